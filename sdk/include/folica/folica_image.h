@@ -19,6 +19,12 @@ enum {
   FOLICA_PIXEL_MONO1 = 5
 };
 
+/* Image pixel coordinates (perspective-crop corners, detected quads). */
+typedef struct folica_point2f {
+  float x;
+  float y;
+} folica_point2f;
+
 /* Opaque: the host reads pixels only through views. */
 typedef struct folica_image folica_image;
 
