@@ -1,0 +1,293 @@
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <zstd.h>
+
+#include "prepare.h"
+#include "support.h"
+
+using namespace helper_test;
+
+namespace {
+
+std::string digestOf(const std::string& path) {
+  uint8_t d[32];
+  helper::sha256_file(path, d);
+  return helper::toHex(d);
+}
+
+std::string archiveBytes(int variant) {
+  TarBuilder b;
+  b.file("Leafwright.app/Contents/data.txt", "data v" + std::to_string(variant) + std::string(5000, 'x'));
+  b.file("Leafwright.app/Contents/shared.bin", std::string(100000, 's'));
+  return b.finish();
+}
+
+// ---- prepare phase ----
+
+class Prepare : public ::testing::Test {
+ protected:
+  TempDir t;
+  std::string logDir() { return t / "log"; }
+  std::string log() { return readFile(logDir() + "/update_helper.log"); }
+};
+
+TEST_F(Prepare, DeltaAppliesAndVerifies) {
+  writeFile(t / "old.tar", archiveBytes(1));
+  writeFile(t / "new.tar", archiveBytes(2));
+  ASSERT_EQ(std::system(("xdelta3 -e -f -s '" + (t / "old.tar") + "' '" + (t / "new.tar") + "' '" + (t / "p.vcdiff") + "'").c_str()), 0);
+  auto r = runHelper({"--mode", "prepare-delta", "--patch", t / "p.vcdiff", "--old-archive", t / "old.tar", "--output",
+                      t / "out.tar", "--result-sha256", digestOf(t / "new.tar"), "--log-dir", logDir()});
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(r.out, "[STAGE] loading\n[STAGE] patching\n[STAGE] verifying\n[STAGE] done\n");
+  EXPECT_EQ(readFile(t / "out.tar"), readFile(t / "new.tar"));
+  EXPECT_NE(log().find("SHA-256 OK"), std::string::npos);
+  EXPECT_NE(log().find("=== UpdateHelper started === mode=prepare-delta"), std::string::npos);
+  EXPECT_NE(r.err.find("[UpdateHelper] Log file: " + logDir() + "/update_helper.log"), std::string::npos);
+
+  // The same patch with a wrong expected digest, and against another source.
+  auto wrong = runHelper({"--mode", "prepare-delta", "--patch", t / "p.vcdiff", "--old-archive", t / "old.tar",
+                          "--output", t / "out2.tar", "--result-sha256", std::string(64, 'a'), "--log-dir", logDir()});
+  EXPECT_EQ(wrong.exitCode, 1);
+  EXPECT_EQ(wrong.out, "[STAGE] loading\n[STAGE] patching\n[STAGE] verifying\n");
+  EXPECT_NE(log().find("ERROR: SHA-256 mismatch!"), std::string::npos);
+
+  writeFile(t / "other.tar", std::string(120000, 'z'));
+  auto other = runHelper({"--mode", "prepare-delta", "--patch", t / "p.vcdiff", "--old-archive", t / "other.tar",
+                          "--output", t / "out3.tar", "--result-sha256", digestOf(t / "new.tar"), "--log-dir", logDir()});
+  EXPECT_EQ(other.exitCode, 1);
+}
+
+TEST_F(Prepare, FullPackageAndTruncatedPackage) {
+  std::string content = archiveBytes(3);
+  std::string packed(ZSTD_compressBound(content.size()), '\0');
+  packed.resize(ZSTD_compress(packed.data(), packed.size(), content.data(), content.size(), 3));
+  writeFile(t / "full.zst", packed);
+  auto r = runHelper({"--mode", "prepare-full", "--patch", t / "full.zst", "--output", t / "out.tar", "--log-dir", logDir()});
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(r.out, "[STAGE] loading\n[STAGE] decompressing\n[STAGE] verifying\n[STAGE] done\n");
+  EXPECT_EQ(readFile(t / "out.tar"), content);
+
+  writeFile(t / "cut.zst", packed.substr(0, packed.size() - 40));
+  auto cut = runHelper({"--mode", "prepare-full", "--patch", t / "cut.zst", "--output", t / "cut.tar", "--log-dir", logDir()});
+  EXPECT_EQ(cut.exitCode, 1);
+  EXPECT_EQ(cut.out.find("done"), std::string::npos);
+  EXPECT_NE(log().find("ERROR: Patch/decompress failed (code -1)"), std::string::npos);
+}
+
+TEST_F(Prepare, UnknownModesAndRefusedOptions) {
+  std::vector<std::vector<std::string>> cases = {
+      {}, {"--mode"}, {"--mode", "Apply"}, {"--mode", "prepare-full "}, {"--mode", std::string(30, 'a')}};
+  for (const auto& args : cases) {
+    auto r = runHelper(args, {"HOME=" + t.path});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_NE(r.err.find("ERROR:"), std::string::npos);
+  }
+  // Without --log-dir the log goes to the home folder.
+  EXPECT_NE(readFile(t / ".local/share/Varnel/Leafwright/log/update_helper.log").find("ERROR: Unknown mode ''"),
+            std::string::npos);
+  auto longTarget = runHelper({"--mode", "apply", "--target", "/" + std::string(2100, 'a'), "--log-dir", logDir()});
+  EXPECT_EQ(longTarget.exitCode, 1);
+  EXPECT_NE(log().find("ERROR: Value of --target is longer than 2047 bytes"), std::string::npos);
+}
+
+TEST_F(Prepare, LogFileSymlinkIsNotFollowed) {
+  mkdirs(logDir());
+  writeFile(t / "victim", "keep");
+  ASSERT_EQ(::symlink((t / "victim").c_str(), (logDir() + "/update_helper.log").c_str()), 0);
+  auto r = runHelper({"--mode", "nope", "--log-dir", logDir()}, {"HOME=" + t.path});
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_EQ(readFile(t / "victim"), "keep");
+}
+
+TEST_F(Prepare, ElevatedLogIsHandedToTheInvokingUser) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to act as an elevated helper";
+  auto r = runHelper({"--mode", "nope", "--log-dir", logDir()}, {"PKEXEC_UID=65534"});
+  EXPECT_EQ(r.exitCode, 1);
+  struct stat st {};
+  ASSERT_EQ(::stat((logDir() + "/update_helper.log").c_str(), &st), 0);
+  EXPECT_EQ(st.st_uid, 65534u);
+  ASSERT_EQ(::stat(logDir().c_str(), &st), 0);
+  EXPECT_EQ(st.st_uid, 65534u) << "folders the helper creates for the user are the user's";
+}
+
+// ---- apply phase ----
+
+class Apply : public ::testing::Test {
+ protected:
+  TempDir t;
+  std::string target() { return t / "apps/Leafwright.app"; }
+  std::string marker() { return t / "launched"; }
+  std::string backup() { return t / "data/update_backup/1.0.0"; }
+  std::string log() { return readFile(t / "log/update_helper.log"); }
+
+  void SetUp() override {
+    writeFile(target() + "/Contents/MacOS/Leafwright", "#!/bin/sh\necho \"$1\" > '" + marker() + "'\n", 0755);
+    writeFile(target() + "/Contents/data.txt", "old data");
+    writeFile(target() + "/Contents/old-only.txt", "stays");
+    writeFile(target() + "/Contents/bin/tool", "#!/bin/sh\n", 0755);
+    ASSERT_EQ(::symlink("MacOS", (target() + "/Contents/Current").c_str()), 0);
+  }
+
+  std::string goodArchive() {
+    TarBuilder b;
+    b.dir("Leafwright.app/");
+    b.file("Leafwright.app/Contents/data.txt", "new data");
+    b.file("Leafwright.app/Contents/new.txt", "added", 0755);
+    b.writeTo(t / "new.tar");
+    return t / "new.tar";
+  }
+
+  std::vector<std::string> args(const std::string& tar, std::vector<std::string> extra = {}) {
+    std::vector<std::string> a = {"--mode", "apply", "--tar", tar, "--target", target(), "--backup-dir", backup(),
+                                  "--launch", target() + "/Contents/MacOS/Leafwright", "--log-dir", t / "log"};
+    a.insert(a.end(), extra.begin(), extra.end());
+    return a;
+  }
+};
+
+TEST_F(Apply, InstallsOverlaysCachesAndRelaunches) {
+  std::string tar = goodArchive();
+  std::string digest = digestOf(tar);
+  writeFile(t / "cache/0.9.0.tar", "older");
+  writeFile(t / "cache/sub/0.8.0.tar", "oldest");
+  writeFile(t / "cache/notes.txt", "not an archive");
+  pid_t app = ::fork();
+  if (app == 0) {
+    ::usleep(300000);
+    ::_exit(0);
+  }
+  auto r = runHelper(args(tar, {"--pid", std::to_string(app), "--new-version", "2.0.0", "--cache-dir", t / "cache",
+                                "--baseline-sha256", digest}));
+  ::waitpid(app, nullptr, 0);
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(r.out, "") << "the apply phase writes no stage lines";
+  EXPECT_EQ(readFile(target() + "/Contents/data.txt"), "new data");
+  EXPECT_EQ(readFile(target() + "/Contents/new.txt"), "added");
+  EXPECT_EQ(readFile(target() + "/Contents/old-only.txt"), "stays");
+  EXPECT_EQ(readFile(backup() + "/Contents/data.txt"), "old data");
+  struct stat st {};
+  ASSERT_EQ(::stat((backup() + "/Contents/bin/tool").c_str(), &st), 0);
+  EXPECT_TRUE(st.st_mode & S_IXUSR) << "the backup keeps modes";
+  ASSERT_EQ(::lstat((backup() + "/Contents/Current").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISLNK(st.st_mode)) << "the backup keeps links";
+  EXPECT_TRUE(exists(t / "cache/2.0.0.tar"));
+  EXPECT_FALSE(exists(tar)) << "moved into the cache";
+  EXPECT_FALSE(exists(t / "cache/0.9.0.tar"));
+  EXPECT_FALSE(exists(t / "cache/sub/0.8.0.tar"));
+  EXPECT_TRUE(exists(t / "cache/notes.txt"));
+  EXPECT_EQ(waitForFile(marker()), "--update-success\n");
+  EXPECT_NE(log().find("Cached tar (move) -> " + (t / "cache/2.0.0.tar")), std::string::npos);
+  EXPECT_NE(log().find("Launch method: fork+exec"), std::string::npos);
+}
+
+TEST_F(Apply, WrongDigestInstallsNothing) {
+  std::string tar = goodArchive();
+  auto before = snapshot(target());
+  auto r = runHelper(args(tar, {"--baseline-sha256", std::string(64, 'b'), "--new-version", "2.0.0", "--cache-dir",
+                                t / "cache"}));
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_EQ(snapshot(target()), before);
+  EXPECT_FALSE(exists(backup()));
+  EXPECT_TRUE(exists(tar));
+  EXPECT_EQ(waitForFile(marker()), "--update-failed\n");
+  EXPECT_NE(log().find("SHA-256 mismatch"), std::string::npos);
+}
+
+TEST_F(Apply, UnsafeArchiveIsRefusedBeforeAnythingIsTouched) {
+  TarBuilder b;
+  b.file("Leafwright.app/Contents/data.txt", "evil");
+  b.symlink("Leafwright.app/Contents/etc", "/etc");
+  b.file("Leafwright.app/Contents/etc/evil.conf", "x");
+  b.writeTo(t / "bad.tar");
+  auto before = snapshot(target());
+  auto r = runHelper(args(t / "bad.tar"));
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_EQ(snapshot(target()), before);
+  EXPECT_FALSE(exists(backup()));
+  EXPECT_EQ(waitForFile(marker()), "--update-failed\n");
+  EXPECT_NE(log().find("Archive refused"), std::string::npos);
+}
+
+TEST_F(Apply, FailedExtractionRollsBackToTheExactTree) {
+  // A file where the installed tree has a non-empty folder: tar fails there.
+  writeFile(target() + "/Contents/plugins/a.so", "plugin", 0755);
+  TarBuilder b;
+  b.file("Leafwright.app/Contents/data.txt", "new data");
+  b.file("Leafwright.app/Contents/plugins", "not a folder");
+  b.writeTo(t / "fail.tar");
+  auto before = snapshot(target());
+  auto r = runHelper(args(t / "fail.tar"));
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_EQ(snapshot(target()), before);
+  EXPECT_TRUE(exists(backup() + "/Contents/data.txt")) << "the backup stays";
+  EXPECT_EQ(waitForFile(marker()), "--update-failed\n");
+  EXPECT_NE(log().find("ERROR: Untar direct failed"), std::string::npos);
+  EXPECT_NE(log().find("Rollback OK"), std::string::npos);
+}
+
+TEST_F(Apply, SetIdBitsAndOwnersAreNotRestored) {
+  TarBuilder b;
+  b.file("Leafwright.app/Contents/suid", "x", 04755);
+  b.writeTo(t / "suid.tar");
+  auto r = runHelper(args(t / "suid.tar"));
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  struct stat st {};
+  ASSERT_EQ(::stat((target() + "/Contents/suid").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & (S_ISUID | S_ISGID), 0u);
+  EXPECT_EQ(st.st_uid, ::geteuid());
+}
+
+TEST_F(Apply, UnusableTargetsAreRefused) {
+  std::string tar = goodArchive();
+  for (std::string bad : {"/", "//", "relative/app", ""}) {
+    std::vector<std::string> a = {"--mode", "apply", "--tar", tar, "--target", bad, "--backup-dir", backup(),
+                                  "--log-dir", t / "log"};
+    auto r = runHelper(a);
+    EXPECT_EQ(r.exitCode, 1) << bad;
+  }
+  EXPECT_TRUE(exists(tar));
+  EXPECT_FALSE(exists(backup()));
+  EXPECT_NE(log().find("ERROR: Refusing target"), std::string::npos);
+}
+
+// The unprivileged side elevates through pkexec when it cannot write the
+// target, and relaunches the application itself.
+TEST_F(Apply, ElevatesThroughPkexecAndRelaunchesAsUser) {
+  std::string tar = goodArchive();
+  const bool root = ::geteuid() == 0;
+  const int nobody = 65534;
+  // Everything the unprivileged side needs must be reachable for it.
+  ASSERT_EQ(::chmod(t.path.c_str(), 0755), 0);
+  mkdirs(t / "shared");
+  ::chmod((t / "shared").c_str(), 01777);
+  std::string launched = t / "shared/launched";
+  writeFile(target() + "/Contents/MacOS/Leafwright", "#!/bin/sh\necho \"$1\" > '" + launched + "'\n", 0755);
+  writeFile(target() + "/Contents/Helpers/VarnelUpdateHelper", "#!/bin/sh\nexit 0\n", 0755);
+  if (!root) ::chmod(target().c_str(), 0555);
+
+  for (int pkexecExit : {0, 126}) {
+    ::unlink(launched.c_str());
+    std::string recorded = t / "shared/pkexec-args";
+    ::unlink(recorded.c_str());
+    writeFile(t / "bin/pkexec",
+              "#!/bin/sh\nfor a in \"$@\"; do echo \"$a\"; done > '" + recorded + "'\nexit " +
+                  std::to_string(pkexecExit) + "\n",
+              0755);
+    auto r = runHelper({"--mode", "apply", "--tar", tar, "--target", target(), "--backup-dir", backup(), "--launch",
+                        target() + "/Contents/MacOS/Leafwright", "--new-version", "2.0.0", "--log-dir",
+                        t / "shared/log"},
+                       {"PATH=" + (t / "bin") + ":/usr/bin:/bin", "HOME=" + (t / "shared")}, root ? nobody : -1);
+    EXPECT_EQ(r.exitCode, pkexecExit == 0 ? 0 : 1) << r.err;
+    std::string pk = readFile(recorded);
+    EXPECT_EQ(pk.rfind(target() + "/Contents/Helpers/VarnelUpdateHelper\n--mode\napply\n", 0), 0u) << pk;
+    EXPECT_EQ(pk.find("--launch"), std::string::npos) << "the privileged side launches nothing";
+    EXPECT_EQ(pk.find("--pid"), std::string::npos);
+    EXPECT_NE(pk.find("--new-version\n2.0.0\n"), std::string::npos);
+    EXPECT_EQ(waitForFile(launched), pkexecExit == 0 ? "--update-success\n" : "--update-failed\n");
+  }
+  if (!root) ::chmod(target().c_str(), 0755);
+}
+
+}  // namespace

@@ -1,0 +1,187 @@
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <zstd.h>
+
+#include "options.h"
+#include "prepare.h"
+#include "process.h"
+#include "support.h"
+#include "tar_check.h"
+
+using namespace helper;
+using namespace helper_test;
+
+namespace {
+
+Options parse(std::vector<std::string> args) {
+  std::vector<const char*> argv = {"VarnelUpdateHelper"};
+  for (auto& a : args) argv.push_back(a.c_str());
+  return parseOptions(static_cast<int>(argv.size()), argv.data());
+}
+
+TEST(Options, PairsUnknownTrailingRepeated) {
+  Options o = parse({"--mode", "apply", "--bogus", "x", "--target", "/a", "--pid", "42", "--target", "/b",
+                     "--launch"});
+  EXPECT_EQ(o.mode, "apply");
+  EXPECT_EQ(o.target, "/b");
+  EXPECT_EQ(o.pid, 42);
+  EXPECT_EQ(o.launch, "");
+  EXPECT_TRUE(o.error.empty());
+  EXPECT_EQ(parse({"--mode"}).mode, "");
+  EXPECT_EQ(parse({}).mode, "");
+}
+
+TEST(Options, OverlongValuesAreRefusedNotCut) {
+  struct Case {
+    const char* option;
+    size_t cap;
+  } cases[] = {{"--mode", 23}, {"--target", 2047}, {"--new-version", 63}, {"--result-sha256", 127}};
+  for (const auto& c : cases) {
+    Options ok = parse({c.option, std::string(c.cap, 'a')});
+    EXPECT_TRUE(ok.error.empty()) << c.option;
+    Options bad = parse({c.option, std::string(c.cap + 1, 'a')});
+    EXPECT_EQ(bad.error, c.option);
+  }
+  Options o = parse({"--target", std::string(3000, 'a'), "--mode", "apply"});
+  EXPECT_EQ(o.target, "");
+  EXPECT_EQ(o.mode, "apply");
+}
+
+TEST(Digest, HexParsing) {
+  uint8_t a[32], b[32];
+  const std::string lower = "00112233445566778899aabbccddeeff00112233445566778899aabbccddeeff";
+  std::string upper = lower;
+  for (auto& ch : upper) ch = static_cast<char>(std::toupper(ch));
+  ASSERT_TRUE(parseHexDigest(lower, a));
+  ASSERT_TRUE(parseHexDigest(upper + "trailing", b));
+  EXPECT_EQ(std::memcmp(a, b, 32), 0);
+  EXPECT_EQ(toHex(a), lower);
+  EXPECT_FALSE(parseHexDigest(lower.substr(0, 63), a));
+  EXPECT_FALSE(parseHexDigest("zz" + lower.substr(2), a));
+}
+
+TEST(Digest, FileDigestAndUnreadableFile) {
+  TempDir t;
+  writeFile(t / "abc", "abc");
+  uint8_t d[32];
+  sha256_file(t / "abc", d);
+  EXPECT_EQ(toHex(d), "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
+  sha256_file(t / "missing", d);
+  EXPECT_EQ(toHex(d), std::string(64, '0'));
+}
+
+TEST(Zstd, FullEmptyAndTruncatedPackages) {
+  TempDir t;
+  std::string content;
+  for (int i = 0; i < 200000; ++i) content += static_cast<char>('a' + i % 23);
+  std::string packed(ZSTD_compressBound(content.size()), '\0');
+  packed.resize(ZSTD_compress(packed.data(), packed.size(), content.data(), content.size(), 3));
+  writeFile(t / "full.zst", packed);
+  uint8_t d[32];
+  ASSERT_EQ(decompress_zstd(t / "full.zst", t / "full.tar", d), 0);
+  EXPECT_EQ(readFile(t / "full.tar"), content);
+  uint8_t expect[32];
+  sha256_file(t / "full.tar", expect);
+  EXPECT_EQ(std::memcmp(d, expect, 32), 0);
+
+  writeFile(t / "empty.zst", "");
+  ASSERT_EQ(decompress_zstd(t / "empty.zst", t / "empty.tar", nullptr), 0);
+  EXPECT_EQ(readFile(t / "empty.tar"), "");
+
+  writeFile(t / "cut.zst", packed.substr(0, packed.size() / 2));
+  EXPECT_EQ(decompress_zstd(t / "cut.zst", t / "cut.tar", nullptr), -1);
+  writeFile(t / "junk.zst", "not a zstd frame at all");
+  EXPECT_EQ(decompress_zstd(t / "junk.zst", t / "junk.tar", nullptr), -1);
+  EXPECT_EQ(decompress_zstd(t / "missing.zst", t / "x.tar", nullptr), -1);
+}
+
+TEST(ArchiveCheck, AcceptsTheUpdateLayout) {
+  TempDir t;
+  TarBuilder b;
+  b.dir("Leafwright.app/");
+  b.file("Leafwright.app/Contents/MacOS/Leafwright", "#!/bin/sh\n", 0755);
+  b.symlink("Leafwright.app/Contents/Current", "MacOS");
+  b.file("Leafwright.app/Contents/Resources/" + std::string(120, 'n') + ".txt", "long name");
+  b.writeTo(t / "ok.tar");
+  EXPECT_EQ(checkUpdateArchive(t / "ok.tar"), "");
+}
+
+TEST(ArchiveCheck, RefusesUnsafeEntries) {
+  struct Case {
+    const char* name;
+    void (*build)(TarBuilder&);
+    const char* reason;
+  } cases[] = {
+      {"dot-dot", [](TarBuilder& b) { b.file("Leafwright.app/../x", "x"); }, "'..'"},
+      {"absolute", [](TarBuilder& b) { b.file("/etc/x", "x"); }, "absolute"},
+      {"beneath symlink",
+       [](TarBuilder& b) {
+         b.symlink("Leafwright.app/lib", "/etc");
+         b.file("Leafwright.app/lib/passwd", "x");
+       },
+       "beneath a symbolic link"},
+      {"device node", [](TarBuilder& b) { b.special("Leafwright.app/dev", '3'); }, "not allowed"},
+      {"hard link", [](TarBuilder& b) { b.special("Leafwright.app/h", '1'); }, "not allowed"},
+      {"two top folders",
+       [](TarBuilder& b) {
+         b.file("Leafwright.app/a", "a");
+         b.file("Other.app/b", "b");
+       },
+       "outside the top folder"},
+      {"long name with dot-dot", [](TarBuilder& b) { b.file("Leafwright.app/" + std::string(110, 'a') + "/../../x", "x"); },
+       "'..'"},
+  };
+  for (const auto& c : cases) {
+    TempDir t;
+    TarBuilder b;
+    b.file("Leafwright.app/Contents/ok.txt", "fine");
+    c.build(b);
+    b.writeTo(t / "bad.tar");
+    std::string reason = checkUpdateArchive(t / "bad.tar");
+    EXPECT_NE(reason.find(c.reason), std::string::npos) << c.name << ": " << reason;
+  }
+}
+
+TEST(ArchiveCheck, RefusesDamagedArchives) {
+  TempDir t;
+  TarBuilder b;
+  b.file("Leafwright.app/a", std::string(3000, 'a'));
+  std::string whole = b.finish();
+  writeFile(t / "cut.tar", whole.substr(0, 1024));
+  EXPECT_NE(checkUpdateArchive(t / "cut.tar"), "");
+  std::string corrupt = whole;
+  corrupt[10] ^= 1;  // name byte changes, checksum no longer matches
+  writeFile(t / "sum.tar", corrupt);
+  EXPECT_NE(checkUpdateArchive(t / "sum.tar").find("checksum"), std::string::npos);
+  EXPECT_NE(checkUpdateArchive(t / "missing.tar"), "");
+  writeFile(t / "empty.tar", std::string(10240, '\0'));
+  EXPECT_NE(checkUpdateArchive(t / "empty.tar"), "");
+}
+
+TEST(WaitForProcess, GoneRunningAndTimeout) {
+  pid_t child = ::fork();
+  if (child == 0) {
+    ::pause();
+    ::_exit(0);
+  }
+  EXPECT_EQ(wait_for_process(child, 0), 1);
+  auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(wait_for_process(child, 1), 1);
+  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(900));
+  EXPECT_TRUE(kill_process(child));
+  EXPECT_EQ(wait_for_process(child, 5), 0);  // exited, not yet reaped
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  EXPECT_TRUE(WIFSIGNALED(status));
+  EXPECT_EQ(wait_for_process(child, 1), 0);  // no such process any more
+  EXPECT_FALSE(kill_process(child));
+}
+
+TEST(Tools, ResolvedFromSystemFoldersOnly) {
+  EXPECT_EQ(systemTool("tar").rfind("/", 0), 0u);
+  EXPECT_EQ(systemTool("definitely-not-a-tool"), "");
+  EXPECT_EQ(runProgram("tar", {"--version"}), -1) << "relative program names are refused";
+}
+
+}  // namespace
