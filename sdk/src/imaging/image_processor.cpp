@@ -31,6 +31,55 @@ folica_image* imageFromMat(const cv::Mat& matrix, int32_t format) {
   return out;
 }
 
+namespace {
+
+// The result record, allocated up front so that OpenCV writes straight into
+// it: a matrix over a buffer of the right size and type is never reallocated.
+class Output {
+ public:
+  Output(int width, int height, int channels) : image_(folica::allocateImage(width, height, channels)) {
+    if (image_)
+      mat = cv::Mat(height, width, CV_8UC(channels), image_->data, static_cast<size_t>(image_->stride));
+  }
+  explicit operator bool() const { return image_ != nullptr; }
+  folica_image* release() {
+    if (!image_) return nullptr;
+    if (mat.data != image_->data) {
+      // OpenCV chose its own buffer after all; copy once.
+      if (mat.rows != image_->height || mat.cols != image_->width || mat.type() != CV_8UC(image_->channels))
+        return nullptr;
+      mat.copyTo(cv::Mat(image_->height, image_->width, mat.type(), image_->data, static_cast<size_t>(image_->stride)));
+    }
+    return image_.release();
+  }
+  cv::Mat mat;
+
+ private:
+  ImagePtr image_;
+};
+
+// A quarter turn tile by tile: a whole-image transpose walks the output
+// column-wise and misses the cache on every pixel of a large still.
+void rotateQuarter(const cv::Mat& src, cv::Mat& dst, bool counterClockwise) {
+  constexpr int kTile = 128;
+  const int W = src.cols, H = src.rows;
+  const int tilesX = (W + kTile - 1) / kTile;
+  const int tilesY = (H + kTile - 1) / kTile;
+  cv::parallel_for_(cv::Range(0, tilesX * tilesY), [&](const cv::Range& range) {
+    for (int t = range.start; t < range.end; ++t) {
+      const int x0 = (t % tilesX) * kTile, y0 = (t / tilesX) * kTile;
+      const int tw = std::min(kTile, W - x0), th = std::min(kTile, H - y0);
+      // Counter-clockwise (x, y) -> (y, W - 1 - x); clockwise (x, y) -> (H - 1 - y, x).
+      const cv::Rect target = counterClockwise ? cv::Rect(y0, W - x0 - tw, th, tw) : cv::Rect(H - y0 - th, x0, th, tw);
+      cv::Mat part = dst(target);
+      cv::rotate(src(cv::Rect(x0, y0, tw, th)), part,
+                 counterClockwise ? cv::ROTATE_90_COUNTERCLOCKWISE : cv::ROTATE_90_CLOCKWISE);
+    }
+  });
+}
+
+}  // namespace
+
 folica_image* ImageProcessor::zoomImage(const folica_image* image, float factor) {
   const cv::Mat src = wrapPixels(image);
   if (src.empty()) return nullptr;
@@ -44,9 +93,10 @@ folica_image* ImageProcessor::zoomImage(const folica_image* image, float factor)
   const int h = static_cast<int>(fh);
   if (w < 1 || h < 1) return nullptr;
   if (!fitsImageLimit(w, h, src.channels())) return nullptr;
-  cv::Mat dst;
-  cv::resize(src, dst, cv::Size(w, h), 0, 0, factor > 1.0f ? cv::INTER_CUBIC : cv::INTER_AREA);
-  return imageFromMat(dst);
+  Output out(w, h, src.channels());
+  if (!out) return nullptr;
+  cv::resize(src, out.mat, cv::Size(w, h), 0, 0, factor > 1.0f ? cv::INTER_CUBIC : cv::INTER_AREA);
+  return out.release();
 }
 
 folica_image* ImageProcessor::rotateImage(const folica_image* image, double angle) {
@@ -58,14 +108,16 @@ folica_image* ImageProcessor::rotateImage(const folica_image* image, double angl
     // the sign handling gives the low two bits of the two's-complement value.
     int k = static_cast<int>(std::fmod(q, 4.0));
     if (k < 0) k += 4;
-    cv::Mat dst;
+    const bool quarter = k == 1 || k == 3;
+    Output out(quarter ? src.rows : src.cols, quarter ? src.cols : src.rows, src.channels());
+    if (!out) return nullptr;
     switch (k) {
-      case 1: cv::rotate(src, dst, cv::ROTATE_90_COUNTERCLOCKWISE); break;
-      case 2: cv::rotate(src, dst, cv::ROTATE_180); break;
-      case 3: cv::rotate(src, dst, cv::ROTATE_90_CLOCKWISE); break;
-      default: dst = src; break;
+      case 1:
+      case 3: rotateQuarter(src, out.mat, k == 1); break;
+      case 2: cv::rotate(src, out.mat, cv::ROTATE_180); break;
+      default: src.copyTo(out.mat); break;
     }
-    return imageFromMat(dst);
+    return out.release();
   }
   const cv::Point2f centre(0.5f * static_cast<float>(src.cols), 0.5f * static_cast<float>(src.rows));
   cv::Mat m = cv::getRotationMatrix2D(centre, angle, 1.0);
@@ -81,9 +133,10 @@ folica_image* ImageProcessor::rotateImage(const folica_image* image, double angl
   const int w = static_cast<int>(bw);
   const int h = static_cast<int>(bh);
   if (!fitsImageLimit(w, h, src.channels())) return nullptr;
-  cv::Mat dst;
-  cv::warpAffine(src, dst, m, cv::Size(w, h), cv::INTER_LINEAR, cv::BORDER_CONSTANT, cv::Scalar::all(0));
-  return imageFromMat(dst);
+  Output out(w, h, src.channels());
+  if (!out) return nullptr;
+  cv::warpAffine(src, out.mat, m, cv::Size(w, h), cv::INTER_LINEAR, cv::BORDER_CONSTANT, cv::Scalar::all(0));
+  return out.release();
 }
 
 folica_image* ImageProcessor::cropImage(const folica_image* image, int x, int y, int width, int height) {
@@ -131,10 +184,11 @@ folica_image* ImageProcessor::cropPerspective(const folica_image* image, const f
   const float hb = static_cast<float>(h - 1);
   const cv::Point2f to[4] = {{0.0f, 0.0f}, {wr, 0.0f}, {wr, hb}, {0.0f, hb}};
   const cv::Mat transform = cv::getPerspectiveTransform(from, to);
-  cv::Mat dst;
-  cv::warpPerspective(src, dst, transform, cv::Size(w, h), cv::INTER_LINEAR, cv::BORDER_CONSTANT,
+  Output out(w, h, src.channels());
+  if (!out) return nullptr;
+  cv::warpPerspective(src, out.mat, transform, cv::Size(w, h), cv::INTER_LINEAR, cv::BORDER_CONSTANT,
                       cv::Scalar::all(255));
-  return imageFromMat(dst);
+  return out.release();
 }
 
 namespace {

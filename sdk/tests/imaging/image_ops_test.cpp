@@ -78,6 +78,16 @@ TEST(RotateImage, QuarterTurnsAreExact) {
   EXPECT_TRUE(same(rotated(9e18), src));
   const cv::Mat r180 = rotated(-180);
   EXPECT_EQ(r180.at<cv::Vec3b>(0, 0), src.at<cv::Vec3b>(99, 199));
+
+  // Larger than one tile of the quarter-turn copy, with ragged edge tiles.
+  const cv::Mat large = pattern(301, 259, CV_8UC4);
+  ImagePtr big = makeImage(large, FOLICA_PIXEL_BGRA);
+  for (auto [angle, code] : {std::pair{90.0, cv::ROTATE_90_COUNTERCLOCKWISE}, std::pair{-90.0, cv::ROTATE_90_CLOCKWISE},
+                             std::pair{180.0, cv::ROTATE_180}}) {
+    cv::Mat expected;
+    cv::rotate(large, expected, code);
+    EXPECT_TRUE(same(pixels(ImagePtr(folica_rotate_image(big.get(), angle)).get()), expected)) << angle;
+  }
 }
 
 TEST(RotateImage, OtherAnglesGrowTheCanvasWithBlackCorners) {
