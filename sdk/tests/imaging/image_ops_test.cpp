@@ -344,6 +344,8 @@ TEST(SingleImageFunctions, KeepGreyAndBgraAndRefuseOneBitOrNull) {
     EXPECT_EQ(f.call(nullptr), nullptr);
   }
   EXPECT_EQ(folica_edge_restore(mono.get()), nullptr);
+  EXPECT_TRUE(same(pixels(grey.get()), pattern(64, 48, CV_8UC1))) << "inputs are read only";
+  EXPECT_TRUE(same(pixels(bgra.get()), pattern(64, 48, CV_8UC4))) << "inputs are read only";
 }
 
 TEST(ImageProcessor, GreyConversionAndBrightnessContrast) {
