@@ -249,9 +249,10 @@ std::vector<std::vector<uint8_t>> monoRows(const folica_image* image) {
 
 TEST(MergeImages, OneBitPagesKeepTheirBitsOnAWhiteCanvas) {
   using Rows = std::vector<std::vector<uint8_t>>;
-  // a: 10 wide, 3 rows, all black; b: 7 wide, 2 rows, pixels 1010101.
+  // a: 10 wide, 3 rows, all black; b: 7 wide, 2 rows, pixels 0101010 (its
+  // last pixel black, so a bit lost when it crosses a byte shows).
   ImagePtr a = monoImage(10, {{0x00, 0x00}, {0x00, 0x00}, {0x00, 0x00}});
-  ImagePtr b = monoImage(7, {{0xAA}, {0xAA}});
+  ImagePtr b = monoImage(7, {{0x54}, {0x54}});
   ImagePtr h(folica_merge_horizontal(a.get(), b.get()));
   ASSERT_NE(h, nullptr);
   EXPECT_EQ(h->format, FOLICA_PIXEL_MONO1);
@@ -259,15 +260,15 @@ TEST(MergeImages, OneBitPagesKeepTheirBitsOnAWhiteCanvas) {
   EXPECT_EQ(h->height, 3);
   // b (centred at row 0) starts at bit 2 of byte 1; the 7 bits after the
   // last pixel stay white, and so does row 2 where b is absent.
-  EXPECT_EQ(monoRows(h.get()), (Rows{{0x00, 0x2A, 0xFF}, {0x00, 0x2A, 0xFF}, {0x00, 0x3F, 0xFF}}));
+  EXPECT_EQ(monoRows(h.get()), (Rows{{0x00, 0x15, 0x7F}, {0x00, 0x15, 0x7F}, {0x00, 0x3F, 0xFF}}));
 
   ImagePtr v(folica_merge_vertical(a.get(), b.get()));
   ASSERT_NE(v, nullptr);
   EXPECT_EQ(v->width, 10);
   EXPECT_EQ(v->height, 5);
-  // b at column (10 - 7) / 2 = 1: bit 0 white, bits 1..7 = 1010101, 8..9 white.
+  // b at column (10 - 7) / 2 = 1: bit 0 white, bits 1..7 = 0101010, 8..9 white.
   EXPECT_EQ(monoRows(v.get()),
-            (Rows{{0x00, 0x3F}, {0x00, 0x3F}, {0x00, 0x3F}, {0xD5, 0xFF}, {0xD5, 0xFF}}));
+            (Rows{{0x00, 0x3F}, {0x00, 0x3F}, {0x00, 0x3F}, {0xAA, 0xFF}, {0xAA, 0xFF}}));
 
   // Byte-aligned widths copy whole bytes.
   ImagePtr c = monoImage(16, {{0x12, 0x34}});

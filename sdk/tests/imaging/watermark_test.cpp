@@ -68,6 +68,7 @@ TEST(WatermarkUtf8, DecodesWithoutReadingPastTheEnd) {
       // The byte after the text's end must not be read: 0xC0, not 0xE9.
       {std::string(bytes, 1), {0xC0}},
       {"\xE4\xB8", {0x4E00}},
+      {"\xF0\x9F", {0x1F000}},
       {"\xE4\xB8\xAD\xE6\x96\x87", {0x4E2D, 0x6587}},
   };
   for (const Case& c : cases) EXPECT_EQ(WatermarkRenderer::decodeUtf8(c.text), c.expected) << c.text;
