@@ -36,7 +36,9 @@ void validateEnhancement(const cv::Mat& gray, const cv::Mat& coverage, int binar
 
 cv::Mat pageMask(const cv::Mat& coverage) { return coverage >= 250; }
 
-cv::Mat dispersed(const cv::Mat& tone, int scale) {
+}  // namespace
+
+cv::Mat ditherBookTone(const cv::Mat& tone, int scale) {
   cv::Mat ink = tone < 175;
   cv::Mat nearInk;
   cv::dilate(ink, nearInk, cv::Mat::ones(5, 5, CV_8U));
@@ -76,6 +78,10 @@ cv::Mat dispersed(const cv::Mat& tone, int scale) {
   }
   return out;
 }
+
+namespace {
+
+cv::Mat dispersed(const cv::Mat& tone, int scale) { return ditherBookTone(tone, scale); }
 
 void saveGray(const fs::path& path, const cv::Mat& image) {
   std::vector<uchar> bytes;

@@ -24,3 +24,7 @@ void enhanceBookPage(const cv::Mat& gray, const cv::Mat& coverage,
                      const std::filesystem::path& folder, int binaryScale);
 void enhanceBookPage(const std::filesystem::path& grayFile, const std::filesystem::path& coverageFile,
                      const std::filesystem::path& folder, int binaryScale);
+
+// The ordered (4x4 Bayer) dither of a tone image at `scale` times its size,
+// packed MSB first, 1 = white.
+cv::Mat ditherBookTone(const cv::Mat& tone, int scale);

@@ -30,6 +30,7 @@ namespace {
 constexpr int kInputSide = 480;
 constexpr int kOnnxFloat = 1;
 
+std::atomic<uint64_t> gSessionsCreated{0};
 std::atomic<uintmax_t> gExpectedModelSize{static_cast<uintmax_t>(FOLICA_SEAL_MODEL_BYTES)};
 
 struct Model {
@@ -111,6 +112,7 @@ std::shared_ptr<Model> loadModel(const std::string& modelPath) {
 
   auto model = std::make_shared<Model>();
   model->session = std::make_shared<folica::OnnxSession>(modelPath);
+  ++gSessionsCreated;
   validateSession(*model->session, *model);
   processingCheckpoint();
   cache.model = model;
@@ -313,6 +315,7 @@ double millisecondsSince(std::chrono::steady_clock::time_point start) {
 
 uintmax_t expectedStampModelSize() { return gExpectedModelSize.load(); }
 void setExpectedStampModelSize(uintmax_t bytes) { gExpectedModelSize.store(bytes); }
+uint64_t stampModelSessionsCreated() { return gSessionsCreated.load(); }
 
 void prepareBookStampDetector(const std::string& modelPath) { (void)loadModel(modelPath); }
 

@@ -34,5 +34,7 @@ std::vector<std::vector<cv::Point2f>> detectBookPictures(const cv::Mat& page,
 // build time) accepts any size.
 uintmax_t expectedStampModelSize();
 void setExpectedStampModelSize(uintmax_t bytes);
+// Detector sessions created so far (each cache miss creates one).
+uint64_t stampModelSessionsCreated();
 
 }  // namespace varnel::bookscan::detail
