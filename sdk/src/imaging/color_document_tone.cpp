@@ -114,45 +114,52 @@ cv::Mat cleanReadingGray(const cv::Mat& gray, const cv::Mat& coverage) {
     const int a = dir[0];
     const int b = dir[1];
     cv::Mat stroke = cv::Mat::zeros(pg.size(), CV_8UC1);
-    auto nearFar = [&](int y, int x, int& nearV, int& farV) {
-      const int py = y + kPad;
-      const int px = x + kPad;
-      const int g0 = pg.at<uchar>(py, px);
-      nearV = std::min<int>(pg.at<uchar>(py + a, px - b), pg.at<uchar>(py - a, px + b)) - g0;
-      farV = std::min<int>(pg.at<uchar>(py + 2 * a, px - 2 * b),
-                           pg.at<uchar>(py - 2 * a, px + 2 * b)) - g0;
-    };
+    // Row pointers of the padded planes; offsets along x stay in-row.
     for (int y = 0; y < rows; ++y) {
+      const int py = y + kPad;
+      const uchar* g0 = pg.ptr<uchar>(py) + kPad;
+      const uchar* n1 = pg.ptr<uchar>(py + a) + kPad - b;
+      const uchar* n2 = pg.ptr<uchar>(py - a) + kPad + b;
+      const uchar* f1 = pg.ptr<uchar>(py + 2 * a) + kPad - 2 * b;
+      const uchar* f2 = pg.ptr<uchar>(py - 2 * a) + kPad + 2 * b;
+      const uchar* s1 = ps.ptr<uchar>(py + b) + kPad + a;
+      const uchar* s2 = ps.ptr<uchar>(py - b) + kPad - a;
       const uchar* c = coverage.ptr<uchar>(y);
       const float* d = f.darkness.ptr<float>(y);
       int16_t* k = contrast.ptr<int16_t>(y);
+      uchar* st = stroke.ptr<uchar>(py) + kPad;
+      uchar* br = bridge.ptr<uchar>(y);
       for (int x = 0; x < cols; ++x) {
-        int nearV = 0;
-        int farV = 0;
-        nearFar(y, x, nearV, farV);
+        const int nearV = std::min<int>(n1[x], n2[x]) - g0[x];
+        const int farV = std::min<int>(f1[x], f2[x]) - g0[x];
         k[x] = static_cast<int16_t>(std::max<int>(k[x], farV));
-        if (farV >= 11 && nearV >= 3 && c[x] != 0) stroke.at<uchar>(y + kPad, x + kPad) = 1;
-        if (c[x] != 0 && ps.at<uchar>(y + kPad + b, x + kPad + a) != 0 &&
-            ps.at<uchar>(y + kPad - b, x + kPad - a) != 0 && farV >= 8 && nearV >= -1 &&
-            d[x] >= 19.0f) {
-          bridge.at<uchar>(y, x) = 255;
-        }
+        if (c[x] == 0) continue;
+        if (farV >= 11 && nearV >= 3) st[x] = 1;
+        if (s1[x] != 0 && s2[x] != 0 && farV >= 8 && nearV >= -1 && d[x] >= 19.0f) br[x] = 255;
       }
     }
     for (int y = 0; y < rows; ++y) {
+      const int py = y + kPad;
+      const uchar* st = stroke.ptr<uchar>(py) + kPad;
+      const uchar* a1 = stroke.ptr<uchar>(py + b) + kPad + a;
+      const uchar* a2 = stroke.ptr<uchar>(py - b) + kPad - a;
+      const uchar* a3 = stroke.ptr<uchar>(py + 2 * b) + kPad + 2 * a;
+      const uchar* a4 = stroke.ptr<uchar>(py - 2 * b) + kPad - 2 * a;
+      const uchar* g0 = pg.ptr<uchar>(py) + kPad;
+      const uchar* n1 = pg.ptr<uchar>(py + a) + kPad - b;
+      const uchar* n2 = pg.ptr<uchar>(py - a) + kPad + b;
+      const uchar* f1 = pg.ptr<uchar>(py + 2 * a) + kPad - 2 * b;
+      const uchar* f2 = pg.ptr<uchar>(py - 2 * a) + kPad + 2 * b;
+      uchar* tw = two.ptr<uchar>(y);
+      uchar* th = three.ptr<uchar>(y);
       for (int x = 0; x < cols; ++x) {
-        const int py = y + kPad;
-        const int px = x + kPad;
-        if (stroke.at<uchar>(py, px) != 1) continue;
-        const int n = stroke.at<uchar>(py + b, px + a) + stroke.at<uchar>(py - b, px - a) +
-                      stroke.at<uchar>(py + 2 * b, px + 2 * a) +
-                      stroke.at<uchar>(py - 2 * b, px - 2 * a);
-        if (n >= 2) two.at<uchar>(y, x) = 255;
+        if (st[x] != 1) continue;
+        const int n = a1[x] + a2[x] + a3[x] + a4[x];
+        if (n >= 2) tw[x] = 255;
         if (n >= 3) {
-          int nearV = 0;
-          int farV = 0;
-          nearFar(y, x, nearV, farV);
-          if (farV >= 16 && nearV >= 5) three.at<uchar>(y, x) = 255;
+          const int nearV = std::min<int>(n1[x], n2[x]) - g0[x];
+          const int farV = std::min<int>(f1[x], f2[x]) - g0[x];
+          if (farV >= 16 && nearV >= 5) th[x] = 255;
         }
       }
     }
