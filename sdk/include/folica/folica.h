@@ -7,5 +7,6 @@
 #include "folica/folica_image.h"
 #include "folica/folica_detect.h"
 #include "folica/folica_imaging.h"
+#include "folica/folica_effects.h"
 
 #endif

@@ -1,0 +1,417 @@
+// zv_bookscan_render_effect: the final look of a corrected book page.
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <exception>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include <opencv2/imgproc.hpp>
+
+#include "bookscan/book_math.h"
+#include "bookscan/processing.h"
+#include "bookscan/stamp_detector.h"
+#include "bookscan/stamp_ink.h"
+#include "imaging/color_document_tone.h"
+#include "varnel/bookscan/book_effect.h"
+#include "varnel/bookscan/book_page_enhancer.h"
+
+namespace varnel::bookscan {
+
+namespace {
+
+using detail::oddRound;
+using detail::roundEven;
+
+constexpr int kDirs[4][2] = {{1, 0}, {0, 1}, {1, 1}, {1, -1}};
+
+void checkStrengths(const BinarizationConfig& config) {
+  for (float v : {config.faintInkRetention, config.speckleRemoval, config.bleedthroughSuppression}) {
+    if (!std::isfinite(v) || v < 0.0f || v > 1.0f) {
+      throw std::invalid_argument("Book binarization strengths must be finite and within [0,1]");
+    }
+  }
+}
+
+// Sauvola with stroke evidence, cores and speckle clean-up.
+BinarizationResult scanBinary(const BookEffectRequest& request, const BinarizationConfig& config) {
+  checkStrengths(config);
+  processingStage("book-binarization");
+  const auto start = std::chrono::steady_clock::now();
+  const BookPageAnalysis a = BookPageEnhancer::analyze(request.image, request.coverage);
+  const cv::Mat& repair = request.paperRepair;
+  if (!repair.empty()) {
+    if (repair.type() != CV_8UC1 || repair.size() != request.image.size() ||
+        cv::countNonZero((repair != 0) & (a.coverage > 0.0f)) > 0) {
+      throw std::invalid_argument("Paper presentation repair cannot replace observed ink coverage");
+    }
+  }
+  BinarizationResult result;
+  result.normalized = a.normalized;
+  result.method = "book-scan-ink-v2";
+  result.metrics.textHeight = a.textHeight;
+  result.metrics.strokeWidth = a.strokeWidth;
+  result.metrics.textEvidence = a.textEvidence;
+
+  const float s0 = config.faintInkRetention;
+  const float s1 = config.speckleRemoval;
+  const float s2 = config.bleedthroughSuppression;
+  const float T = a.textHeight;
+  const float w = a.strokeWidth;
+  const int rows = request.image.rows;
+  const int cols = request.image.cols;
+  const cv::Mat& cov = a.coverage;
+  cv::Mat g;
+  a.normalized.convertTo(g, CV_32F);
+
+  const int k = std::max(3, oddRound(std::clamp(1.15 * T, 15.0, 151.0)));
+  cv::Mat W, m, q;
+  cv::boxFilter(cov, W, CV_32F, cv::Size(k, k), cv::Point(-1, -1), true, cv::BORDER_REFLECT);
+  W = cv::max(W, 0.00001f);
+  cv::boxFilter(g.mul(cov), m, CV_32F, cv::Size(k, k), cv::Point(-1, -1), true, cv::BORDER_REFLECT);
+  cv::boxFilter(g.mul(g).mul(cov), q, CV_32F, cv::Size(k, k), cv::Point(-1, -1), true, cv::BORDER_REFLECT);
+  m /= W;
+  q /= W;
+
+  const float kS = 0.18f + 0.12f * (0.55f - s0);
+  const int R = std::clamp(roundEven(w), 2, 4);
+  const float cS = 18.0f - 12.0f * s0;
+  const float vS = 10.0f - 6.0f * s0;
+  const float dS = 18.0f - 10.0f * s0;
+
+  auto inPage = [&](int x, int y) {
+    return x >= 0 && y >= 0 && x < cols && y < rows && cov.at<float>(y, x) >= 0.5f;
+  };
+  auto valleyAt = [&](int x, int y, int dx, int dy) {
+    float best = 0.0f;
+    const float g0 = g.at<float>(y, x);
+    for (int rho : {1, R}) {
+      const int ax = x + rho * dx, ay = y + rho * dy;
+      const int bx = x - rho * dx, by = y - rho * dy;
+      if (!inPage(ax, ay) || !inPage(bx, by)) continue;
+      best = std::max(best, (g.at<float>(ay, ax) + g.at<float>(by, bx)) * 0.5f - g0);
+    }
+    return best;
+  };
+
+  cv::Mat sauvola = cv::Mat::zeros(request.image.size(), CV_8UC1);
+  cv::Mat strong = cv::Mat::zeros(request.image.size(), CV_8UC1);
+  cv::Mat v = cv::Mat::zeros(request.image.size(), CV_32F);
+  for (int y = 0; y < rows; ++y) {
+    if (y % 32 == 0) processingCheckpoint();
+    for (int x = 0; x < cols; ++x) {
+      if (cov.at<float>(y, x) < 0.5f) continue;
+      const float gv = g.at<float>(y, x);
+      const float mv = m.at<float>(y, x);
+      const float sd = std::sqrt(std::max(q.at<float>(y, x) - mv * mv, 0.0f));
+      if (gv <= mv * (1.0f + kS * (sd / 128.0f - 1.0f))) sauvola.at<uchar>(y, x) = 255;
+      float best = 0.0f;
+      for (const auto& d : kDirs) best = std::max(best, valleyAt(x, y, d[0], d[1]));
+      v.at<float>(y, x) = best;
+      if (mv - gv >= cS && best >= vS && 245.0f - gv >= dS) strong.at<uchar>(y, x) = 255;
+    }
+  }
+
+  // Cores: Sauvola components dark and large enough to be real glyphs.
+  cv::Mat sl, ss, sc;
+  const int sn = cv::connectedComponentsWithStats(sauvola, sl, ss, sc, 8, CV_32S);
+  std::vector<float> minG(static_cast<size_t>(sn), 255.0f);
+  for (int y = 0; y < rows; ++y) {
+    const int* lr = sl.ptr<int>(y);
+    for (int x = 0; x < cols; ++x) {
+      if (lr[x] > 0) minG[static_cast<size_t>(lr[x])] = std::min(minG[static_cast<size_t>(lr[x])], g.at<float>(y, x));
+    }
+  }
+  std::vector<uchar> isCore(static_cast<size_t>(sn), 0);
+  int cores = 0;
+  for (int i = 1; i < sn; ++i) {
+    if (i % 256 == 0) processingCheckpoint();
+    const float maxDim = static_cast<float>(std::max(ss.at<int>(i, cv::CC_STAT_WIDTH), ss.at<int>(i, cv::CC_STAT_HEIGHT)));
+    const float area = static_cast<float>(ss.at<int>(i, cv::CC_STAT_AREA));
+    if (minG[static_cast<size_t>(i)] <= 180.0f && maxDim >= std::max(0.25f * T, 5.0f) &&
+        area >= std::max(2.0f * w * w, 5.0f)) {
+      isCore[static_cast<size_t>(i)] = 1;
+      ++cores;
+    }
+  }
+  cv::Mat coreZone = cv::Mat::zeros(request.image.size(), CV_8UC1);
+  for (int y = 0; y < rows; ++y) {
+    const int* lr = sl.ptr<int>(y);
+    for (int x = 0; x < cols; ++x) {
+      if (lr[x] > 0 && isCore[static_cast<size_t>(lr[x])]) coreZone.at<uchar>(y, x) = 255;
+    }
+  }
+  cv::dilate(coreZone, coreZone,
+             cv::getStructuringElement(cv::MORPH_RECT, cv::Size(std::max(3, oddRound(2.4 * T)),
+                                                                std::max(3, oddRound(0.7 * T)))));
+  cv::Mat inkZone;
+  cv::dilate(sauvola, inkZone, cv::Mat::ones(3, 3, CV_8U));
+  cv::Mat C = sauvola.clone();
+
+  struct Evidence {
+    int inCore = 0;
+    double darkSum = 0.0;
+    double valleySum = 0.0;
+  };
+  auto gather = [&](const cv::Mat& lab, int count) {
+    std::vector<Evidence> ev(static_cast<size_t>(count));
+    for (int y = 0; y < rows; ++y) {
+      if (y % 32 == 0) processingCheckpoint();
+      const int* lr = lab.ptr<int>(y);
+      for (int x = 0; x < cols; ++x) {
+        if (lr[x] == 0) continue;
+        Evidence& e = ev[static_cast<size_t>(lr[x])];
+        if (coreZone.at<uchar>(y, x) != 0) ++e.inCore;
+        e.darkSum += 245.0f - g.at<float>(y, x);
+        e.valleySum += v.at<float>(y, x);
+      }
+    }
+    return ev;
+  };
+
+  cv::Mat tl, ts, tc;
+  const int tn = cv::connectedComponentsWithStats(strong, tl, ts, tc, 8, CV_32S);
+  const std::vector<Evidence> strongEv = gather(tl, tn);
+  if (s0 > 0.0f) {
+    std::vector<uchar> qualifies(static_cast<size_t>(tn), 0);
+    for (int i = 1; i < tn; ++i) {
+      if (i % 256 == 0) processingCheckpoint();
+      const Evidence& e = strongEv[static_cast<size_t>(i)];
+      const float area = static_cast<float>(ts.at<int>(i, cv::CC_STAT_AREA));
+      const float maxDim = static_cast<float>(std::max(ts.at<int>(i, cv::CC_STAT_WIDTH), ts.at<int>(i, cv::CC_STAT_HEIGHT)));
+      const bool thin = maxDim >= 0.75f * T && area <= 6.0f * w * maxDim;
+      const bool cored = e.inCore >= 1 &&
+                         ((area >= 4.0f && maxDim >= std::max(0.25f * T, 4.0f)) ||
+                          (s0 >= 0.8f && area <= std::max(9.0f * w * w, 9.0f) &&
+                           e.valleySum >= 0.8 * e.darkSum));
+      qualifies[static_cast<size_t>(i)] = thin || cored;
+    }
+    for (int y = 0; y < rows; ++y) {
+      const int* lr = tl.ptr<int>(y);
+      for (int x = 0; x < cols; ++x) {
+        const int l = lr[x];
+        if (l == 0 || !qualifies[static_cast<size_t>(l)]) continue;
+        if (inkZone.at<uchar>(y, x) != 0 || strongEv[static_cast<size_t>(l)].inCore == 0 || s0 >= 0.4f) {
+          C.at<uchar>(y, x) = 255;
+        }
+      }
+    }
+  }
+  const cv::Mat candidate = C.clone();
+  result.metrics.candidatePixels = cv::countNonZero(candidate);
+  processingCheckpoint();
+
+  cv::Mat cl, cs, cc;
+  const int cn = cv::connectedComponentsWithStats(C, cl, cs, cc, 8, CV_32S);
+  const std::vector<Evidence> cEv = gather(cl, cn);
+  if (cores >= 6) {
+    std::vector<uchar> remove(static_cast<size_t>(cn), 0);
+    bool any = false;
+    for (int i = 1; i < cn; ++i) {
+      if (i % 256 == 0) processingCheckpoint();
+      const Evidence& e = cEv[static_cast<size_t>(i)];
+      if (e.inCore != 0) continue;
+      const float area = static_cast<float>(cs.at<int>(i, cv::CC_STAT_AREA));
+      const float maxDim = static_cast<float>(std::max(cs.at<int>(i, cv::CC_STAT_WIDTH), cs.at<int>(i, cv::CC_STAT_HEIGHT)));
+      const bool speckle = s1 > 0.0f &&
+                           area < std::max((3.0f * s1 + 1.0f) * w * w, 0.012f * s1 * T * T) &&
+                           maxDim < std::max(0.16f * T, 3.0f);
+      const bool showThrough = s2 > 0.0f &&
+                               e.darkSum / area < (1.0f - 0.6f * s0) * 32.0f * s2 + 20.0f &&
+                               e.valleySum / area < 18.0f * s2 + 4.0f &&
+                               e.valleySum < 0.75 * e.darkSum;
+      if (speckle || showThrough) {
+        remove[static_cast<size_t>(i)] = 1;
+        any = true;
+      }
+    }
+    if (any) {
+      for (int y = 0; y < rows; ++y) {
+        const int* lr = cl.ptr<int>(y);
+        for (int x = 0; x < cols; ++x) {
+          if (lr[x] > 0 && remove[static_cast<size_t>(lr[x])]) C.at<uchar>(y, x) = 0;
+        }
+      }
+    }
+  }
+  result.metrics.rejectedPixels = cv::countNonZero(candidate & ~C);
+  processingCheckpoint();
+  cv::Mat repaired = C.clone();
+
+  if (config.repairStrokes) {
+    const int L = std::clamp(roundEven(0.8 * w), 1, 3);
+    const float darkBar = 14.0f - 8.0f * s0;
+    auto isC = [&](int x, int y) {
+      return x >= 0 && y >= 0 && x < cols && y < rows && C.at<uchar>(y, x) != 0;
+    };
+    for (int y = 0; y < rows; ++y) {
+      if (y % 32 == 0) processingCheckpoint();
+      for (int x = 0; x < cols; ++x) {
+        if (C.at<uchar>(y, x) != 0 || coreZone.at<uchar>(y, x) == 0 || cov.at<float>(y, x) < 0.5f) continue;
+        for (const auto& d : kDirs) {
+          const int dx = d[0];
+          const int dy = d[1];
+          if (!isC(x - dx, y - dy)) continue;
+          for (int kk = 1; kk <= L; ++kk) {
+            if (!isC(x + kk * dx, y + kk * dy)) continue;
+            bool ok = true;
+            for (int i = 0; i < kk && ok; ++i) {
+              const int qx = x + i * dx;
+              const int qy = y + i * dy;
+              if (!inPage(qx, qy)) {
+                ok = false;
+                break;
+              }
+              const float D = 245.0f - g.at<float>(qy, qx);
+              ok = D >= darkBar && valleyAt(qx, qy, -dy, dx) >= std::max(0.4f * D, 4.0f);
+            }
+            if (ok) {
+              for (int i = 0; i < kk; ++i) repaired.at<uchar>(y + i * dy, x + i * dx) = 255;
+            }
+          }
+        }
+      }
+    }
+  }
+  processingCheckpoint();
+  result.metrics.repairedPixels = cv::countNonZero(repaired & ~C);
+  result.binary = ~repaired;
+  result.metrics.elapsedMs = static_cast<double>(std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                                     std::chrono::steady_clock::now() - start)
+                                                     .count()) /
+                             1e6;
+  return result;
+}
+
+detail::StampDetection stampsFor(const BookEffectRequest& request) {
+  if (!request.stamps.support.empty()) return request.stamps;
+  return detail::detectBookStamps(request.image, request.coverage, request.sealModelPath);
+}
+
+void render(const BookEffectRequest& request, BookEffectResult& result) {
+  const cv::Mat& image = request.image;
+  if (image.empty()) return;
+  const int preset = request.preset;
+  if (preset == 5 || preset == 6) {
+    if (image.type() != CV_8UC1 || image.cols > 16383 || image.rows > 16383 ||
+        static_cast<int64_t>(image.cols) * image.rows > 12000000) {
+      throw std::invalid_argument("Compatible native binary requires bounded clean GRAY8 input");
+    }
+    if (!request.coverage.empty() || !request.paperRepair.empty()) {
+      throw std::invalid_argument("Compatible native binary uses the already-cleaned native tone");
+    }
+    processingCheckpoint();
+    cv::Mat tone;
+    if (preset == 6) {
+      tone = image.clone();
+    } else {
+      cv::resize(image, tone, cv::Size(image.cols * 2, image.rows * 2), 0, 0, cv::INTER_CUBIC);
+    }
+    result.image = folica::document_tone::standardBinary(tone);
+    processingCheckpoint();
+    result.algorithm = preset == 6 ? "accepted-standard-binary-v1" : "accepted-solid-binary600-v1";
+    return;
+  }
+  if (image.type() != CV_8UC3) throw std::invalid_argument("Book effect requires BGR8 input");
+  if (!request.coverage.empty() && request.coverage.size() != image.size()) {
+    throw std::invalid_argument("Book effect coverage dimensions do not match page");
+  }
+  switch (preset) {
+    case 0:
+    case 1: {
+      const ScanTone tone = preset == 0 ? ScanTone::Color : ScanTone::Gray;
+      const ScanToneResult r =
+          request.paperRepair.empty()
+              ? BookPageEnhancer::render(image, request.coverage, tone)
+              : BookPageEnhancer::renderRepaired(image, request.coverage, tone, request.paperRepair);
+      result.image = r.image;
+      result.inkFloor = r.inkFloor;
+      result.textHeight = r.textHeight;
+      result.algorithm = "book-scan-tone-v1";
+      return;
+    }
+    case 2:
+    case 3:
+    case 4:
+    case 7: {
+      BinarizationConfig config;
+      config.faintInkRetention = static_cast<float>(request.faintInkRetention);
+      config.speckleRemoval = static_cast<float>(request.speckleRemoval);
+      config.bleedthroughSuppression = static_cast<float>(request.bleedthroughSuppression);
+      config.repairStrokes = request.repairStrokes;
+      config.diagnosticLayers = false;
+      if (preset == 4 || preset == 7) {
+        config.speckleRemoval = static_cast<float>(std::min(1.0, request.speckleRemoval * 1.1));
+        config.bleedthroughSuppression =
+            static_cast<float>(std::min(1.0, request.bleedthroughSuppression * 1.25));
+      }
+      result.binarization = config;
+      BinarizationResult b;
+      if (preset == 2) {
+        b = scanBinary(request, config);
+      } else {
+        cv::Mat grey;
+        cv::cvtColor(image, grey, cv::COLOR_BGR2GRAY);
+        b = BookBinarizer::process(grey, request.coverage, config);
+      }
+      result.image = b.binary;
+      result.method = b.method;
+      result.algorithm = b.method;
+      result.metrics = b.metrics;
+      result.textHeight = b.metrics.textHeight;
+      result.binarized = true;
+      if (preset == 4 || preset == 7) result.algorithm = "book-bleach-ink-v1";
+      if (preset == 7) {
+        const detail::StampDetection stamps = stampsFor(request);
+        result.image = detail::preserveColoredStampInk(image, result.image, request.coverage, stamps.support);
+        result.stampRegions = stamps.regions;
+        result.stampElapsedMs = stamps.elapsedMs;
+        result.algorithm = "book-bleach-seal-detection-v3";
+      }
+      return;
+    }
+    case 8: {
+      const detail::StampDetection stamps = stampsFor(request);
+      const cv::Mat white(image.size(), CV_8UC1, cv::Scalar(255));
+      result.image = detail::preserveColoredStampInk(image, white, request.coverage, stamps.support);
+      result.stampRegions = stamps.regions;
+      result.stampElapsedMs = stamps.elapsedMs;
+      result.algorithm = "book-stamp-ink-layer-v1";
+      return;
+    }
+    default:
+      throw std::invalid_argument("Unknown book effect preset");
+  }
+}
+
+}  // namespace
+
+}  // namespace varnel::bookscan
+
+extern "C" FOLICA_API int zv_bookscan_render_effect(const varnel::bookscan::BookEffectRequest* request,
+                                                    varnel::bookscan::BookEffectResult* result) {
+  using namespace varnel::bookscan;
+  if (request == nullptr || result == nullptr) return -1;
+  try {
+    *result = BookEffectResult{};
+    render(*request, *result);
+    return 0;
+  } catch (const std::exception& e) {
+    try {
+      *result = BookEffectResult{};
+      result->error = e.what();
+    } catch (...) {
+    }
+    return -1;
+  } catch (...) {
+    // Nothing may cross the flat boundary.
+    try {
+      *result = BookEffectResult{};
+      result->error = "Book effect failed";
+    } catch (...) {
+    }
+    return -1;
+  }
+}

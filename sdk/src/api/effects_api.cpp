@@ -1,0 +1,221 @@
+// folica_apply_color_mode: the four document looks of a captured page.
+
+#include <chrono>
+#include <cmath>
+#include <exception>
+#include <filesystem>
+#include <new>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include <opencv2/imgproc.hpp>
+
+#include "bookscan/native/picture_region_mask.h"
+#include "bookscan/processing.h"
+#include "bookscan/stamp_detector.h"
+#include "bookscan/stamp_ink.h"
+#include "common/image.h"
+#include "common/log.h"
+#include "folica/folica_effects.h"
+#include "imaging/color_document_tone.h"
+#include "imaging/color_model_lookup.h"
+
+namespace {
+
+constexpr const char* kTag = "image-effect";
+
+using Clock = std::chrono::steady_clock;
+
+double msSince(Clock::time_point start) {
+  return static_cast<double>(
+             std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - start).count()) /
+         1e6;
+}
+
+bool usableModel(const std::filesystem::path& path) {
+  std::error_code ec;
+  return !path.empty() &&
+         std::filesystem::status(path, ec).type() == std::filesystem::file_type::regular;
+}
+
+// The caller's pixels as BGR (shared for BGR input, converted otherwise).
+cv::Mat colourPage(const folica_image& image) {
+  const cv::Mat view = folica::matView(image);
+  cv::Mat bgr;
+  switch (image.format) {
+    case FOLICA_PIXEL_BGRA: {
+      cv::cvtColor(view, bgr, cv::COLOR_BGRA2BGR);
+      for (int y = 0; y < view.rows; ++y) {
+        const cv::Vec4b* src = view.ptr<cv::Vec4b>(y);
+        cv::Vec3b* dst = bgr.ptr<cv::Vec3b>(y);
+        for (int x = 0; x < view.cols; ++x) {
+          const int a = src[x][3];
+          if (a == 255) continue;
+          for (int c = 0; c < 3; ++c) {
+            dst[x][c] = static_cast<uchar>((src[x][c] * a + 255 * (255 - a) + 127) / 255);
+          }
+        }
+      }
+      return bgr;
+    }
+    case FOLICA_PIXEL_RGB:
+      cv::cvtColor(view, bgr, cv::COLOR_RGB2BGR);
+      return bgr;
+    case FOLICA_PIXEL_GRAY8:
+      cv::cvtColor(view, bgr, cv::COLOR_GRAY2BGR);
+      return bgr;
+    default:
+      return view;
+  }
+}
+
+struct ContextView {
+  cv::Rect rect;
+  bool hasInk = false;
+  varnel::bookscan::detail::StampDetection detection;
+};
+
+// Returns the black-and-white page with stamp ink restored, or sets `code`.
+cv::Mat stampLook(const cv::Mat& page, const cv::Mat& binary, const cv::Mat& coverage,
+                  int& code) {
+  using namespace varnel::bookscan;
+  const std::filesystem::path model = folica::document_effect::sealModelPath();
+  if (!usableModel(model)) {
+    folica_log_emit(FOLICA_LOG_ERROR, kTag, "Seal model unavailable: %s", model.c_str());
+    code = FOLICA_ERR_MODEL_UNAVAILABLE;
+    return {};
+  }
+  const auto t0 = Clock::now();
+  detail::prepareBookStampDetector(model.string());
+  const cv::Mat potential = detail::potentialStampInk(page, coverage);
+  const double screenMs = msSince(t0);
+
+  std::vector<ContextView> views;
+  views.push_back({cv::Rect(0, 0, page.cols, page.rows), false, {}});
+  if (page.cols > page.rows) {
+    const int w = std::min(page.cols, static_cast<int>(std::ceil(page.cols * 0.56)));
+    views.push_back({cv::Rect(0, 0, w, page.rows), false, {}});
+    views.push_back({cv::Rect(page.cols - w, 0, w, page.rows), false, {}});
+  }
+  size_t inferred = 0;
+  for (ContextView& view : views) {
+    view.hasInk = cv::countNonZero(potential(view.rect)) > 0;
+    if (view.hasInk) ++inferred;
+  }
+  const std::string modelPath = model.string();
+  processingParallelFor(
+      static_cast<int>(views.size()),
+      [&](int i) {
+        ContextView& view = views[static_cast<size_t>(i)];
+        if (view.hasInk) {
+          view.detection = detail::detectBookStamps(page(view.rect), coverage(view.rect), modelPath);
+        } else {
+          view.detection.support = cv::Mat::zeros(view.rect.size(), CV_8UC1);
+        }
+      },
+      2);
+
+  detail::StampDetection combined = std::move(views[0].detection);
+  for (size_t i = 1; i < views.size(); ++i) {
+    const ContextView& view = views[i];
+    cv::Mat target = combined.support(view.rect);
+    cv::bitwise_or(target, view.detection.support, target);
+    for (detail::StampRegion region : view.detection.regions) {
+      region.box.x += view.rect.x;
+      combined.regions.push_back(region);
+    }
+  }
+  folica_log_emit(FOLICA_LOG_INFO, kTag,
+                  "Semantic stamp detection: count=%zu duration_ms=%.3f context_views=%zu "
+                  "inferred_views=%zu ink_pruned_views=%zu color_screen_ms=%.3f",
+                  combined.regions.size(), msSince(t0), views.size(), inferred,
+                  views.size() - inferred, screenMs);
+  return detail::preserveColoredStampInk(page, binary, coverage, combined.support);
+}
+
+int applyColorMode(const folica_image* image, int mode, folica_image** out) {
+  using namespace varnel::bookscan;
+  const auto start = Clock::now();
+  if (mode == FOLICA_COLOR_MODE_ORIGINAL) {
+    *out = folica::copyImage(*image);
+    return *out != nullptr ? FOLICA_OK : FOLICA_ERR_OUT_OF_MEMORY;
+  }
+  if (image->format == FOLICA_PIXEL_MONO1) return FOLICA_ERR_UNSUPPORTED_FORMAT;
+
+  try {
+    const cv::Mat page = colourPage(*image);
+    cv::Mat grey;
+    cv::cvtColor(page, grey, cv::COLOR_BGR2GRAY);
+    const cv::Mat coverage(page.size(), CV_8UC1, cv::Scalar(255));
+    const cv::Mat normalised = folica::document_tone::normalizePaper(grey, coverage);
+    cv::Mat result = folica::document_tone::cleanReadingGray(normalised, coverage);
+
+    if (mode == FOLICA_COLOR_MODE_CLEAN_GRAY) {
+      if (page.cols >= 32 && page.rows >= 32) {
+        const std::filesystem::path model = folica::document_effect::sealModelPath();
+        if (!usableModel(model)) {
+          folica_log_emit(FOLICA_LOG_ERROR, kTag, "Picture protection model unavailable: %s",
+                          model.c_str());
+          return FOLICA_ERR_MODEL_UNAVAILABLE;
+        }
+        const auto t = Clock::now();
+        const auto regions = detail::detectBookPictures(page, model.string());
+        if (!regions.empty()) {
+          const cv::Mat mask = detail::pictureRegionMask(page.size(), regions);
+          grey.copyTo(result, mask);
+        }
+        folica_log_emit(FOLICA_LOG_INFO, kTag,
+                        "Semantic picture protection: count=%zu duration_ms=%.3f", regions.size(),
+                        msSince(t));
+      }
+    } else {
+      result = folica::document_tone::standardBinary(result);
+      if (mode == FOLICA_COLOR_MODE_BLACK_WHITE_STAMPS) {
+        int code = FOLICA_OK;
+        result = stampLook(page, result, coverage, code);
+        if (code != FOLICA_OK) return code;
+      }
+    }
+
+    *out = folica::wrapImage(result, result.channels() == 1 ? FOLICA_PIXEL_GRAY8 : FOLICA_PIXEL_BGR,
+                             result.cols);
+    folica_log_emit(FOLICA_LOG_INFO, kTag,
+                    "Document effect completed: mode=%d width=%d height=%d duration_ms=%.3f "
+                    "algorithm=%s",
+                    mode, image->width, image->height, msSince(start),
+                    mode == FOLICA_COLOR_MODE_CLEAN_GRAY ? "accepted-book-clean-gray-v1"
+                                                         : "accepted-book-tone-standard-v1");
+    return *out != nullptr ? FOLICA_OK : FOLICA_ERR_OUT_OF_MEMORY;
+  } catch (const ProcessingStopped&) {
+    return FOLICA_ERR_CANCELLED;
+  } catch (const std::bad_alloc&) {
+    return FOLICA_ERR_OUT_OF_MEMORY;
+  } catch (const std::exception& e) {
+    folica_log_emit(FOLICA_LOG_ERROR, kTag, "Document effect failed: %s", e.what());
+    return FOLICA_ERR_PROCESSING_FAILED;
+  } catch (...) {
+    return FOLICA_ERR_PROCESSING_FAILED;
+  }
+}
+
+}  // namespace
+
+extern "C" FOLICA_API int folica_apply_color_mode(const folica_image* image, int mode,
+                                                  folica_image** out) {
+  if (out == nullptr || *out != nullptr) return FOLICA_ERR_INVALID_ARGUMENT;
+  if (!folica::validImage(image, true)) return FOLICA_ERR_INVALID_ARGUMENT;
+  if (static_cast<unsigned>(mode) > 3u) return FOLICA_ERR_INVALID_ARGUMENT;
+  int code = FOLICA_ERR_PROCESSING_FAILED;
+  try {
+    code = applyColorMode(image, mode, out);
+  } catch (...) {
+    // copyImage or a log line failing outside the effect's own guard.
+    code = FOLICA_ERR_PROCESSING_FAILED;
+  }
+  if (code != FOLICA_OK && *out != nullptr) {
+    folica_image_release(*out);
+    *out = nullptr;
+  }
+  return code;
+}

@@ -1,0 +1,494 @@
+#include "varnel/bookscan/book_binarizer.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <stdexcept>
+#include <vector>
+
+#include <opencv2/imgproc.hpp>
+
+#include "bookscan/book_math.h"
+#include "bookscan/processing.h"
+#include "varnel/bookscan/book_page_enhancer.h"
+
+namespace varnel::bookscan {
+
+using detail::oddRound;
+using detail::quantile;
+using detail::roundEven;
+
+namespace {
+
+constexpr int kDirs[4][2] = {{1, 0}, {0, 1}, {1, 1}, {1, -1}};
+
+// Local text height per pixel through the analysis' grid.
+class HeightGrid {
+ public:
+  HeightGrid(const cv::Mat& grid, int rows, int cols, float T, float w)
+      : grid_(grid), T_(T), w_(w), rowCell_(static_cast<size_t>(rows)), colCell_(static_cast<size_t>(cols)) {
+    const int gr = grid.rows;
+    const int gc = grid.cols;
+    for (int y = 0; y < rows; ++y) {
+      rowCell_[static_cast<size_t>(y)] = std::min(gr - 1, static_cast<int>(static_cast<int64_t>(gr) * y / rows));
+    }
+    for (int x = 0; x < cols; ++x) {
+      colCell_[static_cast<size_t>(x)] = std::min(gc - 1, static_cast<int>(static_cast<int64_t>(gc) * x / cols));
+    }
+  }
+  float t(int x, int y) const {
+    return grid_.at<float>(rowCell_[static_cast<size_t>(y)], colCell_[static_cast<size_t>(x)]);
+  }
+  float ratio(int x, int y) const { return t(x, y) / T_; }
+  float ws(int x, int y) const { return std::clamp(ratio(x, y), 0.65f, 1.6f) * w_; }
+
+ private:
+  const cv::Mat& grid_;
+  float T_;
+  float w_;
+  std::vector<int> rowCell_;
+  std::vector<int> colCell_;
+};
+
+struct ComponentEvidence {
+  double sumContrast = 0.0;
+  double sumValley = 0.0;
+  int32_t area = 0;
+  int32_t supported = 0;
+  int32_t solid = 0;
+  int32_t components = 0;
+  int32_t acceptedArea = 0;
+};
+
+cv::Mat square3() { return cv::Mat::ones(3, 3, CV_8U); }
+
+double msSince(std::chrono::steady_clock::time_point start) {
+  return static_cast<double>(std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                 std::chrono::steady_clock::now() - start)
+                                 .count()) /
+         1e6;
+}
+
+}  // namespace
+
+BinarizationResult BookBinarizer::process(const cv::Mat& gray, const cv::Mat& coverage,
+                                          const BinarizationConfig& config) {
+  const float s0 = config.faintInkRetention;
+  const float s1 = config.speckleRemoval;
+  const float s2 = config.bleedthroughSuppression;
+  for (float v : {s0, s1, s2}) {
+    if (!std::isfinite(v) || v < 0.0f || v > 1.0f) {
+      throw std::invalid_argument("Book binarization strengths must be finite and within [0,1]");
+    }
+  }
+  BinarizationResult result;
+  if (gray.empty()) return result;
+  processingStage("book-bleach-ink");
+  const auto start = std::chrono::steady_clock::now();
+
+  const BookPageAnalysis a = BookPageEnhancer::analyze(gray, coverage);
+  result.normalized = a.normalized;
+  result.metrics.textHeight = a.textHeight;
+  result.metrics.strokeWidth = a.strokeWidth;
+  result.metrics.textEvidence = a.textEvidence;
+  const float T = a.textHeight;
+  const float w = a.strokeWidth;
+  const float E = a.textEvidence;
+  const int rows = gray.rows;
+  const int cols = gray.cols;
+  const HeightGrid grid(a.textHeightGrid, rows, cols, T, w);
+  const cv::Mat& cov = a.coverage;
+  cv::Mat g;
+  a.normalized.convertTo(g, CV_32F);
+
+  // Layer 1: paper estimate by local text size.
+  cv::Mat means[3];
+  const double factors[3] = {0.65, 1.0, 1.45};
+  for (int i = 0; i < 3; ++i) {
+    const int k = std::max(3, oddRound(std::clamp(factors[i] * T * 1.15, 15.0, 151.0)));
+    means[i] = BookPageEnhancer::weightedMean(g, cov, k);
+  }
+
+  // Layer 2: contrast and valley.
+  cv::Mat c(gray.size(), CV_32F);
+  cv::Mat v(gray.size(), CV_32F);
+  auto inPage = [&](int x, int y) {
+    return x >= 0 && y >= 0 && x < cols && y < rows && cov.at<float>(y, x) >= 0.5f;
+  };
+  auto valleyAt = [&](int x, int y, int R, int dx, int dy) {
+    float best = 0.0f;
+    const float g0 = g.at<float>(y, x);
+    for (int rho : {1, R}) {
+      const int ax = x + rho * dx, ay = y + rho * dy;
+      const int bx = x - rho * dx, by = y - rho * dy;
+      if (!inPage(ax, ay) || !inPage(bx, by)) continue;
+      best = std::max(best, (g.at<float>(ay, ax) + g.at<float>(by, bx)) * 0.5f - g0);
+    }
+    return best;
+  };
+  for (int y = 0; y < rows; ++y) {
+    if (y % 32 == 0) processingCheckpoint();
+    float* cr = c.ptr<float>(y);
+    float* vr = v.ptr<float>(y);
+    const float* gr = g.ptr<float>(y);
+    for (int x = 0; x < cols; ++x) {
+      const float r = grid.ratio(x, y);
+      const int which = r < 0.8f ? 0 : (r <= 1.2f ? 1 : 2);
+      cr[x] = means[which].at<float>(y, x) - gr[x];
+      const int R = std::clamp(roundEven(grid.ws(x, y)), 1, 6);
+      float best = 0.0f;
+      for (const auto& d : kDirs) best = std::max(best, valleyAt(x, y, R, d[0], d[1]));
+      vr[x] = best;
+    }
+  }
+
+  std::vector<float> samples;
+  for (int y = 0; y < rows; y += 4) {
+    for (int x = 0; x < cols; x += 4) {
+      const float cv0 = c.at<float>(y, x);
+      if (cov.at<float>(y, x) >= 0.9f && cv0 > 10.0f) samples.push_back(cv0);
+    }
+  }
+  float C = samples.size() >= 32 ? quantile(samples, 0.85) : 24.0f;
+  C = std::clamp(C, 16.0f, 160.0f);
+  result.metrics.inkContrast = C;
+
+  const float tS = std::clamp(C * (0.13f - 0.04f * s0), 8.0f, 19.0f);
+  const float tW = (0.62f - 0.24f * s0) * tS;
+  const float L = 0.45f * C;
+  const float A = (0.34f - 0.18f * s0) * C;
+  const float B = 10.0f * s2 + 5.0f;
+  const float D = std::max(1.1f * tS, (0.25f - 0.1f * s0) * C);
+  const int n = std::clamp(roundEven(0.8 * w), 1, 3);
+
+  cv::Mat strong = cv::Mat::zeros(gray.size(), CV_8UC1);
+  cv::Mat weak = cv::Mat::zeros(gray.size(), CV_8UC1);
+  for (int y = 0; y < rows; ++y) {
+    const float* cr = c.ptr<float>(y);
+    const float* vr = v.ptr<float>(y);
+    const float* kr = cov.ptr<float>(y);
+    uchar* sr = strong.ptr<uchar>(y);
+    uchar* wr = weak.ptr<uchar>(y);
+    for (int x = 0; x < cols; ++x) {
+      if (kr[x] < 0.5f) continue;
+      if (cr[x] >= tS && (vr[x] >= 3.0f || cr[x] >= L)) sr[x] = 255;
+      if (cr[x] >= tW && (vr[x] >= 2.0f || cr[x] >= L)) wr[x] = 255;
+    }
+  }
+  const cv::Mat strongInk = strong.clone();
+
+  // Layer 3: growth.
+  cv::Mat seed = strong.clone();
+  for (int i = 0; i < n; ++i) {
+    cv::dilate(seed, seed, square3());
+    seed &= weak;
+  }
+  cv::Mat candidate = seed.clone();
+  processingCheckpoint();
+
+  // Layer 4: component evidence.
+  cv::Mat labels, stats, centroids;
+  const int count = cv::connectedComponentsWithStats(seed, labels, stats, centroids, 8, CV_32S);
+  std::vector<ComponentEvidence> comp(static_cast<size_t>(count));
+  for (int y = 0; y < rows; ++y) {
+    const int* lr = labels.ptr<int>(y);
+    const float* cr = c.ptr<float>(y);
+    const float* vr = v.ptr<float>(y);
+    for (int x = 0; x < cols; ++x) {
+      if (lr[x] == 0) continue;
+      ComponentEvidence& e = comp[static_cast<size_t>(lr[x])];
+      ++e.area;
+      e.sumContrast += cr[x];
+      e.sumValley += vr[x];
+      if (cr[x] >= A) ++e.solid;
+      if (vr[x] >= B && cr[x] >= D) ++e.supported;
+    }
+  }
+  auto centroidOf = [&](int i, int& cx, int& cy) {
+    cx = std::clamp(roundEven(centroids.at<double>(i, 0)), 0, cols - 1);
+    cy = std::clamp(roundEven(centroids.at<double>(i, 1)), 0, rows - 1);
+  };
+  std::vector<uchar> acceptedComp(static_cast<size_t>(count), 0);
+  for (int i = 1; i < count; ++i) {
+    const ComponentEvidence& e = comp[static_cast<size_t>(i)];
+    int cx, cy;
+    centroidOf(i, cx, cy);
+    const float t = grid.t(cx, cy);
+    const float ws = grid.ws(cx, cy);
+    const int bw = stats.at<int>(i, cv::CC_STAT_WIDTH);
+    const int bh = stats.at<int>(i, cv::CC_STAT_HEIGHT);
+    const float maxDim = static_cast<float>(std::max(bw, bh));
+    const float meanC = static_cast<float>(e.sumContrast / e.area);
+    const float meanV = static_cast<float>(e.sumValley / e.area);
+    const int minSupport = std::max(2, roundEven(0.28 * e.area));
+    bool ok = e.supported >= minSupport && meanV >= std::max(0.8f * B, 7.0f);
+    float minArea;
+    if (maxDim >= 0.75f * t && e.area <= 3.0f * ws * maxDim) {
+      if (meanC >= 1.2f * tS && meanV >= B) ok = true;
+      minArea = 2.0f * ws * ws;
+    } else if (meanC >= 0.35f * C) {
+      minArea = 2.0f * ws * ws;
+    } else {
+      minArea = std::max(2.0f * ws * ws, 0.04f * t * t);
+    }
+    minArea = std::max(minArea, 3.0f);
+    acceptedComp[static_cast<size_t>(i)] =
+        e.area >= minArea && maxDim >= 2.5f * ws && ok &&
+        (maxDim >= 0.45f * t || (meanC >= 0.35f * C && maxDim >= 0.28f * t));
+  }
+  cv::Mat accepted = cv::Mat::zeros(gray.size(), CV_8UC1);
+  for (int y = 0; y < rows; ++y) {
+    const int* lr = labels.ptr<int>(y);
+    uchar* ar = accepted.ptr<uchar>(y);
+    for (int x = 0; x < cols; ++x) {
+      if (lr[x] > 0 && acceptedComp[static_cast<size_t>(lr[x])]) ar[x] = 255;
+    }
+  }
+
+  // Layer 5: text lines.
+  cv::Mat lineRegion = cv::Mat::zeros(gray.size(), CV_8UC1);
+  std::vector<uchar> textLike(static_cast<size_t>(count), 0);
+  for (int i = 1; i < count; ++i) {
+    int cx, cy;
+    centroidOf(i, cx, cy);
+    const float t = grid.t(cx, cy);
+    const float ws = grid.ws(cx, cy);
+    const int bx = stats.at<int>(i, cv::CC_STAT_LEFT);
+    const int by = stats.at<int>(i, cv::CC_STAT_TOP);
+    const int bw = stats.at<int>(i, cv::CC_STAT_WIDTH);
+    const int bh = stats.at<int>(i, cv::CC_STAT_HEIGHT);
+    const int area = comp[static_cast<size_t>(i)].area;
+    if (bh >= std::max(0.22f * t, 3.0f * ws) && bh <= 2.0f * t && bw >= ws && bw <= 3.0f * t &&
+        area >= std::max(3.0f * ws * ws, 0.008f * t * t)) {
+      textLike[static_cast<size_t>(i)] = 1;
+      lineRegion(cv::Rect(bx, by, bw, bh)).setTo(255);
+    }
+  }
+  cv::dilate(lineRegion, lineRegion,
+             cv::getStructuringElement(cv::MORPH_RECT, cv::Size(std::max(3, oddRound(1.25 * T)),
+                                                                std::max(3, oddRound(2.0 * w)))));
+  cv::Mat lineLabels, lineStats, lineCentroids;
+  const int lineCount =
+      cv::connectedComponentsWithStats(lineRegion, lineLabels, lineStats, lineCentroids, 8, CV_32S);
+  std::vector<ComponentEvidence> lines(static_cast<size_t>(lineCount));
+  for (int i = 1; i < count; ++i) {
+    if (!textLike[static_cast<size_t>(i)]) continue;
+    int cx, cy;
+    centroidOf(i, cx, cy);
+    const int line = lineLabels.at<int>(cy, cx);
+    if (line <= 0) continue;
+    const ComponentEvidence& e = comp[static_cast<size_t>(i)];
+    ComponentEvidence& l = lines[static_cast<size_t>(line)];
+    l.area += e.area;
+    l.solid += e.solid;
+    l.components += 1;
+    if (acceptedComp[static_cast<size_t>(i)]) l.acceptedArea += e.area;
+    if (e.solid >= std::max(2, roundEven(0.15 * e.area))) l.supported += 1;
+  }
+  cv::Mat lineMask = cv::Mat::zeros(gray.size(), CV_8UC1);
+  cv::Mat recovery = cv::Mat::zeros(gray.size(), CV_8UC1);
+  const cv::Rect pageRect(0, 0, cols, rows);
+  for (int i = 1; i < lineCount; ++i) {
+    const ComponentEvidence& l = lines[static_cast<size_t>(i)];
+    const int bx = lineStats.at<int>(i, cv::CC_STAT_LEFT);
+    const int by = lineStats.at<int>(i, cv::CC_STAT_TOP);
+    const int bw = lineStats.at<int>(i, cv::CC_STAT_WIDTH);
+    const int bh = lineStats.at<int>(i, cv::CC_STAT_HEIGHT);
+    const float f = bh > 2.2f * T ? 0.55f : 0.28f;
+    if (l.components < 4 || l.supported < 3 || l.solid < f * l.area || bw < 2.0f * T ||
+        bh > 3.5f * T) {
+      continue;
+    }
+    const int p = std::max(1, roundEven(2.0 * w));
+    const cv::Rect padded = cv::Rect(bx - p, by - p, bw + 2 * p, bh + 2 * p) & pageRect;
+    lineMask(padded).setTo(255);
+    if (l.acceptedArea < 0.9 * l.area) recovery(padded).setTo(255);
+  }
+
+  // Layer 6: line recovery.
+  const float darkBar = std::max(0.08f * C, 12.0f);
+  const float valleyBar = std::max(0.08f * C, 8.0f);
+  cv::Mat strongLine = cv::Mat::zeros(gray.size(), CV_8UC1);
+  for (int y = 0; y < rows; ++y) {
+    const uchar* lm = lineMask.ptr<uchar>(y);
+    const float* kr = cov.ptr<float>(y);
+    const float* gr = g.ptr<float>(y);
+    const float* cr = c.ptr<float>(y);
+    const float* vr = v.ptr<float>(y);
+    uchar* cand = candidate.ptr<uchar>(y);
+    uchar* wr = weak.ptr<uchar>(y);
+    uchar* sl = strongLine.ptr<uchar>(y);
+    for (int x = 0; x < cols; ++x) {
+      if (lm[x] == 0 || kr[x] < 0.5f) continue;
+      const float dark = 245.0f - gr[x];
+      if (dark >= darkBar && cr[x] >= -0.5f * tS && vr[x] >= valleyBar) {
+        cand[x] = 255;
+        wr[x] = 255;
+        if (vr[x] >= std::max(0.95f * dark, std::max(0.12f * C, B))) sl[x] = 255;
+      }
+    }
+  }
+  result.metrics.candidatePixels = cv::countNonZero(candidate);
+
+  cv::Mat solidStrong = strong.clone();
+  solidStrong.setTo(0, c < A);
+  cv::Mat final = candidate & (accepted | recovery | strongLine | solidStrong);
+
+  // Layer 7: clean-up.
+  for (int i = 0; i < n; ++i) {
+    cv::dilate(final, final, square3());
+    final &= weak;
+    final &= candidate;
+  }
+  cv::Mat lineSupport;
+  cv::dilate(accepted, lineSupport,
+             cv::getStructuringElement(cv::MORPH_RECT, cv::Size(std::max(3, oddRound(6.0 * T)),
+                                                                std::max(3, oddRound(0.65 * T)))));
+  lineSupport |= recovery;
+  for (int i = 0; i < n; ++i) {
+    cv::dilate(strongLine, strongLine, square3());
+    strongLine &= candidate;
+    lineSupport |= strongLine;
+  }
+  int64_t bleedRemoved = 0;
+  if (s2 > 0.0f) {
+    for (int y = 0; y < rows; ++y) {
+      uchar* fr = final.ptr<uchar>(y);
+      const uchar* ls = lineSupport.ptr<uchar>(y);
+      const float* cr = c.ptr<float>(y);
+      const float* vr = v.ptr<float>(y);
+      for (int x = 0; x < cols; ++x) {
+        if (fr[x] == 0 || ls[x] != 0) continue;
+        if (cr[x] < 0.65f * C && (vr[x] < B || cr[x] < 1.15f * tS)) {
+          fr[x] = 0;
+          ++bleedRemoved;
+        }
+      }
+    }
+  }
+  result.metrics.bleedRemovedPixels = bleedRemoved;
+
+  processingCheckpoint();
+  {
+    cv::Mat fl, fs, fc;
+    const int fcount = cv::connectedComponentsWithStats(final, fl, fs, fc, 8, CV_32S);
+    std::vector<double> sumC(static_cast<size_t>(fcount), 0.0);
+    std::vector<int> inSupport(static_cast<size_t>(fcount), 0);
+    for (int y = 0; y < rows; ++y) {
+      const int* lr = fl.ptr<int>(y);
+      const float* cr = c.ptr<float>(y);
+      const uchar* ls = lineSupport.ptr<uchar>(y);
+      for (int x = 0; x < cols; ++x) {
+        if (lr[x] == 0) continue;
+        sumC[static_cast<size_t>(lr[x])] += cr[x];
+        if (ls[x] != 0) ++inSupport[static_cast<size_t>(lr[x])];
+      }
+    }
+    std::vector<uchar> removeComp(static_cast<size_t>(fcount), 0);
+    bool anyRemoved = false;
+    if (E >= 0.2f) {
+      for (int i = 1; i < fcount; ++i) {
+        if (inSupport[static_cast<size_t>(i)] > 0) continue;
+        const int cx = std::clamp(roundEven(fc.at<double>(i, 0)), 0, cols - 1);
+        const int cy = std::clamp(roundEven(fc.at<double>(i, 1)), 0, rows - 1);
+        const float t = grid.t(cx, cy);
+        const float ws = grid.ws(cx, cy);
+        const float area = static_cast<float>(fs.at<int>(i, cv::CC_STAT_AREA));
+        const float maxDim = static_cast<float>(
+            std::max(fs.at<int>(i, cv::CC_STAT_WIDTH), fs.at<int>(i, cv::CC_STAT_HEIGHT)));
+        const float meanC = static_cast<float>(sumC[static_cast<size_t>(i)] / area);
+        const bool speckle = s1 > 0.0f &&
+                             area < std::max((2.0f * s1 + 1.0f) * ws * ws, 0.08f * s1 * t * t) &&
+                             maxDim < std::max(0.4f * t, 3.0f * ws);
+        const bool showThrough = s2 > 0.0f && maxDim < 0.55f * t && area < 0.15f * t * t &&
+                                 meanC < (1.0f - 0.7f * s0) * (0.5f * s2 + 0.25f) * C;
+        if (speckle || showThrough) {
+          removeComp[static_cast<size_t>(i)] = 1;
+          anyRemoved = true;
+        }
+      }
+    }
+    if (anyRemoved) {
+      for (int y = 0; y < rows; ++y) {
+        const int* lr = fl.ptr<int>(y);
+        uchar* fr = final.ptr<uchar>(y);
+        for (int x = 0; x < cols; ++x) {
+          if (lr[x] > 0 && removeComp[static_cast<size_t>(lr[x])]) fr[x] = 0;
+        }
+      }
+    }
+  }
+
+  cv::Mat rejected = candidate & ~final;
+  result.metrics.rejectedPixels = cv::countNonZero(rejected);
+  cv::Mat repaired = final.clone();
+
+  if (config.repairStrokes) {
+    const float dMin = std::max(0.07f * C, 10.0f);
+    const float dStrong = std::max(0.16f * C, 18.0f);
+    auto isFinal = [&](int x, int y) {
+      return x >= 0 && y >= 0 && x < cols && y < rows && final.at<uchar>(y, x) != 0;
+    };
+    for (int y = 0; y < rows; ++y) {
+      if (y % 32 == 0) processingCheckpoint();
+      for (int x = 0; x < cols; ++x) {
+        if (final.at<uchar>(y, x) != 0 || lineSupport.at<uchar>(y, x) == 0 ||
+            cov.at<float>(y, x) < 0.5f) {
+          continue;
+        }
+        const float ws = grid.ws(x, y);
+        const float t = grid.t(x, y);
+        const int R = std::clamp(roundEven(ws), 1, 6);
+        const int Lmax = std::clamp(roundEven(std::min(1.5f * ws, 0.18f * t)), 1, 8);
+        for (const auto& d : kDirs) {
+          const int dx = d[0];
+          const int dy = d[1];
+          if (!isFinal(x - dx, y - dy)) continue;
+          for (int k = 1; k <= Lmax; ++k) {
+            if (!isFinal(x + k * dx, y + k * dy)) continue;
+            bool bridged = true;
+            float valleySum = 0.0f;
+            for (int i = 0; i < k && bridged; ++i) {
+              const int qx = x + i * dx;
+              const int qy = y + i * dy;
+              if (!inPage(qx, qy)) {
+                bridged = false;
+                break;
+              }
+              const float cross = valleyAt(qx, qy, R, -dy, dx);
+              const float dark = 245.0f - g.at<float>(qy, qx);
+              if (cross < 2.5f || dark < dMin || !(dark >= dStrong || c.at<float>(qy, qx) >= 0.0f)) {
+                bridged = false;
+              }
+              valleySum += cross;
+            }
+            if (bridged && valleySum >= 5.0f * k) {
+              for (int i = 0; i < k; ++i) repaired.at<uchar>(y + i * dy, x + i * dx) = 255;
+            }
+          }
+        }
+      }
+    }
+  }
+  cv::Mat repairAdded = repaired & ~final;
+  result.metrics.repairedPixels = cv::countNonZero(repairAdded);
+  result.binary = ~repaired;
+  processingCheckpoint();
+
+  if (config.diagnosticLayers) {
+    result.background = a.background;
+    result.strongInk = strongInk;
+    result.weakInk = weak;
+    result.rejected = rejected;
+    result.repairAdded = repairAdded;
+  }
+  result.metrics.elapsedMs = msSince(start);
+  return result;
+}
+
+cv::Mat BookBinarizer::binarize(const cv::Mat& gray, const cv::Mat& coverage,
+                                const BinarizationConfig& config) {
+  return process(gray, coverage, config).binary;
+}
+
+}  // namespace varnel::bookscan

@@ -1,0 +1,44 @@
+#pragma once
+
+// Per-thread processing control of the book engine: checkpoints, stage
+// reports and the two helpers that carry the caller's cancel flag and
+// deadline onto other threads.
+
+#include <cstdint>
+#include <functional>
+#include <future>
+
+#include "varnel/bookscan/processing.h"
+
+namespace varnel::bookscan {
+
+struct Control {
+  const unsigned char* cancelFlag = nullptr;
+  int64_t deadline = 0;  // steady-clock nanoseconds
+  void (*stage)(const char* name, void* user) = nullptr;
+  void* user = nullptr;
+  bool hasDeadline = false;
+};
+
+// The calling thread's current control (zeroed when none was installed).
+Control currentControl();
+
+void processingCheckpoint();
+void processingStage(const char* name);
+std::future<void> processingAsync(std::function<void()> task);
+void processingParallelFor(int count, const std::function<void(int)>& body, int maxWorkers);
+
+// Installs `control` for the lifetime of the object and restores the
+// thread's previous control afterwards.
+class ScopedControl {
+ public:
+  explicit ScopedControl(const Control& control);
+  ~ScopedControl();
+  ScopedControl(const ScopedControl&) = delete;
+  ScopedControl& operator=(const ScopedControl&) = delete;
+
+ private:
+  Control saved_;
+};
+
+}  // namespace varnel::bookscan

@@ -1,0 +1,210 @@
+#include "imaging/color_document_tone.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+#include <opencv2/imgproc.hpp>
+
+namespace folica::document_tone {
+
+namespace {
+
+struct GrayFields {
+  cv::Mat darkness;  // CV_32F
+  cv::Mat peak;      // CV_32F
+  cv::Mat detail;    // CV_32F
+  cv::Mat seeds;     // CV_8U
+  ~GrayFields() {
+    seeds.release();
+    detail.release();
+    peak.release();
+    darkness.release();
+  }
+};
+
+bool sameGrayPair(const cv::Mat& gray, const cv::Mat& coverage) {
+  return gray.type() == CV_8UC1 && coverage.type() == CV_8UC1 && !gray.empty() &&
+         gray.size() == coverage.size();
+}
+
+}  // namespace
+
+cv::Mat normalizePaper(const cv::Mat& gray, const cv::Mat& coverage) {
+  if (!sameGrayPair(gray, coverage)) {
+    throw std::invalid_argument("Invalid paper normalization inputs");
+  }
+  cv::Mat closed;
+  cv::morphologyEx(gray, closed, cv::MORPH_CLOSE,
+                   cv::getStructuringElement(cv::MORPH_ELLIPSE, cv::Size(51, 51)));
+  cv::Mat background;
+  closed.convertTo(background, CV_32F);
+  cv::GaussianBlur(background, background, cv::Size(0, 0), 18.0);
+
+  cv::Mat out(gray.size(), CV_8UC1);
+  for (int y = 0; y < gray.rows; ++y) {
+    const uchar* g = gray.ptr<uchar>(y);
+    const uchar* c = coverage.ptr<uchar>(y);
+    const float* b = background.ptr<float>(y);
+    uchar* o = out.ptr<uchar>(y);
+    for (int x = 0; x < gray.cols; ++x) {
+      if (c[x] < 250) {
+        o[x] = 255;
+        continue;
+      }
+      const float v = static_cast<float>(g[x]) * 245.0f / std::max(b[x], 1.0f);
+      o[x] = cv::saturate_cast<uchar>(v);
+    }
+  }
+  return out;
+}
+
+cv::Mat cleanReadingGray(const cv::Mat& gray, const cv::Mat& coverage) {
+  if (!sameGrayPair(gray, coverage)) {
+    throw std::invalid_argument("Invalid clean-tone inputs");
+  }
+  const int rows = gray.rows;
+  const int cols = gray.cols;
+
+  cv::Mat masked(gray.size(), CV_8UC1, cv::Scalar(255));
+  gray.copyTo(masked, coverage);
+  cv::Mat closed;
+  cv::morphologyEx(masked, closed, cv::MORPH_CLOSE,
+                   cv::getStructuringElement(cv::MORPH_ELLIPSE, cv::Size(17, 17)));
+  cv::Mat background;
+  closed.convertTo(background, CV_32F);
+  cv::GaussianBlur(background, background, cv::Size(0, 0), 2.0);
+
+  GrayFields f;
+  cv::Mat grayF;
+  gray.convertTo(grayF, CV_32F);
+  f.darkness = cv::max(background - grayF, 0.0f);
+  f.darkness.setTo(0.0f, coverage == 0);
+  cv::dilate(f.darkness, f.peak, cv::Mat::ones(11, 11, CV_8U));
+  cv::Mat blurred;
+  cv::GaussianBlur(grayF, blurred, cv::Size(0, 0), 0.9);
+  f.detail = grayF - blurred;
+  f.detail = cv::min(cv::max(f.detail, -35.0f), 35.0f);
+
+  f.seeds = cv::Mat::zeros(gray.size(), CV_8UC1);
+  for (int y = 0; y < rows; ++y) {
+    const uchar* c = coverage.ptr<uchar>(y);
+    const float* d = f.darkness.ptr<float>(y);
+    const float* p = f.peak.ptr<float>(y);
+    const float* t = f.detail.ptr<float>(y);
+    uchar* s = f.seeds.ptr<uchar>(y);
+    for (int x = 0; x < cols; ++x) {
+      if (c[x] != 0 && p[x] >= 55.0f && d[x] - 0.65f * t[x] >= std::max(0.44f * p[x], 31.0f)) {
+        s[x] = 255;
+      }
+    }
+  }
+
+  constexpr int kPad = 4;
+  cv::Mat pg;
+  cv::copyMakeBorder(gray, pg, kPad, kPad, kPad, kPad, cv::BORDER_REFLECT);
+  cv::Mat ps;
+  cv::copyMakeBorder(f.seeds, ps, kPad, kPad, kPad, kPad, cv::BORDER_CONSTANT, cv::Scalar(0));
+  cv::Mat two = cv::Mat::zeros(gray.size(), CV_8UC1);
+  cv::Mat three = cv::Mat::zeros(gray.size(), CV_8UC1);
+  cv::Mat bridge = cv::Mat::zeros(gray.size(), CV_8UC1);
+  cv::Mat contrast = cv::Mat::zeros(gray.size(), CV_16SC1);
+
+  const int dirs[4][2] = {{1, 0}, {0, 1}, {1, 1}, {-1, 1}};
+  for (const auto& dir : dirs) {
+    const int a = dir[0];
+    const int b = dir[1];
+    cv::Mat stroke = cv::Mat::zeros(pg.size(), CV_8UC1);
+    // Row pointers of the padded planes; offsets along x stay in-row.
+    for (int y = 0; y < rows; ++y) {
+      const int py = y + kPad;
+      const uchar* g0 = pg.ptr<uchar>(py) + kPad;
+      const uchar* n1 = pg.ptr<uchar>(py + a) + kPad - b;
+      const uchar* n2 = pg.ptr<uchar>(py - a) + kPad + b;
+      const uchar* f1 = pg.ptr<uchar>(py + 2 * a) + kPad - 2 * b;
+      const uchar* f2 = pg.ptr<uchar>(py - 2 * a) + kPad + 2 * b;
+      const uchar* s1 = ps.ptr<uchar>(py + b) + kPad + a;
+      const uchar* s2 = ps.ptr<uchar>(py - b) + kPad - a;
+      const uchar* c = coverage.ptr<uchar>(y);
+      const float* d = f.darkness.ptr<float>(y);
+      int16_t* k = contrast.ptr<int16_t>(y);
+      uchar* st = stroke.ptr<uchar>(py) + kPad;
+      uchar* br = bridge.ptr<uchar>(y);
+      for (int x = 0; x < cols; ++x) {
+        const int nearV = std::min<int>(n1[x], n2[x]) - g0[x];
+        const int farV = std::min<int>(f1[x], f2[x]) - g0[x];
+        k[x] = static_cast<int16_t>(std::max<int>(k[x], farV));
+        if (c[x] == 0) continue;
+        if (farV >= 11 && nearV >= 3) st[x] = 1;
+        if (s1[x] != 0 && s2[x] != 0 && farV >= 8 && nearV >= -1 && d[x] >= 19.0f) br[x] = 255;
+      }
+    }
+    for (int y = 0; y < rows; ++y) {
+      const int py = y + kPad;
+      const uchar* st = stroke.ptr<uchar>(py) + kPad;
+      const uchar* a1 = stroke.ptr<uchar>(py + b) + kPad + a;
+      const uchar* a2 = stroke.ptr<uchar>(py - b) + kPad - a;
+      const uchar* a3 = stroke.ptr<uchar>(py + 2 * b) + kPad + 2 * a;
+      const uchar* a4 = stroke.ptr<uchar>(py - 2 * b) + kPad - 2 * a;
+      const uchar* g0 = pg.ptr<uchar>(py) + kPad;
+      const uchar* n1 = pg.ptr<uchar>(py + a) + kPad - b;
+      const uchar* n2 = pg.ptr<uchar>(py - a) + kPad + b;
+      const uchar* f1 = pg.ptr<uchar>(py + 2 * a) + kPad - 2 * b;
+      const uchar* f2 = pg.ptr<uchar>(py - 2 * a) + kPad + 2 * b;
+      uchar* tw = two.ptr<uchar>(y);
+      uchar* th = three.ptr<uchar>(y);
+      for (int x = 0; x < cols; ++x) {
+        if (st[x] != 1) continue;
+        const int n = a1[x] + a2[x] + a3[x] + a4[x];
+        if (n >= 2) tw[x] = 255;
+        if (n >= 3) {
+          const int nearV = std::min<int>(n1[x], n2[x]) - g0[x];
+          const int farV = std::min<int>(f1[x], f2[x]) - g0[x];
+          if (farV >= 16 && nearV >= 5) th[x] = 255;
+        }
+      }
+    }
+  }
+
+  cv::Mat seedZone;
+  cv::dilate(f.seeds, seedZone, cv::Mat::ones(9, 9, CV_8U));
+
+  cv::Mat out(gray.size(), CV_8UC1, cv::Scalar(255));
+  cv::parallel_for_(cv::Range(0, rows), [&](const cv::Range& range) {
+    for (int y = range.start; y < range.end; ++y) {
+      const uchar* c = coverage.ptr<uchar>(y);
+      const float* d = f.darkness.ptr<float>(y);
+      const float* p = f.peak.ptr<float>(y);
+      const float* t = f.detail.ptr<float>(y);
+      const uchar* br = bridge.ptr<uchar>(y);
+      const uchar* th = three.ptr<uchar>(y);
+      const uchar* tw = two.ptr<uchar>(y);
+      const uchar* sz = seedZone.ptr<uchar>(y);
+      const int16_t* k = contrast.ptr<int16_t>(y);
+      uchar* o = out.ptr<uchar>(y);
+      for (int x = 0; x < cols; ++x) {
+        if (c[x] == 0) continue;
+        const float dv = d[x];
+        float tv = std::clamp((dv - 11.0f) / 46.0f, 0.0f, 1.0f);
+        const bool ink = br[x] != 0 ||
+                         (th[x] != 0 && dv >= 19.0f && static_cast<float>(k[x]) >= 0.5f * dv) ||
+                         (tw[x] != 0 && dv >= std::max(0.15f * p[x], 15.0f) && sz[x] != 0);
+        if (ink) tv = std::max(tv, 0.63f);
+        float v = 255.0f - dv * (1.05f * tv + 0.28f) + 0.27f * t[x];
+        v = std::clamp(v, 0.0f, 255.0f);
+        o[x] = static_cast<uchar>(v);
+      }
+    }
+  });
+  return out;
+}
+
+cv::Mat standardBinary(const cv::Mat& cleanGray) {
+  if (cleanGray.empty() || cleanGray.type() != CV_8UC1) {
+    throw std::invalid_argument("Standard binary requires clean GRAY8 pixels");
+  }
+  cv::Mat out;
+  cv::threshold(cleanGray, out, 174, 255, cv::THRESH_BINARY);
+  return out;
+}
+
+}  // namespace folica::document_tone

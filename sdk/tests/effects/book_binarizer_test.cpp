@@ -1,0 +1,168 @@
+#include <gtest/gtest.h>
+
+#include <limits>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include <opencv2/imgproc.hpp>
+
+#include "effects/page_fixtures.h"
+#include "folica/folica_effects.h"
+#include "varnel/bookscan/book_binarizer.h"
+
+using varnel::bookscan::BinarizationConfig;
+using varnel::bookscan::BookBinarizer;
+
+namespace {
+
+void recordStage(const char* name, void* user) {
+  static_cast<std::vector<std::string>*>(user)->push_back(name);
+}
+
+// Text lines plus small speckles and faint show-through blobs well away
+// from the text.
+cv::Mat noisyPage() {
+  cv::Mat page(560, 700, CV_8UC3, cv::Scalar::all(232));
+  fixtures::drawTextLines(page, 50, 6, 40, cv::Scalar::all(30));
+  cv::RNG rng(7);
+  for (int i = 0; i < 40; ++i) {
+    const cv::Point p(rng.uniform(30, 670), rng.uniform(330, 540));
+    cv::circle(page, p, 1, cv::Scalar::all(60), cv::FILLED);
+  }
+  return fixtures::toGray(page);
+}
+
+}  // namespace
+
+TEST(BookBinarizer, StrengthsAreCheckedBeforeAnything) {
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  struct Case {
+    float s0, s1, s2;
+    bool ok;
+  } cases[] = {{1.0f, 1.0f, 0.0f, true}, {1.0001f, 0.5f, 0.5f, false},
+               {0.5f, -0.0001f, 0.5f, false}, {0.5f, 0.5f, nan, false},
+               {0.5f, std::numeric_limits<float>::infinity(), 0.5f, false}};
+  for (const Case& c : cases) {
+    BinarizationConfig config;
+    config.faintInkRetention = c.s0;
+    config.speckleRemoval = c.s1;
+    config.bleedthroughSuppression = c.s2;
+    // An empty page still validates the strengths first.
+    if (c.ok) {
+      EXPECT_NO_THROW(BookBinarizer::process(cv::Mat(), cv::Mat(), config));
+    } else {
+      try {
+        BookBinarizer::process(cv::Mat(), cv::Mat(), config);
+        ADD_FAILURE() << c.s0 << " " << c.s1 << " " << c.s2;
+      } catch (const std::invalid_argument& e) {
+        EXPECT_STREQ(e.what(), "Book binarization strengths must be finite and within [0,1]");
+      }
+    }
+  }
+}
+
+TEST(BookBinarizer, EmptyPageReportsNoStage) {
+  std::vector<std::string> stages;
+  zv_bookscan_set_control(nullptr, 0, recordStage, &stages);
+  const auto r = BookBinarizer::process(cv::Mat(), cv::Mat(), BinarizationConfig{});
+  const auto r2 = BookBinarizer::process(cv::Mat(50, 50, CV_8UC1, cv::Scalar(200)), cv::Mat(),
+                                         BinarizationConfig{});
+  zv_bookscan_clear_control();
+  EXPECT_TRUE(r.binary.empty());
+  EXPECT_TRUE(r.normalized.empty());
+  EXPECT_EQ(r.method, "book-ink-evidence-v4");
+  EXPECT_EQ(r.metrics.candidatePixels, 0);
+  EXPECT_EQ(r.metrics.textHeight, 0.0f);
+  ASSERT_EQ(stages.size(), 1u);  // only the second, non-empty call
+  EXPECT_EQ(stages[0], "book-bleach-ink");
+  EXPECT_FALSE(r2.binary.empty());
+}
+
+TEST(BookBinarizer, BlankPageUsesDefaultInkContrast) {
+  BinarizationConfig config;
+  const auto r = BookBinarizer::process(cv::Mat(300, 300, CV_8UC1, cv::Scalar(220)), cv::Mat(), config);
+  EXPECT_FLOAT_EQ(r.metrics.inkContrast, 24.0f);
+  EXPECT_EQ(cv::countNonZero(r.binary != 255), 0);
+  // Without diagnostic layers only binary and normalized are filled.
+  EXPECT_FALSE(r.normalized.empty());
+  EXPECT_TRUE(r.background.empty());
+  EXPECT_TRUE(r.strongInk.empty());
+  EXPECT_TRUE(r.weakInk.empty());
+  EXPECT_TRUE(r.rejected.empty());
+  EXPECT_TRUE(r.repairAdded.empty());
+}
+
+TEST(BookBinarizer, TextBecomesInkAndUncoveredStaysWhite) {
+  cv::Mat page = fixtures::textPage({640, 400});
+  fixtures::shadeLeftEdge(page, 150);
+  const cv::Mat grey = fixtures::toGray(page);
+  cv::Mat cov(grey.size(), CV_8UC1, cv::Scalar(255));
+  cov(cv::Rect(500, 0, 140, 400)).setTo(0);
+  BinarizationConfig config;
+  config.diagnosticLayers = true;
+  const auto r = BookBinarizer::process(grey, cov, config);
+  ASSERT_EQ(r.binary.size(), grey.size());
+  EXPECT_EQ(cv::countNonZero((r.binary != 0) & (r.binary != 255)), 0);
+  EXPECT_EQ(cv::countNonZero(r.binary(cv::Rect(500, 0, 140, 400)) == 0), 0);
+  const cv::Rect inside(160, 0, 330, 400);
+  const cv::Mat strokes = grey(inside) < 80;
+  EXPECT_GT(cv::countNonZero((r.binary(inside) == 0) & strokes), 0.85 * cv::countNonZero(strokes));
+  const cv::Mat paper = grey < 80;
+  cv::Mat nearInk;
+  cv::dilate(paper, nearInk, cv::Mat::ones(5, 5, CV_8U));
+  EXPECT_LT(cv::countNonZero((r.binary == 0) & ~nearInk), 50);
+  EXPECT_GT(r.metrics.textEvidence, 0.2f);
+  EXPECT_GT(r.metrics.inkContrast, 24.0f);
+  EXPECT_GT(r.metrics.candidatePixels, 0);
+  EXPECT_EQ(r.background.size(), grey.size());
+  EXPECT_EQ(r.strongInk.size(), grey.size());
+  EXPECT_EQ(r.rejected.size(), grey.size());
+}
+
+TEST(BookBinarizer, SpeckleRemovalFollowsItsStrength) {
+  const cv::Mat grey = noisyPage();
+  const cv::Rect noise(0, 320, grey.cols, 240);
+  BinarizationConfig off;
+  off.speckleRemoval = 0.0f;
+  off.bleedthroughSuppression = 0.0f;
+  BinarizationConfig on;
+  on.speckleRemoval = 1.0f;
+  const auto kept = BookBinarizer::process(grey, cv::Mat(), off);
+  const auto cleaned = BookBinarizer::process(grey, cv::Mat(), on);
+  EXPECT_EQ(kept.metrics.bleedRemovedPixels, 0);
+  const int keptSpecks = cv::countNonZero(kept.binary(noise) == 0);
+  const int cleanedSpecks = cv::countNonZero(cleaned.binary(noise) == 0);
+  EXPECT_GT(keptSpecks, 40);
+  EXPECT_LT(cleanedSpecks, keptSpecks / 4);
+  // The text itself survives the clean-up.
+  const cv::Rect text(0, 0, grey.cols, 300);
+  EXPECT_GT(cv::countNonZero(cleaned.binary(text) == 0), 0.9 * cv::countNonZero(kept.binary(text) == 0));
+}
+
+TEST(BookBinarizer, StrokeRepairOnlyAddsCountedPixels) {
+  cv::Mat page(400, 640, CV_8UC3, cv::Scalar::all(232));
+  fixtures::drawTextLines(page, 50, 8, 40, cv::Scalar::all(110), 0.9, 1);
+  const cv::Mat grey = fixtures::toGray(page);
+  BinarizationConfig with;
+  BinarizationConfig without;
+  without.repairStrokes = false;
+  const auto a = BookBinarizer::process(grey, cv::Mat(), with);
+  const auto b = BookBinarizer::process(grey, cv::Mat(), without);
+  EXPECT_EQ(b.metrics.repairedPixels, 0);
+  // Repair only adds ink, exactly the counted pixels.
+  EXPECT_EQ(cv::countNonZero((b.binary == 0) & (a.binary != 0)), 0);
+  EXPECT_EQ(cv::countNonZero(a.binary == 0) - cv::countNonZero(b.binary == 0), a.metrics.repairedPixels);
+}
+
+TEST(BookBinarizer, CancelledRunStops) {
+  const unsigned char flag = 1;
+  zv_bookscan_set_control(&flag, 0, nullptr, nullptr);
+  try {
+    BookBinarizer::binarize(cv::Mat(64, 64, CV_8UC1, cv::Scalar(200)), cv::Mat(), BinarizationConfig{});
+    ADD_FAILURE() << "no stop";
+  } catch (const std::runtime_error& e) {
+    EXPECT_STREQ(e.what(), "Book processing cancelled");
+  }
+  zv_bookscan_clear_control();
+}

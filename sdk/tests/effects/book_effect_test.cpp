@@ -1,0 +1,216 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include <opencv2/imgproc.hpp>
+
+#include "effects/page_fixtures.h"
+#include "folica/folica_effects.h"
+#include "varnel/bookscan/book_effect.h"
+
+using varnel::bookscan::BookEffectRequest;
+using varnel::bookscan::BookEffectResult;
+
+namespace {
+
+void expectDefaults(const BookEffectResult& r) {
+  EXPECT_TRUE(r.image.empty());
+  EXPECT_EQ(r.method, "book-ink-evidence-v4");
+  EXPECT_TRUE(r.algorithm.empty());
+  EXPECT_FALSE(r.binarized);
+  EXPECT_FLOAT_EQ(r.binarization.faintInkRetention, 0.5f);
+  EXPECT_TRUE(r.binarization.repairStrokes);
+  EXPECT_TRUE(r.stampRegions.empty());
+}
+
+}  // namespace
+
+TEST(BookEffect, NullArgumentsAndEmptyPage) {
+  BookEffectResult result;
+  result.error = "untouched";
+  EXPECT_EQ(zv_bookscan_render_effect(nullptr, &result), -1);
+  EXPECT_EQ(result.error, "untouched");
+  BookEffectRequest request;
+  EXPECT_EQ(zv_bookscan_render_effect(&request, nullptr), -1);
+  EXPECT_EQ(zv_bookscan_render_effect(&request, &result), 0);
+  expectDefaults(result);
+  EXPECT_TRUE(result.error.empty());
+}
+
+TEST(BookEffect, CompatibleBinaryPresets) {
+  const cv::Mat tone = fixtures::toGray(fixtures::textPage({1000, 800}));
+  BookEffectRequest request;
+  request.image = tone;
+  request.preset = 5;
+  BookEffectResult result;
+  ASSERT_EQ(zv_bookscan_render_effect(&request, &result), 0) << result.error;
+  EXPECT_EQ(result.image.size(), cv::Size(2000, 1600));
+  EXPECT_EQ(cv::countNonZero((result.image != 0) & (result.image != 255)), 0);
+  EXPECT_GT(cv::countNonZero(result.image == 0), 1000);
+  EXPECT_EQ(result.algorithm, "accepted-solid-binary600-v1");
+
+  request.coverage = cv::Mat(tone.size(), CV_8UC1, cv::Scalar(255));
+  EXPECT_EQ(zv_bookscan_render_effect(&request, &result), -1);
+  EXPECT_EQ(result.error, "Compatible native binary uses the already-cleaned native tone");
+  expectDefaults(result);
+
+  struct Case {
+    cv::Size size;
+    int type;
+    bool ok;
+  } cases[] = {{{16384, 4}, CV_8UC1, false}, {{16383, 700}, CV_8UC1, true}, {{40, 40}, CV_8UC3, false}};
+  for (const Case& c : cases) {
+    BookEffectRequest r6;
+    r6.preset = 6;
+    r6.image = cv::Mat(c.size, c.type, cv::Scalar::all(200));
+    BookEffectResult out;
+    EXPECT_EQ(zv_bookscan_render_effect(&r6, &out), c.ok ? 0 : -1) << c.size;
+    if (c.ok) {
+      EXPECT_EQ(out.algorithm, "accepted-standard-binary-v1");
+    } else {
+      EXPECT_EQ(out.error, "Compatible native binary requires bounded clean GRAY8 input");
+    }
+  }
+}
+
+TEST(BookEffect, PresetAndInputErrors) {
+  struct Case {
+    int preset;
+    int type;
+    cv::Size coverage;
+    const char* error;
+  } cases[] = {
+      {9, CV_8UC3, {}, "Unknown book effect preset"},
+      {-1, CV_8UC3, {}, "Unknown book effect preset"},
+      {9, CV_8UC1, {}, "Book effect requires BGR8 input"},
+      {0, CV_8UC1, {}, "Book effect requires BGR8 input"},
+      {1, CV_8UC3, {10, 10}, "Book effect coverage dimensions do not match page"},
+  };
+  for (const Case& c : cases) {
+    BookEffectRequest request;
+    request.preset = c.preset;
+    request.image = cv::Mat(60, 60, c.type, cv::Scalar::all(200));
+    if (!c.coverage.empty()) request.coverage = cv::Mat(c.coverage, CV_8UC1, cv::Scalar(255));
+    BookEffectResult result;
+    EXPECT_EQ(zv_bookscan_render_effect(&request, &result), -1);
+    EXPECT_EQ(result.error, c.error) << c.preset;
+  }
+}
+
+TEST(BookEffect, TonesAndBinarisersFillTheirFields) {
+  const cv::Mat page = fixtures::textPage({500, 360});
+  struct Case {
+    int preset;
+    int type;
+    const char* algorithm;
+    const char* method;
+    bool binarized;
+  } cases[] = {
+      {0, CV_8UC3, "book-scan-tone-v1", "book-ink-evidence-v4", false},
+      {1, CV_8UC1, "book-scan-tone-v1", "book-ink-evidence-v4", false},
+      {2, CV_8UC1, "book-scan-ink-v2", "book-scan-ink-v2", true},
+      {3, CV_8UC1, "book-ink-evidence-v4", "book-ink-evidence-v4", true},
+      {4, CV_8UC1, "book-bleach-ink-v1", "book-ink-evidence-v4", true},
+  };
+  const cv::Mat strokes = fixtures::toGray(page) < 80;
+  for (const Case& c : cases) {
+    BookEffectRequest request;
+    request.image = page;
+    request.preset = c.preset;
+    BookEffectResult result;
+    ASSERT_EQ(zv_bookscan_render_effect(&request, &result), 0) << c.preset << result.error;
+    EXPECT_EQ(result.image.type(), c.type) << c.preset;
+    EXPECT_EQ(result.algorithm, c.algorithm) << c.preset;
+    EXPECT_EQ(result.method, c.method) << c.preset;
+    EXPECT_EQ(result.binarized, c.binarized) << c.preset;
+    EXPECT_GT(result.textHeight, 6.0f) << c.preset;
+    if (c.binarized) {
+      EXPECT_GT(cv::countNonZero((result.image == 0) & strokes), 0.8 * cv::countNonZero(strokes)) << c.preset;
+      EXPECT_EQ(result.metrics.textHeight, result.textHeight);
+    }
+  }
+}
+
+TEST(BookEffect, BleachRaisesStrengthsWithCaps) {
+  BookEffectRequest request;
+  request.image = fixtures::textPage({200, 160});
+  request.preset = 4;
+  request.faintInkRetention = 0.55;
+  request.speckleRemoval = 0.95;
+  request.bleedthroughSuppression = 0.9;
+  BookEffectResult result;
+  ASSERT_EQ(zv_bookscan_render_effect(&request, &result), 0) << result.error;
+  EXPECT_FLOAT_EQ(result.binarization.faintInkRetention, 0.55f);
+  EXPECT_FLOAT_EQ(result.binarization.speckleRemoval, 1.0f);
+  EXPECT_FLOAT_EQ(result.binarization.bleedthroughSuppression, 1.0f);
+  request.preset = 3;
+  request.speckleRemoval = 1.5;
+  EXPECT_EQ(zv_bookscan_render_effect(&request, &result), -1);
+  EXPECT_EQ(result.error, "Book binarization strengths must be finite and within [0,1]");
+}
+
+TEST(BookEffect, ScanBinaryChecksRepairMask) {
+  BookEffectRequest request;
+  request.image = fixtures::textPage({120, 100});
+  request.preset = 2;
+  request.paperRepair = cv::Mat(100, 120, CV_8UC1, cv::Scalar(0));
+  request.paperRepair.at<uchar>(5, 5) = 255;  // on covered page
+  BookEffectResult result;
+  EXPECT_EQ(zv_bookscan_render_effect(&request, &result), -1);
+  EXPECT_EQ(result.error, "Paper presentation repair cannot replace observed ink coverage");
+}
+
+TEST(BookEffect, StampPresetsUseAGivenDetectionWithoutAModel) {
+  cv::Mat page = fixtures::textPage({300, 240});
+  fixtures::drawRedStamp(page, {200, 150}, 40);
+  BookEffectRequest request;
+  request.image = page;
+  request.sealModelPath = "/nonexistent/model.onnx";  // would fail if loaded
+  request.stamps.support = cv::Mat::zeros(page.size(), CV_8UC1);
+  request.stamps.support(cv::Rect(150, 100, 100, 100)).setTo(255);
+  varnel::bookscan::detail::StampRegion region;
+  region.box = cv::Rect(150, 100, 100, 100);
+  region.confidence = region.sourceConfidence = 0.93f;
+  request.stamps.regions = {region};
+  request.stamps.elapsedMs = 12.5;
+
+  for (int preset : {7, 8}) {
+    request.preset = preset;
+    BookEffectResult result;
+    ASSERT_EQ(zv_bookscan_render_effect(&request, &result), 0) << result.error;
+    ASSERT_EQ(result.image.type(), CV_8UC3);
+    ASSERT_EQ(result.stampRegions.size(), 1u);
+    EXPECT_EQ(result.stampRegions[0].box, region.box);
+    EXPECT_DOUBLE_EQ(result.stampElapsedMs, 12.5);
+    const cv::Vec3b ring = result.image.at<cv::Vec3b>(150, 240);  // on the ring
+    EXPECT_GT(ring[2], ring[0] + 60) << preset;
+    if (preset == 8) {
+      EXPECT_EQ(result.algorithm, "book-stamp-ink-layer-v1");
+      // Text outside the stamp is not drawn on the ink layer.
+      EXPECT_EQ(cv::countNonZero(fixtures::toGray(result.image)(cv::Rect(0, 0, 140, 240)) != 255), 0);
+    } else {
+      EXPECT_EQ(result.algorithm, "book-bleach-seal-detection-v3");
+      EXPECT_TRUE(result.binarized);
+    }
+  }
+  // Without a detection the missing model is reported.
+  request.stamps = {};
+  request.preset = 7;
+  BookEffectResult result;
+  EXPECT_EQ(zv_bookscan_render_effect(&request, &result), -1);
+  EXPECT_EQ(result.error, "Seal detection model is missing");
+}
+
+TEST(BookEffect, CancelledControlReturnsDefaultsAndText) {
+  BookEffectRequest request;
+  request.image = fixtures::textPage({100, 80});
+  request.preset = 3;
+  const unsigned char flag = 1;
+  zv_bookscan_set_control(&flag, 0, nullptr, nullptr);
+  BookEffectResult result;
+  const int code = zv_bookscan_render_effect(&request, &result);
+  zv_bookscan_clear_control();
+  EXPECT_EQ(code, -1);
+  EXPECT_EQ(result.error, "Book processing cancelled");
+  expectDefaults(result);
+}
