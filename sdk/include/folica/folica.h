@@ -6,5 +6,7 @@
 #include "folica/folica_core.h"
 #include "folica/folica_image.h"
 #include "folica/folica_detect.h"
+#include "folica/folica_barcode.h"
+#include "folica/folica_save.h"
 
 #endif

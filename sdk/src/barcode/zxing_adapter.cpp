@@ -1,0 +1,212 @@
+#include "barcode/zxing_adapter.h"
+
+#define ZX_USE_UTF8 1
+#include <ZXing/BarcodeFormat.h>
+#include <ZXing/DecodeHints.h>
+#include <ZXing/ImageView.h>
+#include <ZXing/ReadBarcode.h>
+#include <ZXing/Result.h>
+
+#include <algorithm>
+
+#include <opencv2/core.hpp>
+#include <opencv2/imgproc.hpp>
+
+namespace folica::barcode {
+
+namespace {
+
+struct FormatEntry {
+  uint32_t flag;
+  const char* name;
+  ZXing::BarcodeFormat reader;  // None: the installed reader lacks it
+};
+
+constexpr FormatEntry kFormats[] = {
+    {kAztec, "Aztec", ZXing::BarcodeFormat::Aztec},
+    {kCodabar, "Codabar", ZXing::BarcodeFormat::Codabar},
+    {kCode39, "Code39", ZXing::BarcodeFormat::Code39},
+    {kCode93, "Code93", ZXing::BarcodeFormat::Code93},
+    {kCode128, "Code128", ZXing::BarcodeFormat::Code128},
+    {kDataBar, "DataBar", ZXing::BarcodeFormat::DataBar},
+    {kDataBarExpanded, "DataBarExpanded", ZXing::BarcodeFormat::DataBarExpanded},
+    {kDataMatrix, "DataMatrix", ZXing::BarcodeFormat::DataMatrix},
+    {kEAN8, "EAN-8", ZXing::BarcodeFormat::EAN8},
+    {kEAN13, "EAN-13", ZXing::BarcodeFormat::EAN13},
+    {kITF, "ITF", ZXing::BarcodeFormat::ITF},
+    {kMaxiCode, "MaxiCode", ZXing::BarcodeFormat::MaxiCode},
+    {kPDF417, "PDF417", ZXing::BarcodeFormat::PDF417},
+    {kQRCode, "QRCode", ZXing::BarcodeFormat::QRCode},
+    {kUPCA, "UPC-A", ZXing::BarcodeFormat::UPCA},
+    {kUPCE, "UPC-E", ZXing::BarcodeFormat::UPCE},
+    {kMicroQRCode, "MicroQRCode", ZXing::BarcodeFormat::MicroQRCode},
+    {kRMQRCode, "rMQRCode", ZXing::BarcodeFormat::None},
+};
+
+ZXing::BarcodeFormats toReaderFormats(uint32_t formats) {
+  ZXing::BarcodeFormats out;
+  for (const auto& f : kFormats)
+    if ((formats & f.flag) && f.reader != ZXing::BarcodeFormat::None) out |= f.reader;
+  return out;
+}
+
+uint32_t fromReaderFormat(ZXing::BarcodeFormat format) {
+  for (const auto& f : kFormats)
+    if (f.reader == format && f.reader != ZXing::BarcodeFormat::None) return f.flag;
+  return 0;
+}
+
+ZXing::ImageFormat toReaderLayout(PixelLayout layout) {
+  switch (layout) {
+    case PixelLayout::Lum: return ZXing::ImageFormat::Lum;
+    case PixelLayout::RGB: return ZXing::ImageFormat::RGB;
+    case PixelLayout::BGR: return ZXing::ImageFormat::BGR;
+    case PixelLayout::RGBX: return ZXing::ImageFormat::RGBX;
+    case PixelLayout::BGRX: return ZXing::ImageFormat::BGRX;
+    default: return ZXing::ImageFormat::None;
+  }
+}
+
+ZXing::DecodeHints toHints(const ReaderOptions& o) {
+  ZXing::DecodeHints h;
+  h.setTryHarder(o.tryHarder)
+      .setTryRotate(o.tryRotate)
+      .setTryDownscale(o.tryDownscale)
+      .setDownscaleFactor(static_cast<uint8_t>(std::clamp(o.downscaleFactor, 2, 4)))
+      .setDownscaleThreshold(static_cast<uint16_t>(std::clamp(o.downscaleThreshold, 0, 65535)))
+      .setIsPure(o.pureImage)
+      .setTryCode39ExtendedMode(o.code39ExtendedMode)
+      .setValidateCode39CheckSum(o.code39CheckDigit)
+      .setValidateITFCheckSum(o.itfCheckDigit)
+      .setReturnCodabarStartEnd(o.codabarStartStop)
+      .setReturnErrors(o.returnErrors)
+      .setMinLineCount(static_cast<uint8_t>(std::clamp(o.minLineCount, 1, 255)))
+      .setMaxNumberOfSymbols(static_cast<uint8_t>(std::clamp(o.maxSymbols, 1, 255)))
+      .setCharacterSet(o.characterSet);
+  switch (o.eanAddOn) {
+    case EanAddOn::Ignore: h.setEanAddOnSymbol(ZXing::EanAddOnSymbol::Ignore); break;
+    case EanAddOn::Read: h.setEanAddOnSymbol(ZXing::EanAddOnSymbol::Read); break;
+    case EanAddOn::Require: h.setEanAddOnSymbol(ZXing::EanAddOnSymbol::Require); break;
+  }
+  switch (o.binarizer) {
+    case Binarizer::LocalAverage: h.setBinarizer(ZXing::Binarizer::LocalAverage); break;
+    case Binarizer::GlobalHistogram: h.setBinarizer(ZXing::Binarizer::GlobalHistogram); break;
+    case Binarizer::FixedThreshold: h.setBinarizer(ZXing::Binarizer::FixedThreshold); break;
+    case Binarizer::BoolCast: h.setBinarizer(ZXing::Binarizer::BoolCast); break;
+  }
+  // An empty set means "every format" to the reader; a set that names only
+  // symbologies it cannot read must find nothing instead.
+  h.setFormats(toReaderFormats(o.formats));
+  return h;
+}
+
+ReadResult convert(const ZXing::Result& r, bool inverted) {
+  ReadResult out;
+  out.valid = r.isValid();
+  out.format = fromReaderFormat(r.format());
+  if (out.format == 0) out.valid = false;
+  out.text = r.text();
+  const auto& p = r.position();
+  out.corners = {PointI{p.topLeft().x, p.topLeft().y}, PointI{p.topRight().x, p.topRight().y},
+                 PointI{p.bottomRight().x, p.bottomRight().y}, PointI{p.bottomLeft().x, p.bottomLeft().y}};
+  out.lineCount = r.lineCount();
+  out.inverted = inverted;
+  return out;
+}
+
+struct Box {
+  int minX, minY, maxX, maxY;
+};
+
+Box boxOf(const ReadResult& r) {
+  Box b{r.corners[0].x, r.corners[0].y, r.corners[0].x, r.corners[0].y};
+  for (const auto& p : r.corners) {
+    b.minX = std::min(b.minX, p.x);
+    b.minY = std::min(b.minY, p.y);
+    b.maxX = std::max(b.maxX, p.x);
+    b.maxY = std::max(b.maxY, p.y);
+  }
+  return b;
+}
+
+// The reader's own inverted pass keeps a symbol once when both passes see it.
+bool alreadyFound(const std::vector<ReadResult>& list, const ReadResult& r) {
+  const Box b = boxOf(r);
+  for (const auto& e : list) {
+    if (e.format != r.format || e.text != r.text) continue;
+    const Box o = boxOf(e);
+    if (b.minX <= o.maxX && o.minX <= b.maxX && b.minY <= o.maxY && o.minY <= b.maxY) return true;
+  }
+  return false;
+}
+
+cv::Mat invertedGrey(const ImageDescriptor& d, int rowStride) {
+  const int pix = layoutBytesPerPixel(d.layout);
+  cv::Mat src(d.height, d.width, CV_8UC(pix), const_cast<uint8_t*>(d.data), static_cast<size_t>(rowStride));
+  cv::Mat grey;
+  switch (d.layout) {
+    case PixelLayout::Lum: grey = src; break;
+    case PixelLayout::BGR: cv::cvtColor(src, grey, cv::COLOR_BGR2GRAY); break;
+    case PixelLayout::RGB: cv::cvtColor(src, grey, cv::COLOR_RGB2GRAY); break;
+    case PixelLayout::BGRX: cv::cvtColor(src, grey, cv::COLOR_BGRA2GRAY); break;
+    case PixelLayout::RGBX: cv::cvtColor(src, grey, cv::COLOR_RGBA2GRAY); break;
+    default: return {};
+  }
+  cv::Mat inverted;
+  cv::bitwise_not(grey, inverted);
+  return inverted;
+}
+
+}  // namespace
+
+const char* formatName(uint32_t format) {
+  for (const auto& f : kFormats)
+    if (f.flag == format) return f.name;
+  return "None";
+}
+
+bool formatAvailable(uint32_t format) {
+  for (const auto& f : kFormats)
+    if (f.flag == format) return f.reader != ZXing::BarcodeFormat::None;
+  return false;
+}
+
+int layoutBytesPerPixel(PixelLayout layout) {
+  switch (layout) {
+    case PixelLayout::Lum: return 1;
+    case PixelLayout::RGB:
+    case PixelLayout::BGR: return 3;
+    case PixelLayout::RGBX:
+    case PixelLayout::BGRX: return 4;
+    default: return 0;
+  }
+}
+
+std::vector<ReadResult> readBarcodes(const ImageDescriptor& image, const ReaderOptions& options) {
+  std::vector<ReadResult> out;
+  const int pix = layoutBytesPerPixel(image.layout);
+  if (!image.data || image.width < 1 || image.height < 1 || pix == 0) return out;
+  const ZXing::BarcodeFormats formats = toReaderFormats(options.formats);
+  if (formats.empty()) return out;
+  const int rowStride = image.stride > 0 ? image.stride : pix * image.width;
+
+  ZXing::DecodeHints hints = toHints(options);
+  const ZXing::ImageView view(image.data, image.width, image.height, toReaderLayout(image.layout), rowStride, pix);
+  for (const auto& r : ZXing::ReadBarcodes(view, hints)) out.push_back(convert(r, false));
+
+  const int limit = std::clamp(options.maxSymbols, 1, 255);
+  if (!options.tryInvert || static_cast<int>(out.size()) >= limit) return out;
+
+  const cv::Mat inverted = invertedGrey(image, rowStride);
+  if (inverted.empty()) return out;
+  hints.setMaxNumberOfSymbols(static_cast<uint8_t>(limit - static_cast<int>(out.size())));
+  const ZXing::ImageView invView(inverted.data, inverted.cols, inverted.rows, ZXing::ImageFormat::Lum,
+                                 static_cast<int>(inverted.step[0]), 1);
+  for (const auto& r : ZXing::ReadBarcodes(invView, hints)) {
+    ReadResult converted = convert(r, true);
+    if (!alreadyFound(out, converted)) out.push_back(std::move(converted));
+  }
+  return out;
+}
+
+}  // namespace folica::barcode
