@@ -45,18 +45,12 @@ using DocPtr = std::unique_ptr<std::remove_pointer_t<HPDF_Doc>, DocFree>;
 
 HPDF_Image loadPage(HPDF_Doc doc, const folica_image& image, const std::vector<uint8_t>& packed, int channels) {
   if (image.format == FOLICA_PIXEL_MONO1) {
-    // The 1-bit loader sizes its copy as width x height / 8, which drops the
-    // padding bits of every row and cuts the page short unless the width is a
-    // multiple of 8. Load the whole padded rows, then give the image its real
-    // width: PDF rows of 1-bit images are padded to whole bytes as well.
-    const HPDF_UINT rowWidth = static_cast<HPDF_UINT>(((static_cast<uint64_t>(image.width) + 7) / 8) * 8);
-    HPDF_Image loaded = HPDF_LoadRawImageFromMem(doc, packed.data(), rowWidth, static_cast<HPDF_UINT>(image.height),
-                                                 HPDF_CS_DEVICE_GRAY, 1);
-    if (!loaded) return nullptr;
-    if (rowWidth != static_cast<HPDF_UINT>(image.width) &&
-        HPDF_Dict_AddNumber(loaded, "Width", static_cast<HPDF_INT32>(image.width)) != HPDF_OK)
-      return nullptr;
-    return loaded;
+    // The 1-bit loader is told the padded row length in bytes, so a width
+    // that is not a multiple of 8 keeps every row (and the last column)
+    // whole. Our bits are 1 = white.
+    const HPDF_UINT rowBytes = static_cast<HPDF_UINT>((static_cast<uint64_t>(image.width) + 7) / 8);
+    return HPDF_Image_LoadRaw1BitImageFromMem(doc, packed.data(), static_cast<HPDF_UINT>(image.width),
+                                              static_cast<HPDF_UINT>(image.height), rowBytes, HPDF_TRUE, HPDF_TRUE);
   }
   return HPDF_LoadRawImageFromMem(doc, packed.data(), static_cast<HPDF_UINT>(image.width),
                                   static_cast<HPDF_UINT>(image.height),
