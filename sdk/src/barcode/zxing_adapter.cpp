@@ -8,6 +8,7 @@
 #include <ZXing/Result.h>
 
 #include <algorithm>
+#include <cmath>
 
 #include <opencv2/core.hpp>
 #include <opencv2/imgproc.hpp>
@@ -140,7 +141,7 @@ bool alreadyFound(const std::vector<ReadResult>& list, const ReadResult& r) {
   return false;
 }
 
-cv::Mat invertedGrey(const ImageDescriptor& d, int rowStride) {
+cv::Mat greyOf(const ImageDescriptor& d, int rowStride) {
   const int pix = layoutBytesPerPixel(d.layout);
   cv::Mat src(d.height, d.width, CV_8UC(pix), const_cast<uint8_t*>(d.data), static_cast<size_t>(rowStride));
   cv::Mat grey;
@@ -152,9 +153,7 @@ cv::Mat invertedGrey(const ImageDescriptor& d, int rowStride) {
     case PixelLayout::RGBX: cv::cvtColor(src, grey, cv::COLOR_RGBA2GRAY); break;
     default: return {};
   }
-  cv::Mat inverted;
-  cv::bitwise_not(grey, inverted);
-  return inverted;
+  return grey;
 }
 
 }  // namespace
@@ -186,26 +185,67 @@ std::vector<ReadResult> readBarcodes(const ImageDescriptor& image, const ReaderO
   std::vector<ReadResult> out;
   const int pix = layoutBytesPerPixel(image.layout);
   if (!image.data || image.width < 1 || image.height < 1 || pix == 0) return out;
-  const ZXing::BarcodeFormats formats = toReaderFormats(options.formats);
-  if (formats.empty()) return out;
+  if (toReaderFormats(options.formats).empty()) return out;
   const int rowStride = image.stride > 0 ? image.stride : pix * image.width;
-
-  ZXing::DecodeHints hints = toHints(options);
-  const ZXing::ImageView view(image.data, image.width, image.height, toReaderLayout(image.layout), rowStride, pix);
-  for (const auto& r : ZXing::ReadBarcodes(view, hints)) out.push_back(convert(r, false));
-
   const int limit = std::clamp(options.maxSymbols, 1, 255);
-  if (!options.tryInvert || static_cast<int>(out.size()) >= limit) return out;
 
-  const cv::Mat inverted = invertedGrey(image, rowStride);
+  // The reader's own downscale pass compares a linear code found on a
+  // smaller layer through an assertion that aborts the whole process (the
+  // packaged build keeps assertions), so the layers are made and read here.
+  ZXing::DecodeHints hints = toHints(options);
+  hints.setTryDownscale(false);
+  const int threshold = options.tryDownscale ? std::max(0, options.downscaleThreshold) : 0;
+  const int factor = std::clamp(options.downscaleFactor, 2, 4);
+
+  auto readLayers = [&](const ZXing::ImageView& full, const cv::Mat& fullGrey, bool inverted) {
+    cv::Mat layer;  // grey, smaller each round
+    int width = full.width();
+    int height = full.height();
+    for (int level = 0; static_cast<int>(out.size()) < limit; ++level) {
+      if (level > 0) {
+        if (threshold <= 0 || std::max(width, height) <= threshold || std::min(width, height) < factor) break;
+        const cv::Mat& source = level == 1 ? fullGrey : layer;
+        if (source.empty()) break;
+        cv::Mat next;
+        cv::resize(source, next, cv::Size(source.cols / factor, source.rows / factor), 0, 0, cv::INTER_AREA);
+        layer = next;
+        width = layer.cols;
+        height = layer.rows;
+      }
+      hints.setMaxNumberOfSymbols(static_cast<uint8_t>(limit - static_cast<int>(out.size())));
+      const ZXing::ImageView view = level == 0 ? full
+                                               : ZXing::ImageView(layer.data, layer.cols, layer.rows,
+                                                                  ZXing::ImageFormat::Lum,
+                                                                  static_cast<int>(layer.step[0]), 1);
+      const double sx = static_cast<double>(full.width()) / view.width();
+      const double sy = static_cast<double>(full.height()) / view.height();
+      for (const auto& r : ZXing::ReadBarcodes(view, hints)) {
+        ReadResult converted = convert(r, inverted);
+        if (level > 0)
+          for (auto& p : converted.corners) {
+            p.x = static_cast<int>(std::lround(p.x * sx));
+            p.y = static_cast<int>(std::lround(p.y * sy));
+          }
+        if (!alreadyFound(out, converted)) out.push_back(std::move(converted));
+        if (static_cast<int>(out.size()) >= limit) break;
+      }
+    }
+  };
+
+  const ZXing::ImageView view(image.data, image.width, image.height, toReaderLayout(image.layout), rowStride, pix);
+  const bool needLayers = threshold > 0 && std::max(image.width, image.height) > threshold;
+  readLayers(view, needLayers ? greyOf(image, rowStride) : cv::Mat(), false);
+
+  // The reader has no inverted pass of its own: an inverted grey copy stands
+  // in for it, and its results are marked so later checks know the ground
+  // is dark.
+  if (!options.tryInvert || static_cast<int>(out.size()) >= limit) return out;
+  cv::Mat inverted;
+  cv::bitwise_not(greyOf(image, rowStride), inverted);
   if (inverted.empty()) return out;
-  hints.setMaxNumberOfSymbols(static_cast<uint8_t>(limit - static_cast<int>(out.size())));
   const ZXing::ImageView invView(inverted.data, inverted.cols, inverted.rows, ZXing::ImageFormat::Lum,
                                  static_cast<int>(inverted.step[0]), 1);
-  for (const auto& r : ZXing::ReadBarcodes(invView, hints)) {
-    ReadResult converted = convert(r, true);
-    if (!alreadyFound(out, converted)) out.push_back(std::move(converted));
-  }
+  readLayers(invView, inverted, true);
   return out;
 }
 

@@ -2,6 +2,7 @@
 
 // Barcodes drawn by the reader library's own writer, placed on white pages.
 
+#include <algorithm>
 #include <string>
 
 #include <opencv2/core.hpp>
@@ -10,7 +11,9 @@
 #define ZX_USE_UTF8 1
 #include <ZXing/BarcodeFormat.h>
 #include <ZXing/BitMatrix.h>
+#include <ZXing/CharacterSet.h>
 #include <ZXing/MultiFormatWriter.h>
+#include <ZXing/TextUtfEncoding.h>
 
 #include "common/image.h"
 
@@ -20,7 +23,9 @@ namespace barcode_test {
 inline cv::Mat drawSymbol(ZXing::BarcodeFormat format, const std::string& text, int module, int height = 0) {
   ZXing::MultiFormatWriter writer(format);
   writer.setMargin(0);
-  const ZXing::BitMatrix bits = writer.encode(text, 0, 0);
+  const bool ascii = std::all_of(text.begin(), text.end(), [](char c) { return (c & 0x80) == 0; });
+  if (!ascii) writer.setEncoding(ZXing::CharacterSet::UTF8);
+  const ZXing::BitMatrix bits = writer.encode(ZXing::TextUtfEncoding::FromUtf8(text), 0, 0);
   const bool linear = bits.height() <= 1 || (ZXing::BarcodeFormats(ZXing::BarcodeFormat::LinearCodes).testFlag(format));
   const int rows = linear ? 1 : bits.height();
   cv::Mat small(rows, bits.width(), CV_8UC1);
