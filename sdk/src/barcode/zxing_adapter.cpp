@@ -13,6 +13,12 @@
 #include <opencv2/core.hpp>
 #include <opencv2/imgproc.hpp>
 
+namespace ZXing {
+// Exported by the reader library but declared only in its private headers:
+// the human-readable form of GS1 element strings, "(01)...(10)...".
+std::string HRIFromGS1(const std::string& gs1);
+}  // namespace ZXing
+
 namespace folica::barcode {
 
 namespace {
@@ -101,12 +107,17 @@ ZXing::DecodeHints toHints(const ReaderOptions& o) {
   return h;
 }
 
-ReadResult convert(const ZXing::Result& r, bool inverted) {
+ReadResult convert(const ZXing::Result& r, bool inverted, TextMode mode) {
   ReadResult out;
   out.valid = r.isValid();
   out.format = fromReaderFormat(r.format());
   if (out.format == 0) out.valid = false;
   out.text = r.text();
+  // This reader version has no human-readable text mode; GS1 data is the
+  // case where it differs from the plain text (separators instead of
+  // bracketed application identifiers).
+  if (mode == TextMode::HumanReadable && r.contentType() == ZXing::ContentType::GS1)
+    out.text = ZXing::HRIFromGS1(out.text);
   const auto& p = r.position();
   out.corners = {PointI{p.topLeft().x, p.topLeft().y}, PointI{p.topRight().x, p.topRight().y},
                  PointI{p.bottomRight().x, p.bottomRight().y}, PointI{p.bottomLeft().x, p.bottomLeft().y}};
@@ -220,7 +231,7 @@ std::vector<ReadResult> readBarcodes(const ImageDescriptor& image, const ReaderO
       const double sx = static_cast<double>(full.width()) / view.width();
       const double sy = static_cast<double>(full.height()) / view.height();
       for (const auto& r : ZXing::ReadBarcodes(view, hints)) {
-        ReadResult converted = convert(r, inverted);
+        ReadResult converted = convert(r, inverted, options.textMode);
         if (level > 0)
           for (auto& p : converted.corners) {
             p.x = static_cast<int>(std::lround(p.x * sx));

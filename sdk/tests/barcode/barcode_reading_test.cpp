@@ -147,6 +147,13 @@ TEST(BarcodeReading, FastScanWithoutCodesLogsNoStage) {
   for (const auto& l : log.lines()) EXPECT_EQ(l.tag, "barcode");
 }
 
+TEST(BarcodeReading, Gs1DataIsReportedInItsReadableForm) {
+  // U+00F1 makes the Code 128 writer emit FNC1: a GS1-128 symbol.
+  const cv::Mat page = onPage(drawSymbol(ZXing::BarcodeFormat::Code128, "\u00f10101234567890128\u00f110ABC", 3));
+  const std::vector<Found> expected = {{"Code128", "(01)01234567890128(10)ABC"}};
+  EXPECT_EQ(scan(toGreyImage(page).get()), expected);
+}
+
 TEST(BarcodeReading, RectangularMicroQrIsNotAvailable) {
   EXPECT_FALSE(folica::barcode::formatAvailable(folica::barcode::kRMQRCode));
   EXPECT_STREQ(folica::barcode::formatName(folica::barcode::kRMQRCode), "rMQRCode");
