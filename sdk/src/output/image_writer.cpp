@@ -21,8 +21,9 @@ bool writeBinaryFileUtf8(const char* path, const void* data, size_t length) {
   std::FILE* file = std::fopen(path, "wb");
   if (!file) return false;
   const size_t written = std::fwrite(data, 1, length, file);
-  std::fclose(file);
-  return written == length;
+  // Buffered bytes reach the disk only on closing; a full disk shows there.
+  const bool closed = std::fclose(file) == 0;
+  return written == length && closed;
 }
 
 }  // namespace folica::common

@@ -23,8 +23,8 @@ int saveMonoImage(const folica_image* image, const char* path, folica_image_form
 
 namespace folica::common {
 
-// Writes all bytes to a UTF-8 path; false when the file cannot be opened or
-// not every byte was written.
+// Writes all bytes to a UTF-8 path; false when the file cannot be opened,
+// not every byte was written or closing it failed.
 bool writeBinaryFileUtf8(const char* path, const void* data, size_t length);
 
 }  // namespace folica::common

@@ -135,6 +135,8 @@ TEST(SaveImage, RefusedInputsAndFormats) {
       {"mono BMP, unwritable", mono.get(), noBmp.c_str(), FOLICA_IMAGE_FORMAT_BMP, -405},
       {"mono PNG, unwritable", mono.get(), noPng.c_str(), FOLICA_IMAGE_FORMAT_PNG, -405},
       {"mono TIFF, unwritable", mono.get(), noTif.c_str(), FOLICA_IMAGE_FORMAT_TIFF, -206},
+      {"mono BMP, disk full", mono.get(), "/dev/full", FOLICA_IMAGE_FORMAT_BMP, -405},
+      {"mono PNG, disk full", mono.get(), "/dev/full", FOLICA_IMAGE_FORMAT_PNG, -405},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
