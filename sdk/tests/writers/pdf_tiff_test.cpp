@@ -230,6 +230,8 @@ TEST(TiffExport, PagesKeepTheirLayoutsAndPixels) {
     ASSERT_EQ(folica_export_multipage_tiff(list, 4, path.c_str(), compression), 0);
     const std::string info = run("tiffinfo " + path);
     EXPECT_EQ(countOf(info, "TIFF Directory at offset"), 4) << info;
+    EXPECT_EQ(countOf(info, "Bits/Sample: 8"), 3) << info;
+    EXPECT_EQ(countOf(info, "Bits/Sample: 1"), 1) << info;
     const auto pages = readTiff(path);
     ASSERT_EQ(pages.size(), 4u);
     for (const auto& p : pages) EXPECT_EQ(p.compression, tag);
