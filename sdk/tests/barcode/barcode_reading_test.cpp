@@ -169,6 +169,23 @@ TEST(BarcodeReading, RectangularMicroQrIsNotAvailable) {
   EXPECT_EQ(folica::barcode::readBarcodes(d, options).size(), 1u);
 }
 
+TEST(BarcodeEngine, ScansRunSideBySide) {
+  std::vector<ImagePtr> images;
+  std::vector<std::string> texts;
+  for (int i = 0; i < 4; ++i) {
+    texts.push_back("thread-" + std::to_string(i));
+    images.push_back(toGreyImage(onPage(drawSymbol(ZXing::BarcodeFormat::QRCode, texts.back(), 3))));
+  }
+  std::vector<std::vector<Found>> results(4);
+  std::vector<std::thread> threads;
+  for (int i = 0; i < 4; ++i)
+    threads.emplace_back([&, i] {
+      for (int round = 0; round < 5; ++round) results[i] = scan(images[i].get());
+    });
+  for (auto& t : threads) t.join();
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(results[i], (std::vector<Found>{{"QRCode", texts[i]}}));
+}
+
 TEST(BarcodeEngine, CreatedOnceUnderConcurrentFirstUse) {
   folica::shutdownBarcodeEngine();
   std::vector<folica::IBarcodeEngine*> seen(8, nullptr);
