@@ -141,12 +141,17 @@ Box boxOf(const ReadResult& r) {
   return b;
 }
 
-// The reader's own inverted pass keeps a symbol once when both passes see it.
+bool degenerate(const Box& b) { return b.minX >= b.maxX || b.minY >= b.maxY; }
+
+// A symbol seen on several layers (or in both colours) is kept once: same
+// format and text at touching places, or where one of them is a bare line
+// whose place says little.
 bool alreadyFound(const std::vector<ReadResult>& list, const ReadResult& r) {
   const Box b = boxOf(r);
   for (const auto& e : list) {
     if (e.format != r.format || e.text != r.text) continue;
     const Box o = boxOf(e);
+    if (degenerate(b) || degenerate(o)) return true;
     if (b.minX <= o.maxX && o.minX <= b.maxX && b.minY <= o.maxY && o.minY <= b.maxY) return true;
   }
   return false;
