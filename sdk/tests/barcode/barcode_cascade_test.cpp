@@ -102,8 +102,11 @@ TEST(BarcodeCascade, StagesRunInOrderAndTheFirstResultEndsTheCascade) {
     EXPECT_EQ(script.count(Call::Full), n) << "nothing is read after the winning stage";
     EXPECT_TRUE(log.contains(std::string("[scan] tryHarder=1 stage=") + s.name + " size=" + s.size + " results=1"));
     // The caller's image is read in its own layout, every later stage in grey.
-    for (const auto& c : script.calls)
-      if (c.kind == Call::Full) EXPECT_EQ(c.layout, &c == &script.calls.front() ? PixelLayout::BGR : PixelLayout::Lum);
+    for (const auto& c : script.calls) {
+      if (c.kind == Call::Full) {
+        EXPECT_EQ(c.layout, &c == &script.calls.front() ? PixelLayout::BGR : PixelLayout::Lum);
+      }
+    }
   }
 }
 
