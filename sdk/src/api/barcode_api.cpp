@@ -5,6 +5,10 @@
 #include "common/image.h"
 #include "folica/folica_barcode.h"
 
+// The records are part of the interface: hosts lay them out themselves.
+static_assert(sizeof(folica_barcode_config) == 12);
+static_assert(sizeof(folica_barcode_item) == 4164);
+
 extern "C" {
 
 FOLICA_API folica_barcode_config folica_create_default_barcode_config(void) {

@@ -9,6 +9,9 @@
 #include "output/pdf_writer.h"
 #include "output/tiff_writer.h"
 
+// Part of the interface: hosts lay the record out themselves.
+static_assert(sizeof(folica_pdf_config) == 12);
+
 namespace {
 
 constexpr const char* kTag = "output";
