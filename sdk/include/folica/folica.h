@@ -8,5 +8,7 @@
 #include "folica/folica_detect.h"
 #include "folica/folica_imaging.h"
 #include "folica/folica_effects.h"
+#include "folica/folica_barcode.h"
+#include "folica/folica_save.h"
 
 #endif

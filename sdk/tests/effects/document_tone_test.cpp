@@ -117,5 +117,5 @@ TEST(CleanReadingGray, TextStrokesDeepenAndPaperTurnsWhite) {
   EXPECT_LT(cv::mean(clean, strokes)[0], 60.0);
   EXPECT_GT(cv::mean(clean, paper)[0], 250.0);
   const cv::Mat binary = tone::standardBinary(clean);
-  EXPECT_GT(cv::countNonZero(binary == 0 & strokes), 0.9 * cv::countNonZero(strokes));
+  EXPECT_GT(cv::countNonZero((binary == 0) & strokes), 0.9 * cv::countNonZero(strokes));
 }

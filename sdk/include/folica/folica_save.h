@@ -1,0 +1,60 @@
+#ifndef FOLICA_SAVE_H
+#define FOLICA_SAVE_H
+
+/* Writing images as BMP, PNG, JPEG or TIFF files, and lists of images as
+ * PDF documents or multipage TIFF files. */
+
+#include <stdint.h>
+#include "folica/folica_core.h"
+#include "folica/folica_export.h"
+#include "folica/folica_image.h"
+
+FOLICA_EXTERN_C_BEGIN
+
+/* Codes of this family besides 0, -1, -400 (out of memory), -401 (format not
+ * available for 1-bit images or JPEG asked for a 1-bit page) and -405 (a
+ * 1-bit BMP or PNG file cannot be written). */
+enum {
+  FOLICA_SAVE_ERR_CREATE_FAILED = -206, /* PDF cannot be created or saved; TIFF cannot be opened */
+  FOLICA_SAVE_ERR_TIFF_WRITE = -207,    /* a TIFF row or directory cannot be written */
+  FOLICA_SAVE_ERR_PAGE_BUFFER = -212    /* a TIFF page buffer cannot be allocated */
+};
+
+typedef int32_t folica_image_format;
+enum {
+  FOLICA_IMAGE_FORMAT_BMP = 0,
+  FOLICA_IMAGE_FORMAT_PNG = 1,
+  FOLICA_IMAGE_FORMAT_JPEG = 2,
+  FOLICA_IMAGE_FORMAT_TIFF = 3
+};
+
+typedef struct folica_pdf_config {
+  int32_t dpi;       /* sizes image-sized pages */
+  int32_t page_size; /* 0 A4, 1 Letter, 2 (or any other value) the image at dpi */
+  int32_t fit;       /* non-zero: fit uniformly and centre; 0: stretch over the page */
+} folica_pdf_config;
+
+typedef int32_t folica_tiff_compression;
+enum {
+  FOLICA_TIFF_NONE = 0,
+  FOLICA_TIFF_LZW = 1,
+  FOLICA_TIFF_JPEG = 2, /* quality 85; refused for 1-bit pages */
+  FOLICA_TIFF_DEFLATE = 3
+};
+
+/* The file type follows the path's extension; `format` selects the encoder
+ * parameters (and, for 1-bit images, the writer). `quality` is for JPEG. */
+FOLICA_API int folica_save_image(const folica_image* image, const char* path,
+                                 folica_image_format format, int quality);
+
+FOLICA_API folica_pdf_config folica_create_default_pdf_config(void);
+FOLICA_API int folica_export_pdf(const folica_image* image, const char* path,
+                                 const folica_pdf_config* config);
+FOLICA_API int folica_export_multipage_pdf(const folica_image* const* images, int count,
+                                           const char* path, const folica_pdf_config* config);
+FOLICA_API int folica_export_multipage_tiff(const folica_image* const* images, int count,
+                                            const char* path, folica_tiff_compression compression);
+
+FOLICA_EXTERN_C_END
+
+#endif

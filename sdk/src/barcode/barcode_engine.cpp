@@ -1,0 +1,447 @@
+#include "barcode/barcode_engine.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <mutex>
+
+#include <opencv2/imgproc.hpp>
+
+#include "barcode/image_variants.h"
+#include "common/log.h"
+
+namespace folica {
+
+namespace {
+
+std::mutex g_engineMutex;
+std::unique_ptr<IBarcodeEngine> g_barcodeEngine;
+
+}  // namespace
+
+IBarcodeEngine* getBarcodeEngine() {
+  std::lock_guard<std::mutex> lock(g_engineMutex);
+  if (!g_barcodeEngine) {
+    g_barcodeEngine = std::make_unique<ZXingBarcodeEngine>();
+    g_barcodeEngine->initialize();
+  }
+  return g_barcodeEngine.get();
+}
+
+void shutdownBarcodeEngine() {
+  std::lock_guard<std::mutex> lock(g_engineMutex);
+  if (g_barcodeEngine) {
+    g_barcodeEngine->shutdown();
+    g_barcodeEngine.reset();
+  }
+}
+
+std::vector<BarcodeItem> ZXingBarcodeEngine::scan(const folica_image* image, bool tryHarder, int maxSymbols) {
+  return barcode::runCascade(image, tryHarder, maxSymbols, &barcode::readBarcodes);
+}
+
+namespace barcode {
+
+namespace {
+
+constexpr int kMaxStageSide = 1280;
+constexpr const char* kTag = "barcode";
+
+bool counts(const ReadResult& r) { return r.valid && !r.text.empty(); }
+
+bool hasResult(const std::vector<ReadResult>& list) {
+  return std::any_of(list.begin(), list.end(), counts);
+}
+
+int strideOf(const ImageDescriptor& d) { return d.stride > 0 ? d.stride : d.bytesPerPixel * d.width; }
+
+// Grey view of a descriptor; one byte per pixel is used in place.
+cv::Mat grayscale(const ImageDescriptor& d) {
+  if (!d.data || d.width < 1 || d.height < 1 || d.bytesPerPixel < 1) return {};
+  cv::Mat src(d.height, d.width, CV_8UC(d.bytesPerPixel), const_cast<uint8_t*>(d.data),
+              static_cast<size_t>(strideOf(d)));
+  if (d.bytesPerPixel == 1) return src;
+  cv::Mat grey;
+  switch (d.layout) {
+    case PixelLayout::BGR: cv::cvtColor(src, grey, cv::COLOR_BGR2GRAY); break;
+    case PixelLayout::BGRX: cv::cvtColor(src, grey, cv::COLOR_BGRA2GRAY); break;
+    case PixelLayout::RGBX: cv::cvtColor(src, grey, cv::COLOR_RGBA2GRAY); break;
+    default:
+      if (d.bytesPerPixel == 3) cv::cvtColor(src, grey, cv::COLOR_RGB2GRAY);
+      else if (d.bytesPerPixel == 4) cv::cvtColor(src, grey, cv::COLOR_RGBA2GRAY);
+      break;
+  }
+  return grey;
+}
+
+ImageDescriptor greyDescriptor(const cv::Mat& grey) {
+  ImageDescriptor d;
+  if (grey.empty()) return d;
+  d.data = grey.data;
+  d.width = grey.cols;
+  d.height = grey.rows;
+  d.stride = static_cast<int32_t>(grey.step[0]);
+  d.bytesPerPixel = 1;
+  d.layout = PixelLayout::Lum;
+  return d;
+}
+
+struct Box {
+  int minX, minY, maxX, maxY;
+};
+
+Box boxOf(const ReadResult& r) {
+  Box b{r.corners[0].x, r.corners[0].y, r.corners[0].x, r.corners[0].y};
+  for (const auto& p : r.corners) {
+    b.minX = std::min(b.minX, p.x);
+    b.minY = std::min(b.minY, p.y);
+    b.maxX = std::max(b.maxX, p.x);
+    b.maxY = std::max(b.maxY, p.y);
+  }
+  return b;
+}
+
+struct Winner {
+  std::string stage;
+  int width = 0;
+  int height = 0;
+  bool rowsUsed = false;
+};
+
+class Cascade {
+ public:
+  Cascade(const Reader& reader, bool tryHarder, int maxSymbols)
+      : reader_(reader), base_(baseOptions(tryHarder, maxSymbols)) {
+    rows_ = base_;
+    rows_.tryRotate = false;
+    rows_.tryDownscale = false;
+    rows_.formats = kLinearFormats;
+  }
+
+  const ReaderOptions& base() const { return base_; }
+  int attempts() const { return attempts_; }
+
+  // Full read with the retail filter.
+  std::vector<ReadResult> readConfirmed(const ImageDescriptor& d, const ReaderOptions& options, int minRetailLines) {
+    std::vector<ReadResult> kept;
+    cv::Mat grey;
+    bool greyMade = false;
+    for (auto& r : reader_(d, options)) {
+      if (!counts(r)) continue;
+      if (r.format & kRetailFormats) {
+        if (r.lineCount < minRetailLines) continue;
+        if (!greyMade) {
+          grey = grayscale(d);
+          greyMade = true;
+        }
+        const bool confirmed = matchesRetailTrace(grey, r, options, 0.5, reader_) ||
+                               (matchesRetailTrace(grey, r, options, 0.25, reader_) &&
+                                matchesRetailTrace(grey, r, options, 0.75, reader_));
+        if (!confirmed) {
+          folica_log_emit(FOLICA_LOG_DEBUG, kTag, "[reject] format=%s reason=nonuniform-retail-stripes lines=%d",
+                          formatName(r.format), r.lineCount);
+          continue;
+        }
+      }
+      kept.push_back(std::move(r));
+    }
+    return kept;
+  }
+
+  // Single rows stretched into thin strips, for codes too damaged or too
+  // short for the reader's own line search.
+  std::vector<ReadResult> scanRows(const ImageDescriptor& d) {
+    if (!d.data || d.bytesPerPixel < 1 || d.width < 1 || d.height < 1) return {};
+    if (d.stride < d.bytesPerPixel * d.width) return {};
+    const cv::Mat grey = grayscale(d);
+    if (grey.empty()) return {};
+    const int height = grey.rows;
+    const int width = grey.cols;
+    const int k = std::min(64, height);
+    std::vector<int> candidates;
+    for (int g = 0; g < k; ++g) {
+      const int first = static_cast<int>(static_cast<long long>(g) * height / k);
+      const int end = static_cast<int>(static_cast<long long>(g + 1) * height / k);
+      if (end <= first) continue;
+      const int middle = (first + end) / 2;
+      int best = -1;
+      int bestCount = -1;
+      for (int y = first; y < end; ++y) {
+        const uint8_t* row = grey.ptr<uint8_t>(y);
+        int count = 0;
+        for (int x = 1; x < width; ++x)
+          if (std::abs(int(row[x]) - int(row[x - 1])) >= 16) ++count;
+        if (count > bestCount || (count == bestCount && std::abs(y - middle) < std::abs(best - middle))) {
+          best = y;
+          bestCount = count;
+        }
+      }
+      if (bestCount >= 1) {
+        candidates.push_back(best);
+        candidates.push_back(middle);
+      }
+    }
+    std::sort(candidates.begin(), candidates.end());
+    candidates.erase(std::unique(candidates.begin(), candidates.end()), candidates.end());
+
+    cv::Mat strip(8, 2 * width, CV_8UC1);
+    for (const int y : candidates) {
+      const uint8_t* row = grey.ptr<uint8_t>(y);
+      uint8_t* first = strip.ptr<uint8_t>(0);
+      for (int x = 0; x < width; ++x) first[2 * x] = first[2 * x + 1] = row[x];
+      for (int r = 1; r < strip.rows; ++r) std::memcpy(strip.ptr<uint8_t>(r), first, static_cast<size_t>(2 * width));
+      ++attempts_;
+      auto results = reader_(greyDescriptor(strip), rows_);
+      if (hasResult(results)) return results;
+    }
+    return {};
+  }
+
+  std::vector<ReadResult> scanCandidate(const ImageDescriptor& d, bool rowFallback, int minRetailLines,
+                                        bool& rowsUsed) {
+    if (!d.data || d.width < 1 || d.height < 1 || d.layout == PixelLayout::None) return {};
+    auto results = readConfirmed(d, base_, minRetailLines);
+    if (!hasResult(results) && rowFallback) {
+      results = scanRows(d);
+      if (hasResult(results)) rowsUsed = true;
+    }
+    return results;
+  }
+
+ private:
+  const Reader& reader_;
+  ReaderOptions base_;
+  ReaderOptions rows_;
+  int attempts_ = 0;
+};
+
+std::vector<ReadResult> deduplicate(std::vector<ReadResult> list) {
+  std::vector<ReadResult> out;
+  for (auto& r : list) {
+    if (!counts(r)) continue;
+    const bool seen = std::any_of(out.begin(), out.end(), [&](const ReadResult& e) { return sameSymbol(e, r); });
+    if (!seen) out.push_back(std::move(r));
+  }
+  return out;
+}
+
+}  // namespace
+
+bool describeImage(const folica_image* image, ImageDescriptor& out) {
+  out = ImageDescriptor{};
+  if (!image || !image->data || image->width < 1 || image->height < 1) return false;
+  int bpp = 0;
+  PixelLayout layout = PixelLayout::None;
+  switch (image->format) {
+    case FOLICA_PIXEL_BGRA: bpp = 4; layout = PixelLayout::BGRX; break;
+    case FOLICA_PIXEL_BGR: bpp = 3; layout = PixelLayout::BGR; break;
+    case FOLICA_PIXEL_RGB: bpp = 3; layout = PixelLayout::RGB; break;
+    case FOLICA_PIXEL_GRAY8: bpp = 1; layout = PixelLayout::Lum; break;
+    default:
+      if (image->channels == 1) { bpp = 1; layout = PixelLayout::Lum; }
+      else if (image->channels == 3) { bpp = 3; layout = PixelLayout::RGB; }
+      else if (image->channels == 4) { bpp = 4; layout = PixelLayout::RGBX; }
+      else return false;
+  }
+  out.data = image->data;
+  out.width = image->width;
+  out.height = image->height;
+  out.stride = image->stride > 0 ? image->stride : image->width * image->channels;
+  out.bytesPerPixel = bpp;
+  out.layout = layout;
+  return true;
+}
+
+ReaderOptions baseOptions(bool tryHarder, int maxSymbols) {
+  ReaderOptions o;
+  o.tryHarder = tryHarder;
+  o.tryRotate = true;
+  o.tryInvert = true;
+  o.tryDownscale = true;
+  o.downscaleFactor = 3;
+  o.downscaleThreshold = 500;
+  o.pureImage = false;
+  o.code39ExtendedMode = false;
+  o.code39CheckDigit = false;
+  o.itfCheckDigit = false;
+  o.codabarStartStop = false;
+  o.returnErrors = false;
+  o.eanAddOn = EanAddOn::Ignore;
+  o.binarizer = Binarizer::LocalAverage;
+  o.textMode = TextMode::HumanReadable;
+  o.characterSet.clear();
+  o.minLineCount = tryHarder ? 1 : 2;
+  o.maxSymbols = maxSymbols >= 1 && maxSymbols <= 255 ? maxSymbols : 255;
+  o.formats = kAllFormats;
+  return o;
+}
+
+bool sameSymbol(const ReadResult& a, const ReadResult& b) {
+  if (a.format != b.format || a.text != b.text) return false;
+  const Box x = boxOf(a);
+  const Box y = boxOf(b);
+  const bool degenerate = x.minX >= x.maxX || x.minY >= x.maxY || y.minX >= y.maxX || y.minY >= y.maxY;
+  if (degenerate) return true;
+  const long long overlapW = std::min(x.maxX, y.maxX) - std::max(x.minX, y.minX);
+  const long long overlapH = std::min(x.maxY, y.maxY) - std::max(x.minY, y.minY);
+  if (overlapW < 1 || overlapH < 1) return false;
+  const long long areaX = std::max<long long>(1, static_cast<long long>(x.maxX - x.minX) * (x.maxY - x.minY));
+  const long long areaY = std::max<long long>(1, static_cast<long long>(y.maxX - y.minX) * (y.maxY - y.minY));
+  return 2 * overlapW * overlapH >= std::min(areaX, areaY);
+}
+
+bool matchesRetailTrace(const cv::Mat& grey, const ReadResult& result, const ReaderOptions& readOptions,
+                        double fraction, const Reader& reader) {
+  if (grey.empty()) return false;
+  const auto& tl = result.corners[0];
+  const auto& tr = result.corners[1];
+  const auto& br = result.corners[2];
+  const auto& bl = result.corners[3];
+  const double f = fraction;
+  const long ax = std::lround((1 - f) * tl.x + f * bl.x);
+  const long ay = std::lround((1 - f) * tl.y + f * bl.y);
+  const long bx = std::lround((1 - f) * tr.x + f * br.x);
+  const long by = std::lround((1 - f) * tr.y + f * br.y);
+  auto inside = [&](long x, long y) { return x >= 0 && y >= 0 && x < grey.cols && y < grey.rows; };
+  if (!inside(ax, ay) || !inside(bx, by)) return false;
+  const double dx = static_cast<double>(bx - ax);
+  const double dy = static_cast<double>(by - ay);
+  const long length = static_cast<long>(std::ceil(std::hypot(dx, dy)));
+  if (length < 1) return false;
+  const long n = length + 1;
+  const long margin = std::max<long>(16, static_cast<long>(std::ceil(0.25 * static_cast<double>(n))));
+  const long width = n + 2 * margin;
+  if (width > (1L << 24)) return false;
+
+  auto sampleAt = [&](long j, uint8_t& value) {
+    const double t = static_cast<double>(j - margin) / static_cast<double>(length);
+    const long x = std::lround(static_cast<double>(ax) + t * dx);
+    const long y = std::lround(static_cast<double>(ay) + t * dy);
+    if (!inside(x, y)) return false;
+    value = grey.at<uint8_t>(static_cast<int>(y), static_cast<int>(x));
+    return true;
+  };
+  // The light (or, for light-on-dark symbols, dark) ground next to each end
+  // stands in for the quiet zone where the line leaves the image.
+  const long quarter = std::max<long>(1, n / 4);
+  auto pick = [&](uint8_t a, uint8_t b) { return result.inverted ? std::min(a, b) : std::max(a, b); };
+  uint8_t leftFill = result.inverted ? 255 : 0;
+  uint8_t rightFill = leftFill;
+  for (long k = 0; k < quarter; ++k) {
+    uint8_t v = 0;
+    if (sampleAt(margin + k, v)) leftFill = pick(leftFill, v);
+    if (sampleAt(margin + n - 1 - k, v)) rightFill = pick(rightFill, v);
+  }
+
+  cv::Mat strip(64, static_cast<int>(width), CV_8UC1);
+  uint8_t* first = strip.ptr<uint8_t>(0);
+  for (long j = 0; j < width; ++j) {
+    uint8_t v = 0;
+    if (!sampleAt(j, v)) v = j < margin ? leftFill : rightFill;
+    first[j] = v;
+  }
+  for (int r = 1; r < strip.rows; ++r) std::memcpy(strip.ptr<uint8_t>(r), first, static_cast<size_t>(width));
+
+  ReaderOptions trace = readOptions;
+  trace.tryRotate = false;
+  trace.tryDownscale = false;
+  trace.minLineCount = 1;
+  trace.maxSymbols = 255;
+  trace.formats = result.format;
+  for (const auto& r : reader(greyDescriptor(strip), trace))
+    if (r.valid && r.format == result.format && r.text == result.text) return true;
+  return false;
+}
+
+std::vector<BarcodeItem> runCascade(const folica_image* image, bool tryHarder, int maxSymbols, const Reader& reader) {
+  ImageDescriptor source;
+  if (!describeImage(image, source)) return {};
+
+  const auto started = std::chrono::steady_clock::now();
+  Cascade cascade(reader, tryHarder, maxSymbols);
+  Winner win{tryHarder ? "sourceTryHarder" : "fast", image->width, image->height, false};
+
+  // Stage 1: the caller's own pixels.
+  std::vector<ReadResult> current = cascade.readConfirmed(source, cascade.base(), 1);
+  if (cascade.base().maxSymbols != 1) current = deduplicate(std::move(current));
+  if (!hasResult(current) && tryHarder) {
+    current = cascade.scanRows(source);
+    if (hasResult(current)) win.rowsUsed = true;
+  }
+
+  if (tryHarder && !hasResult(current)) {
+    const cv::Mat grey = toGrayscale(image);
+
+    cv::Mat vertical;
+    if (!grey.empty()) cv::rotate(grey, vertical, cv::ROTATE_90_CLOCKWISE);
+    if (!vertical.empty()) {
+      current = cascade.scanRows(greyDescriptor(vertical));
+      if (hasResult(current)) win = {"verticalSourceTryHarder", vertical.cols, vertical.rows, true};
+    }
+
+    auto stagePass = [&](const char* name, const cv::Mat& stageImage) {
+      if (hasResult(current) || stageImage.empty()) return;
+      bool rowsUsed = false;
+      current = cascade.scanCandidate(greyDescriptor(stageImage), true, 2, rowsUsed);
+      if (hasResult(current)) win = {name, stageImage.cols, stageImage.rows, rowsUsed};
+    };
+
+    if (!hasResult(current)) stagePass("quietZoneTryHarder", addQuietZone(grey));
+    if (!hasResult(current)) stagePass("autoContrastTryHarder", autoContrast(grey));
+    if (!hasResult(current)) stagePass("scale150TryHarder", scaleNearest(grey, 1.5, kMaxStageSide));
+    cv::Mat scaled200;
+    if (!hasResult(current)) {
+      scaled200 = scaleNearest(grey, 2.0, kMaxStageSide);
+      stagePass("scale200TryHarder", scaled200);
+    }
+    if (!hasResult(current) && !scaled200.empty()) {
+      for (const int angle : {-3, -2, 2, 3}) {
+        const std::string name = "scale200Rotate" + std::to_string(angle) + "TryHarder";
+        stagePass(name.c_str(), rotateNearest(scaled200, angle, kMaxStageSide));
+        if (hasResult(current)) break;
+      }
+    }
+    if (!hasResult(current)) stagePass("softenTryHarder", soften(grey));
+  }
+
+  const long long elapsed =
+      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started).count();
+  folica_log_emit(FOLICA_LOG_INFO, kTag, "[work] tryHarder=%d scanlineAttempts=%d elapsedMs=%lld", tryHarder ? 1 : 0,
+                  cascade.attempts(), elapsed);
+
+  std::vector<BarcodeItem> items;
+  if (hasResult(current)) {
+    const std::string stage = win.rowsUsed ? win.stage + ".scanline" : win.stage;
+    folica_log_emit(FOLICA_LOG_INFO, kTag, "[scan] tryHarder=%d stage=%s size=%dx%d results=%zu", tryHarder ? 1 : 0,
+                    stage.c_str(), win.width, win.height, current.size());
+    for (const auto& r : current)
+      if (counts(r)) items.push_back({r.text, formatName(r.format), true});
+  } else {
+    folica_log_emit(FOLICA_LOG_INFO, kTag, "[scan] tryHarder=%d stage=none size=%dx%d results=0", tryHarder ? 1 : 0,
+                    image->width, image->height);
+  }
+  return items;
+}
+
+size_t utf8PrefixLength(const std::string& text, size_t maxBytes) {
+  if (text.size() <= maxBytes) return text.size();
+  size_t n = maxBytes;
+  // text[n] is the first byte left out: while it continues a character, that
+  // character started inside the kept part and must go too.
+  while (n > 0 && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80) --n;
+  return n;
+}
+
+void fillBarcodeItem(folica_barcode_item& item, const BarcodeItem& source) {
+  std::memset(&item, 0, sizeof item);
+  const size_t textLength = utf8PrefixLength(source.text, sizeof item.text - 1);
+  std::memcpy(item.text, source.text.data(), textLength);
+  const size_t formatLength = utf8PrefixLength(source.format, sizeof item.format - 1);
+  std::memcpy(item.format, source.format.data(), formatLength);
+  item.valid = source.valid ? 1 : 0;
+}
+
+}  // namespace barcode
+}  // namespace folica
