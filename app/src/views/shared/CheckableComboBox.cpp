@@ -20,7 +20,8 @@ CheckableComboBox::CheckableComboBox(QWidget* parent)
     : QComboBox(parent)
 {
     setEditable(false);
-    m_popup = new QFrame(nullptr, Qt::Popup);
+    // Frameless: a window system that decorates popups would offset the list.
+    m_popup = new QFrame(nullptr, Qt::Popup | Qt::FramelessWindowHint);
     m_popup->setObjectName(QStringLiteral("checkableComboPopup"));
     m_popup->setFrameShape(QFrame::StyledPanel);
     m_popup->installEventFilter(this);
