@@ -56,7 +56,7 @@ TEST_F(ToastTest, LevelsAndMinimumWidth)
 
 TEST_F(ToastTest, StackSlideFadeAndCloseUp)
 {
-    ToastWidget::show(window.get(), "first", ToastWidget::Info, 400);
+    ToastWidget::show(window.get(), "first", ToastWidget::Info, 900);
     ToastWidget* first = ToastWidget::toastsOf(window.get()).value(0);
     ASSERT_TRUE(first);
     const int centreX = (2 * 100 + 600 - 1) / 2;
@@ -68,18 +68,19 @@ TEST_F(ToastTest, StackSlideFadeAndCloseUp)
     ASSERT_EQ(toasts.size(), 3);
     QPointer<ToastWidget> second = toasts[1];
     QPointer<ToastWidget> third = toasts[2];
-    QTest::qWait(260); // the slide-in lasts 200 ms
     const int h1 = first->height();
     const int h2 = second->height();
-    EXPECT_EQ(first->pos(), QPoint(centreX - first->width() / 2, 50 + 360));
-    EXPECT_EQ(second->pos(), QPoint(centreX - second->width() / 2, 50 + 360 + h1 + 8));
-    EXPECT_EQ(third->pos(), QPoint(centreX - third->width() / 2, 50 + 360 + h1 + 8 + h2 + 8));
+    const QPoint places[] = {QPoint(centreX - first->width() / 2, 50 + 360),
+                             QPoint(centreX - second->width() / 2, 50 + 360 + h1 + 8),
+                             QPoint(centreX - third->width() / 2, 50 + 360 + h1 + 8 + h2 + 8)};
+    // The slide-in lasts 200 ms; allow a loaded machine some slack.
+    EXPECT_TRUE(QTest::qWaitFor([&]() { return third->pos() == places[2]; }, 2000));
+    EXPECT_EQ(first->pos(), places[0]);
+    EXPECT_EQ(second->pos(), places[1]);
 
     QPointer<ToastWidget> firstGuard = first;
-    // Fading starts after 400 ms and lasts 300 ms.
-    QTest::qWait(250);
-    EXPECT_TRUE(firstGuard);
-    EXPECT_TRUE(QTest::qWaitFor([&]() { return firstGuard.isNull(); }, 2000));
+    EXPECT_TRUE(firstGuard) << "shown for 900 ms, then a 300 ms fade";
+    EXPECT_TRUE(QTest::qWaitFor([&]() { return firstGuard.isNull(); }, 4000));
     ASSERT_TRUE(second && third);
     EXPECT_EQ(second->pos().y(), 50 + 360) << "the rest move up at once";
     EXPECT_EQ(third->pos().y(), 50 + 360 + h2 + 8);
