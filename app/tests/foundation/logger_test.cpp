@@ -16,6 +16,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <thread>
+#include <vector>
 #include <unistd.h>
 
 namespace {
@@ -171,6 +173,25 @@ TEST_F(LoggerTest, OneFilePerDayAndTheFolderComesBack)
     // Appends across runs: a second message lands in the same file.
     qInfo("second");
     EXPECT_EQ(readLines(AppPaths::logPath() + "/2026-04-01.log").size(), 2);
+}
+
+TEST_F(LoggerTest, LinesFromManyThreadsNeverInterleave)
+{
+    constexpr int kThreads = 4;
+    constexpr int kMessages = 150;
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back([t]() {
+            for (int i = 0; i < kMessages; ++i)
+                qInfo().noquote() << QString("thread %1 message %2 %3").arg(t).arg(i).arg(QString(200, QChar('x')));
+        });
+    for (std::thread& thread : threads)
+        thread.join();
+    const QStringList lines = readLines(todaysLogFile());
+    ASSERT_EQ(lines.size(), kThreads * kMessages);
+    const QRegularExpression whole(R"(^\S+ \S+ \[INF\] logger_test\.cpp:\d+ thread \d message \d+ x{200}$)");
+    for (const QString& line : lines)
+        ASSERT_TRUE(whole.match(line).hasMatch()) << line.toStdString();
 }
 
 TEST(SystemInfo, RuntimeEnvironmentBlock)
