@@ -203,6 +203,12 @@ TEST_F(ModalTest, ThemeSwitchRepaintsCloseButtonAndShadow)
     EXPECT_FALSE(panel.closeButton()->property("dark").toBool());
     const QImage lightButton = panel.closeButton()->grab().toImage();
     EXPECT_EQ(lightButton.pixelColor(6, 6), QColor("#FF5F57"));
+    EXPECT_TRUE(panel.closeButton()->testAttribute(Qt::WA_Hover));
+    panel.closeButton()->setAttribute(Qt::WA_UnderMouse, true);
+    const QImage hovered = panel.closeButton()->grab().toImage();
+    EXPECT_EQ(hovered.pixelColor(2, 6), QColor("#FF6F67")) << "hover fill";
+    EXPECT_NE(hovered.pixelColor(6, 6), QColor("#FF6F67")) << "the cross is drawn through the centre";
+    panel.closeButton()->setAttribute(Qt::WA_UnderMouse, false);
     // Shadow just outside the card: eleven passes of alpha 3 in light, 5 in dark.
     const QPoint shadowPoint(panel.container()->x() - 1, panel.container()->y() + 100);
     const int lightShadow = panel.grab().toImage().pixelColor(shadowPoint).alpha();

@@ -19,6 +19,8 @@
 MacCloseButton::MacCloseButton(QWidget* parent)
     : QPushButton(parent)
 {
+    // Repaint on entering and leaving, for the hover glyph.
+    setAttribute(Qt::WA_Hover);
 }
 
 void MacCloseButton::paintEvent(QPaintEvent*)
