@@ -1,0 +1,6 @@
+#include "views/shared/FramelessPanel.h"
+
+FramelessPanel::FramelessPanel(QWidget* parent, Qt::WindowFlags flags)
+    : QWidget(parent, flags | Qt::FramelessWindowHint | Qt::NoDropShadowWindowHint)
+{
+}
