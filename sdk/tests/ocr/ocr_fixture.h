@@ -56,7 +56,6 @@ class OcrTest : public ::testing::Test {
     folica::shutdownOCREngine();
     folica::setDataDirectory("");
     unsetenv("TESSDATA_PREFIX");
-    setenv("OMP_THREAD_LIMIT", "1", 1);
   }
   void TearDown() override {
     folica::shutdownOCREngine();
