@@ -27,10 +27,15 @@ bool writeTextXlsx(const std::vector<std::string>& pages, const std::string& pat
       ok = worksheet_write_string(sheet, static_cast<lxw_row_t>(row), 0, text.c_str(), nullptr) == LXW_NO_ERROR;
     }
   }
-  // workbook_close frees the workbook in every case and is where the file
-  // is actually written.
-  const lxw_error closed = workbook_close(workbook);
-  ok = ok && closed == LXW_NO_ERROR;
+  // The file is written only by workbook_close; a workbook that could not be
+  // filled is dropped without touching the target.
+  lxw_error closed = LXW_NO_ERROR;
+  if (ok) {
+    closed = workbook_close(workbook);
+    ok = closed == LXW_NO_ERROR;
+  } else {
+    lxw_workbook_free(workbook);
+  }
   if (!ok) {
     folica_log_emit(FOLICA_LOG_ERROR, "ocr", "[ocr_text_writer_xlsx] save failed (%d): %s", static_cast<int>(closed),
                     path.c_str());

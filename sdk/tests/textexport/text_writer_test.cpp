@@ -145,3 +145,14 @@ TEST(TextWriter, FlatTextFunction) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(TextWriter, XlsxLineTooLongForACellWritesNothing) {
+  folica_test::TempDir dir;
+  const std::string path = dir.file("long.xlsx");
+  EXPECT_FALSE(folica::output::OcrTextWriter::write({"ok\n" + std::string(40000, 'x')}, path, FOLICA_OCR_OUTPUT_XLSX));
+  EXPECT_FALSE(std::filesystem::exists(path));
+}
+
+}  // namespace
