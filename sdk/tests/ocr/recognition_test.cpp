@@ -3,6 +3,8 @@
 #include <sstream>
 
 #include <nlohmann/json.hpp>
+#include <cstring>
+
 #include <opencv2/imgproc.hpp>
 
 #include "folica/folica.h"
@@ -332,6 +334,59 @@ TEST_F(Recognition, AnalysisRefusesBadInputAndUnknownLanguages) {
   EXPECT_EQ(folica_ocr_analyze_image(image.get(), nullptr, &page), -1);
   EXPECT_EQ(folica_ocr_page_text(nullptr), nullptr);
   EXPECT_EQ(folica_ocr_page_json(nullptr), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+using namespace folica_test;
+
+TEST_F(Recognition, PaddedColourRowsAreReadAlongTheirStride) {
+  const cv::Mat grey = englishPage()(cv::Rect(0, 0, 1000, 260));
+  cv::Mat bgra;
+  cv::cvtColor(grey, bgra, cv::COLOR_GRAY2BGRA);
+  // Rows 64 bytes longer than the pixels, the padding filled with ink.
+  const int stride = bgra.cols * 4 + 64;
+  std::vector<uint8_t> pixels(static_cast<size_t>(stride) * bgra.rows, 0);
+  for (int y = 0; y < bgra.rows; ++y) std::memcpy(&pixels[static_cast<size_t>(y) * stride], bgra.ptr(y), bgra.cols * 4);
+  for (int format : {int{FOLICA_PIXEL_BGRA}, 0}) {
+    folica_image image;
+    image.data = pixels.data();
+    image.width = bgra.cols;
+    image.height = bgra.rows;
+    image.channels = 4;
+    image.stride = stride;
+    image.data_size = static_cast<int32_t>(pixels.size());
+    image.format = format;
+    folica::TesseractEngine engine;
+    ASSERT_TRUE(engine.initialize());
+    folica::ocr::Page page;
+    ASSERT_EQ(engine.analyze(&image, "eng", false, page), 0);
+    EXPECT_NE(page.text.find("quick brown fox"), std::string::npos) << page.text;
+    EXPECT_EQ(engine.pageSegMode(), 3);
+    // The same set again reuses the loaded models.
+    ASSERT_EQ(engine.analyze(&image, "English", true, page), 0);
+    EXPECT_EQ(engine.languageLoads(), 1);
+    EXPECT_EQ(engine.pageSegMode(), 3) << "sparse mode is left behind after a table-mode analysis";
+  }
+}
+
+TEST_F(Recognition, LargePagesAreOrientedAtHalfSize) {
+  cv::Mat page(2200, 1600, CV_8UC1, cv::Scalar(255));
+  TextRenderer latin("DejaVu Sans");
+  const char* lines[] = {"The quick brown fox jumps over the lazy dog.", "Pack my box with five dozen liquor jugs.",
+                         "Scanning pages turns printed words into text."};
+  for (int i = 0; i < 9; ++i) latin.draw(page, lines[i % 3], {100, 200 + i * 200}, 56);
+  cv::rotate(page, page, cv::ROTATE_180);
+  auto image = imageOf(page);
+  LogCapture log;
+  int degrees = -1;
+  float confidence = 0;
+  ASSERT_EQ(folica_ocr_detect_orientation(image.get(), &degrees, &confidence), 0);
+  EXPECT_EQ(degrees, 180);
+  EXPECT_TRUE(log.contains("[tesseract_osd] 800x1100 rotate=180")) << "not tried at half size first";
+  EXPECT_FALSE(log.contains("[tesseract_osd] 1600x2200")) << "a confident half-size result needs no full run";
 }
 
 }  // namespace
