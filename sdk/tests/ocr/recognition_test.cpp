@@ -4,6 +4,7 @@
 
 #include <nlohmann/json.hpp>
 #include <cstring>
+#include <thread>
 
 #include <opencv2/imgproc.hpp>
 
@@ -387,6 +388,39 @@ TEST_F(Recognition, LargePagesAreOrientedAtHalfSize) {
   EXPECT_EQ(degrees, 180);
   EXPECT_TRUE(log.contains("[tesseract_osd] 800x1100 rotate=180")) << "not tried at half size first";
   EXPECT_FALSE(log.contains("[tesseract_osd] 1600x2200")) << "a confident half-size result needs no full run";
+}
+
+}  // namespace
+
+namespace {
+
+using namespace folica_test;
+
+TEST_F(Recognition, ConcurrentCallersShareTheOneEngine) {
+  const cv::Mat grey = englishPage()(cv::Rect(0, 0, 1000, 260));
+  cv::Mat rgb;
+  cv::cvtColor(grey, rgb, cv::COLOR_GRAY2RGB);
+  folica::ImagePtr image(folica::wrapImage(rgb, FOLICA_PIXEL_RGB));
+  std::vector<std::string> texts(4);
+  std::vector<std::thread> threads;
+  for (size_t i = 0; i < texts.size(); ++i) {
+    threads.emplace_back([&, i] {
+      if (i % 2 == 0) {
+        folica_ocr_config config{i == 0 ? "eng" : "English", 0};
+        folica_ocr_result* r = folica_ocr_image(image.get(), &config);
+        if (r) texts[i] = r->text;
+        folica_free_ocr_result(r);
+      } else {
+        auto options = folica_create_default_ocr_analysis_options();
+        options.language = "eng";
+        folica_ocr_page* page = nullptr;
+        if (folica_ocr_analyze_image(image.get(), &options, &page) == 0) texts[i] = folica_ocr_page_text(page);
+        folica_free_ocr_page(page);
+      }
+    });
+  }
+  for (auto& t : threads) t.join();
+  for (const auto& text : texts) EXPECT_NE(text.find("quick brown fox"), std::string::npos) << text;
 }
 
 }  // namespace
