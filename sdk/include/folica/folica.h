@@ -10,5 +10,6 @@
 #include "folica/folica_effects.h"
 #include "folica/folica_barcode.h"
 #include "folica/folica_save.h"
+#include "folica/folica_ocr.h"
 
 #endif

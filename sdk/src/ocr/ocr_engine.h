@@ -1,0 +1,109 @@
+#pragma once
+
+// The process-wide OCR engine over tesseract. Every use of the engine is
+// serialised by ocrOperationMutex(); callers hold it while they use the
+// engine and read its results.
+
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include <opencv2/core.hpp>
+
+#include "common/image.h"
+#include "folica/folica_ocr.h"
+#include "ocr/ocr_page.h"
+
+namespace tesseract {
+class TessBaseAPI;
+}
+
+namespace folica {
+
+class IOCREngine {
+ public:
+  virtual ~IOCREngine() = default;
+  virtual bool initialize() = 0;
+  virtual void shutdown() = 0;
+  virtual bool isAvailable() const = 0;
+  virtual std::vector<std::string> getSupportedLanguages() const = 0;
+  virtual std::string recognizeText(const folica_image* image, const std::string& language) = 0;
+  virtual int analyze(const folica_image* image, const std::string& language, bool tableMode,
+                      ocr::Page& page) = 0;
+  virtual bool recognizeToFile(const folica_image* image, const std::string& language, const std::string& path,
+                               folica_ocr_output_format format) = 0;
+  virtual bool recognizeBatchToFile(const std::vector<const folica_image*>& images, const std::string& language,
+                                    const std::string& path, folica_ocr_output_format format) = 0;
+  virtual bool detectOrientation(const folica_image* image, int* degrees, float* confidence) = 0;
+};
+
+struct ImageLayout {
+  int32_t format = 0;
+  int32_t bytesPerPixel = 0;
+  int32_t stride = 0;
+};
+
+class TesseractEngine final : public IOCREngine {
+ public:
+  TesseractEngine();
+  ~TesseractEngine() override;
+  TesseractEngine(const TesseractEngine&) = delete;
+  TesseractEngine& operator=(const TesseractEngine&) = delete;
+
+  bool initialize() override;
+  void shutdown() override;
+  bool isAvailable() const override;
+  std::vector<std::string> getSupportedLanguages() const override;
+  std::string recognizeText(const folica_image* image, const std::string& language) override;
+  int analyze(const folica_image* image, const std::string& language, bool tableMode, ocr::Page& page) override;
+  bool recognizeToFile(const folica_image* image, const std::string& language, const std::string& path,
+                       folica_ocr_output_format format) override;
+  bool recognizeBatchToFile(const std::vector<const folica_image*>& images, const std::string& language,
+                            const std::string& path, folica_ocr_output_format format) override;
+  bool detectOrientation(const folica_image* image, int* degrees, float* confidence) override;
+
+  // Makes the recognition instance hold the requested language set.
+  bool ensureLanguage(const std::string& language);
+  const std::string& currentLanguage() const { return currentLanguage_; }
+  const std::string& dataPath() const { return dataPath_; }
+  // Page segmentation mode of the recognition instance; -1 without one.
+  int pageSegMode() const;
+  // How many times a language set was handed to tesseract's Init.
+  int languageLoads() const { return languageLoads_; }
+
+ private:
+  bool setImage(tesseract::TessBaseAPI& api, const folica_image* image);
+
+  std::unique_ptr<tesseract::TessBaseAPI> api_;
+  std::unique_ptr<tesseract::TessBaseAPI> osdApi_;
+  bool resourcesAvailable_ = false;
+  std::string currentLanguage_;
+  std::string dataPath_;
+  std::vector<uint8_t> rgbBuffer_;
+  int languageLoads_ = 0;
+};
+
+std::recursive_mutex& ocrOperationMutex();
+IOCREngine* getOCREngine();
+void shutdownOCREngine();
+
+const std::map<std::string, std::string>& getTessToDisplayNameMap();
+std::string displayNameToTessCode(const std::string& name);
+
+std::vector<std::string> availableModelCodes(const std::string& folder);
+bool readableModel(const std::string& folder, const std::string& code);
+std::string getModuleDir();
+bool imageLayout(const folica_image* image, ImageLayout& layout);
+
+// Where Debian installs tesseract's language data.
+inline constexpr const char* kPlatformTessdata = "/usr/share/tesseract-ocr/5/tessdata";
+
+namespace ocr {
+// A grey copy with verified ruled lines painted white, or an empty matrix
+// when the page does not look ruled.
+cv::Mat textWithoutVerifiedRules(const folica_image* image, const ImageLayout& layout);
+}  // namespace ocr
+
+}  // namespace folica

@@ -1,0 +1,48 @@
+#include <xlsxwriter.h>
+
+#include "common/log.h"
+#include "output/text_writer.h"
+
+namespace folica::output {
+
+bool writeTextXlsx(const std::vector<std::string>& pages, const std::string& path) {
+  lxw_workbook* workbook = workbook_new(path.c_str());
+  if (!workbook) {
+    folica_log_emit(FOLICA_LOG_ERROR, "ocr", "[ocr_text_writer_xlsx] cannot create workbook: %s", path.c_str());
+    return false;
+  }
+  bool ok = true;
+  for (size_t i = 0; i < pages.size() && ok; ++i) {
+    const std::string title = "Page " + std::to_string(i + 1);
+    lxw_worksheet* sheet = workbook_add_worksheet(workbook, title.c_str());
+    if (!sheet) {
+      ok = false;
+      break;
+    }
+    const auto lines = splitLines(pages[i]);
+    for (size_t row = 0; row < lines.size() && ok; ++row) {
+      if (lines[row].empty()) continue;  // an empty line keeps its row, without a cell
+      const std::string text = xmlSafeText(lines[row]);
+      if (text.empty()) continue;
+      ok = worksheet_write_string(sheet, static_cast<lxw_row_t>(row), 0, text.c_str(), nullptr) == LXW_NO_ERROR;
+    }
+  }
+  // The file is written only by workbook_close; a workbook that could not be
+  // filled is dropped without touching the target.
+  lxw_error closed = LXW_NO_ERROR;
+  if (ok) {
+    closed = workbook_close(workbook);
+    ok = closed == LXW_NO_ERROR;
+  } else {
+    lxw_workbook_free(workbook);
+  }
+  if (!ok) {
+    folica_log_emit(FOLICA_LOG_ERROR, "ocr", "[ocr_text_writer_xlsx] save failed (%d): %s", static_cast<int>(closed),
+                    path.c_str());
+    return false;
+  }
+  folica_log_emit(FOLICA_LOG_INFO, "ocr", "[ocr_text_writer_xlsx] pages=%zu path=%s", pages.size(), path.c_str());
+  return true;
+}
+
+}  // namespace folica::output
