@@ -235,10 +235,20 @@ cv::Point roundClamp(cv::Point2f p, int cols, int rows) {
   return {std::clamp(x, 0, cols - 1), std::clamp(y, 0, rows - 1)};
 }
 
+// Large per-call images, kept per thread so that repeated detections (the
+// live preview) reuse their buffers instead of faulting in fresh pages on
+// every frame. Nothing in it carries meaning from one call to the next.
+struct Workspace {
+  cv::Mat scaled, work, grey, background, num, den, flat, normalised, smooth, dx, dy, gradient, bright, edges,
+      greyIntegral, maskIntegral, hsv, saturated, cleaned, eroded, brightest;
+  std::vector<cv::Mat> planes;
+};
+
 class Detector {
  public:
   Detector(const folica_image& image, const folica_rect_detect_config& config, bool proposalMode)
-      : config_(config), proposal_(proposalMode) {
+      : config_(config), proposal_(proposalMode), ws_(workspace()), grey_(ws_.grey), gradient_(ws_.gradient),
+        bright_(ws_.bright) {
     buildWorkingImages(image);
   }
 
@@ -268,65 +278,69 @@ class Detector {
   float scale() const { return scale_; }
 
  private:
+  static Workspace& workspace() {
+    thread_local Workspace ws;
+    return ws;
+  }
+
   void buildWorkingImages(const folica_image& image) {
     const int type = image.channels == 1 ? CV_8UC1 : image.channels == 3 ? CV_8UC3 : CV_8UC4;
     const int channels = CV_MAT_CN(type);
     const size_t step = image.stride > 0 ? static_cast<size_t>(image.stride)
                                          : static_cast<size_t>(image.width) * channels;
-    cv::Mat wrapped(image.height, image.width, type, image.data, step);
-    cv::Mat work = wrapped.clone();
-    if (channels == 4) cv::cvtColor(work, work, cv::COLOR_BGRA2BGR);
-    else if (channels == 1) cv::cvtColor(work, work, cv::COLOR_GRAY2BGR);
-    if (work.rows > rect_detail::kMaxWorkRows || work.cols > rect_detail::kMaxWorkCols) {
-      scale_ = std::min(static_cast<float>(rect_detail::kMaxWorkRows) / static_cast<float>(work.rows),
-                        static_cast<float>(rect_detail::kMaxWorkCols) / static_cast<float>(work.cols));
-      cv::resize(work, work, cv::Size(), scale_, scale_, cv::INTER_AREA);
+    const cv::Mat wrapped(image.height, image.width, type, image.data, step);
+    // Area shrinking works channel by channel, so shrinking before the
+    // channel conversion gives the same pixels without copying the full frame.
+    cv::Mat source = wrapped;
+    if (wrapped.rows > rect_detail::kMaxWorkRows || wrapped.cols > rect_detail::kMaxWorkCols) {
+      scale_ = std::min(static_cast<float>(rect_detail::kMaxWorkRows) / static_cast<float>(wrapped.rows),
+                        static_cast<float>(rect_detail::kMaxWorkCols) / static_cast<float>(wrapped.cols));
+      cv::resize(wrapped, ws_.scaled, cv::Size(), scale_, scale_, cv::INTER_AREA);
+      source = ws_.scaled;
     }
-    work_ = work;
+    if (channels == 4) cv::cvtColor(source, ws_.work, cv::COLOR_BGRA2BGR);
+    else if (channels == 1) cv::cvtColor(source, ws_.work, cv::COLOR_GRAY2BGR);
+    else source.copyTo(ws_.work);
+    const cv::Mat& work = ws_.work;
 
-    cv::cvtColor(work_, grey_, cv::COLOR_BGR2GRAY);
+    cv::cvtColor(work, grey_, cv::COLOR_BGR2GRAY);
     // Illumination flattening against a wide blur, then contrast stretch.
-    cv::Mat background;
-    cv::GaussianBlur(grey_, background, cv::Size(0, 0), 25, 0, cv::BORDER_DEFAULT);
-    cv::Mat num, den, flat;
-    grey_.convertTo(num, CV_32F, 1.0, 1.0);
-    background.convertTo(den, CV_32F, 1.0, 1.0);
-    cv::divide(num, den, flat, 128.0);
-    cv::Mat normalised;
-    flat.convertTo(normalised, CV_8U);
+    cv::GaussianBlur(grey_, ws_.background, cv::Size(0, 0), 25, 0, cv::BORDER_DEFAULT);
+    grey_.convertTo(ws_.num, CV_32F, 1.0, 1.0);
+    ws_.background.convertTo(ws_.den, CV_32F, 1.0, 1.0);
+    cv::divide(ws_.num, ws_.den, ws_.flat, 128.0);
+    cv::Mat& normalised = ws_.normalised;
+    ws_.flat.convertTo(normalised, CV_8U);
     cv::normalize(normalised, normalised, 0, 255, cv::NORM_MINMAX);
     cv::createCLAHE(3.0, cv::Size(8, 8))->apply(normalised, normalised);
 
-    cv::integral(grey_, greyIntegral_, CV_64F);
+    cv::integral(grey_, ws_.greyIntegral, CV_64F);
     cv::threshold(grey_, bright_, 0, 255, cv::THRESH_BINARY | cv::THRESH_OTSU);
-    cv::integral(bright_, maskIntegral_, CV_64F);
+    cv::integral(bright_, ws_.maskIntegral, CV_64F);
 
-    cv::Mat smooth;
-    cv::GaussianBlur(normalised, smooth, cv::Size(5, 5), 0, 0, cv::BORDER_DEFAULT);
-    cv::Mat dx, dy;
-    cv::Sobel(smooth, dx, CV_32F, 1, 0, 3, 1, 0, cv::BORDER_DEFAULT);
-    cv::Sobel(smooth, dy, CV_32F, 0, 1, 3, 1, 0, cv::BORDER_DEFAULT);
-    cv::magnitude(dx, dy, gradient_);
+    cv::GaussianBlur(normalised, ws_.smooth, cv::Size(5, 5), 0, 0, cv::BORDER_DEFAULT);
+    cv::Sobel(ws_.smooth, ws_.dx, CV_32F, 1, 0, 3, 1, 0, cv::BORDER_DEFAULT);
+    cv::Sobel(ws_.smooth, ws_.dy, CV_32F, 0, 1, 3, 1, 0, cv::BORDER_DEFAULT);
+    cv::magnitude(ws_.dx, ws_.dy, gradient_);
     cv::Scalar mean, stddev;
     cv::meanStdDev(gradient_, mean, stddev);
     const int low = rect_detail::cannyLowThreshold(mean[0], config_.edge_threshold);
-    cv::Canny(smooth, edges_, low, 3 * low, 3, false);
+    cv::Mat& edges = ws_.edges;
+    cv::Canny(ws_.smooth, edges, low, 3 * low, 3, false);
 
     // Markings inside strongly coloured objects are not page edges.
-    cv::Mat hsv;
-    cv::cvtColor(work_, hsv, cv::COLOR_BGR2HSV);
-    std::vector<cv::Mat> planes;
-    cv::split(hsv, planes);
-    cv::Mat saturated;
-    cv::threshold(planes[1], saturated, 120, 255, cv::THRESH_BINARY);
+    cv::cvtColor(work, ws_.hsv, cv::COLOR_BGR2HSV);
+    cv::split(ws_.hsv, ws_.planes);
+    cv::Mat& saturated = ws_.saturated;
+    cv::threshold(ws_.planes[1], saturated, 120, 255, cv::THRESH_BINARY);
     cv::dilate(saturated, saturated, cv::Mat(), cv::Point(-1, -1), 2, cv::BORDER_CONSTANT);
     cv::bitwise_not(saturated, saturated);
-    cv::bitwise_and(edges_, saturated, edges_);
+    cv::bitwise_and(edges, saturated, edges);
 
-    cv::dilate(edges_, edges_, cv::Mat(), cv::Point(-1, -1), 1, cv::BORDER_CONSTANT);
+    cv::dilate(edges, edges, cv::Mat(), cv::Point(-1, -1), 1, cv::BORDER_CONSTANT);
     const cv::Mat kernel =
         cv::getStructuringElement(cv::MORPH_RECT, cv::Size(config_.kernel_size, config_.kernel_size));
-    cv::morphologyEx(edges_, edges_, cv::MORPH_CLOSE, kernel, cv::Point(-1, -1), 1, cv::BORDER_CONSTANT);
+    cv::morphologyEx(edges, edges, cv::MORPH_CLOSE, kernel, cv::Point(-1, -1), 1, cv::BORDER_CONSTANT);
 
     minArea_ = static_cast<double>(static_cast<float>(grey_.rows * grey_.cols) * config_.min_area_ratio);
     margin_ = rect_detail::borderMargin(grey_.rows, grey_.cols);
@@ -335,7 +349,7 @@ class Detector {
 
   void edgeCandidates() {
     std::vector<std::vector<cv::Point>> contours;
-    cv::findContours(edges_, contours, cv::RETR_LIST, cv::CHAIN_APPROX_SIMPLE);
+    cv::findContours(ws_.edges, contours, cv::RETR_LIST, cv::CHAIN_APPROX_SIMPLE);
     for (const auto& contour : contours) {
       std::vector<cv::Point> hull, approx;
       cv::convexHull(contour, hull);
@@ -373,9 +387,9 @@ class Detector {
     if (box.empty()) box = cv::Rect();
     const double b = std::max(1.0, static_cast<double>(box.width) * box.height);
     const double fill = c.area / (b + 0.00001);
-    const double greySum = box.empty() ? 0.0 : boxSum(greyIntegral_, box);
+    const double greySum = box.empty() ? 0.0 : boxSum(ws_.greyIntegral, box);
     c.meanGray = greySum / b;
-    c.brightRatio = (box.empty() ? 0.0 : boxSum(maskIntegral_, box)) / 255.0 / b;
+    c.brightRatio = (box.empty() ? 0.0 : boxSum(ws_.maskIntegral, box)) / 255.0 / b;
 
     if (fill < 0.75 && c.quad.size() == 4 && !box.empty()) {
       const int sx = std::max(1, box.width / 12), sy = std::max(1, box.height / 12);
@@ -399,7 +413,7 @@ class Detector {
     const int pad = std::max(10, std::min(box.width, box.height) / 8);
     const cv::Rect outer = cv::Rect(box.x - pad, box.y - pad, box.width + 2 * pad, box.height + 2 * pad) & image;
     const double ring = std::max(1.0, static_cast<double>(outer.width) * outer.height) - b;
-    c.surroundMean = ring >= 11 && !outer.empty() ? (boxSum(greyIntegral_, outer) - greySum) / ring : 0.0;
+    c.surroundMean = ring >= 11 && !outer.empty() ? (boxSum(ws_.greyIntegral, outer) - greySum) / ring : 0.0;
 
     const int m = margin_;
     const int contacts = (box.x <= m) + (box.y <= m) + (box.x + box.width >= grey_.cols - m) +
@@ -417,7 +431,7 @@ class Detector {
   void addMaskCandidates(const cv::Mat& mask) {
     const int k = rect_detail::maskKernelSize(grey_.rows, grey_.cols);
     const cv::Mat kernel = cv::getStructuringElement(cv::MORPH_RECT, cv::Size(k, k));
-    cv::Mat cleaned;
+    cv::Mat& cleaned = ws_.cleaned;
     cv::morphologyEx(mask, cleaned, cv::MORPH_CLOSE, kernel, cv::Point(-1, -1), 1, cv::BORDER_CONSTANT);
     cv::morphologyEx(cleaned, cleaned, cv::MORPH_OPEN, kernel, cv::Point(-1, -1), 1, cv::BORDER_CONSTANT);
     std::vector<std::vector<cv::Point>> contours;
@@ -455,13 +469,12 @@ class Detector {
     cv::Mat row(1, static_cast<int>(values.size()), CV_8U, values.data());
     cv::Mat scratch;
     const double level = cv::threshold(row, scratch, 0, 255, cv::THRESH_BINARY | cv::THRESH_OTSU);
-    cv::Mat brightest;
-    cv::threshold(grey_, brightest, level, 255, cv::THRESH_BINARY);
-    addMaskCandidates(brightest);
+    cv::threshold(grey_, ws_.brightest, level, 255, cv::THRESH_BINARY);
+    addMaskCandidates(ws_.brightest);
   }
 
   void unionCandidate() {
-    cv::Mat eroded;
+    cv::Mat& eroded = ws_.eroded;
     cv::erode(bright_, eroded, cv::Mat(), cv::Point(-1, -1), 2, cv::BORDER_CONSTANT);
     std::vector<std::vector<cv::Point>> contours;
     cv::findContours(eroded, contours, cv::RETR_EXTERNAL, cv::CHAIN_APPROX_SIMPLE);
@@ -478,8 +491,11 @@ class Detector {
 
   const folica_rect_detect_config config_;
   const bool proposal_;
+  Workspace& ws_;
+  cv::Mat& grey_;
+  cv::Mat& gradient_;
+  cv::Mat& bright_;
   float scale_ = 1.0f;
-  cv::Mat work_, grey_, gradient_, bright_, edges_, greyIntegral_, maskIntegral_;
   double minArea_ = 0;
   int margin_ = 4;
   double imageArea_ = 0;
