@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include <opencv2/imgproc.hpp>
 
 #include "folica/folica.h"
@@ -138,6 +140,9 @@ TEST(DetectRects, ModelRefinesTheCandidate) {
   EXPECT_TRUE(log.contains("mode=multi_roi roi_index=0 model_inferred=1 model_accepted=1 legacy_fallback=0 "
                            "model_calls=1 context_retries=0 edge_refined=1 missing_channels=0 source=1280x720 "));
   EXPECT_TRUE(log.contains("reason=accepted-legacy-ROI-DocAligner-refinement"));
+  cv::Mat bgra;
+  cv::cvtColor(img, bgra, cv::COLOR_BGR2BGRA);
+  expectSameRects(detectFlat(bgra, &c).r, found.r);
   EXPECT_TRUE(log.contains("mode=multi legacy_candidates=1 proposal_mode=independent_instances "
                            "ROI_model_calls=1 model_inferred=1 model_accepted=1 accepted_count=1 rejected_count=0 "
                            "duplicate_count=0 fallback_count=0 legacy_fallback=0 result_count=1 "
@@ -243,4 +248,41 @@ TEST(DetectRects, RuntimeFailureFallsBackToClassical) {
                                        "fallback_count=1 legacy_fallback=1 result_count=1 reason=backend-exception:"
                                        "CPU-model-runtime-failed:nonfinite-or-nonprobability-heatmap");
   EXPECT_TRUE(warning);
+}
+
+TEST(DetectRects, ConcurrentCallsGiveTheSameAnswers) {
+  ScopedModel model(testModel("heatmap_corners.onnx"));
+  cv::Mat img = desk(1600, 900, true);
+  drawPage(img, page({400, 450}, 400, 560, -2));
+  drawPage(img, page({1150, 460}, 460, 620, 3));
+  camera(img);
+  cv::Mat small = desk(640, 480, false);
+  drawPage(small, page({320, 240}, 250, 330, 1));
+  camera(small);
+  const folica_rect_detect_config multi = config(64), single = config(1);
+  Detected wantMulti = detectFlat(img, &multi), wantSingle = detectFlat(small, &single);
+  ASSERT_EQ(wantMulti.r->count, 2);
+
+  std::atomic<int> mismatches{0};
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 4; ++t) {
+    threads.emplace_back([&, t] {
+      for (int k = 0; k < 3; ++k) {
+        const bool big = (t + k) % 2 == 0;
+        Detected got = detectFlat(big ? img : small, big ? &multi : &single);
+        const folica_detection_result* want = big ? wantMulti.r : wantSingle.r;
+        if (!got.r || got.r->count != want->count) {
+          ++mismatches;
+          continue;
+        }
+        for (int i = 0; i < want->count; ++i)
+          for (int c = 0; c < 4; ++c)
+            if (got.r->rects[i].corners[c].x != want->rects[i].corners[c].x ||
+                got.r->rects[i].corners[c].y != want->rects[i].corners[c].y)
+              ++mismatches;
+      }
+    });
+  }
+  for (auto& th : threads) th.join();
+  EXPECT_EQ(mismatches.load(), 0);
 }

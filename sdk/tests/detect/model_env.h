@@ -7,7 +7,12 @@
 
 namespace scenes {
 
-inline std::string testModel(const std::string& name) { return std::string(TEST_MODEL_DIR) + "/" + name; }
+inline std::string testModel(const std::string& name) {
+  std::string path = TEST_MODEL_DIR;
+  path += '/';
+  path += name;
+  return path;
+}
 
 class ScopedModel {
  public:
