@@ -35,7 +35,7 @@ std::string moduleDirectory() {
   if (!dladdr(reinterpret_cast<void*>(&moduleDirectory), &info) || !info.dli_fname || !*info.dli_fname)
     return {};
   std::error_code ec;
-  fs::path file = fs::canonical(info.dli_fname, ec);
+  fs::path file = fs::absolute(info.dli_fname, ec);
   if (ec) file = fs::path(info.dli_fname);
   return file.parent_path().string();
 }
