@@ -221,6 +221,20 @@ void orderCorners(std::vector<cv::Point>& quad) {
                    [](const cv::Point& a, const cv::Point& b) { return a.x + a.y < b.x + b.y; });
   const bool firstIsRight = (s[1].y - s[1].x) < (s[2].y - s[2].x);
   quad = {s[0], firstIsRight ? s[1] : s[2], s[3], firstIsRight ? s[2] : s[1]};
+  if (cv::isContourConvex(quad)) return;
+  // A page turned by about 45 degrees ties on x + y, and the rule above
+  // then crosses two sides. Walk the corners clockwise on screen instead,
+  // still starting at the one with the smallest x + y.
+  cv::Point2f centre(0, 0);
+  for (const auto& p : s) centre += cv::Point2f(p);
+  centre *= 0.25f;
+  auto angle = [&](const cv::Point& p) {
+    const double a = std::atan2(p.y - centre.y, p.x - centre.x) - std::atan2(s[0].y - centre.y, s[0].x - centre.x);
+    return a < 0 ? a + 2 * CV_PI : a;
+  };
+  std::vector<cv::Point> walk(s.begin() + 1, s.end());
+  std::stable_sort(walk.begin(), walk.end(), [&](const cv::Point& a, const cv::Point& b) { return angle(a) < angle(b); });
+  quad = {s[0], walk[0], walk[1], walk[2]};
 }
 
 }  // namespace rect_detail

@@ -340,3 +340,18 @@ TEST(ClassicalRefinement, SidesMoveOntoStrongEdgesOnly) {
   rd::refineQuad(three, {}, grey, grad);
   EXPECT_EQ(three[0], cv::Point(1, 1));
 }
+
+TEST(ClassicalDetector, CornerOrderIsClockwiseFromTopLeft) {
+  std::vector<cv::Point> q = {{400, 300}, {100, 310}, {390, 20}, {110, 15}};
+  rd::orderCorners(q);
+  EXPECT_EQ(q, (std::vector<cv::Point>{{110, 15}, {390, 20}, {400, 300}, {100, 310}}));
+  // A diamond ties on x + y: still a simple quad, clockwise on screen
+  // (atan2 with y down grows clockwise), from the first of the tied corners.
+  q = {{670, 423}, {1023, 70}, {1730, 777}, {1377, 1130}};
+  rd::orderCorners(q);
+  EXPECT_TRUE(cv::isContourConvex(q));
+  EXPECT_EQ(q, (std::vector<cv::Point>{{670, 423}, {1023, 70}, {1730, 777}, {1377, 1130}}));
+  q = {{1023, 70}, {1377, 1130}, {670, 423}, {1730, 777}};
+  rd::orderCorners(q);
+  EXPECT_EQ(q, (std::vector<cv::Point>{{1023, 70}, {1730, 777}, {1377, 1130}, {670, 423}}));
+}

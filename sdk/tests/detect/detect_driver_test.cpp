@@ -286,3 +286,24 @@ TEST(DetectRects, ConcurrentCallsGiveTheSameAnswers) {
   for (auto& th : threads) th.join();
   EXPECT_EQ(mismatches.load(), 0);
 }
+
+TEST(DetectRects, LargeRejectedCandidateTriggersRecovery) {
+  // The test model answers with the region's box corners: accepted for an
+  // upright page, rejected for a long page turned 40 degrees (its box is more
+  // than twice the page).
+  ScopedModel model(testModel("heatmap_corners.onnx"));
+  cv::Mat img = desk(1800, 1200, true);
+  drawPage(img, page({300, 600}, 300, 400, 0));
+  drawPage(img, page({1200, 600}, 1000, 500, 40));
+  camera(img);
+  const folica_rect_detect_config c = config(64);
+  folica_test::LogCapture log;
+  Detected found = detectFlat(img, &c);
+  ASSERT_NE(found.r, nullptr);
+  EXPECT_EQ(linesWith(log, "mode=multi_roi"), 2);
+  EXPECT_EQ(linesWith(log, "reason=refined-quad-does-not-match-legacy-instance"), 1);
+  EXPECT_EQ(linesWith(log, "mode=multi_recovery roi_index=-1"), 1);
+  // The whole-image quad holds the small page entirely: a duplicate.
+  EXPECT_TRUE(log.contains("accepted_count=1 rejected_count=1 duplicate_count=1"));
+  EXPECT_EQ(found.r->count, 1);
+}
