@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <stdexcept>
+#include <string>
 
 #include <opencv2/imgproc.hpp>
 
@@ -352,6 +354,10 @@ class Detector {
     cv::bitwise_and(edges, saturated, edges);
 
     cv::dilate(edges, edges, cv::Mat(), cv::Point(-1, -1), 1, cv::BORDER_CONSTANT);
+    // No square kernel forms below 1; one wider than the image would only
+    // cost minutes of closing.
+    if (config_.kernel_size < 1 || config_.kernel_size > std::max(work.rows, work.cols))
+      throw std::invalid_argument("closing kernel size out of range: " + std::to_string(config_.kernel_size));
     const cv::Mat kernel =
         cv::getStructuringElement(cv::MORPH_RECT, cv::Size(config_.kernel_size, config_.kernel_size));
     cv::morphologyEx(edges, edges, cv::MORPH_CLOSE, kernel, cv::Point(-1, -1), 1, cv::BORDER_CONSTANT);

@@ -307,3 +307,36 @@ TEST(DetectRects, LargeRejectedCandidateTriggersRecovery) {
   EXPECT_TRUE(log.contains("accepted_count=1 rejected_count=1 duplicate_count=1"));
   EXPECT_EQ(found.r->count, 1);
 }
+
+TEST(DetectRects, HostileConfigurationsNeverCrash) {
+  ScopedModel model(testModel("no_such_model.onnx"));
+  Quad drawn;
+  cv::Mat img = onePage(drawn);
+  struct Case {
+    const char* name;
+    void (*change)(folica_rect_detect_config&);
+    bool result;  // a record (possibly empty) rather than NULL
+  };
+  const std::vector<Case> table = {
+      {"nan area", [](folica_rect_detect_config& c) { c.min_area_ratio = NAN; }, true},
+      {"negative area", [](folica_rect_detect_config& c) { c.min_area_ratio = -1; }, true},
+      {"nan cosine", [](folica_rect_detect_config& c) { c.max_corner_cosine = NAN; }, true},
+      {"infinite cosine", [](folica_rect_detect_config& c) { c.max_corner_cosine = INFINITY; }, true},
+      {"negative edge cap", [](folica_rect_detect_config& c) { c.edge_threshold = -20; }, true},
+      {"huge edge cap", [](folica_rect_detect_config& c) { c.edge_threshold = INT32_MAX; }, true},
+      {"huge result count", [](folica_rect_detect_config& c) { c.max_results = INT32_MAX; }, true},
+      {"negative kernel", [](folica_rect_detect_config& c) { c.kernel_size = -3; }, false},
+      {"kernel wider than the image", [](folica_rect_detect_config& c) { c.kernel_size = 5000; }, false},
+      {"absurd kernel", [](folica_rect_detect_config& c) { c.kernel_size = 1 << 20; }, false},
+  };
+  for (const auto& t : table) {
+    SCOPED_TRACE(t.name);
+    folica_rect_detect_config c = config(1);
+    t.change(c);
+    Detected r = detectFlat(img, &c);
+    EXPECT_EQ(r.r != nullptr, t.result);
+    if (r.r) {
+      EXPECT_LE(r.r->count, 64);
+    }
+  }
+}
