@@ -70,6 +70,9 @@ QuadResult refine(const cv::Mat& image, const folica_detected_rect& candidate,
 
 QuadResult infer(const cv::Mat& image);
 QuadResult inferWithContext(const cv::Mat& image);
+// Per channel, the median of the four corner squares (side min(w, h) / 32):
+// the colour a padded retry adds around the image.
+cv::Scalar cornerColour(const cv::Mat& image);
 bool validQuad(cv::Point2f corners[4], int width, int height, const folica_rect_detect_config& config,
                std::string& reason);
 bool sourceEdgeRefine(const cv::Mat& image, cv::Point2f corners[4], const folica_rect_detect_config& config);

@@ -160,15 +160,7 @@ QuadResult infer(const cv::Mat& image) {
   return r;
 }
 
-QuadResult inferWithContext(const cv::Mat& image) {
-  const QuadResult r0 = infer(image);
-  const int missing = __builtin_popcount(r0.missing_channels);
-  if (!r0.model_inferred || r0.missing_channels == 0 || missing > 2) return r0;
-  folica_log_emit(FOLICA_LOG_INFO, kTag, "context_attempt=0 model_inferred=1 missing_channels=%u peaks=%.6f,%.6f,%.6f,%.6f",
-                  r0.missing_channels, r0.peaks[0], r0.peaks[1], r0.peaks[2], r0.peaks[3]);
-
-  // Pad with the colour of the image's corners so that a page running off
-  // the frame gets a visible border.
+cv::Scalar cornerColour(const cv::Mat& image) {
   const int w = image.cols, h = image.rows;
   const int b = std::max(1, std::min(w, h) / 32);
   cv::Scalar colour;
@@ -180,6 +172,20 @@ QuadResult inferWithContext(const cv::Mat& image) {
     std::sort(values.begin(), values.end());
     colour[ch] = values[values.size() / 2];
   }
+  return colour;
+}
+
+QuadResult inferWithContext(const cv::Mat& image) {
+  const QuadResult r0 = infer(image);
+  const int missing = __builtin_popcount(r0.missing_channels);
+  if (!r0.model_inferred || r0.missing_channels == 0 || missing > 2) return r0;
+  folica_log_emit(FOLICA_LOG_INFO, kTag, "context_attempt=0 model_inferred=1 missing_channels=%u peaks=%.6f,%.6f,%.6f,%.6f",
+                  r0.missing_channels, r0.peaks[0], r0.peaks[1], r0.peaks[2], r0.peaks[3]);
+
+  // Pad with the colour of the image's corners so that a page running off
+  // the frame gets a visible border.
+  const int w = image.cols, h = image.rows;
+  const cv::Scalar colour = cornerColour(image);
   const int padX = std::max(4, static_cast<int>(std::lrint(w * 0.125)));
   const int padY = std::max(4, static_cast<int>(std::lrint(h * 0.125)));
   cv::Mat padded;

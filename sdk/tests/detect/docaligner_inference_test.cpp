@@ -114,6 +114,21 @@ TEST(DocAlignerInference, PaddedRetryLogsBothAttempts) {
   EXPECT_EQ(r.model_calls, 2);
 }
 
+TEST(DocAlignerInference, PaddingTakesTheMedianCornerColour) {
+  // 320 x 160: corner squares of 5 x 5. Three corners share one colour, the
+  // fourth and the middle differ.
+  cv::Mat img(160, 320, CV_8UC3, cv::Scalar(1, 2, 3));
+  img(cv::Rect(0, 0, 5, 5)).setTo(cv::Scalar(10, 100, 200));
+  img(cv::Rect(315, 0, 5, 5)).setTo(cv::Scalar(10, 100, 200));
+  img(cv::Rect(0, 155, 5, 5)).setTo(cv::Scalar(10, 100, 200));
+  img(cv::Rect(315, 155, 5, 5)).setTo(cv::Scalar(250, 0, 0));
+  img(cv::Rect(5, 5, 310, 150)).setTo(cv::Scalar(77, 77, 77));
+  EXPECT_EQ(da::cornerColour(img), cv::Scalar(10, 100, 200, 0));
+  // A dark line across part of one square does not move the median.
+  img(cv::Rect(0, 0, 5, 2)).setTo(cv::Scalar(0, 0, 0));
+  EXPECT_EQ(da::cornerColour(img), cv::Scalar(10, 100, 200, 0));
+}
+
 TEST(DocAlignerInference, QuadValidation) {
   const folica_rect_detect_config c = config();
   struct Case {
