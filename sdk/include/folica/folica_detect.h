@@ -34,6 +34,13 @@ typedef struct folica_detection_result {
 FOLICA_API folica_rect_detect_config folica_create_default_rect_detect_config(void);
 FOLICA_API void folica_free_detection_result(folica_detection_result* result);
 
+/* Finds document quadrilaterals in an image. max_results 1 asks for the one
+   main document, any other value for several (at most 64). Returns a new
+   result (count may be 0) to free with folica_free_detection_result, or NULL
+   for a NULL or invalid image or a NULL config. */
+FOLICA_API folica_detection_result* folica_detect_rects(folica_image* image,
+                                                       const folica_rect_detect_config* config);
+
 FOLICA_EXTERN_C_END
 
 #endif

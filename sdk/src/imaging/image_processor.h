@@ -41,6 +41,11 @@ class ImageProcessor {
 
   // ---- Watermarks ----
   static folica_image* addWatermark(const folica_image* image, const folica_watermark_config* config);
+
+  // ---- Document quadrilaterals ----
+  // The corner model refines the classical detector's candidates, with the
+  // classical result as fallback.
+  static folica_detection_result* detectRects(folica_image* image, const folica_rect_detect_config* config);
 };
 
 // Shared by the operations: a matrix header over a record's pixels (1, 3 or

@@ -121,6 +121,8 @@ def heatmap_models(folder):
     three_missing = corner_blobs()
     three_missing[1] = three_missing[2] = three_missing[3] = []
     heatmap_model(folder, "heatmap_missing_three.onnx", three_missing)
+    # A small square in the middle of whatever it is run on.
+    heatmap_model(folder, "heatmap_small.onnx", corner_blobs(0.4, 0.4, 0.6, 0.6, sigma=2.0))
     # Channels in crossing order (top-left, bottom-right, top-right, bottom-left).
     c = corner_blobs()
     heatmap_model(folder, "heatmap_crossed.onnx", [c[0], c[2], c[1], c[3]])

@@ -1,0 +1,49 @@
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstdlib>
+
+#include <opencv2/core.hpp>
+#include <opencv2/imgproc.hpp>
+
+#include "common/image.h"
+#include "folica/folica.h"
+
+// folica_detect_rects on a camera-like frame with one rotated page, on the
+// classical path (no model installed). The 1920x1080 frame is the live
+// preview case. Argument 2 is the OpenCV thread count (1 = one core).
+static void BM_DetectRectsClassical(benchmark::State& state) {
+  const int w = static_cast<int>(state.range(0)), h = static_cast<int>(state.range(1));
+  setenv("FOLICA_DOCALIGNER_MODEL", "/nonexistent/document-model.onnx", 1);
+  const int threadsBefore = cv::getNumThreads();
+  if (state.range(2) > 0) cv::setNumThreads(static_cast<int>(state.range(2)));
+
+  cv::Mat frame(h, w, CV_8UC4, cv::Scalar(50, 55, 60, 255));
+  for (int y = 0; y < h; ++y) frame.row(y) += cv::Scalar::all(10 * std::sin(y * 30.0 / h));
+  const cv::RotatedRect page(cv::Point2f(w * 0.5f, h * 0.52f), cv::Size2f(w * 0.34f, h * 0.8f), 8);
+  cv::Point2f corners[4];
+  page.points(corners);
+  std::vector<cv::Point> poly(corners, corners + 4);
+  cv::fillConvexPoly(frame, poly, cv::Scalar(232, 235, 236, 255), cv::LINE_AA);
+  cv::Mat noise(h, w, CV_8UC4);
+  cv::randu(noise, cv::Scalar::all(0), cv::Scalar::all(6));
+  frame += noise;
+  folica::ImagePtr image(folica::wrapImage(frame, FOLICA_PIXEL_BGRA));
+
+  folica_rect_detect_config config = folica_create_default_rect_detect_config();
+  config.refine_edges = 1;
+  for (auto _ : state) {
+    folica_detection_result* result = folica_detect_rects(image.get(), &config);
+    if (!result || result->count != 1) state.SkipWithError("page not found");
+    benchmark::DoNotOptimize(result);
+    folica_free_detection_result(result);
+  }
+  cv::setNumThreads(threadsBefore);
+}
+BENCHMARK(BM_DetectRectsClassical)
+    ->ArgNames({"width", "height", "threads"})
+    ->Args({1920, 1080, 1})
+    ->Args({4208, 3120, 1})
+    ->Args({1920, 1080, 0})
+    ->Args({4208, 3120, 0})
+    ->Unit(benchmark::kMillisecond);

@@ -1,0 +1,555 @@
+#include "imaging/rect_detector.h"
+
+#include <algorithm>
+#include <cmath>
+#include <stdexcept>
+#include <string>
+
+#include <opencv2/imgproc.hpp>
+
+#include "imaging/detection_records.h"
+
+namespace folica {
+namespace rect_detail {
+
+int cannyLowThreshold(double meanMagnitude, int edgeThreshold) {
+  int low = static_cast<int>(meanMagnitude * 0.5);
+  if (low < 6) low = 5;
+  if (low >= edgeThreshold) low = edgeThreshold;
+  return low;
+}
+
+int borderMargin(int rows, int cols) { return std::max(4, std::min(rows, cols) / 80); }
+
+int maskKernelSize(int rows, int cols) {
+  int k = (std::min(rows, cols) / 80) | 1;
+  return k < 6 ? 5 : k;
+}
+
+double maxCornerCosine(const std::vector<cv::Point>& quad) {
+  double worst = 0;
+  for (int k = 1; k <= 3; ++k) {
+    const cv::Point2d p = quad[k];
+    const cv::Point2d u = cv::Point2d(quad[k - 1]) - p;
+    const cv::Point2d v = cv::Point2d(quad[(k + 1) % 4]) - p;
+    const double cosine = u.dot(v) / std::sqrt(u.dot(u) * v.dot(v) + 1e-10);
+    worst = std::max(worst, std::abs(cosine));
+  }
+  return worst;
+}
+
+bool byScoreThenArea(const RectWithArea& a, const RectWithArea& b) {
+  if (a.score != b.score) return a.score > b.score;
+  return a.area > b.area;
+}
+
+namespace {
+
+// Every removal step builds the survivor list once, keeping their order.
+void keepUnflagged(std::vector<RectWithArea>& list, const std::vector<char>& removed) {
+  std::vector<RectWithArea> kept;
+  kept.reserve(list.size());
+  for (size_t i = 0; i < list.size(); ++i)
+    if (!removed[i]) kept.push_back(std::move(list[i]));
+  list = std::move(kept);
+}
+
+}  // namespace
+
+void suppressDuplicates(std::vector<RectWithArea>& list) {
+  std::vector<char> removed(list.size(), 0);
+  for (size_t i = 1; i < list.size(); ++i) {
+    for (size_t j = 0; j < i; ++j) {
+      if (removed[j]) continue;
+      const cv::Rect bi = cv::boundingRect(list[i].quad);
+      const cv::Rect bj = cv::boundingRect(list[j].quad);
+      const double ai = static_cast<double>(bi.area());
+      const double aj = static_cast<double>(bj.area());
+      const double ratio = std::min(ai, aj) / (std::max(ai, aj) + 0.00001);
+      if (ratio < 0.3) continue;
+      const cv::Rect inter = bi & bj;
+      if (inter.empty()) continue;
+      if (static_cast<double>(inter.area()) / std::min(ai, aj) <= 0.5) continue;
+      auto byArea = [&] {
+        if (list[j].area > list[i].area) removed[i] = 1;
+        else removed[j] = 1;
+      };
+      if (list[i].surroundMean < 120 && list[j].surroundMean < 120 && ratio > 0.6) {
+        byArea();
+      } else if (list[j].score > list[i].score) {
+        removed[i] = 1;
+      } else if (list[i].score > list[j].score) {
+        removed[j] = 1;
+      } else {
+        byArea();
+      }
+      break;  // i is compared no further after its first duplicate
+    }
+  }
+  keepUnflagged(list, removed);
+}
+
+namespace {
+
+// Side-by-side fragments of one page (or two facing pages) joined into one.
+std::vector<RectWithArea> mergePairs(const std::vector<RectWithArea>& list, const SelectionParams& params,
+                                     const std::function<void(RectWithArea&)>& score) {
+  std::vector<RectWithArea> merged;
+  for (size_t i = 0; i < list.size(); ++i) {
+    for (size_t j = i + 1; j < list.size(); ++j) {
+      const cv::Rect bi = cv::boundingRect(list[i].quad);
+      const cv::Rect bj = cv::boundingRect(list[j].quad);
+      const int overlap = std::min(bi.y + bi.height, bj.y + bj.height) - std::max(bi.y, bj.y);
+      if (overlap < 0.6 * std::min(bi.height, bj.height)) continue;
+      int gap = bj.x - (bi.x + bi.width);
+      if (gap < 0) gap = std::max(0, bi.x - (bj.x + bj.width));
+      if (gap > std::max(bi.width, bj.width) / 3) continue;
+      const float heightRatio = static_cast<float>(std::max(bi.height, bj.height)) /
+                                (static_cast<float>(std::min(bi.height, bj.height)) + 0.00001f);
+      if (heightRatio > 1.5f) continue;
+      std::vector<cv::Point> points(list[i].quad);
+      points.insert(points.end(), list[j].quad.begin(), list[j].quad.end());
+      std::vector<cv::Point> hull, quad;
+      cv::convexHull(points, hull);
+      cv::approxPolyDP(hull, quad, 0.02 * cv::arcLength(hull, true), true);
+      if (quad.size() != 4 || !cv::isContourConvex(quad)) continue;
+      const double area = std::abs(cv::contourArea(quad));
+      if (area <= std::max(list[i].area, list[j].area)) continue;
+      if (!(maxCornerCosine(quad) < params.maxCornerCosine)) continue;
+      RectWithArea candidate;
+      candidate.quad = quad;
+      candidate.hull = hull;
+      candidate.area = area;
+      score(candidate);
+      merged.push_back(std::move(candidate));
+    }
+  }
+  return merged;
+}
+
+// Pictures and text blocks found inside a dark-framed page.
+void suppressContained(std::vector<RectWithArea>& list) {
+  std::vector<char> removed(list.size(), 0);
+  for (size_t i = 0; i < list.size(); ++i) {
+    if (removed[i] || !(list[i].surroundMean < 120)) continue;
+    const cv::Rect bi = cv::boundingRect(list[i].quad);
+    for (size_t j = 0; j < list.size(); ++j) {
+      if (j == i || removed[j]) continue;
+      const cv::Rect bj = cv::boundingRect(list[j].quad);
+      const cv::Rect inter = bi & bj;
+      if (inter.empty()) continue;
+      if (inter.area() > 0.75 * (static_cast<double>(bj.width) * bj.height) && list[j].surroundMean > 90)
+        removed[j] = 1;
+    }
+  }
+  keepUnflagged(list, removed);
+}
+
+}  // namespace
+
+void selectCandidates(std::vector<RectWithArea>& list, const RectWithArea& unionCandidate,
+                      const SelectionParams& params, const std::function<void(RectWithArea&)>& score) {
+  const bool normal = !params.proposalMode;
+  // Score floor.
+  {
+    std::vector<char> removed(list.size(), 0);
+    for (size_t i = 0; i < list.size(); ++i) removed[i] = list[i].score < -5;
+    keepUnflagged(list, removed);
+  }
+  // Bright reference: dim or oversized low scorers beside a clearly bright page.
+  {
+    int ref = -1;
+    double best = -1000000000.0;
+    for (size_t i = 0; i < list.size(); ++i) {
+      if (list[i].brightRatio >= 0.3 && list[i].meanGray >= 130 && list[i].score > best) {
+        best = list[i].score;
+        ref = static_cast<int>(i);
+      }
+    }
+    if (ref >= 0) {
+      const RectWithArea reference = list[ref];
+      std::vector<char> removed(list.size(), 0);
+      for (size_t i = 0; i < list.size(); ++i) {
+        const RectWithArea& c = list[i];
+        if (!(c.score < reference.score)) continue;
+        removed[i] = (c.brightRatio < 0.2 && c.meanGray < 125) ||
+                     (c.area > 3 * reference.area && c.brightRatio < 0.35);
+      }
+      keepUnflagged(list, removed);
+    }
+  }
+  std::sort(list.begin(), list.end(), byScoreThenArea);
+  suppressDuplicates(list);
+  if (normal) {
+    auto merged = mergePairs(list, params, score);
+    if (!merged.empty()) {
+      for (auto& m : merged) list.push_back(std::move(m));
+      std::sort(list.begin(), list.end(), byScoreThenArea);
+    }
+  }
+  suppressDuplicates(list);
+  if (normal) {
+    suppressContained(list);
+    int bright = 0;
+    for (const auto& c : list) bright += c.brightRatio >= 0.25 && c.meanGray >= 110;
+    if (bright >= 3 && unionCandidate.area > 0 && unionCandidate.surroundMean < 120)
+      list = {unionCandidate};
+  }
+  // Dim regions, and in normal mode frames that are really the whole picture.
+  {
+    std::vector<char> removed(list.size(), 0);
+    for (size_t i = 0; i < list.size(); ++i) {
+      const RectWithArea& c = list[i];
+      bool drop = c.brightRatio < 0.15 && c.meanGray < 80;
+      if (normal && !drop) {
+        const cv::Rect b = cv::boundingRect(c.quad);
+        const int m = params.margin;
+        const int contacts = (b.x <= m) + (b.y <= m) + (b.x + b.width >= params.cols - m) +
+                             (b.y + b.height >= params.rows - m);
+        drop = contacts >= 3 && c.area / params.imageArea > 0.85;
+      }
+      removed[i] = drop;
+    }
+    keepUnflagged(list, removed);
+  }
+  const size_t n = static_cast<size_t>(std::clamp(params.maxResults, 0, 64));
+  if (list.size() > n) list.resize(n);
+}
+
+void orderCorners(std::vector<cv::Point>& quad) {
+  if (quad.size() != 4) return;
+  std::vector<cv::Point> s(quad);
+  std::stable_sort(s.begin(), s.end(),
+                   [](const cv::Point& a, const cv::Point& b) { return a.x + a.y < b.x + b.y; });
+  const bool firstIsRight = (s[1].y - s[1].x) < (s[2].y - s[2].x);
+  quad = {s[0], firstIsRight ? s[1] : s[2], s[3], firstIsRight ? s[2] : s[1]};
+  if (cv::isContourConvex(quad)) return;
+  // A page turned by about 45 degrees ties on x + y, and the rule above
+  // then crosses two sides. Walk the corners clockwise on screen instead,
+  // still starting at the one with the smallest x + y.
+  cv::Point2f centre(0, 0);
+  for (const auto& p : s) centre += cv::Point2f(p);
+  centre *= 0.25f;
+  auto angle = [&](const cv::Point& p) {
+    const double a = std::atan2(p.y - centre.y, p.x - centre.x) - std::atan2(s[0].y - centre.y, s[0].x - centre.x);
+    return a < 0 ? a + 2 * CV_PI : a;
+  };
+  std::vector<cv::Point> walk(s.begin() + 1, s.end());
+  std::stable_sort(walk.begin(), walk.end(), [&](const cv::Point& a, const cv::Point& b) { return angle(a) < angle(b); });
+  quad = {s[0], walk[0], walk[1], walk[2]};
+}
+
+}  // namespace rect_detail
+
+namespace {
+
+using rect_detail::RectWithArea;
+
+cv::Point roundClamp(cv::Point2f p, int cols, int rows) {
+  const int x = static_cast<int>(std::round(p.x));
+  const int y = static_cast<int>(std::round(p.y));
+  return {std::clamp(x, 0, cols - 1), std::clamp(y, 0, rows - 1)};
+}
+
+// Large per-call images, kept per thread so that repeated detections (the
+// live preview) reuse their buffers instead of faulting in fresh pages on
+// every frame. Nothing in it carries meaning from one call to the next.
+struct Workspace {
+  cv::Mat scaled, work, grey, background, num, den, flat, normalised, smooth, dx, dy, gradient, bright, edges,
+      greyIntegral, maskIntegral, hsv, saturated, cleaned, eroded, brightest;
+  std::vector<cv::Mat> planes;
+};
+
+class Detector {
+ public:
+  Detector(const folica_image& image, const folica_rect_detect_config& config, bool proposalMode)
+      : config_(config), proposal_(proposalMode), ws_(workspace()), grey_(ws_.grey), gradient_(ws_.gradient),
+        bright_(ws_.bright) {
+    buildWorkingImages(image);
+  }
+
+  std::vector<RectWithArea> run() {
+    edgeCandidates();
+    addMaskCandidates(bright_);
+    if (proposal_) brightLevelPass();
+    else unionCandidate();
+
+    rect_detail::SelectionParams params;
+    params.rows = grey_.rows;
+    params.cols = grey_.cols;
+    params.margin = margin_;
+    params.imageArea = imageArea_;
+    params.proposalMode = proposal_;
+    params.maxResults = config_.max_results;
+    params.maxCornerCosine = config_.max_corner_cosine;
+    rect_detail::selectCandidates(list_, union_, params, [this](RectWithArea& c) { score(c); });
+
+    for (auto& c : list_) {
+      if (config_.refine_edges && c.quad.size() == 4) rect_detail::refineQuad(c.quad, c.hull, grey_, gradient_);
+      rect_detail::orderCorners(c.quad);
+    }
+    return std::move(list_);
+  }
+
+  float scale() const { return scale_; }
+
+ private:
+  static Workspace& workspace() {
+    thread_local Workspace ws;
+    return ws;
+  }
+
+  void buildWorkingImages(const folica_image& image) {
+    const int type = image.channels == 1 ? CV_8UC1 : image.channels == 3 ? CV_8UC3 : CV_8UC4;
+    const int channels = CV_MAT_CN(type);
+    const size_t step = image.stride > 0 ? static_cast<size_t>(image.stride)
+                                         : static_cast<size_t>(image.width) * channels;
+    const cv::Mat wrapped(image.height, image.width, type, image.data, step);
+    // Area shrinking works channel by channel, so shrinking before the
+    // channel conversion gives the same pixels without copying the full frame.
+    cv::Mat source = wrapped;
+    if (wrapped.rows > rect_detail::kMaxWorkRows || wrapped.cols > rect_detail::kMaxWorkCols) {
+      scale_ = std::min(static_cast<float>(rect_detail::kMaxWorkRows) / static_cast<float>(wrapped.rows),
+                        static_cast<float>(rect_detail::kMaxWorkCols) / static_cast<float>(wrapped.cols));
+      cv::resize(wrapped, ws_.scaled, cv::Size(), scale_, scale_, cv::INTER_AREA);
+      source = ws_.scaled;
+    }
+    if (channels == 4) cv::cvtColor(source, ws_.work, cv::COLOR_BGRA2BGR);
+    else if (channels == 1) cv::cvtColor(source, ws_.work, cv::COLOR_GRAY2BGR);
+    else source.copyTo(ws_.work);
+    const cv::Mat& work = ws_.work;
+
+    cv::cvtColor(work, grey_, cv::COLOR_BGR2GRAY);
+    // Illumination flattening against a wide blur, then contrast stretch.
+    cv::GaussianBlur(grey_, ws_.background, cv::Size(0, 0), 25, 0, cv::BORDER_DEFAULT);
+    grey_.convertTo(ws_.num, CV_32F, 1.0, 1.0);
+    ws_.background.convertTo(ws_.den, CV_32F, 1.0, 1.0);
+    cv::divide(ws_.num, ws_.den, ws_.flat, 128.0);
+    cv::Mat& normalised = ws_.normalised;
+    ws_.flat.convertTo(normalised, CV_8U);
+    cv::normalize(normalised, normalised, 0, 255, cv::NORM_MINMAX);
+    cv::createCLAHE(3.0, cv::Size(8, 8))->apply(normalised, normalised);
+
+    cv::integral(grey_, ws_.greyIntegral, CV_64F);
+    cv::threshold(grey_, bright_, 0, 255, cv::THRESH_BINARY | cv::THRESH_OTSU);
+    cv::integral(bright_, ws_.maskIntegral, CV_64F);
+
+    cv::GaussianBlur(normalised, ws_.smooth, cv::Size(5, 5), 0, 0, cv::BORDER_DEFAULT);
+    cv::Sobel(ws_.smooth, ws_.dx, CV_32F, 1, 0, 3, 1, 0, cv::BORDER_DEFAULT);
+    cv::Sobel(ws_.smooth, ws_.dy, CV_32F, 0, 1, 3, 1, 0, cv::BORDER_DEFAULT);
+    cv::magnitude(ws_.dx, ws_.dy, gradient_);
+    cv::Scalar mean, stddev;
+    cv::meanStdDev(gradient_, mean, stddev);
+    const int low = rect_detail::cannyLowThreshold(mean[0], config_.edge_threshold);
+    cv::Mat& edges = ws_.edges;
+    cv::Canny(ws_.smooth, edges, low, 3 * low, 3, false);
+
+    // Markings inside strongly coloured objects are not page edges.
+    cv::cvtColor(work, ws_.hsv, cv::COLOR_BGR2HSV);
+    cv::split(ws_.hsv, ws_.planes);
+    cv::Mat& saturated = ws_.saturated;
+    cv::threshold(ws_.planes[1], saturated, 120, 255, cv::THRESH_BINARY);
+    cv::dilate(saturated, saturated, cv::Mat(), cv::Point(-1, -1), 2, cv::BORDER_CONSTANT);
+    cv::bitwise_not(saturated, saturated);
+    cv::bitwise_and(edges, saturated, edges);
+
+    cv::dilate(edges, edges, cv::Mat(), cv::Point(-1, -1), 1, cv::BORDER_CONSTANT);
+    // No square kernel forms below 1; one wider than the image would only
+    // cost minutes of closing.
+    if (config_.kernel_size < 1 || config_.kernel_size > std::max(work.rows, work.cols))
+      throw std::invalid_argument("closing kernel size out of range: " + std::to_string(config_.kernel_size));
+    const cv::Mat kernel =
+        cv::getStructuringElement(cv::MORPH_RECT, cv::Size(config_.kernel_size, config_.kernel_size));
+    cv::morphologyEx(edges, edges, cv::MORPH_CLOSE, kernel, cv::Point(-1, -1), 1, cv::BORDER_CONSTANT);
+
+    minArea_ = static_cast<double>(static_cast<float>(grey_.rows * grey_.cols) * config_.min_area_ratio);
+    margin_ = rect_detail::borderMargin(grey_.rows, grey_.cols);
+    imageArea_ = static_cast<double>(grey_.rows) * grey_.cols;
+  }
+
+  void edgeCandidates() {
+    std::vector<std::vector<cv::Point>> contours;
+    cv::findContours(ws_.edges, contours, cv::RETR_LIST, cv::CHAIN_APPROX_SIMPLE);
+    for (const auto& contour : contours) {
+      std::vector<cv::Point> hull, approx;
+      cv::convexHull(contour, hull);
+      cv::approxPolyDP(hull, approx, 0.015 * cv::arcLength(hull, true), true);
+      acceptQuad(approx, hull);
+    }
+  }
+
+  bool acceptQuad(const std::vector<cv::Point>& quad, const std::vector<cv::Point>& hull) {
+    const double area = std::abs(cv::contourArea(quad));
+    if (!(area > minArea_) || quad.size() != 4) return false;
+    if (!cv::isContourConvex(quad)) return false;
+    if (!(rect_detail::maxCornerCosine(quad) < config_.max_corner_cosine)) return false;
+    auto len = [&](int a, int b) { return cv::norm(cv::Point2d(quad[a]) - cv::Point2d(quad[b])); };
+    const float s1 = static_cast<float>(len(0, 1)) + static_cast<float>(len(2, 3));
+    const float s2 = static_cast<float>(len(1, 2)) + static_cast<float>(len(3, 0));
+    if (std::max(s1, s2) / (std::min(s1, s2) + 0.00001f) > 5.0f) return false;
+    RectWithArea candidate;
+    candidate.quad = quad;
+    candidate.hull = hull;
+    candidate.area = area;
+    score(candidate);
+    list_.push_back(std::move(candidate));
+    return true;
+  }
+
+  static double boxSum(const cv::Mat& integral, const cv::Rect& r) {
+    return integral.at<double>(r.y + r.height, r.x + r.width) - integral.at<double>(r.y, r.x + r.width) -
+           integral.at<double>(r.y + r.height, r.x) + integral.at<double>(r.y, r.x);
+  }
+
+  void score(RectWithArea& c) const {
+    const cv::Rect image(0, 0, grey_.cols, grey_.rows);
+    cv::Rect box = cv::boundingRect(c.quad) & image;
+    if (box.empty()) box = cv::Rect();
+    const double b = std::max(1.0, static_cast<double>(box.width) * box.height);
+    const double fill = c.area / (b + 0.00001);
+    const double greySum = box.empty() ? 0.0 : boxSum(ws_.greyIntegral, box);
+    c.meanGray = greySum / b;
+    c.brightRatio = (box.empty() ? 0.0 : boxSum(ws_.maskIntegral, box)) / 255.0 / b;
+
+    if (fill < 0.75 && c.quad.size() == 4 && !box.empty()) {
+      const int sx = std::max(1, box.width / 12), sy = std::max(1, box.height / 12);
+      double sum = 0;
+      int points = 0, brightPoints = 0;
+      for (int y = box.y; y < box.y + box.height; y += sy) {
+        for (int x = box.x; x < box.x + box.width; x += sx) {
+          if (cv::pointPolygonTest(c.quad, cv::Point2f(static_cast<float>(x), static_cast<float>(y)), false) >= 0) {
+            sum += grey_.at<uchar>(y, x);
+            ++points;
+            brightPoints += bright_.at<uchar>(y, x) != 0;
+          }
+        }
+      }
+      if (points >= 5) {
+        c.meanGray = sum / points;
+        c.brightRatio = static_cast<double>(brightPoints) / points;
+      }
+    }
+
+    const int pad = std::max(10, std::min(box.width, box.height) / 8);
+    const cv::Rect outer = cv::Rect(box.x - pad, box.y - pad, box.width + 2 * pad, box.height + 2 * pad) & image;
+    const double ring = std::max(1.0, static_cast<double>(outer.width) * outer.height) - b;
+    c.surroundMean = ring >= 11 && !outer.empty() ? (boxSum(ws_.greyIntegral, outer) - greySum) / ring : 0.0;
+
+    const int m = margin_;
+    const int contacts = (box.x <= m) + (box.y <= m) + (box.x + box.width >= grey_.cols - m) +
+                         (box.y + box.height >= grey_.rows - m);
+    const double share = c.area / (imageArea_ + 0.00001);
+    const double borderPenalty = contacts >= 3 ? 3 * share + 2 : contacts == 2 ? 0.7 * share : 0.0;
+    const double darkPenalty = c.meanGray < 100 ? (100 - c.meanGray) / 80 : 0.0;
+    const double surroundPenalty = c.surroundMean > 100 ? (c.surroundMean - 100) / 80 * 4 : 0.0;
+    const double t = (c.meanGray - 100) / 100;
+    const double brightness = t < -1 ? -2.5 : 2.5 * std::min(1.0, t);
+    c.score = 0.5 * fill + 5 * c.brightRatio + brightness + share - borderPenalty - 2 * darkPenalty -
+              surroundPenalty;
+  }
+
+  void addMaskCandidates(const cv::Mat& mask) {
+    const int k = rect_detail::maskKernelSize(grey_.rows, grey_.cols);
+    const cv::Mat kernel = cv::getStructuringElement(cv::MORPH_RECT, cv::Size(k, k));
+    cv::Mat& cleaned = ws_.cleaned;
+    cv::morphologyEx(mask, cleaned, cv::MORPH_CLOSE, kernel, cv::Point(-1, -1), 1, cv::BORDER_CONSTANT);
+    cv::morphologyEx(cleaned, cleaned, cv::MORPH_OPEN, kernel, cv::Point(-1, -1), 1, cv::BORDER_CONSTANT);
+    std::vector<std::vector<cv::Point>> contours;
+    cv::findContours(cleaned, contours, cv::RETR_EXTERNAL, cv::CHAIN_APPROX_SIMPLE);
+    for (const auto& contour : contours) {
+      const double a = std::abs(cv::contourArea(contour));
+      if (!(a > minArea_)) continue;
+      std::vector<cv::Point> hull;
+      cv::convexHull(contour, hull);
+      const cv::RotatedRect r = cv::minAreaRect(hull);
+      const double boxArea = static_cast<double>(r.size.width * r.size.height);
+      if (!(boxArea > minArea_) || !(a / (boxArea + 0.00001) >= 0.55)) continue;
+      acceptQuad(rectCorners(r), hull);
+    }
+  }
+
+  std::vector<cv::Point> rectCorners(const cv::RotatedRect& r) const {
+    cv::Point2f pts[4];
+    r.points(pts);
+    std::vector<cv::Point> corners;
+    for (const auto& p : pts) corners.push_back(roundClamp(p, grey_.cols, grey_.rows));
+    return corners;
+  }
+
+  // Separates the brightest objects from other bright regions for the model.
+  void brightLevelPass() {
+    std::vector<uchar> values;
+    for (int y = 0; y < grey_.rows; ++y) {
+      const uchar* g = grey_.ptr<uchar>(y);
+      const uchar* m = bright_.ptr<uchar>(y);
+      for (int x = 0; x < grey_.cols; ++x)
+        if (m[x]) values.push_back(g[x]);
+    }
+    if (values.empty()) return;
+    cv::Mat row(1, static_cast<int>(values.size()), CV_8U, values.data());
+    cv::Mat scratch;
+    const double level = cv::threshold(row, scratch, 0, 255, cv::THRESH_BINARY | cv::THRESH_OTSU);
+    cv::threshold(grey_, ws_.brightest, level, 255, cv::THRESH_BINARY);
+    addMaskCandidates(ws_.brightest);
+  }
+
+  void unionCandidate() {
+    cv::Mat& eroded = ws_.eroded;
+    cv::erode(bright_, eroded, cv::Mat(), cv::Point(-1, -1), 2, cv::BORDER_CONSTANT);
+    std::vector<std::vector<cv::Point>> contours;
+    cv::findContours(eroded, contours, cv::RETR_EXTERNAL, cv::CHAIN_APPROX_SIMPLE);
+    std::vector<cv::Point> points;
+    for (const auto& contour : contours)
+      if (std::abs(cv::contourArea(contour)) >= 0.15 * minArea_) points.insert(points.end(), contour.begin(), contour.end());
+    if (points.size() < 4) return;
+    std::vector<cv::Point> hull;
+    cv::convexHull(points, hull);
+    const cv::RotatedRect r = cv::minAreaRect(hull);
+    if (!(static_cast<double>(r.size.width * r.size.height) > minArea_)) return;
+    if (acceptQuad(rectCorners(r), hull)) union_ = list_.back();
+  }
+
+  const folica_rect_detect_config config_;
+  const bool proposal_;
+  Workspace& ws_;
+  cv::Mat& grey_;
+  cv::Mat& gradient_;
+  cv::Mat& bright_;
+  float scale_ = 1.0f;
+  double minArea_ = 0;
+  int margin_ = 4;
+  double imageArea_ = 0;
+  std::vector<RectWithArea> list_;
+  RectWithArea union_;
+};
+
+}  // namespace
+
+folica_detection_result* legacyDetectRects(folica_image* image, const folica_rect_detect_config* config,
+                                           bool proposalMode) {
+  if (!image || !config || !image->data) return nullptr;
+  if (image->width <= 0 || image->height <= 0) return newDetectionResult({});
+  Detector detector(*image, *config, proposalMode);
+  const std::vector<RectWithArea> kept = detector.run();
+  const float scale = detector.scale();
+  std::vector<folica_detected_rect> rects;
+  rects.reserve(kept.size());
+  for (const auto& c : kept) {
+    folica_detected_rect r{};
+    const int n = static_cast<int>(std::min<size_t>(c.quad.size(), 4));
+    for (int i = 0; i < n; ++i) {
+      float x = static_cast<float>(c.quad[i].x), y = static_cast<float>(c.quad[i].y);
+      if (scale != 1.0f) {
+        x = std::round(x / scale);
+        y = std::round(y / scale);
+      }
+      r.corners[i] = {x, y};
+    }
+    r.corner_count = n;
+    r.angle = n >= 4 ? quadAngle(r.corners) : 0.0f;
+    rects.push_back(r);
+  }
+  return newDetectionResult(rects);
+}
+
+}  // namespace folica

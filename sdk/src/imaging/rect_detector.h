@@ -1,0 +1,71 @@
+#pragma once
+
+// The classical document detector: plain image processing finds bright,
+// well-filled quadrilaterals on a darker surround. Used as the final answer
+// when the corner model cannot run, and as the model's region proposals.
+
+#include <functional>
+#include <vector>
+
+#include <opencv2/core.hpp>
+
+#include "common/image.h"
+#include "folica/folica_detect.h"
+
+namespace folica {
+
+// A new result (count may be 0) or NULL for a NULL image, config or pixel
+// pointer. May throw (an OpenCV error for a kernel size below 1).
+folica_detection_result* legacyDetectRects(folica_image* image, const folica_rect_detect_config* config,
+                                           bool proposalMode);
+
+namespace rect_detail {
+
+struct RectWithArea {
+  std::vector<cv::Point> quad;
+  std::vector<cv::Point> hull;
+  double area = 0;
+  double score = 0;
+  double brightRatio = 0;
+  double meanGray = 0;
+  double surroundMean = 0;
+};
+
+// Working-image size limits and the values derived from the working size.
+inline constexpr int kMaxWorkRows = 720;
+inline constexpr int kMaxWorkCols = 1280;
+int cannyLowThreshold(double meanMagnitude, int edgeThreshold);
+int borderMargin(int rows, int cols);
+int maskKernelSize(int rows, int cols);
+
+// Largest absolute cosine at corners 1..3 of a 4-point polygon.
+double maxCornerCosine(const std::vector<cv::Point>& quad);
+
+bool byScoreThenArea(const RectWithArea& a, const RectWithArea& b);
+void suppressDuplicates(std::vector<RectWithArea>& list);
+
+struct SelectionParams {
+  int rows = 0;
+  int cols = 0;
+  int margin = 4;
+  double imageArea = 0;
+  bool proposalMode = false;
+  int maxResults = 1;
+  float maxCornerCosine = 0.3f;
+};
+
+// Filters, orders, de-duplicates, merges (normal mode) and limits the list.
+// `score` fills the statistics of a merged candidate.
+void selectCandidates(std::vector<RectWithArea>& list, const RectWithArea& unionCandidate,
+                      const SelectionParams& params, const std::function<void(RectWithArea&)>& score);
+
+// Top-left, top-right, bottom-right, bottom-left with y growing downwards.
+void orderCorners(std::vector<cv::Point>& quad);
+
+// Moves the sides of `quad` onto nearby strong edges (working-image pixels).
+void refineQuad(std::vector<cv::Point>& quad, const std::vector<cv::Point>& hull, const cv::Mat& grey,
+                const cv::Mat& gradient);
+int refineSearchRadius(int rows, int cols);
+
+}  // namespace rect_detail
+}  // namespace folica

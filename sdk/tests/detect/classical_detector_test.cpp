@@ -1,0 +1,357 @@
+#include <gtest/gtest.h>
+
+#include "imaging/detection_records.h"
+#include "imaging/rect_detector.h"
+#include "scenes.h"
+
+using namespace scenes;
+namespace rd = folica::rect_detail;
+
+namespace {
+
+struct Result {
+  folica_detection_result* r;
+  explicit Result(folica_detection_result* p) : r(p) {}
+  ~Result() { folica::freeDetectionResult(r); }
+};
+
+folica_rect_detect_config config(int maxResults = 1, int refine = 1) {
+  folica_rect_detect_config c = folica_create_default_rect_detect_config();
+  c.max_results = maxResults;
+  c.refine_edges = refine;
+  return c;
+}
+
+Result detect(const cv::Mat& img, const folica_rect_detect_config& c, bool proposal = false) {
+  folica_image rec;
+  recordOf(img, rec);
+  return Result(folica::legacyDetectRects(&rec, &c, proposal));
+}
+
+struct Scene {
+  const char* name;
+  int width, height;
+  bool textured;
+  std::vector<Quad> pages;
+};
+
+}  // namespace
+
+TEST(ClassicalDetector, FindsDrawnPagesInScreenOrder) {
+  const std::vector<Scene> table = {
+      {"upright dark desk", 1280, 720, false, {page({640, 360}, 420, 560, 0)}},
+      {"rotated 12 textured", 1280, 720, true, {page({620, 370}, 400, 540, 12)}},
+      {"rotated 30", 1280, 720, false, {page({640, 360}, 360, 480, 30)}},
+      {"perspective", 1280, 720, true, {page({640, 380}, 520, 500, 4, 0.03f)}},
+      {"full hd", 1920, 1080, true, {page({900, 560}, 620, 820, -8)}},
+      {"small frame", 640, 480, false, {page({330, 240}, 230, 320, 5)}},
+  };
+  for (const auto& s : table) {
+    SCOPED_TRACE(s.name);
+    cv::Mat img = desk(s.width, s.height, s.textured);
+    for (const auto& p : s.pages) drawPage(img, p);
+    camera(img);
+    for (int refine : {0, 1}) {
+      Result res = detect(img, config(1, refine));
+      ASSERT_NE(res.r, nullptr);
+      ASSERT_EQ(res.r->count, 1) << "refine " << refine;
+      const Quad expected = screenOrder(s.pages[0]);
+      EXPECT_LE(maxCornerError(res.r->rects[0], expected), 0.01f * diagonal(img)) << "refine " << refine;
+      EXPECT_EQ(res.r->rects[0].corner_count, 4);
+      EXPECT_FLOAT_EQ(res.r->rects[0].angle, folica::quadAngle(res.r->rects[0].corners));
+      for (int i = 0; i < 4; ++i) {  // input pixels, whole numbers
+        EXPECT_EQ(res.r->rects[0].corners[i].x, std::round(res.r->rects[0].corners[i].x));
+        EXPECT_LT(res.r->rects[0].corners[i].x, s.width);
+        EXPECT_LT(res.r->rects[0].corners[i].y, s.height);
+      }
+    }
+  }
+}
+
+TEST(ClassicalDetector, DerivedValuesOfTheWorkingSize) {
+  struct Canny {
+    double mean;
+    int cap, low;
+  };
+  for (const Canny& c : std::vector<Canny>{{100, 35, 35}, {12, 35, 6}, {11, 35, 5}, {8, 35, 5}, {40, 12, 12}, {0, 35, 5}}) {
+    SCOPED_TRACE(c.mean);
+    EXPECT_EQ(rd::cannyLowThreshold(c.mean, c.cap), c.low);
+  }
+  struct Size {
+    int cols, rows, margin, kernel, radius;
+  };
+  for (const Size& s : std::vector<Size>{{1280, 720, 9, 9, 50}, {640, 480, 6, 7, 38}, {320, 240, 4, 5, 19}, {100, 100, 4, 5, 10}}) {
+    SCOPED_TRACE(s.cols);
+    EXPECT_EQ(rd::borderMargin(s.rows, s.cols), s.margin);
+    EXPECT_EQ(rd::maskKernelSize(s.rows, s.cols), s.kernel);
+    EXPECT_EQ(rd::refineSearchRadius(s.rows, s.cols), s.radius);
+  }
+}
+
+TEST(ClassicalDetector, ChannelLayoutsAndStridesGiveTheSameCorners) {
+  cv::Mat img = desk(1920, 1080, true);
+  drawPage(img, page({900, 560}, 620, 820, 6));
+  camera(img);
+  const folica_rect_detect_config c = config();
+  Result bgr = detect(img, c);
+  ASSERT_EQ(bgr.r->count, 1);
+
+  cv::Mat bgra, grey, greyBgr;
+  cv::cvtColor(img, bgra, cv::COLOR_BGR2BGRA);
+  cv::cvtColor(img, grey, cv::COLOR_BGR2GRAY);
+  cv::cvtColor(grey, greyBgr, cv::COLOR_GRAY2BGR);
+  // Rows padded beyond the pixels.
+  cv::Mat wide(img.rows, img.cols + 13, CV_8UC3, cv::Scalar::all(255));
+  img.copyTo(wide(cv::Rect(0, 0, img.cols, img.rows)));
+  const cv::Mat padded = wide(cv::Rect(0, 0, img.cols, img.rows));
+
+  auto same = [](const Result& a, const Result& b) {
+    ASSERT_EQ(a.r->count, b.r->count);
+    for (int i = 0; i < a.r->count; ++i)
+      for (int k = 0; k < 4; ++k) {
+        EXPECT_EQ(a.r->rects[i].corners[k].x, b.r->rects[i].corners[k].x);
+        EXPECT_EQ(a.r->rects[i].corners[k].y, b.r->rects[i].corners[k].y);
+      }
+  };
+  same(detect(bgra, c), bgr);
+  same(detect(padded, c), bgr);
+  same(detect(grey, c), detect(greyBgr, c));
+}
+
+TEST(ClassicalDetector, NoPageOnAnEmptyDeskOrAThinStrip) {
+  for (bool textured : {false, true}) {
+    cv::Mat img = desk(1280, 720, textured);
+    camera(img);
+    EXPECT_EQ(detect(img, config(1)).r->count, 0) << textured;
+    EXPECT_EQ(detect(img, config(64)).r->count, 0) << textured;
+  }
+  // Sides five times longer than the ends are no page.
+  cv::Mat strip = desk(1280, 720, false);
+  drawPage(strip, page({640, 360}, 700, 60, 0), 235, false);
+  camera(strip);
+  EXPECT_EQ(detect(strip, config(64)).r->count, 0);
+}
+
+TEST(ClassicalDetector, SeveralPagesAndAPageAtTheBorder) {
+  cv::Mat img = desk(1600, 900, true);
+  const Quad left = page({330, 450}, 400, 560, -5), right = page({1200, 470}, 420, 600, 7);
+  drawPage(img, left);
+  drawPage(img, right);
+  camera(img);
+  Result two = detect(img, config(64));
+  ASSERT_EQ(two.r->count, 2);
+  const bool leftFirst = two.r->rects[0].corners[0].x < two.r->rects[1].corners[0].x;
+  EXPECT_LE(maxCornerError(two.r->rects[leftFirst ? 0 : 1], screenOrder(left)), 0.01f * diagonal(img));
+  EXPECT_LE(maxCornerError(two.r->rects[leftFirst ? 1 : 0], screenOrder(right)), 0.01f * diagonal(img));
+  // Highest score first.
+  Result one = detect(img, config(1));
+  ASSERT_EQ(one.r->count, 1);
+
+  cv::Mat edge = desk(1280, 720, true);
+  const Quad touching = {cv::Point2f(0, 100), cv::Point2f(520, 100), cv::Point2f(520, 640), cv::Point2f(0, 640)};
+  drawPage(edge, touching);
+  camera(edge);
+  Result atBorder = detect(edge, config(1));
+  ASSERT_EQ(atBorder.r->count, 1);
+  EXPECT_LE(maxCornerError(atBorder.r->rects[0], screenOrder(touching)), 0.01f * diagonal(edge));
+  EXPECT_FLOAT_EQ(atBorder.r->rects[0].angle, 90.0f);
+}
+
+namespace {
+
+rd::RectWithArea box(int x, int y, int w, int h, double score, double surround = 50, double bright = 0.6,
+                     double grey = 180) {
+  rd::RectWithArea c;
+  c.quad = {{x, y}, {x + w, y}, {x + w, y + h}, {x, y + h}};
+  c.area = static_cast<double>(w) * h;
+  c.score = score;
+  c.surroundMean = surround;
+  c.brightRatio = bright;
+  c.meanGray = grey;
+  return c;
+}
+
+rd::SelectionParams params(bool proposal, int maxResults = 64) {
+  rd::SelectionParams p;
+  p.rows = 720;
+  p.cols = 1280;
+  p.margin = 9;
+  p.imageArea = 1280.0 * 720;
+  p.proposalMode = proposal;
+  p.maxResults = maxResults;
+  return p;
+}
+
+std::vector<rd::RectWithArea> select(std::vector<rd::RectWithArea> list, bool proposal, int maxResults = 64,
+                                     const rd::RectWithArea& unionCandidate = {},
+                                     std::function<void(rd::RectWithArea&)> score = [](rd::RectWithArea&) {}) {
+  rd::selectCandidates(list, unionCandidate, params(proposal, maxResults), score);
+  return list;
+}
+
+}  // namespace
+
+TEST(ClassicalSelection, ScoreFloorBrightReferenceAndLimits) {
+  auto kept = select({box(10, 10, 100, 100, -5.0), box(300, 10, 100, 100, -5.01)}, true);
+  ASSERT_EQ(kept.size(), 1u);
+  EXPECT_EQ(kept[0].score, -5.0);
+
+  // A clearly bright reference page removes a dim lower scorer and a much
+  // larger weakly bright one, not an equal scorer.
+  kept = select({box(10, 10, 100, 100, 3, 50, 0.1, 100), box(300, 10, 200, 200, 8, 50, 0.5, 150),
+                 box(600, 10, 400, 400, 5, 50, 0.3, 150), box(10, 300, 150, 150, 8, 50, 0.1, 100)},
+                true);
+  ASSERT_EQ(kept.size(), 2u);
+  EXPECT_EQ(kept[0].area, 200.0 * 200);  // equal scores: larger area first
+  EXPECT_EQ(kept[1].area, 150.0 * 150);
+  // Without a bright reference nothing is removed.
+  kept = select({box(10, 10, 100, 100, 3, 50, 0.25, 100), box(600, 10, 400, 400, 5, 50, 0.3, 120)}, true);
+  EXPECT_EQ(kept.size(), 2u);
+
+  std::vector<rd::RectWithArea> many;
+  for (int i = 0; i < 70; ++i) many.push_back(box((i % 10) * 120, (i / 10) * 100, 60, 60, i));
+  EXPECT_EQ(select(many, true, 65).size(), 64u);
+  EXPECT_EQ(select(many, true, 0).size(), 0u);
+  EXPECT_EQ(select(many, true, -3).size(), 0u);
+  ASSERT_EQ(select(many, true, 3).size(), 3u);
+  EXPECT_EQ(select(many, true, 3)[0].score, 69);
+}
+
+TEST(ClassicalSelection, DuplicateSuppression) {
+  // Identical entries: the later one stays.
+  auto a = box(100, 100, 300, 300, 5), b = box(100, 100, 300, 300, 5);
+  b.hull = {{1, 1}};
+  std::vector<rd::RectWithArea> list = {a, b};
+  rd::suppressDuplicates(list);
+  ASSERT_EQ(list.size(), 1u);
+  EXPECT_EQ(list[0].hull.size(), 1u);
+
+  // Two dark-framed candidates of similar size: the larger wins whatever the
+  // scores; with a bright surround the higher score wins.
+  list = {box(100, 100, 300, 300, 9), box(95, 95, 310, 310, 2)};
+  rd::suppressDuplicates(list);
+  ASSERT_EQ(list.size(), 1u);
+  EXPECT_EQ(list[0].score, 2);
+  list = {box(100, 100, 300, 300, 9, 130), box(95, 95, 310, 310, 2, 130)};
+  rd::suppressDuplicates(list);
+  ASSERT_EQ(list.size(), 1u);
+  EXPECT_EQ(list[0].score, 9);
+
+  // A small box inside a large one (below 0.3 of its area) is no duplicate,
+  // but in normal mode it goes when it is bright-surrounded inside a
+  // dark-framed page.
+  list = {box(100, 100, 500, 500, 9, 60), box(200, 200, 100, 100, 4, 100)};
+  rd::suppressDuplicates(list);
+  EXPECT_EQ(list.size(), 2u);
+  EXPECT_EQ(select(list, true).size(), 2u);
+  EXPECT_EQ(select(list, false).size(), 1u);
+  list[1].surroundMean = 85;
+  EXPECT_EQ(select(list, false).size(), 2u);
+}
+
+TEST(ClassicalSelection, MergingUnionAndWholePicture) {
+  const auto scoreMerged = [](rd::RectWithArea& c) {
+    c.score = 10;
+    c.brightRatio = 0.6;
+    c.meanGray = 180;
+    c.surroundMean = 50;
+  };
+  // Side by side at equal height, gap within a third of the width: merged,
+  // and the higher-scoring merged page replaces its parts.
+  auto kept = select({box(200, 100, 300, 400, 5), box(540, 100, 300, 400, 5)}, false, 64, {}, scoreMerged);
+  ASSERT_EQ(kept.size(), 1u);
+  EXPECT_EQ(kept[0].score, 10);
+  EXPECT_EQ(cv::boundingRect(kept[0].quad), cv::Rect(200, 100, 641, 401));
+  // Proposal mode never merges; stacked pages never merge.
+  EXPECT_EQ(select({box(200, 100, 300, 400, 5), box(540, 100, 300, 400, 5)}, true, 64, {}, scoreMerged).size(), 2u);
+  EXPECT_EQ(select({box(200, 20, 400, 300, 5), box(200, 360, 400, 300, 5)}, false, 64, {}, scoreMerged).size(), 2u);
+  // Gap above a third of the wider page: no merge.
+  EXPECT_EQ(select({box(100, 100, 300, 400, 5), box(520, 100, 300, 400, 5)}, false, 64, {}, scoreMerged).size(), 2u);
+
+  // Three bright fragments and a dark-framed union: only the union.
+  const auto u = box(100, 100, 1000, 500, 1, 60, 0.5, 150);
+  const std::vector<rd::RectWithArea> fragments = {box(110, 110, 200, 200, 6, 130), box(500, 110, 200, 200, 6, 130),
+                                                   box(900, 110, 180, 200, 6, 130)};
+  kept = select(fragments, false, 64, u);
+  ASSERT_EQ(kept.size(), 1u);
+  EXPECT_EQ(kept[0].area, u.area);
+  auto brightUnion = u;
+  brightUnion.surroundMean = 130;
+  EXPECT_EQ(select(fragments, false, 64, brightUnion).size(), 3u);
+
+  // A frame covering nearly the whole picture: dropped only in normal mode.
+  const auto whole = box(2, 2, 1276, 716, 3, 0, 0.5, 150);
+  EXPECT_EQ(select({whole}, false).size(), 0u);
+  EXPECT_EQ(select({whole}, true).size(), 1u);
+  // Dim regions go in both modes.
+  EXPECT_EQ(select({box(100, 100, 300, 300, 1, 50, 0.1, 70)}, true).size(), 0u);
+}
+
+TEST(ClassicalRefinement, SidesMoveOntoStrongEdgesOnly) {
+  cv::Mat grey(480, 640, CV_8UC1, cv::Scalar(40));
+  cv::rectangle(grey, cv::Rect(150, 100, 300, 260), cv::Scalar(220), cv::FILLED);
+  cv::GaussianBlur(grey, grey, cv::Size(0, 0), 1.0);
+  cv::Mat dx, dy, grad;
+  cv::Sobel(grey, dx, CV_32F, 1, 0, 3);
+  cv::Sobel(grey, dy, CV_32F, 0, 1, 3);
+  cv::magnitude(dx, dy, grad);
+  const std::vector<cv::Point> truth = {{150, 100}, {449, 100}, {449, 359}, {150, 359}};
+  auto near = [&](const std::vector<cv::Point>& q, int tolerance) {
+    for (int i = 0; i < 4; ++i)
+      if (std::abs(q[i].x - truth[i].x) > tolerance || std::abs(q[i].y - truth[i].y) > tolerance) return false;
+    return true;
+  };
+
+  // Sides 8 pixels outside (no hull): each moves onto the edge.
+  std::vector<cv::Point> q = {{142, 92}, {457, 92}, {457, 367}, {142, 367}};
+  rd::refineQuad(q, {}, grey, grad);
+  EXPECT_TRUE(near(q, 1)) << q[0] << q[2];
+
+  // Already on the edges: stays.
+  q = truth;
+  rd::refineQuad(q, {}, grey, grad);
+  EXPECT_TRUE(near(q, 1)) << q[0] << q[2];
+
+  // A tilted first guess is straightened by the hull fit.
+  const std::vector<cv::Point> hull = {{150, 100}, {300, 100}, {449, 100}, {449, 230}, {449, 359}, {300, 359}, {150, 359}, {150, 230}};
+  q = {{150, 104}, {449, 96}, {452, 359}, {147, 359}};
+  rd::refineQuad(q, hull, grey, grad);
+  EXPECT_TRUE(near(q, 1)) << q[0] << q[1];
+
+  // A page at the image border: corners stay inside the image.
+  cv::Mat border(200, 200, CV_8UC1, cv::Scalar(40));
+  cv::rectangle(border, cv::Rect(0, 0, 120, 150), cv::Scalar(220), cv::FILLED);
+  cv::Sobel(border, dx, CV_32F, 1, 0, 3);
+  cv::Sobel(border, dy, CV_32F, 0, 1, 3);
+  cv::magnitude(dx, dy, grad);
+  q = {{0, 0}, {118, 0}, {118, 148}, {0, 148}};
+  rd::refineQuad(q, {}, border, grad);
+  for (const auto& p : q) {
+    EXPECT_GE(p.x, 0);
+    EXPECT_LT(p.x, 200);
+    EXPECT_GE(p.y, 0);
+    EXPECT_LT(p.y, 200);
+  }
+  EXPECT_NEAR(q[2].x, 119, 1);
+  EXPECT_NEAR(q[2].y, 149, 1);
+
+  // A quad that is not four points is left alone.
+  std::vector<cv::Point> three = {{1, 1}, {50, 1}, {50, 50}};
+  rd::refineQuad(three, {}, grey, grad);
+  EXPECT_EQ(three[0], cv::Point(1, 1));
+}
+
+TEST(ClassicalDetector, CornerOrderIsClockwiseFromTopLeft) {
+  std::vector<cv::Point> q = {{400, 300}, {100, 310}, {390, 20}, {110, 15}};
+  rd::orderCorners(q);
+  EXPECT_EQ(q, (std::vector<cv::Point>{{110, 15}, {390, 20}, {400, 300}, {100, 310}}));
+  // A diamond ties on x + y: still a simple quad, clockwise on screen
+  // (atan2 with y down grows clockwise), from the first of the tied corners.
+  q = {{670, 423}, {1023, 70}, {1730, 777}, {1377, 1130}};
+  rd::orderCorners(q);
+  EXPECT_TRUE(cv::isContourConvex(q));
+  EXPECT_EQ(q, (std::vector<cv::Point>{{670, 423}, {1023, 70}, {1730, 777}, {1377, 1130}}));
+  q = {{1023, 70}, {1377, 1130}, {670, 423}, {1730, 777}};
+  rd::orderCorners(q);
+  EXPECT_EQ(q, (std::vector<cv::Point>{{1023, 70}, {1730, 777}, {1377, 1130}, {670, 423}}));
+}
