@@ -18,7 +18,10 @@ namespace {
 
 __attribute__((noinline)) void writeThroughBadPointer(volatile int* p) { *p = 1; }
 
-__attribute__((noinline)) int divide(volatile int a, volatile int b) { return a / b; }
+__attribute__((noinline)) int divide(int a, int b) {
+  volatile int numerator = a, denominator = b;
+  return numerator / denominator;
+}
 
 } // namespace
 

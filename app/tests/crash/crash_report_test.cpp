@@ -123,8 +123,9 @@ TEST_F(CrashReportTest, ReportForEachFatalSignal)
         EXPECT_TRUE(QRegularExpression(R"(^0   \S+\s+0x[0-9a-f]+ \[\+0x[0-9a-f]+\])").match(lines[11]).hasMatch())
             << lines[11].toStdString();
 
-        if (c.signal == SIGSEGV)
+        if (c.signal == SIGSEGV) {
             EXPECT_TRUE(lines[2] == "Address: 0x10" || lines[2] == "Address: (nil)") << lines[2].toStdString();
+        }
 
         EXPECT_TRUE(report.contains(QString("\nExecutable: %1\n").arg(QFileInfo(CRASH_CHILD_PATH).canonicalFilePath())));
         EXPECT_TRUE(QRegularExpression(QString(R"(\nThread:     %1 \(id=0x[0-9a-f]+\)\n)").arg(c.thread)).match(report).hasMatch())

@@ -21,7 +21,7 @@ namespace {
 void whenModalShows(std::function<void(ModalPanel*)> action)
 {
     QTimer::singleShot(0, [action]() {
-        QTest::qWaitFor([]() { return qobject_cast<ModalPanel*>(QApplication::activeModalWidget()) != nullptr; }, 2000);
+        (void)QTest::qWaitFor([]() { return qobject_cast<ModalPanel*>(QApplication::activeModalWidget()) != nullptr; }, 2000);
         auto* panel = qobject_cast<ModalPanel*>(QApplication::activeModalWidget());
         if (panel)
             action(panel);

@@ -199,7 +199,7 @@ void evaluateBorders(Grid& grid, const cv::Mat& longH, const cv::Mat& longV, con
   const int rows = grid.table.rows, columns = grid.table.columns;
   grid.horizontal.assign(static_cast<size_t>((rows + 1) * columns), Edge{});
   grid.vertical.assign(static_cast<size_t>(rows * (columns + 1)), Edge{});
-  BorderEvaluator evaluator{grid.ink, longH, longV, shortH, shortV, tolH, tolV};
+  BorderEvaluator evaluator{grid.ink, longH, longV, shortH, shortV, tolH, tolV, 0, 0, 0, 0, {}, {}, false};
   for (int r = 0; r <= rows; ++r)
     for (int c = 0; c < columns; ++c)
       evaluator.evaluate(grid.horizontal[static_cast<size_t>(r * columns + c)], true, grid.ys[r], grid.xs[c],

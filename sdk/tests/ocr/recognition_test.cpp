@@ -198,7 +198,9 @@ TEST(RuleRemoval, OnlyVerifiedThinRulesWithFourCrossingsGo) {
     ASSERT_TRUE(folica::imageLayout(image.get(), layout));
     const cv::Mat cleaned = folica::ocr::textWithoutVerifiedRules(image.get(), layout);
     EXPECT_EQ(!cleaned.empty(), c.removed) << c.name;
-    if (!cleaned.empty()) EXPECT_LT(cv::countNonZero(cleaned < 128), 10) << c.name;
+    if (!cleaned.empty()) {
+      EXPECT_LT(cv::countNonZero(cleaned < 128), 10) << c.name;
+    }
   }
 }
 
@@ -246,8 +248,9 @@ TEST_F(Recognition, UpsideDownAndSidewaysPagesAreTurned) {
       ASSERT_LE(maxY, turned.rows);
       const cv::Rect r{cv::Point(int(minX), int(minY)), cv::Point(int(maxX), int(maxY))};
       EXPECT_GT(cv::countNonZero(turned(r) < 128), 0) << w["text"] << " box holds no ink";
-      if (c.expected != 180 && w["text"].get<std::string>().size() >= 5)
+      if (c.expected != 180 && w["text"].get<std::string>().size() >= 5) {
         EXPECT_GT(maxY - minY, maxX - minX) << "a long word on a sideways page is tall: " << w["text"];
+      }
     }
   }
 }
