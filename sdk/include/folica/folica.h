@@ -6,5 +6,6 @@
 #include "folica/folica_core.h"
 #include "folica/folica_image.h"
 #include "folica/folica_detect.h"
+#include "folica/folica_device.h"
 
 #endif
