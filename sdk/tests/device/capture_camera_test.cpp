@@ -1,10 +1,18 @@
 #include <gtest/gtest.h>
 
+#include <condition_variable>
+#include <cstdlib>
 #include <cstring>
+#include <mutex>
+#include <thread>
 #include <vector>
+
+#include <opencv2/imgcodecs.hpp>
 
 #include "common/image.h"
 #include "device/capture_camera.h"
+#include "device_test_support.h"
+#include "platform/simulated_camera.h"
 #include "platform/system_log.h"
 #include "platform/test_doubles.h"
 
@@ -195,4 +203,47 @@ TEST(SeamDiagnostic, ScoreAndColumn) {
   std::vector<uint8_t> uniform(static_cast<size_t>(1920 * 4 * 1080), 50);
   EXPECT_DOUBLE_EQ(folica::diag::seamScoreBGRA(uniform.data(), 1920, 1080, 1920 * 4, &col), 0.0);
   EXPECT_EQ(col, 479);
+}
+
+TEST(SimulatedSource, PlaysAFolderInNameOrderAtTenFramesASecond) {
+  folica_test::TempDir dir;
+  // Written out of order: play order is by name.
+  ASSERT_TRUE(cv::imwrite(dir / "b.png", cv::Mat(30, 40, CV_8UC3, cv::Scalar(0, 0, 200))));
+  ASSERT_TRUE(cv::imwrite(dir / "a.png", cv::Mat(30, 40, CV_8UC3, cv::Scalar(200, 0, 0))));
+  folica_test::writeText(dir / "notes.txt", "not an image");
+  setenv("FOLICA_SIMULATED_CAMERA", dir.path().c_str(), 1);
+  EXPECT_EQ(folica::simulatedCameraImages(), (std::vector<std::string>{dir / "a.png", dir / "b.png"}));
+  auto record = folica::simulatedCameraRecord();
+  ASSERT_TRUE(record.has_value());
+  EXPECT_TRUE(record->usb_matched);
+  EXPECT_EQ(record->resolutions[0].width, 1920);
+  EXPECT_EQ(record->resolutions[record->resolution_count - 1].width, 40);  // the images' own size
+
+  auto source = folica::createSimulatedVideoSource();
+  ASSERT_TRUE(source->open(folica::kSimulatedCameraId));
+  std::mutex m;
+  std::condition_variable cv;
+  std::vector<std::pair<int64_t, uint8_t>> frames;  // time, blue of the first pixel
+  ASSERT_TRUE(source->start(64, 48, [&](const RawFrame& f) {
+    EXPECT_EQ(f.width, 64);
+    EXPECT_EQ(f.height, 48);
+    std::lock_guard<std::mutex> lock(m);
+    frames.emplace_back(f.timestampNs, f.data[0]);
+    cv.notify_all();
+  }));
+  {
+    std::unique_lock<std::mutex> lock(m);
+    ASSERT_TRUE(cv.wait_for(lock, std::chrono::seconds(3), [&] { return frames.size() >= 12; }));
+  }
+  source->stop();
+  const size_t n = frames.size();
+  std::this_thread::sleep_for(std::chrono::milliseconds(150));
+  std::lock_guard<std::mutex> lock(m);
+  EXPECT_EQ(frames.size(), n);  // nothing after stop returned
+  EXPECT_EQ(frames[1].first - frames[0].first, 100 * kMs);
+  EXPECT_EQ(frames[0].second, 200);   // a.png: blue
+  EXPECT_EQ(frames[9].second, 200);
+  EXPECT_EQ(frames[10].second, 0);    // one second later: b.png
+  unsetenv("FOLICA_SIMULATED_CAMERA");
+  EXPECT_FALSE(folica::simulatedCameraRecord().has_value());
 }
