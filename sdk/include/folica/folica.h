@@ -7,5 +7,6 @@
 #include "folica/folica_image.h"
 #include "folica/folica_detect.h"
 #include "folica/folica_device.h"
+#include "folica/folica_property.h"
 
 #endif

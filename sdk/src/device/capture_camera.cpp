@@ -1,5 +1,8 @@
 #include "device/capture_camera.h"
 
+#include <algorithm>
+#include <climits>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -107,8 +110,11 @@ void transformFrame(const uint8_t* src, int width, int height, int64_t stride, i
     cv::flip(in, out, leftRight && topBottom ? -1 : leftRight ? 1 : 0);
 }
 
-CaptureCamera::CaptureCamera(SourceFactory factory) : factory_(std::move(factory)) {
+CaptureCamera::CaptureCamera(SourceFactory factory, UvcControl::TransportFactory uvcTransport,
+                             AutoModeFactory autoModes)
+    : factory_(std::move(factory)), autoModeFactory_(std::move(autoModes)), uvc_(std::move(uvcTransport)) {
   if (!factory_) factory_ = &createVideoSource;
+  if (!autoModeFactory_) autoModeFactory_ = &createV4l2AutoModeDevice;
 }
 
 CaptureCamera::~CaptureCamera() {
@@ -124,6 +130,8 @@ bool CaptureCamera::open(const std::string& id) {
     source_->close();
     source_.reset();
   }
+  uvc_.close();
+  autoModes_.reset();
   std::unique_ptr<VideoSource> source = factory_(id);
   if (!source || !source->open(id)) {
     systemLog("Failed to find capture device with ID: %s", id.c_str());
@@ -131,7 +139,11 @@ bool CaptureCamera::open(const std::string& id) {
   }
   source_ = std::move(source);
   deviceId_ = id;
-  systemLog("Camera device opened successfully: %s", id.c_str());
+  // Without a UVC channel the camera still works; only the automatic modes
+  // of the capture device remain as properties.
+  uvc_.open(id);
+  autoModes_ = autoModeFactory_(id);
+  systemLog("Camera device opened successfully: %s (uvc=%s)", id.c_str(), uvc_.isOpen() ? "yes" : "no");
   return true;
 }
 
@@ -142,6 +154,8 @@ bool CaptureCamera::close() {
     source_.reset();
   }
   framePath_.reset();
+  uvc_.close();
+  autoModes_.reset();
   deviceId_.clear();
   running_ = false;
   systemLog("Camera device closed successfully");
@@ -326,6 +340,127 @@ int CaptureCamera::getRotation(int32_t* rotation) {
   if (!rotation) return FOLICA_ERR_INVALID_ARGUMENT;
   *rotation = rotation_.load();
   return 0;
+}
+
+namespace {
+
+int32_t truncateToInt32(double v) {
+  if (std::isnan(v)) return 0;
+  if (v >= 2147483647.0) return INT32_MAX;
+  if (v <= -2147483648.0) return INT32_MIN;
+  return static_cast<int32_t>(v);
+}
+
+bool isModeId(int id) {
+  return id == FOLICA_PROP_EXPOSURE_MODE || id == FOLICA_PROP_FOCUS_MODE || id == FOLICA_PROP_WHITE_BALANCE_MODE;
+}
+
+}  // namespace
+
+bool CaptureCamera::avfSupportsModeProperty(int id) {
+  if (!isModeId(id) || !autoModes_) return false;
+  return autoModes_->isModeSupported(id, 2) || autoModes_->isModeSupported(id, 0);
+}
+
+int CaptureCamera::describeAvfModeProperty(int id, folica_property_info* info) {
+  if (!info) return FOLICA_ERR_PROPERTY_INVALID;
+  if (!avfSupportsModeProperty(id)) return FOLICA_ERR_PROPERTY_UNSUPPORTED;
+  info->id = id;
+  info->type = FOLICA_PROPERTY_TOGGLE;
+  info->flags = FOLICA_PROPERTY_READABLE | FOLICA_PROPERTY_WRITABLE;
+  info->min = 0;
+  info->max = 1;
+  info->step = 1;
+  info->default_value = 0;
+  return 0;
+}
+
+int CaptureCamera::getAvfModeProperty(int id, double* value) {
+  if (!value) return FOLICA_ERR_PROPERTY_INVALID;
+  if (!avfSupportsModeProperty(id)) return FOLICA_ERR_PROPERTY_UNSUPPORTED;
+  const int mode = autoModes_->currentMode(id);
+  if (mode < 0) return FOLICA_ERR_PROPERTY_READ_FAILED;
+  *value = (mode == 2 || mode == 1) ? 0 : 1;
+  return 0;
+}
+
+int CaptureCamera::setAvfModeProperty(int id, double value) {
+  if (!avfSupportsModeProperty(id)) return FOLICA_ERR_PROPERTY_UNSUPPORTED;
+  const bool automatic = truncateToInt32(value) == 0;
+  auto supported = [&](int mode) { return autoModes_->isModeSupported(id, mode); };
+  int mode;
+  if (automatic)
+    mode = supported(2) ? 2 : supported(1) ? 1 : -1;
+  else if (id == FOLICA_PROP_EXPOSURE_MODE)
+    mode = supported(3) ? 3 : supported(0) ? 0 : -1;
+  else
+    mode = supported(0) ? 0 : -1;
+  if (mode < 0) return FOLICA_ERR_PROPERTY_UNSUPPORTED;
+  if (!autoModes_->setMode(id, mode)) {
+    systemLog("Failed to lock device for configuration: mode %d of property %d refused", mode, id);
+    return FOLICA_ERR_PROPERTY_WRITE_FAILED;
+  }
+  return 0;
+}
+
+int CaptureCamera::describeProperty(int id, folica_property_info* info) {
+  if (!isOpen()) return FOLICA_ERR_DEVICE_NOT_OPEN;
+  if (!info) return FOLICA_ERR_PROPERTY_INVALID;
+  if (uvc_.isOpen() && uvc_.describeProperty(id, info) == 0) return 0;
+  return describeAvfModeProperty(id, info);
+}
+
+int CaptureCamera::getProperty(int id, double* value) {
+  if (!isOpen()) return FOLICA_ERR_DEVICE_NOT_OPEN;
+  if (!value) return FOLICA_ERR_PROPERTY_INVALID;
+  if (uvc_.isOpen()) {
+    const int r = uvc_.getProperty(id, value);
+    if (r != FOLICA_ERR_PROPERTY_UNSUPPORTED) return r;
+  }
+  return getAvfModeProperty(id, value);
+}
+
+int CaptureCamera::setProperty(int id, double value) {
+  if (!isOpen()) return FOLICA_ERR_DEVICE_NOT_OPEN;
+  if (!std::isfinite(value)) return FOLICA_ERR_INVALID_ARGUMENT;
+  if (uvc_.isOpen()) {
+    const int r = uvc_.setProperty(id, value);
+    if (r != FOLICA_ERR_PROPERTY_UNSUPPORTED) return r;
+  }
+  return setAvfModeProperty(id, value);
+}
+
+std::vector<int32_t> CaptureCamera::listSupportedProperties() {
+  std::vector<int32_t> ids;
+  if (!isOpen()) return ids;
+  if (uvc_.isOpen()) ids = uvc_.listSupportedProperties();
+  for (int id : {FOLICA_PROP_EXPOSURE_MODE, FOLICA_PROP_FOCUS_MODE, FOLICA_PROP_WHITE_BALANCE_MODE}) {
+    if (std::find(ids.begin(), ids.end(), id) != ids.end()) continue;
+    folica_property_info info{};
+    if ((uvc_.isOpen() && uvc_.describeProperty(id, &info) == 0) || avfSupportsModeProperty(id)) ids.push_back(id);
+  }
+  std::sort(ids.begin(), ids.end());
+  ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+  return ids;
+}
+
+int CaptureCamera::resetProperties() {
+  if (!isOpen()) return FOLICA_ERR_DEVICE_NOT_OPEN;
+  int kept = uvc_.isOpen() ? uvc_.resetProperties() : 0;
+  for (int id : {FOLICA_PROP_EXPOSURE_MODE, FOLICA_PROP_FOCUS_MODE, FOLICA_PROP_WHITE_BALANCE_MODE}) {
+    if (uvc_.isOpen()) {
+      folica_property_info info{};
+      const int described = uvc_.describeProperty(id, &info);
+      if (described == 0) continue;  // the UVC reset already made it automatic
+      if (described != FOLICA_ERR_PROPERTY_UNSUPPORTED) {
+        if (kept == 0) kept = described;
+        continue;
+      }
+    }
+    const int r = setAvfModeProperty(id, 0);
+    if (r != 0 && r != FOLICA_ERR_PROPERTY_UNSUPPORTED && kept == 0) kept = r;
+  }
+  return kept;
 }
 
 }  // namespace folica

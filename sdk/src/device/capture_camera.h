@@ -15,6 +15,8 @@
 
 #include "common/image.h"
 #include "device/platform_camera.h"
+#include "device/uvc_control.h"
+#include "platform/uvc_transport.h"
 #include "platform/video_source.h"
 
 namespace folica {
@@ -22,8 +24,10 @@ namespace folica {
 class CaptureCamera : public PlatformCamera {
  public:
   using SourceFactory = std::function<std::unique_ptr<VideoSource>(const std::string& id)>;
+  using AutoModeFactory = std::function<std::unique_ptr<AutoModeDevice>(const std::string& id)>;
 
-  explicit CaptureCamera(SourceFactory factory = {});
+  explicit CaptureCamera(SourceFactory factory = {}, UvcControl::TransportFactory uvcTransport = {},
+                         AutoModeFactory autoModes = {});
   ~CaptureCamera() override;
 
   bool open(const std::string& id) override;
@@ -37,6 +41,18 @@ class CaptureCamera : public PlatformCamera {
   int getFlip(int32_t* flip) override;
   int setRotation(int32_t rotation) override;
   int getRotation(int32_t* rotation) override;
+  std::vector<int32_t> listSupportedProperties() override;
+  int describeProperty(int id, folica_property_info* info) override;
+  int getProperty(int id, double* value) override;
+  int setProperty(int id, double value) override;
+  int resetProperties() override;
+
+  // The automatic-mode properties (10, 20, 30) of the capture device itself.
+  bool avfSupportsModeProperty(int id);
+  int describeAvfModeProperty(int id, folica_property_info* info);
+  int getAvfModeProperty(int id, double* value);
+  int setAvfModeProperty(int id, double value);
+  UvcControl& uvc() { return uvc_; }
 
   void updateLastFrame(const folica_image* frame);
   const std::string& deviceId() const { return deviceId_; }
@@ -55,7 +71,12 @@ class CaptureCamera : public PlatformCamera {
   };
   void onFrame(FramePath& path, const RawFrame& raw);
 
+  bool isOpen() const { return source_ != nullptr; }
+
   SourceFactory factory_;
+  AutoModeFactory autoModeFactory_;
+  UvcControl uvc_;
+  std::unique_ptr<AutoModeDevice> autoModes_;
   std::string deviceId_;
   std::atomic<bool> running_{false};
   std::atomic<int32_t> flip_{0};

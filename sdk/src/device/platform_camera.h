@@ -2,10 +2,13 @@
 
 // One opened camera as the preview manager drives it.
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "folica/folica_device.h"
 #include "folica/folica_image.h"
+#include "folica/folica_property.h"
 
 namespace folica {
 
@@ -19,6 +22,11 @@ class PlatformCamera {
   virtual bool stopPreview() = 0;
   virtual void setFrameCallback(folica_frame_callback callback, void* user) = 0;
   virtual folica_image* captureFrame() = 0;
+  virtual std::vector<int32_t> listSupportedProperties() = 0;
+  virtual int describeProperty(int id, folica_property_info* info) = 0;
+  virtual int getProperty(int id, double* value) = 0;
+  virtual int setProperty(int id, double value) = 0;
+  virtual int resetProperties() = 0;
   // Mirror bits (1 left-right, 2 top-bottom) and clockwise rotation in
   // degrees, applied from the next frame on.
   virtual int setFlip(int32_t flip) = 0;
