@@ -32,7 +32,7 @@ struct FrameLog {
   std::vector<uint8_t> firstPixel;
   std::atomic<int> count{0};
   std::atomic<int> stopResult{1};
-  bool stopFromCallback = false;
+  folica_device_handle device = nullptr;
 };
 
 void recordFrame(const folica_image_view* view, void* user) {
@@ -190,17 +190,18 @@ TEST_F(SimulatedCameraTest, PreviewErrorsAndSecondStart) {
 namespace {
 void stopFromCallback(const folica_image_view*, void* user) {
   auto* frames = static_cast<FrameLog*>(user);
-  if (frames->count++ == 0) frames->stopResult = folica_stop_preview(folica_get_device(0));
+  if (frames->count++ == 0) frames->stopResult = folica_stop_preview(frames->device);
 }
 }  // namespace
 
 TEST_F(SimulatedCameraTest, PreviewCallsFromAFrameCallbackAreRefused) {
   ASSERT_EQ(folica_initialize(), 0);
   folica_device_handle cam = simulated();
-  ASSERT_EQ(cam, folica_get_device(0));  // no real cameras here
+  ASSERT_NE(cam, nullptr);
   ASSERT_EQ(folica_open_device(cam), 0);
   LogCapture log;
   FrameLog frames;
+  frames.device = cam;
   ASSERT_EQ(folica_start_preview(cam, 320, 240, &stopFromCallback, &frames), 0);
   ASSERT_TRUE(waitFor([&] { return frames.count >= 2; }));
   EXPECT_EQ(frames.stopResult, -1);
@@ -321,14 +322,15 @@ TEST_F(SimulatedCameraTest, ListenerReplaysAndReportsRemovalWithAReadableHandle)
 
 TEST_F(SimulatedCameraTest, UnregisteringInsideTheCallbackDropsTheRest) {
   ASSERT_EQ(folica_initialize(), 0);
-  // Two more cameras from a second provider, so the replay has three calls to make.
+  const int present = folica_get_device_count();
+  // Two more cameras from a second provider, so the replay has more calls to make.
   auto list = std::make_shared<folica::testing::FakeCameraList>();
   list->set({folica_test::camera("extra-1", "one"), folica_test::camera("extra-2", "two")});
   auto* provider = new folica::UsbDeviceProvider(
       [list] { return std::make_unique<folica::testing::FakeDeviceEnumerator>(list); });
   provider->initialize();
   folica::DeviceManager::instance().registerProvider(provider);  // the manager deletes it
-  ASSERT_EQ(folica_get_device_count(), 3);
+  ASSERT_EQ(folica_get_device_count(), present + 2);
 
   ListenerLog log;
   log.unregisterOnFirst = true;
