@@ -76,10 +76,21 @@ DeviceNotify::DeviceNotify(MonitorFactory factory) : factory_(std::move(factory)
   if (!factory_) factory_ = &createUdevHotplugMonitor;
 }
 
-DeviceNotify::~DeviceNotify() { stop(); }
+DeviceNotify::~DeviceNotify() {
+  stop();
+  drain();
+}
+
+void DeviceNotify::drain() {
+  if (!draining_ || (draining_->queue && draining_->queue->isCurrentThread())) return;
+  std::shared_ptr<DeviceNotifyState> state = std::move(draining_);
+  std::unique_lock<std::mutex> lock(state->mutex);
+  state->idle.wait(lock, [&] { return state->inFlight == 0; });
+}
 
 void DeviceNotify::start(std::function<void()> callback) {
   if (started_) return;
+  drain();
   callback_ = std::move(callback);
   started_ = true;
   auto state = std::make_shared<DeviceNotifyState>();
@@ -106,6 +117,8 @@ void DeviceNotify::stop() {
   if (!onQueue) {
     std::unique_lock<std::mutex> lock(state->mutex);
     state->idle.wait(lock, [&] { return state->inFlight == 0; });
+  } else {
+    draining_ = state;  // the running callback is waited for by the next start or the destructor
   }
   registration.reset();
 }

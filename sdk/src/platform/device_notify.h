@@ -30,7 +30,12 @@ class DeviceNotify {
 
  private:
   struct Registration;
+  // Waits for the callbacks of a registration stopped from its own queue
+  // (which could not wait for itself then).
+  void drain();
+
   MonitorFactory factory_;
+  std::shared_ptr<DeviceNotifyState> draining_;
   std::unique_ptr<Registration> registration_;
   std::function<void()> callback_;
   bool started_ = false;
