@@ -247,3 +247,18 @@ TEST(SimulatedSource, PlaysAFolderInNameOrderAtTenFramesASecond) {
   unsetenv("FOLICA_SIMULATED_CAMERA");
   EXPECT_FALSE(folica::simulatedCameraRecord().has_value());
 }
+
+TEST(FrameConversion, YuyvToBgra) {
+  // Two pixel pairs: mid grey, and a strongly red chroma over mid luma.
+  const uint8_t yuyv[] = {128, 128, 128, 128, 82, 90, 82, 240};
+  uint8_t bgra[4 * 4];
+  folica::convertYuyvToBgra(yuyv, 4, 2, 2, bgra, 8);
+  for (int i : {0, 1}) {
+    for (int c = 0; c < 3; ++c) EXPECT_NEAR(bgra[i * 4 + c], 130, 4) << i;
+    EXPECT_EQ(bgra[i * 4 + 3], 255);
+  }
+  const uint8_t* red = bgra + 8;
+  EXPECT_GT(red[2], 200);  // R
+  EXPECT_LT(red[1], 60);   // G
+  EXPECT_LT(red[0], 60);   // B
+}
