@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <condition_variable>
 #include <cstdlib>
 #include <cstring>
@@ -261,4 +262,32 @@ TEST(FrameConversion, YuyvToBgra) {
   EXPECT_GT(red[2], 200);  // R
   EXPECT_LT(red[1], 60);   // G
   EXPECT_LT(red[0], 60);   // B
+}
+
+TEST_F(CameraTest, SeamDiagnosticLinesWhenSwitchedOn) {
+  setenv("VARNEL_SEAM_DIAG", "1", 1);
+  // The switch is read once per process; another test may have read it first.
+  if (!folica::diag::seamDiagEnabled()) GTEST_SKIP() << "seam switch already read as off in this process";
+  std::vector<std::string> lines;
+  std::mutex m;
+  folica::setSystemLogSink([&](const std::string& line) {
+    std::lock_guard<std::mutex> lock(m);
+    if (line.find("[SeamDiag]") != std::string::npos) lines.push_back(line);
+  });
+  auto count = [&](const char* stage) {
+    std::lock_guard<std::mutex> lock(m);
+    return std::count_if(lines.begin(), lines.end(), [&](const std::string& l) { return l.find(stage) != std::string::npos; });
+  };
+  EXPECT_EQ(camera_->captureFrame(), nullptr);
+  EXPECT_EQ(count("last_frame unavailable"), 1);
+  const TestFrame src(16, 8);
+  ASSERT_TRUE(camera_->startPreview(16, 8));
+  // Ten frames a second for two seconds: four cache updates, and raw lines
+  // at most every three seconds across the process.
+  for (int i = 0; i < 20; ++i) control_->push(src.raw(100'000 * kMs + i * 100 * kMs));
+  EXPECT_EQ(count("raw_before_callback"), 1);
+  EXPECT_EQ(count("last_frame_after_copy"), 4);
+  folica::ImagePtr still(camera_->captureFrame());
+  EXPECT_EQ(count("captureFrame_handoff"), 1);
+  folica::setSystemLogSink({});
 }
