@@ -11,5 +11,7 @@
 #include "folica/folica_barcode.h"
 #include "folica/folica_save.h"
 #include "folica/folica_ocr.h"
+#include "folica/folica_device.h"
+#include "folica/folica_property.h"
 
 #endif
