@@ -1,6 +1,8 @@
+#include "bookscan/stamp_detector.h"
 #include "common/boundary.h"
 #include "device/device_manager.h"
 #include "device/profile_manager.h"
+#include "ocr/ocr_engine.h"
 #include "folica/folica_core.h"
 
 extern "C" {
@@ -31,9 +33,11 @@ FOLICA_API int folica_uninitialize(void) {
       return;
     }
     folica_log_emit(FOLICA_LOG_INFO, "core", "[folica_uninitialize]");
-    // Model and OCR services hook their releases in here, in this order: the
-    // book finger models, the book stamp-detector models, then the OCR
-    // engine; all before the device manager stops.
+    // Model and OCR services are released before the device manager stops,
+    // and made again on their next use. The book finger models, once the
+    // library has them, are released first of all.
+    varnel::bookscan::detail::releaseBookStampModels();
+    folica::shutdownOCREngine();
     folica::DeviceManager::instance().uninitialize();
   });
   return FOLICA_OK;

@@ -93,6 +93,9 @@ TEST_F(StampModelTest, CacheReloadsOnlyForNewPathOrNewFile) {
   EXPECT_NE(loadFailure(model("one_output.onnx")), "");
   prepareBookStampDetector(copy.string());
   EXPECT_EQ(stampModelSessionsCreated(), before + 6);
+  folica_uninitialize();
+  prepareBookStampDetector(copy.string());
+  EXPECT_EQ(stampModelSessionsCreated(), before + 7) << "stopping the library drops the model";
   fs::remove(copy);
 }
 

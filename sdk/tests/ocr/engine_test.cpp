@@ -105,6 +105,10 @@ TEST_F(EngineSearch, ShutdownDropsTheEngineAndTheNextUseBuildsAnother) {
   LogCapture log;
   ASSERT_NE(folica::getOCREngine(), nullptr);
   EXPECT_TRUE(log.contains("[factory] using TesseractEngine"));
+  log.clear();
+  folica_uninitialize();
+  ASSERT_NE(folica::getOCREngine(), nullptr);
+  EXPECT_TRUE(log.contains("[factory] using TesseractEngine")) << "stopping the library drops the engine";
 }
 
 using LanguageSets = OcrTest;

@@ -166,7 +166,9 @@ TEST(UvcControls, ExposureModeChoice) {
     auto u = openUvc(s);
     ASSERT_TRUE(u);
     EXPECT_EQ(u->setProperty(FOLICA_PROP_EXPOSURE_MODE, c.value), c.result) << c.name;
-    if (c.result == 0) EXPECT_EQ(s->ct(2).cur, c.written) << c.name;
+    if (c.result == 0) {
+      EXPECT_EQ(s->ct(2).cur, c.written) << c.name;
+    }
   }
   auto s = documentCamera();
   auto u = openUvc(s);
