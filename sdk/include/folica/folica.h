@@ -6,5 +6,7 @@
 #include "folica/folica_core.h"
 #include "folica/folica_image.h"
 #include "folica/folica_detect.h"
+#include "folica/folica_audio.h"
+#include "folica/folica_record.h"
 
 #endif
