@@ -477,8 +477,11 @@ void RecordSession::audioEncodeThreadFunc() {
 
 int RecordSession::pushAudioData(const void* pcm, int bytes, int64_t timestampMs) {
   if (!pcm || bytes <= 0) return -1;
+  // One source only; checked before the encoder lock, which the audio worker
+  // may hold for a while.
+  if (audioCapture_) return -1;
   std::lock_guard<std::mutex> encoder(audioEncoderMutex_);
-  if (!audioEncoder_ || audioCapture_) return -1;
+  if (!audioEncoder_) return -1;
   if (state_.load() != 1) return -202;
   const int64_t pts = timestampMs != 0 ? timestampMs * 1000 : currentTimestampUs();
   return audioEncoder_->encodeAudio(static_cast<const uint8_t*>(pcm), bytes, pts);
