@@ -1,5 +1,7 @@
 #include "record/ffmpeg_audio_encoder.h"
 
+#include "record/bitstream.h"
+
 #include <algorithm>
 
 extern "C" {
@@ -70,6 +72,7 @@ int FFmpegAudioEncoder::initialize(const folica_audio_config& config) {
   bitrate_ = config.bitrate;
   codec_ = config.codec;
   nextPts_ = 0;
+  lastFramePts_ = -1;
   writtenSamples_ = readSamples_ = 0;
   markers_.clear();
   extraData_.clear();
@@ -190,6 +193,7 @@ int FFmpegAudioEncoder::sendFrames(bool padLast) {
     pts = std::max(pts, nextPts_);
     nextPts_ = pts + frameSize;
     frame_->pts = pts;
+    lastFramePts_ = pts;
     while (markers_.size() > 1 && markers_[1].firstSample <= readSamples_) markers_.pop_front();
     if (avcodec_send_frame(context_, frame_) < 0) return -208;
     const int ret = drain();
@@ -244,6 +248,16 @@ void FFmpegAudioEncoder::processEncodedPacket(AVPacket* packet) {
   out.keyFrame = true;
   out.video = false;
   callback_(out);
+}
+
+const std::vector<uint8_t>& NativeAacEncoder::getExtraData() {
+  const auto& opened = FFmpegAudioEncoder::getExtraData();
+  if (opened.empty()) {
+    config_.clear();
+  } else {
+    config_ = aacAudioSpecificConfig(getSampleRate(), getChannels());
+  }
+  return config_;
 }
 
 }  // namespace folica

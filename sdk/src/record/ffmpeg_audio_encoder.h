@@ -7,6 +7,7 @@
 
 #include <deque>
 #include <vector>
+#include <vector>
 
 #include "record/components.h"
 
@@ -40,6 +41,8 @@ class FFmpegAudioEncoder : public AudioEncoder {
   int stagedBytes() const;
   // Samples per codec frame per channel (0 before initialize).
   int frameSize() const;
+  // pts (1/sample rate) of the last frame sent to the codec; -1 before any.
+  int64_t lastFramePts() const { return lastFramePts_; }
 
  protected:
   // Codec to open for a configured codec value.
@@ -70,6 +73,7 @@ class FFmpegAudioEncoder : public AudioEncoder {
   folica_audio_codec producedCodec_ = 0;
   std::vector<uint8_t> extraData_;
   int64_t nextPts_ = 0;
+  int64_t lastFramePts_ = -1;
   int64_t writtenSamples_ = 0;  // output samples ever put into the fifo
   int64_t readSamples_ = 0;     // output samples ever taken from the fifo
   std::deque<Marker> markers_;
@@ -78,8 +82,16 @@ class FFmpegAudioEncoder : public AudioEncoder {
 
 // The platform's own AAC encoder: AAC whatever codec is configured.
 class NativeAacEncoder : public FFmpegAudioEncoder {
+ public:
+  // The AudioSpecificConfig built for the stream, as the platform encoder
+  // reports it.
+  const std::vector<uint8_t>& getExtraData() override;
+
  protected:
   folica_audio_codec codecToOpen(folica_audio_codec) const override { return 0; }
+
+ private:
+  std::vector<uint8_t> config_;
 };
 
 }  // namespace folica
