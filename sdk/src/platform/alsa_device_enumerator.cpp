@@ -1,5 +1,7 @@
 #include <alsa/asoundlib.h>
 
+#include "platform/alsa_log.h"
+
 #include <cstdlib>
 #include <cstring>
 
@@ -46,6 +48,7 @@ class AlsaAudioEnumerator : public AudioDeviceEnumerator {
   void refresh() override {
     devices_.clear();
     defaultIndex_ = -1;
+    routeAlsaMessagesToLog();
     void** hints = nullptr;
     if (snd_device_name_hint(-1, "pcm", &hints) < 0 || !hints) return;
     for (void** h = hints; *h; ++h) {

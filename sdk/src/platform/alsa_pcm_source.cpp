@@ -1,5 +1,7 @@
 #include <alsa/asoundlib.h>
 
+#include "platform/alsa_log.h"
+
 #include <cerrno>
 
 #include "platform/audio_capture.h"
@@ -15,6 +17,7 @@ class AlsaPcmSource : public PcmSource {
   int open(const std::string& device, int sampleRate, int channels, int* framesPerRead) override {
     close();
     channels_ = channels;
+    routeAlsaMessagesToLog();
     int err = snd_pcm_open(&pcm_, device.c_str(), SND_PCM_STREAM_CAPTURE, 0);
     if (err < 0) {
       pcm_ = nullptr;
