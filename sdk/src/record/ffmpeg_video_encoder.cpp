@@ -279,6 +279,9 @@ int FFmpegVideoEncoder::initSoftwareEncoder(const folica_video_config& config) {
   context_->pix_fmt = AV_PIX_FMT_YUV420P;
   context_->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
   if (encoder->id == AV_CODEC_ID_H264) context_->profile = h264Profile(config.profile);
+  // libavcodec defaults to one thread; with zero-latency tuning x264 and
+  // x265 split each frame into slices across all cores without adding delay.
+  context_->thread_count = 0;
   AVDictionary* options = nullptr;
   av_dict_set(&options, "preset", "fast", 0);
   av_dict_set(&options, "tune", "zerolatency", 0);
