@@ -450,7 +450,8 @@ TEST(AudioEncodeFailure, RaisesAnErrorEvent) {
   TempDir dir;
   folica::RecordSession session;
   session.setComponentFactory(fakeFactory(log));
-  auto c = recordConfig(dir.file("x.mp4"), FOLICA_CONTAINER_MP4, smallVideo(32, 32, 10));
+  const std::string path = dir.file("x.mp4");
+  auto c = recordConfig(path, FOLICA_CONTAINER_MP4, smallVideo(32, 32, 10));
   c.audio_enabled = 1;
   c.audio = {FOLICA_AUDIO_AAC, 48000, 2, 128, 16};
   ASSERT_EQ(session.initialize(c), 0);
