@@ -15,6 +15,17 @@ using namespace folica_test;
 
 namespace {
 
+// A loaded machine encodes slower than a loop pushes; the recorder then
+// drops frames by design. Tests that count frames push at the encoder's pace.
+void waitForQueueRoom(folica_recorder_internal* recorder, int pushed) {
+  for (int i = 0; i < 5000; ++i) {
+    folica_record_stats stats{};
+    folica_recorder_get_stats(recorder, &stats);
+    if (pushed - stats.frames_encoded - stats.frames_dropped < 20) return;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+}
+
 struct ContainerCase {
   folica_container_format container;
   const char* name;
@@ -34,7 +45,7 @@ TEST_P(ContainerRecording, SixtyBgraFramesAtThirtyFpsGiveTwoSecondsOfH264) {
     // Host timestamps in ms; the first frame sits at 1 ms so 0 (the
     // recorder's clock) is never used.
     ASSERT_EQ(folica_recorder_push_video_frame(recorder, frame.get(), 1 + i * 1000 / 30), 0);
-    if (i % 20 == 19) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    waitForQueueRoom(recorder, i + 1);
   }
   EXPECT_EQ(folica_recorder_stop(recorder), 0);
   folica_record_stats stats{};
@@ -109,6 +120,7 @@ TEST_P(PushedAudioRecording, TrackHasTheCodecAndLengthOfThePushedSound) {
                                               static_cast<int>(chunk * 2), 1 + i * 100),
               0);
     ASSERT_EQ(folica_recorder_push_video_frame(recorder, frame.get(), 1 + i * 100), 0);
+    waitForQueueRoom(recorder, i + 1);
   }
   EXPECT_EQ(folica_recorder_stop(recorder), 0);
   folica_recorder_destroy(recorder);
