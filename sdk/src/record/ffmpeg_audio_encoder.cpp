@@ -75,6 +75,7 @@ int FFmpegAudioEncoder::initialize(const folica_audio_config& config) {
   lastFramePts_ = -1;
   writtenSamples_ = readSamples_ = 0;
   markers_.clear();
+  partial_.clear();
   extraData_.clear();
 
   producedCodec_ = codecToOpen(config.codec);
@@ -138,6 +139,7 @@ void FFmpegAudioEncoder::uninitialize() {
   avcodec_free_context(&context_);
   extraData_.clear();
   markers_.clear();
+  partial_.clear();
 }
 
 int64_t FFmpegAudioEncoder::timestampOfSample(int64_t sample) const {
@@ -150,7 +152,20 @@ int64_t FFmpegAudioEncoder::timestampOfSample(int64_t sample) const {
 
 int FFmpegAudioEncoder::encodeAudio(const uint8_t* pcm, int bytes, int64_t ptsUs) {
   if (!context_ || bytes <= 0 || !pcm || !frame_) return -1;
-  const int inSamples = bytes / (channels_ * 2);
+  // A call may end inside a sample frame; those bytes wait for the next
+  // call instead of being lost.
+  const int frameBytes = channels_ * 2;
+  std::vector<uint8_t> joined;
+  if (!partial_.empty()) {
+    joined.reserve(partial_.size() + static_cast<size_t>(bytes));
+    joined.assign(partial_.begin(), partial_.end());
+    joined.insert(joined.end(), pcm, pcm + bytes);
+    partial_.clear();
+    pcm = joined.data();
+    bytes = static_cast<int>(joined.size());
+  }
+  const int inSamples = bytes / frameBytes;
+  partial_.assign(pcm + static_cast<size_t>(inSamples) * frameBytes, pcm + bytes);
   if (inSamples <= 0) return 0;
   const int capacity = swr_get_out_samples(resampler_, inSamples);
   if (capacity < 0) return -208;

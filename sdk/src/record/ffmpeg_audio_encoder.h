@@ -77,6 +77,7 @@ class FFmpegAudioEncoder : public AudioEncoder {
   int64_t writtenSamples_ = 0;  // output samples ever put into the fifo
   int64_t readSamples_ = 0;     // output samples ever taken from the fifo
   std::deque<Marker> markers_;
+  std::vector<uint8_t> partial_;  // bytes of an incomplete sample frame
   std::vector<uint8_t*> convertPlanes_;
 };
 

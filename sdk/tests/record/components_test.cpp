@@ -264,6 +264,17 @@ TEST(FFmpegAudioEncoder, AFrameNotLaterThanThePreviousOneFollowsIt) {
   EXPECT_EQ(encoder.lastFramePts(), 48000 + 1024);
 }
 
+TEST(FFmpegAudioEncoder, BytesOfAnUnfinishedSampleWaitForTheNextCall) {
+  FFmpegAudioEncoder encoder;
+  ASSERT_EQ(encoder.initialize({FOLICA_AUDIO_AAC, 48000, 2, 128, 16}), 0);
+  std::vector<uint8_t> pcm(4097, 0);  // 1024 stereo samples and one byte
+  ASSERT_EQ(encoder.encodeAudio(pcm.data(), 4095, 0), 0);  // ends mid-sample
+  EXPECT_EQ(encoder.lastFramePts(), -1);
+  ASSERT_EQ(encoder.encodeAudio(pcm.data(), 1, 21000), 0);  // completes sample 1023
+  EXPECT_EQ(encoder.lastFramePts(), 0);
+  EXPECT_EQ(encoder.stagedBytes(), 0);
+}
+
 TEST(FFmpegAudioEncoder, OpusRunsAtARateAndFormatItSupports) {
   for (int rate : {48000, 44100, 16000}) {
     FFmpegAudioEncoder encoder;

@@ -4,6 +4,8 @@
 
 #include <chrono>
 #include <cmath>
+#include <fstream>
+#include <iterator>
 #include <thread>
 
 #include "media_probe.h"
@@ -66,6 +68,61 @@ TEST_P(ContainerRecording, SixtyBgraFramesAtThirtyFpsGiveTwoSecondsOfH264) {
   EXPECT_EQ(stats.frames_dropped, 0);
   const double span = video->endTime - video->firstPts;
   EXPECT_NEAR(span, 2.0, 0.1) << GetParam().name;
+  if (GetParam().container == FOLICA_CONTAINER_MP4 || GetParam().container == FOLICA_CONTAINER_MOV) {
+    // The index comes before the media data, so playback can start at once.
+    std::ifstream in(path, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_NE(bytes.find("moov"), std::string::npos);
+    EXPECT_LT(bytes.find("moov"), bytes.find("mdat"));
+  }
+}
+
+// The automatic hardware choice tries this platform's hardware encoder and
+// falls back to software; the native components (backend 1) record too.
+TEST(Recording, AutomaticHardwareAndNativeComponentsStillRecord) {
+  struct Case {
+    int32_t backend;
+    folica_hw_accel_type hw;
+    const char* file;
+  };
+  for (const auto& c : {Case{0, FOLICA_HW_AUTO, "auto.mp4"}, Case{1, FOLICA_HW_AUTO, "native.mov"},
+                        Case{1, FOLICA_HW_NONE, "native-sw.mkv"}}) {
+    TempDir dir;
+    const std::string path = dir.file(c.file);
+    auto video = smallVideo(64, 48, 10);
+    video.hw_accel = c.hw;
+    auto config = recordConfig(path, std::string(c.file).find(".mov") != std::string::npos ? 1
+                                     : std::string(c.file).find(".mkv") != std::string::npos ? 2
+                                                                                             : 0,
+                               video);
+    config.backend = c.backend;
+    config.audio_enabled = 1;
+    config.audio = {FOLICA_AUDIO_AAC, 48000, 2, 128, 16};
+    folica_recorder_internal* recorder = folica_recorder_create(&config);
+    ASSERT_NE(recorder, nullptr) << c.file;
+    ASSERT_EQ(folica_recorder_start(recorder), 0) << c.file;
+    auto frame = solidImage(64, 48, 4, FOLICA_PIXEL_BGRA, 9, 99, 199);
+    std::vector<int16_t> pcm(4800 * 2, 0);
+    for (int i = 0; i < 10; ++i) {
+      ASSERT_EQ(folica_recorder_push_video_frame(recorder, frame.get(), 1 + i * 100), 0);
+      ASSERT_EQ(folica_recorder_push_audio_data(recorder, pcm.data(),
+                                                static_cast<int>(pcm.size() * 2), 1 + i * 100),
+                0);
+    }
+    int w = 0;
+    int h = 0;
+    ASSERT_EQ(folica_recorder_get_video_size(recorder, &w, &h), 0);
+    EXPECT_EQ(w, 64);
+    EXPECT_EQ(h, 48);
+    EXPECT_EQ(folica_recorder_stop(recorder), 0) << c.file;
+    folica_recorder_destroy(recorder);
+    const ProbedFile file = probeFile(path);
+    ASSERT_TRUE(file.opened) << c.file;
+    ASSERT_NE(file.find(AVMEDIA_TYPE_VIDEO), nullptr);
+    EXPECT_EQ(file.find(AVMEDIA_TYPE_VIDEO)->packets, 10) << c.file;
+    ASSERT_NE(file.find(AVMEDIA_TYPE_AUDIO), nullptr);
+    EXPECT_EQ(file.find(AVMEDIA_TYPE_AUDIO)->codec, AV_CODEC_ID_AAC);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(AllContainers, ContainerRecording,
