@@ -268,3 +268,34 @@ TEST(AudioCapture, PlatformCaptureRefusesAMissingDevice) {
 }
 
 }  // namespace
+
+namespace {
+
+// ALSA's "null" PCM exists on every system: the real device layer opens,
+// reads and stops through the same ring and delivery thread.
+TEST(AudioCapture, AlsaNullDeviceDeliversWholeSampleFrames) {
+  auto capture = folica::createPlatformAudioCapture();
+  AudioCaptureConfig c = config(2);
+  c.deviceId = "null";
+  std::atomic<int> calls{0};
+  std::atomic<int> badSizes{0};
+  std::atomic<int> errors{0};
+  ASSERT_EQ(capture->initialize(c,
+                                [&](const uint8_t*, int bytes) {
+                                  ++calls;
+                                  if (bytes <= 0 || bytes % 4 != 0) ++badSizes;
+                                },
+                                [&](int) { ++errors; }),
+            0);
+  ASSERT_EQ(capture->start(), 0);
+  EXPECT_TRUE(capture->isRunning());
+  ASSERT_TRUE(waitUntil([&] { return calls.load() > 3; }));
+  capture->stop();
+  const int afterStop = calls.load();
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  EXPECT_EQ(calls.load(), afterStop);
+  EXPECT_EQ(badSizes.load(), 0);
+  EXPECT_EQ(errors.load(), 0);
+}
+
+}  // namespace
