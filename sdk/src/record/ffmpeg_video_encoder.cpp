@@ -7,6 +7,7 @@
 
 extern "C" {
 #include <libavcodec/avcodec.h>
+#include <libavutil/hwcontext.h>
 #include <libavutil/imgutils.h>
 #include <libavutil/opt.h>
 #include <libswscale/swscale.h>
@@ -144,7 +145,7 @@ int FFmpegVideoEncoder::initialize(const folica_video_config& config) {
   packet_ = av_packet_alloc();
   bool ok = frame_ && packet_;
   if (ok) {
-    frame_->format = context_->pix_fmt;
+    frame_->format = inputFormat();
     frame_->width = width_;
     frame_->height = height_;
     ok = av_frame_get_buffer(frame_, 0) >= 0;
@@ -160,7 +161,7 @@ int FFmpegVideoEncoder::initialize(const folica_video_config& config) {
 bool FFmpegVideoEncoder::makeConverter(int srcFormat, int srcWidth, int srcHeight) {
   if (converter_) sws_freeContext(converter_);
   converter_ = sws_getContext(srcWidth, srcHeight, static_cast<AVPixelFormat>(srcFormat), width_,
-                              height_, context_->pix_fmt, SWS_FAST_BILINEAR, nullptr, nullptr,
+                              height_, static_cast<AVPixelFormat>(inputFormat()), SWS_FAST_BILINEAR, nullptr, nullptr,
                               nullptr);
   sourceFormat_ = srcFormat;
   sourceWidth_ = srcWidth;
@@ -195,6 +196,16 @@ int FFmpegVideoEncoder::initHardwareAccel(const folica_video_config& config) {
                     name, W, H);
     return -1;
   }
+  const bool vaapi = std::strstr(name, "_vaapi") != nullptr;
+  if (vaapi && !hwDevice_) {
+    // VAAPI encoders take frames in GPU memory: they need the device first.
+    const int ret = av_hwdevice_ctx_create(&hwDevice_, AV_HWDEVICE_TYPE_VAAPI, nullptr, nullptr, 0);
+    if (ret < 0) {
+      folica_log_emit(FOLICA_LOG_WARNING, kTag, "[hw] no VAAPI device for '%s': %s", name,
+                      errorText(ret).c_str());
+      return -1;
+    }
+  }
   bool bgra = false;
   if (encoder->pix_fmts)
     for (const AVPixelFormat* p = encoder->pix_fmts; *p != AV_PIX_FMT_NONE; ++p)
@@ -213,6 +224,15 @@ int FFmpegVideoEncoder::initHardwareAccel(const folica_video_config& config) {
     context_->max_b_frames = 0;
     context_->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
     context_->pix_fmt = bgra ? AV_PIX_FMT_BGRA : AV_PIX_FMT_NV12;
+    if (vaapi) {
+      context_->pix_fmt = AV_PIX_FMT_VAAPI;
+      if (!attachHardwareFrames(attempt.width, attempt.height)) {
+        folica_log_emit(FOLICA_LOG_WARNING, kTag, "[hw] '%s' has no frame pool at %dx%d", name,
+                        attempt.width, attempt.height);
+        last = AVERROR(ENOMEM);
+        continue;
+      }
+    }
     if (attempt.profile != kDefaultProfile) context_->profile = attempt.profile;
     AVDictionary* options = nullptr;
     av_dict_set(&options, "realtime", "1", 0);
@@ -309,8 +329,32 @@ void FFmpegVideoEncoder::uninitialize() {
   av_packet_free(&packet_);
   av_frame_free(&frame_);
   avcodec_free_context(&context_);
+  av_buffer_unref(&hwDevice_);
   extraData_.clear();
   hardware_ = false;
+}
+
+int FFmpegVideoEncoder::inputFormat() const {
+  if (!context_) return AV_PIX_FMT_NONE;
+  // Frames for a hardware encoder are prepared in NV12 and uploaded.
+  return context_->pix_fmt == AV_PIX_FMT_VAAPI ? AV_PIX_FMT_NV12 : context_->pix_fmt;
+}
+
+bool FFmpegVideoEncoder::attachHardwareFrames(int width, int height) {
+  AVBufferRef* frames = av_hwframe_ctx_alloc(hwDevice_);
+  if (!frames) return false;
+  auto* fc = reinterpret_cast<AVHWFramesContext*>(frames->data);
+  fc->format = AV_PIX_FMT_VAAPI;
+  fc->sw_format = AV_PIX_FMT_NV12;
+  fc->width = width;
+  fc->height = height;
+  fc->initial_pool_size = 20;
+  if (av_hwframe_ctx_init(frames) < 0) {
+    av_buffer_unref(&frames);
+    return false;
+  }
+  context_->hw_frames_ctx = frames;  // the context owns this reference now
+  return true;
 }
 
 int FFmpegVideoEncoder::drain() {
@@ -327,13 +371,13 @@ int FFmpegVideoEncoder::encodeFrame(const uint8_t* data, int width, int height, 
                                     int64_t ptsUs) {
   if (!context_ || !data || !frame_) return -1;
   if (width < 1 || height < 1) return -1;
-  const AVPixelFormat format = bytesPerPixel == 4 ? AV_PIX_FMT_BGRA : AV_PIX_FMT_BGR24;
+  const int format = bytesPerPixel == 4 ? AV_PIX_FMT_BGRA : AV_PIX_FMT_BGR24;
   const int rowLength = width * (bytesPerPixel == 4 ? 4 : 3);
   if (format != sourceFormat_ || width != sourceWidth_ || height != sourceHeight_) {
     if (!makeConverter(format, width, height)) return -208;
   }
   if (av_frame_make_writable(frame_) < 0) return -208;
-  if (format != context_->pix_fmt || width != width_ || height != height_) {
+  if (format != inputFormat() || width != width_ || height != height_) {
     const uint8_t* planes[4] = {data, nullptr, nullptr, nullptr};
     const int strides[4] = {rowLength, 0, 0, 0};
     sws_scale(converter_, planes, strides, 0, height, frame_->data, frame_->linesize);
@@ -347,6 +391,19 @@ int FFmpegVideoEncoder::encodeFrame(const uint8_t* data, int width, int height, 
   pts = std::max(pts, nextPts_);
   nextPts_ = pts + 1;
   frame_->pts = pts;
+  if (context_->hw_frames_ctx) {
+    AVFrame* gpu = av_frame_alloc();
+    if (!gpu) return -208;
+    int ret = av_hwframe_get_buffer(context_->hw_frames_ctx, gpu, 0);
+    if (ret >= 0) ret = av_hwframe_transfer_data(gpu, frame_, 0);
+    if (ret >= 0) {
+      gpu->pts = pts;
+      ret = avcodec_send_frame(context_, gpu);
+    }
+    av_frame_free(&gpu);
+    if (ret < 0) return -208;
+    return drain();
+  }
   if (avcodec_send_frame(context_, frame_) < 0) return -208;
   return drain();
 }

@@ -13,6 +13,7 @@ struct AVCodecContext;
 struct AVFrame;
 struct AVPacket;
 struct SwsContext;
+struct AVBufferRef;
 
 namespace folica {
 
@@ -70,11 +71,15 @@ class FFmpegVideoEncoder : public VideoEncoder {
   bool makeConverter(int srcFormat, int srcWidth, int srcHeight);
   int drain();
   void processEncodedPacket(AVPacket* packet);
+  // Pixel format the frames are prepared in before encoding.
+  int inputFormat() const;
+  bool attachHardwareFrames(int width, int height);
 
   AVCodecContext* context_ = nullptr;
   AVFrame* frame_ = nullptr;
   AVPacket* packet_ = nullptr;
   SwsContext* converter_ = nullptr;
+  AVBufferRef* hwDevice_ = nullptr;  // VAAPI device, when that encoder is tried
   int sourceFormat_ = -1;
   PacketCallback callback_;
   int width_ = 0;

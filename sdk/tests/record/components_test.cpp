@@ -203,6 +203,18 @@ TEST(FFmpegVideoEncoder, RefusesImpossibleSizesAndFallsBackFromMissingHardware) 
   ASSERT_EQ(encoder.initialize(config), 0);
   EXPECT_TRUE(logs.contains("[hw] encoder 'h264_videotoolbox' not found in ffmpeg"));
   EXPECT_TRUE(logs.contains("[sw] using codec: libx264"));
+  // Automatic means VAAPI here: opened on a machine with a VAAPI device,
+  // software everywhere else.
+  logs.clear();
+  config.hw_accel = FOLICA_HW_AUTO;
+  ASSERT_EQ(encoder.initialize(config), 0);
+  EXPECT_TRUE(logs.contains("[hw] trying encoder 'h264_vaapi' 32x32"));
+  if (!encoder.isHardwareAccelerated()) {
+    EXPECT_TRUE(logs.contains("[sw] using codec: libx264"));
+  }
+  std::vector<uint8_t> bgra(32 * 32 * 4, 77);
+  EXPECT_EQ(encoder.encodeFrame(bgra.data(), 32, 32, 4, 0), 0);
+  EXPECT_EQ(encoder.flush(), 0);
   config.codec = FOLICA_VIDEO_HEVC;
   config.hw_accel = 0;
   ASSERT_EQ(encoder.initialize(config), 0);
