@@ -6,6 +6,7 @@
 #include <cstring>
 
 extern "C" {
+#include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
 #include <libavutil/channel_layout.h>
 }
@@ -26,6 +27,12 @@ bool copyExtraData(AVCodecParameters* par, const std::vector<uint8_t>& extra) {
   par->extradata = buffer;
   par->extradata_size = static_cast<int>(extra.size());
   return true;
+}
+
+// A stream the container cannot carry would only fail when the header is
+// written; refusing it when it is added reports the reason where it lies.
+bool containerCanHold(const AVFormatContext* context, AVCodecID codec) {
+  return avformat_query_codec(context->oformat, codec, FF_COMPLIANCE_NORMAL) != 0;
 }
 
 }  // namespace
@@ -116,6 +123,14 @@ AVStream* FFmpegMuxer::createAudioStream(const StreamInfo& info) {
 int FFmpegMuxer::addVideoStream(const StreamInfo& info) {
   std::lock_guard<std::mutex> lock(mutex_);
   if (!context_ || started_ || videoStream_) return -1;
+  const AVCodecID codec = info.codecId != 0 ? static_cast<AVCodecID>(info.codecId)
+                          : info.videoCodec == 1 ? AV_CODEC_ID_HEVC
+                                                 : AV_CODEC_ID_H264;
+  if (!containerCanHold(context_, codec)) {
+    folica_log_emit(FOLICA_LOG_ERROR, kTag, "[stream] %s cannot hold video codec %s",
+                    getFormatName(container_), avcodec_get_name(codec));
+    return -1;
+  }
   AVStream* stream = createVideoStream(info);
   if (!stream) return -1;
   videoStream_ = stream;
@@ -127,6 +142,15 @@ int FFmpegMuxer::addAudioStream(const StreamInfo& info) {
   std::lock_guard<std::mutex> lock(mutex_);
   if (!context_ || started_ || audioStream_) return -1;
   if (info.sampleRate <= 0 || info.channels < 1) return -1;
+  const AVCodecID codec = info.audioCodec == 1   ? AV_CODEC_ID_MP3
+                          : info.audioCodec == 2 ? AV_CODEC_ID_OPUS
+                          : info.audioCodec == 3 ? AV_CODEC_ID_PCM_S16LE
+                                                 : AV_CODEC_ID_AAC;
+  if (!containerCanHold(context_, codec)) {
+    folica_log_emit(FOLICA_LOG_ERROR, kTag, "[stream] %s cannot hold audio codec %s",
+                    getFormatName(container_), avcodec_get_name(codec));
+    return -1;
+  }
   AVStream* stream = createAudioStream(info);
   if (!stream) return -1;
   audioStream_ = stream;

@@ -362,6 +362,31 @@ TEST(Recording, ImpossibleConfigurationsAreRefusedAtCreate) {
   EXPECT_FALSE(std::filesystem::exists(path));
 }
 
+// Streams a container cannot carry are refused when they are added: a video
+// stream fails the creation, a sound stream makes start report sound as
+// unavailable, so no recording silently lacks its sound.
+TEST(Recording, StreamsTheContainerCannotCarry) {
+  TempDir dir;
+  const std::string flv = dir.file("hevc.flv");
+  auto video = smallVideo(32, 32, 10);
+  video.codec = FOLICA_VIDEO_HEVC;
+  auto config = recordConfig(flv, FOLICA_CONTAINER_FLV, video);
+  {
+    LogCapture logs;
+    EXPECT_EQ(folica_recorder_create(&config), nullptr);
+    EXPECT_TRUE(logs.contains("[stream] flv cannot hold video codec hevc"));
+  }
+  const std::string opus = dir.file("opus.flv");
+  config = recordConfig(opus, FOLICA_CONTAINER_FLV, smallVideo(32, 32, 10));
+  config.audio_enabled = 1;
+  config.audio = {FOLICA_AUDIO_OPUS, 48000, 2, 96, 16};
+  folica_recorder_internal* recorder = folica_recorder_create(&config);
+  ASSERT_NE(recorder, nullptr);
+  EXPECT_EQ(folica_recorder_start(recorder), FOLICA_ERR_RECORDER_AUDIO_UNAVAILABLE);
+  folica_recorder_destroy(recorder);
+  EXPECT_FALSE(std::filesystem::exists(opus));
+}
+
 TEST(Recording, HandlesAreSequenceNumbersNeverReused) {
   TempDir dir;
   const std::string path = dir.file("h.mkv");
