@@ -13,5 +13,7 @@
 #include "folica/folica_ocr.h"
 #include "folica/folica_device.h"
 #include "folica/folica_property.h"
+#include "folica/folica_audio.h"
+#include "folica/folica_record.h"
 
 #endif
