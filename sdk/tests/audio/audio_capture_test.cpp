@@ -209,7 +209,9 @@ TEST(AudioCapture, FailuresWhileLiveAreReportedOnce) {
     EXPECT_EQ(errors.load(), 1) << c.what;
     EXPECT_EQ(lastCode.load(), -211) << c.what;
     EXPECT_FALSE(capture.isRunning()) << c.what;
-    if (c.logged) EXPECT_TRUE(logs.contains(c.logged)) << c.what;
+    if (c.logged) {
+      EXPECT_TRUE(logs.contains(c.logged)) << c.what;
+    }
     capture.stop();
     // A new start allows one more report.
     script.readError = 0;

@@ -140,7 +140,9 @@ TEST(AudioDeviceFlat, ListFromThisMachineIsWellFormed) {
   EXPECT_EQ(folica_audio_device_get_name(nullptr), nullptr);
   EXPECT_EQ(folica_audio_device_get_info(nullptr, nullptr), -1);
   folica_audio_device_internal* def = folica_get_default_audio_device();
-  if (def) EXPECT_NE(folica_audio_device_get_name(def), nullptr);
+  if (def) {
+    EXPECT_NE(folica_audio_device_get_name(def), nullptr);
+  }
 }
 
 }  // namespace
