@@ -88,20 +88,6 @@ ImageDescriptor greyDescriptor(const cv::Mat& grey) {
   return d;
 }
 
-struct Box {
-  int minX, minY, maxX, maxY;
-};
-
-Box boxOf(const ReadResult& r) {
-  Box b{r.corners[0].x, r.corners[0].y, r.corners[0].x, r.corners[0].y};
-  for (const auto& p : r.corners) {
-    b.minX = std::min(b.minX, p.x);
-    b.minY = std::min(b.minY, p.y);
-    b.maxX = std::max(b.maxX, p.x);
-    b.maxY = std::max(b.maxY, p.y);
-  }
-  return b;
-}
 
 struct Winner {
   std::string stage;

@@ -126,20 +126,6 @@ ReadResult convert(const ZXing::Result& r, bool inverted, TextMode mode) {
   return out;
 }
 
-struct Box {
-  int minX, minY, maxX, maxY;
-};
-
-Box boxOf(const ReadResult& r) {
-  Box b{r.corners[0].x, r.corners[0].y, r.corners[0].x, r.corners[0].y};
-  for (const auto& p : r.corners) {
-    b.minX = std::min(b.minX, p.x);
-    b.minY = std::min(b.minY, p.y);
-    b.maxX = std::max(b.maxX, p.x);
-    b.maxY = std::max(b.maxY, p.y);
-  }
-  return b;
-}
 
 bool degenerate(const Box& b) { return b.minX >= b.maxX || b.minY >= b.maxY; }
 
@@ -173,6 +159,18 @@ cv::Mat greyOf(const ImageDescriptor& d, int rowStride) {
 }
 
 }  // namespace
+
+Box boxOf(const ReadResult& r) {
+  Box b{r.corners[0].x, r.corners[0].y, r.corners[0].x, r.corners[0].y};
+  for (const auto& p : r.corners) {
+    b.minX = std::min(b.minX, p.x);
+    b.minY = std::min(b.minY, p.y);
+    b.maxX = std::max(b.maxX, p.x);
+    b.maxY = std::max(b.maxY, p.y);
+  }
+  return b;
+}
+
 
 const char* formatName(uint32_t format) {
   for (const auto& f : kFormats)

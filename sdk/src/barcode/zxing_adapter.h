@@ -97,6 +97,12 @@ struct ReadResult {
   bool inverted = false;
 };
 
+// The axis-aligned bounds of a result's corners.
+struct Box {
+  int minX, minY, maxX, maxY;
+};
+Box boxOf(const ReadResult& r);
+
 // Reads every symbol the options allow. With tryInvert the reader, which has
 // no inverted pass of its own, is run once more on an inverted grey copy for
 // the symbols still missing; those results carry `inverted`.
