@@ -162,6 +162,9 @@ TEST_F(CrashReportTest, FatalMessageIsLoggedThenReportedAsAbort)
 
 TEST_F(CrashReportTest, TooLongCrashFolderInstallsNoHandler)
 {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "AddressSanitizer's own SIGSEGV handler answers when ours is not installed";
+#endif
     // Folder names of 200 characters until the crash folder path passes 1024 bytes.
     QString longData = home.path() + "/data";
     while ((longData + "/Varnel/Leafwright/crashes").toUtf8().size() < 1024)
