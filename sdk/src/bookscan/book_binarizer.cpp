@@ -10,6 +10,7 @@
 
 #include "bookscan/book_math.h"
 #include "bookscan/processing.h"
+#include "imaging/banded_filter.h"
 #include "varnel/bookscan/book_page_enhancer.h"
 
 namespace varnel::bookscan {
@@ -126,7 +127,12 @@ BinarizationResult BookBinarizer::process(const cv::Mat& gray, const cv::Mat& co
     }
     return best;
   };
-  for (int y = 0; y < rows; ++y) {
+  // Every pixel's contrast and valley depend only on the inputs, so bands of
+  // rows run side by side under the caller's cancel flag and deadline.
+  const Control control = currentControl();
+  folica::banded::forEachRowBand(rows, [&](int y0, int y1) {
+  const ScopedControl scope(control);
+  for (int y = y0; y < y1; ++y) {
     if (y % 32 == 0) processingCheckpoint();
     float* cr = c.ptr<float>(y);
     float* vr = v.ptr<float>(y);
@@ -141,6 +147,7 @@ BinarizationResult BookBinarizer::process(const cv::Mat& gray, const cv::Mat& co
       vr[x] = best;
     }
   }
+  });
 
   std::vector<float> samples;
   for (int y = 0; y < rows; y += 4) {

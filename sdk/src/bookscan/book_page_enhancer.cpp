@@ -10,6 +10,7 @@
 
 #include "bookscan/book_math.h"
 #include "bookscan/processing.h"
+#include "imaging/banded_filter.h"
 
 namespace varnel::bookscan {
 
@@ -24,9 +25,9 @@ cv::Mat BookPageEnhancer::weightedMean(const cv::Mat& values, const cv::Mat& wei
   weights.convertTo(w, CV_32F);
   cv::Mat product = v.mul(w);
   cv::Mat num;
-  cv::GaussianBlur(product, num, cv::Size(k, k), 0, 0, cv::BORDER_REFLECT);
+  folica::banded::gaussianBlur(product, num, cv::Size(k, k), 0, 0, cv::BORDER_REFLECT);
   cv::Mat den;
-  cv::GaussianBlur(w, den, cv::Size(k, k), 0, 0, cv::BORDER_REFLECT);
+  folica::banded::gaussianBlur(w, den, cv::Size(k, k), 0, 0, cv::BORDER_REFLECT);
   den = cv::max(den, 0.00001f);
   cv::Mat out;
   cv::divide(num, den, out);
