@@ -15,6 +15,12 @@ namespace folica::banded {
 // The first exception thrown by any band is rethrown once all have finished.
 void forEachRowBand(int rows, const std::function<void(int, int)>& body, int minBandRows = 16);
 
+// src.convertTo(dst, depth, alpha); `dst` never shares `src`'s pixels.
+void convertTo(const cv::Mat& src, cv::Mat& dst, int depth, double alpha = 1.0);
+
+// A zeroed image whose pages are first touched by all cores at once.
+cv::Mat zeros(cv::Size size, int type);
+
 // cv::GaussianBlur with the same arguments; `dst` never shares `src`'s pixels.
 void gaussianBlur(const cv::Mat& src, cv::Mat& dst, cv::Size ksize, double sigmaX,
                   double sigmaY = 0.0, int borderType = cv::BORDER_DEFAULT);

@@ -38,7 +38,7 @@ cv::Mat normalizePaper(const cv::Mat& gray, const cv::Mat& coverage) {
   cv::Mat closed;
   banded::close(gray, closed, cv::getStructuringElement(cv::MORPH_ELLIPSE, cv::Size(51, 51)));
   cv::Mat closedF;
-  closed.convertTo(closedF, CV_32F);
+  banded::convertTo(closed, closedF, CV_32F);
   cv::Mat background;
   banded::gaussianBlur(closedF, background, cv::Size(0, 0), 18.0);
 
@@ -69,27 +69,41 @@ cv::Mat cleanReadingGray(const cv::Mat& gray, const cv::Mat& coverage) {
   const int rows = gray.rows;
   const int cols = gray.cols;
 
-  cv::Mat masked(gray.size(), CV_8UC1, cv::Scalar(255));
-  gray.copyTo(masked, coverage);
+  cv::Mat masked(gray.size(), CV_8UC1);
+  banded::forEachRowBand(rows, [&](int y0, int y1) {
+    cv::Mat band = masked.rowRange(y0, y1);
+    band.setTo(255);
+    gray.rowRange(y0, y1).copyTo(band, coverage.rowRange(y0, y1));
+  });
   cv::Mat closed;
   banded::close(masked, closed, cv::getStructuringElement(cv::MORPH_ELLIPSE, cv::Size(17, 17)));
   cv::Mat closedF;
-  closed.convertTo(closedF, CV_32F);
+  banded::convertTo(closed, closedF, CV_32F);
   cv::Mat background;
   banded::gaussianBlur(closedF, background, cv::Size(0, 0), 2.0);
 
   GrayFields f;
   cv::Mat grayF;
-  gray.convertTo(grayF, CV_32F);
-  f.darkness = cv::max(background - grayF, 0.0f);
-  f.darkness.setTo(0.0f, coverage == 0);
+  banded::convertTo(gray, grayF, CV_32F);
+  f.darkness.create(gray.size(), CV_32F);
+  banded::forEachRowBand(rows, [&](int y0, int y1) {
+    cv::Mat d = f.darkness.rowRange(y0, y1);
+    cv::subtract(background.rowRange(y0, y1), grayF.rowRange(y0, y1), d);
+    cv::max(d, 0.0f, d);
+    d.setTo(0.0f, coverage.rowRange(y0, y1) == 0);
+  });
   banded::dilate(f.darkness, f.peak, cv::Mat::ones(11, 11, CV_8U));
   cv::Mat blurred;
   banded::gaussianBlur(grayF, blurred, cv::Size(0, 0), 0.9);
-  f.detail = grayF - blurred;
-  f.detail = cv::min(cv::max(f.detail, -35.0f), 35.0f);
+  f.detail.create(gray.size(), CV_32F);
+  banded::forEachRowBand(rows, [&](int y0, int y1) {
+    cv::Mat t = f.detail.rowRange(y0, y1);
+    cv::subtract(grayF.rowRange(y0, y1), blurred.rowRange(y0, y1), t);
+    cv::max(t, -35.0f, t);
+    cv::min(t, 35.0f, t);
+  });
 
-  f.seeds = cv::Mat::zeros(gray.size(), CV_8UC1);
+  f.seeds = banded::zeros(gray.size(), CV_8UC1);
   banded::forEachRowBand(rows, [&](int y0, int y1) {
   for (int y = y0; y < y1; ++y) {
     const uchar* c = coverage.ptr<uchar>(y);
@@ -110,16 +124,16 @@ cv::Mat cleanReadingGray(const cv::Mat& gray, const cv::Mat& coverage) {
   cv::copyMakeBorder(gray, pg, kPad, kPad, kPad, kPad, cv::BORDER_REFLECT);
   cv::Mat ps;
   cv::copyMakeBorder(f.seeds, ps, kPad, kPad, kPad, kPad, cv::BORDER_CONSTANT, cv::Scalar(0));
-  cv::Mat two = cv::Mat::zeros(gray.size(), CV_8UC1);
-  cv::Mat three = cv::Mat::zeros(gray.size(), CV_8UC1);
-  cv::Mat bridge = cv::Mat::zeros(gray.size(), CV_8UC1);
-  cv::Mat contrast = cv::Mat::zeros(gray.size(), CV_16SC1);
+  cv::Mat two = banded::zeros(gray.size(), CV_8UC1);
+  cv::Mat three = banded::zeros(gray.size(), CV_8UC1);
+  cv::Mat bridge = banded::zeros(gray.size(), CV_8UC1);
+  cv::Mat contrast = banded::zeros(gray.size(), CV_16SC1);
 
   const int dirs[4][2] = {{1, 0}, {0, 1}, {1, 1}, {-1, 1}};
   for (const auto& dir : dirs) {
     const int a = dir[0];
     const int b = dir[1];
-    cv::Mat stroke = cv::Mat::zeros(pg.size(), CV_8UC1);
+    cv::Mat stroke = banded::zeros(pg.size(), CV_8UC1);
     // Row pointers of the padded planes; offsets along x stay in-row. Each
     // row writes only its own output rows, so bands run side by side.
     banded::forEachRowBand(rows, [&](int y0, int y1) {

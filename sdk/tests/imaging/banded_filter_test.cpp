@@ -51,17 +51,24 @@ TEST(BandedFilter, EqualsWholeImageFilters) {
   const cv::Mat ellipse51 = cv::getStructuringElement(cv::MORPH_ELLIPSE, cv::Size(51, 51));
   const cv::Mat ellipse17 = cv::getStructuringElement(cv::MORPH_ELLIPSE, cv::Size(17, 17));
   const cv::Mat square11 = cv::Mat::ones(11, 11, CV_8U);
+  const cv::Mat cross5 = cv::getStructuringElement(cv::MORPH_CROSS, cv::Size(5, 5));
+  const cv::Mat ellipse9x5 = cv::getStructuringElement(cv::MORPH_ELLIPSE, cv::Size(9, 5));
+  const cv::Mat ring7 = [] {  // a holed row takes OpenCV's own path
+    cv::Mat k = cv::getStructuringElement(cv::MORPH_ELLIPSE, cv::Size(7, 7));
+    k.at<uchar>(3, 3) = 0;
+    return k;
+  }();
   for (const cv::Size size : {cv::Size(301, 257), cv::Size(97, 40), cv::Size(64, 7)}) {
     SCOPED_TRACE(std::to_string(size.width) + "x" + std::to_string(size.height));
     const cv::Mat grey = page(size, CV_8UC1, 7);
     const cv::Mat real = page(size, CV_32FC1, 11);
-    for (const cv::Mat* kernel : {&ellipse51, &ellipse17, &square11}) {
+    for (const cv::Mat* kernel : {&ellipse51, &ellipse17, &square11, &cross5, &ellipse9x5, &ring7}) {
       for (const cv::Mat* src : {&grey, &real}) {
         cv::Mat expected;
         cv::Mat actual;
         cv::morphologyEx(*src, expected, cv::MORPH_CLOSE, *kernel);
         folica::banded::close(*src, actual, *kernel);
-        EXPECT_TRUE(identical(expected, actual)) << "close " << kernel->rows;
+        EXPECT_TRUE(identical(expected, actual)) << "close " << kernel->rows << "x" << kernel->cols;
         cv::dilate(*src, expected, *kernel);
         folica::banded::dilate(*src, actual, *kernel);
         EXPECT_TRUE(identical(expected, actual)) << "dilate " << kernel->rows;
