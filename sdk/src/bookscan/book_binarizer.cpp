@@ -100,7 +100,7 @@ BinarizationResult BookBinarizer::process(const cv::Mat& gray, const cv::Mat& co
   const HeightGrid grid(a.textHeightGrid, rows, cols, T, w);
   const cv::Mat& cov = a.coverage;
   cv::Mat g;
-  a.normalized.convertTo(g, CV_32F);
+  folica::banded::convertTo(a.normalized, g, CV_32F);
 
   // Layer 1: paper estimate by local text size.
   cv::Mat means[3];
