@@ -271,7 +271,7 @@ BinarizationResult BookBinarizer::process(const cv::Mat& gray, const cv::Mat& co
       lineRegion(cv::Rect(bx, by, bw, bh)).setTo(255);
     }
   }
-  cv::dilate(lineRegion, lineRegion,
+  folica::banded::dilate(lineRegion, lineRegion,
              cv::getStructuringElement(cv::MORPH_RECT, cv::Size(std::max(3, oddRound(1.25 * T)),
                                                                 std::max(3, oddRound(2.0 * w)))));
   cv::Mat lineLabels, lineStats, lineCentroids;
@@ -337,9 +337,24 @@ BinarizationResult BookBinarizer::process(const cv::Mat& gray, const cv::Mat& co
   }
   result.metrics.candidatePixels = cv::countNonZero(candidate);
 
-  cv::Mat solidStrong = strong.clone();
-  solidStrong.setTo(0, c < A);
-  cv::Mat final = candidate & (accepted | recovery | strongLine | solidStrong);
+  // Candidates backed by an accepted component, a recovered line, a strong
+  // line pixel or strong ink of solid contrast (all planes are 0 or 255).
+  cv::Mat final(gray.size(), CV_8UC1);
+  folica::banded::forEachRowBand(rows, [&](int y0, int y1) {
+    for (int y = y0; y < y1; ++y) {
+      const uchar* cand = candidate.ptr<uchar>(y);
+      const uchar* acc = accepted.ptr<uchar>(y);
+      const uchar* rec = recovery.ptr<uchar>(y);
+      const uchar* sl = strongLine.ptr<uchar>(y);
+      const uchar* st = strong.ptr<uchar>(y);
+      const float* cr = c.ptr<float>(y);
+      uchar* fr = final.ptr<uchar>(y);
+      for (int x = 0; x < cols; ++x) {
+        const uchar solid = cr[x] < A ? 0 : st[x];
+        fr[x] = cand[x] & (acc[x] | rec[x] | sl[x] | solid);
+      }
+    }
+  });
 
   // Layer 7: clean-up.
   for (int i = 0; i < n; ++i) {
@@ -348,7 +363,7 @@ BinarizationResult BookBinarizer::process(const cv::Mat& gray, const cv::Mat& co
     final &= candidate;
   }
   cv::Mat lineSupport;
-  cv::dilate(accepted, lineSupport,
+  folica::banded::dilate(accepted, lineSupport,
              cv::getStructuringElement(cv::MORPH_RECT, cv::Size(std::max(3, oddRound(6.0 * T)),
                                                                 std::max(3, oddRound(0.65 * T)))));
   lineSupport |= recovery;
