@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <mutex>
 #include <stdexcept>
 #include <vector>
 
@@ -451,7 +452,23 @@ BinarizationResult BookBinarizer::process(const cv::Mat& gray, const cv::Mat& co
     auto isFinal = [&](int x, int y) {
       return x >= 0 && y >= 0 && x < cols && y < rows && final.at<uchar>(y, x) != 0;
     };
-    for (int y = 0; y < rows; ++y) {
+    // Bands of start rows run side by side; they read only planes that no
+    // band writes. A bridge may reach into a neighbouring band's rows, so
+    // those marks are kept and set once every band is done.
+    const Control control = currentControl();
+    std::mutex spillMutex;
+    std::vector<cv::Point> spilled;
+    folica::banded::forEachRowBand(rows, [&](int y0, int y1) {
+    const ScopedControl scope(control);
+    std::vector<cv::Point> outside;
+    const auto mark = [&](int px, int py) {
+      if (py >= y0 && py < y1) {
+        repaired.at<uchar>(py, px) = 255;
+      } else {
+        outside.emplace_back(px, py);
+      }
+    };
+    for (int y = y0; y < y1; ++y) {
       if (y % 32 == 0) processingCheckpoint();
       for (int x = 0; x < cols; ++x) {
         if (final.at<uchar>(y, x) != 0 || lineSupport.at<uchar>(y, x) == 0 ||
@@ -485,12 +502,16 @@ BinarizationResult BookBinarizer::process(const cv::Mat& gray, const cv::Mat& co
               valleySum += cross;
             }
             if (bridged && valleySum >= 5.0f * k) {
-              for (int i = 0; i < k; ++i) repaired.at<uchar>(y + i * dy, x + i * dx) = 255;
+              for (int i = 0; i < k; ++i) mark(x + i * dx, y + i * dy);
             }
           }
         }
       }
     }
+    const std::lock_guard<std::mutex> lock(spillMutex);
+    spilled.insert(spilled.end(), outside.begin(), outside.end());
+    });
+    for (const cv::Point& p : spilled) repaired.at<uchar>(p) = 255;
   }
   cv::Mat repairAdded = repaired & ~final;
   result.metrics.repairedPixels = cv::countNonZero(repairAdded);
