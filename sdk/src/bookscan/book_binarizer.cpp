@@ -1,6 +1,7 @@
 #include "varnel/bookscan/book_binarizer.h"
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cmath>
 #include <mutex>
@@ -42,6 +43,23 @@ class HeightGrid {
     return grid_.at<float>(rowCell_[static_cast<size_t>(y)], colCell_[static_cast<size_t>(x)]);
   }
   float ratio(int x, int y) const { return t(x, y) / T_; }
+  // Which local text-size classes (small, usual, large) any pixel falls in.
+  std::array<bool, 3> classesUsed() const {
+    std::vector<uchar> rowSeen(static_cast<size_t>(grid_.rows), 0);
+    std::vector<uchar> colSeen(static_cast<size_t>(grid_.cols), 0);
+    for (const int r : rowCell_) rowSeen[static_cast<size_t>(r)] = 1;
+    for (const int c : colCell_) colSeen[static_cast<size_t>(c)] = 1;
+    std::array<bool, 3> used{};
+    for (int r = 0; r < grid_.rows; ++r) {
+      for (int c = 0; c < grid_.cols; ++c) {
+        if (rowSeen[static_cast<size_t>(r)] && colSeen[static_cast<size_t>(c)]) {
+          used[static_cast<size_t>(sizeClass(grid_.at<float>(r, c) / T_))] = true;
+        }
+      }
+    }
+    return used;
+  }
+  static int sizeClass(float ratio) { return ratio < 0.8f ? 0 : (ratio <= 1.2f ? 1 : 2); }
   float ws(int x, int y) const { return std::clamp(ratio(x, y), 0.65f, 1.6f) * w_; }
 
  private:
@@ -104,9 +122,12 @@ BinarizationResult BookBinarizer::process(const cv::Mat& gray, const cv::Mat& co
   folica::banded::convertTo(a.normalized, g, CV_32F);
 
   // Layer 1: paper estimate by local text size.
+  // Only the sizes some pixel reads are estimated.
   cv::Mat means[3];
   const double factors[3] = {0.65, 1.0, 1.45};
+  const std::array<bool, 3> used = grid.classesUsed();
   for (int i = 0; i < 3; ++i) {
+    if (!used[static_cast<size_t>(i)]) continue;
     const int k = std::max(3, oddRound(std::clamp(factors[i] * T * 1.15, 15.0, 151.0)));
     means[i] = BookPageEnhancer::weightedMean(g, cov, k);
   }
@@ -140,7 +161,7 @@ BinarizationResult BookBinarizer::process(const cv::Mat& gray, const cv::Mat& co
     const float* gr = g.ptr<float>(y);
     for (int x = 0; x < cols; ++x) {
       const float r = grid.ratio(x, y);
-      const int which = r < 0.8f ? 0 : (r <= 1.2f ? 1 : 2);
+      const int which = HeightGrid::sizeClass(r);
       cr[x] = means[which].at<float>(y, x) - gr[x];
       const int R = std::clamp(roundEven(grid.ws(x, y)), 1, 6);
       float best = 0.0f;
