@@ -1,8 +1,10 @@
 #include "varnel/bookscan/book_binarizer.h"
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cmath>
+#include <mutex>
 #include <stdexcept>
 #include <vector>
 
@@ -10,6 +12,7 @@
 
 #include "bookscan/book_math.h"
 #include "bookscan/processing.h"
+#include "imaging/banded_filter.h"
 #include "varnel/bookscan/book_page_enhancer.h"
 
 namespace varnel::bookscan {
@@ -40,6 +43,23 @@ class HeightGrid {
     return grid_.at<float>(rowCell_[static_cast<size_t>(y)], colCell_[static_cast<size_t>(x)]);
   }
   float ratio(int x, int y) const { return t(x, y) / T_; }
+  // Which local text-size classes (small, usual, large) any pixel falls in.
+  std::array<bool, 3> classesUsed() const {
+    std::vector<uchar> rowSeen(static_cast<size_t>(grid_.rows), 0);
+    std::vector<uchar> colSeen(static_cast<size_t>(grid_.cols), 0);
+    for (const int r : rowCell_) rowSeen[static_cast<size_t>(r)] = 1;
+    for (const int c : colCell_) colSeen[static_cast<size_t>(c)] = 1;
+    std::array<bool, 3> used{};
+    for (int r = 0; r < grid_.rows; ++r) {
+      for (int c = 0; c < grid_.cols; ++c) {
+        if (rowSeen[static_cast<size_t>(r)] && colSeen[static_cast<size_t>(c)]) {
+          used[static_cast<size_t>(sizeClass(grid_.at<float>(r, c) / T_))] = true;
+        }
+      }
+    }
+    return used;
+  }
+  static int sizeClass(float ratio) { return ratio < 0.8f ? 0 : (ratio <= 1.2f ? 1 : 2); }
   float ws(int x, int y) const { return std::clamp(ratio(x, y), 0.65f, 1.6f) * w_; }
 
  private:
@@ -99,12 +119,15 @@ BinarizationResult BookBinarizer::process(const cv::Mat& gray, const cv::Mat& co
   const HeightGrid grid(a.textHeightGrid, rows, cols, T, w);
   const cv::Mat& cov = a.coverage;
   cv::Mat g;
-  a.normalized.convertTo(g, CV_32F);
+  folica::banded::convertTo(a.normalized, g, CV_32F);
 
   // Layer 1: paper estimate by local text size.
+  // Only the sizes some pixel reads are estimated.
   cv::Mat means[3];
   const double factors[3] = {0.65, 1.0, 1.45};
+  const std::array<bool, 3> used = grid.classesUsed();
   for (int i = 0; i < 3; ++i) {
+    if (!used[static_cast<size_t>(i)]) continue;
     const int k = std::max(3, oddRound(std::clamp(factors[i] * T * 1.15, 15.0, 151.0)));
     means[i] = BookPageEnhancer::weightedMean(g, cov, k);
   }
@@ -126,14 +149,19 @@ BinarizationResult BookBinarizer::process(const cv::Mat& gray, const cv::Mat& co
     }
     return best;
   };
-  for (int y = 0; y < rows; ++y) {
+  // Every pixel's contrast and valley depend only on the inputs, so bands of
+  // rows run side by side under the caller's cancel flag and deadline.
+  const Control control = currentControl();
+  folica::banded::forEachRowBand(rows, [&](int y0, int y1) {
+  const ScopedControl scope(control);
+  for (int y = y0; y < y1; ++y) {
     if (y % 32 == 0) processingCheckpoint();
     float* cr = c.ptr<float>(y);
     float* vr = v.ptr<float>(y);
     const float* gr = g.ptr<float>(y);
     for (int x = 0; x < cols; ++x) {
       const float r = grid.ratio(x, y);
-      const int which = r < 0.8f ? 0 : (r <= 1.2f ? 1 : 2);
+      const int which = HeightGrid::sizeClass(r);
       cr[x] = means[which].at<float>(y, x) - gr[x];
       const int R = std::clamp(roundEven(grid.ws(x, y)), 1, 6);
       float best = 0.0f;
@@ -141,6 +169,7 @@ BinarizationResult BookBinarizer::process(const cv::Mat& gray, const cv::Mat& co
       vr[x] = best;
     }
   }
+  });
 
   std::vector<float> samples;
   for (int y = 0; y < rows; y += 4) {
@@ -264,7 +293,7 @@ BinarizationResult BookBinarizer::process(const cv::Mat& gray, const cv::Mat& co
       lineRegion(cv::Rect(bx, by, bw, bh)).setTo(255);
     }
   }
-  cv::dilate(lineRegion, lineRegion,
+  folica::banded::dilate(lineRegion, lineRegion,
              cv::getStructuringElement(cv::MORPH_RECT, cv::Size(std::max(3, oddRound(1.25 * T)),
                                                                 std::max(3, oddRound(2.0 * w)))));
   cv::Mat lineLabels, lineStats, lineCentroids;
@@ -330,9 +359,24 @@ BinarizationResult BookBinarizer::process(const cv::Mat& gray, const cv::Mat& co
   }
   result.metrics.candidatePixels = cv::countNonZero(candidate);
 
-  cv::Mat solidStrong = strong.clone();
-  solidStrong.setTo(0, c < A);
-  cv::Mat final = candidate & (accepted | recovery | strongLine | solidStrong);
+  // Candidates backed by an accepted component, a recovered line, a strong
+  // line pixel or strong ink of solid contrast (all planes are 0 or 255).
+  cv::Mat final(gray.size(), CV_8UC1);
+  folica::banded::forEachRowBand(rows, [&](int y0, int y1) {
+    for (int y = y0; y < y1; ++y) {
+      const uchar* cand = candidate.ptr<uchar>(y);
+      const uchar* acc = accepted.ptr<uchar>(y);
+      const uchar* rec = recovery.ptr<uchar>(y);
+      const uchar* sl = strongLine.ptr<uchar>(y);
+      const uchar* st = strong.ptr<uchar>(y);
+      const float* cr = c.ptr<float>(y);
+      uchar* fr = final.ptr<uchar>(y);
+      for (int x = 0; x < cols; ++x) {
+        const uchar solid = cr[x] < A ? 0 : st[x];
+        fr[x] = cand[x] & (acc[x] | rec[x] | sl[x] | solid);
+      }
+    }
+  });
 
   // Layer 7: clean-up.
   for (int i = 0; i < n; ++i) {
@@ -341,7 +385,7 @@ BinarizationResult BookBinarizer::process(const cv::Mat& gray, const cv::Mat& co
     final &= candidate;
   }
   cv::Mat lineSupport;
-  cv::dilate(accepted, lineSupport,
+  folica::banded::dilate(accepted, lineSupport,
              cv::getStructuringElement(cv::MORPH_RECT, cv::Size(std::max(3, oddRound(6.0 * T)),
                                                                 std::max(3, oddRound(0.65 * T)))));
   lineSupport |= recovery;
@@ -429,7 +473,23 @@ BinarizationResult BookBinarizer::process(const cv::Mat& gray, const cv::Mat& co
     auto isFinal = [&](int x, int y) {
       return x >= 0 && y >= 0 && x < cols && y < rows && final.at<uchar>(y, x) != 0;
     };
-    for (int y = 0; y < rows; ++y) {
+    // Bands of start rows run side by side; they read only planes that no
+    // band writes. A bridge may reach into a neighbouring band's rows, so
+    // those marks are kept and set once every band is done.
+    const Control control = currentControl();
+    std::mutex spillMutex;
+    std::vector<cv::Point> spilled;
+    folica::banded::forEachRowBand(rows, [&](int y0, int y1) {
+    const ScopedControl scope(control);
+    std::vector<cv::Point> outside;
+    const auto mark = [&](int px, int py) {
+      if (py >= y0 && py < y1) {
+        repaired.at<uchar>(py, px) = 255;
+      } else {
+        outside.emplace_back(px, py);
+      }
+    };
+    for (int y = y0; y < y1; ++y) {
       if (y % 32 == 0) processingCheckpoint();
       for (int x = 0; x < cols; ++x) {
         if (final.at<uchar>(y, x) != 0 || lineSupport.at<uchar>(y, x) == 0 ||
@@ -463,12 +523,16 @@ BinarizationResult BookBinarizer::process(const cv::Mat& gray, const cv::Mat& co
               valleySum += cross;
             }
             if (bridged && valleySum >= 5.0f * k) {
-              for (int i = 0; i < k; ++i) repaired.at<uchar>(y + i * dy, x + i * dx) = 255;
+              for (int i = 0; i < k; ++i) mark(x + i * dx, y + i * dy);
             }
           }
         }
       }
     }
+    const std::lock_guard<std::mutex> lock(spillMutex);
+    spilled.insert(spilled.end(), outside.begin(), outside.end());
+    });
+    for (const cv::Point& p : spilled) repaired.at<uchar>(p) = 255;
   }
   cv::Mat repairAdded = repaired & ~final;
   result.metrics.repairedPixels = cv::countNonZero(repairAdded);

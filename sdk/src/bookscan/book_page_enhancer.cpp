@@ -10,6 +10,7 @@
 
 #include "bookscan/book_math.h"
 #include "bookscan/processing.h"
+#include "imaging/banded_filter.h"
 
 namespace varnel::bookscan {
 
@@ -18,18 +19,28 @@ using detail::quantile;
 using detail::roundEven;
 
 cv::Mat BookPageEnhancer::weightedMean(const cv::Mat& values, const cv::Mat& weights, int k) {
-  cv::Mat v;
-  values.convertTo(v, CV_32F);
-  cv::Mat w;
-  weights.convertTo(w, CV_32F);
-  cv::Mat product = v.mul(w);
+  // Float inputs are used as they are (converting would only copy them);
+  // every per-pixel step runs in row bands over freshly allocated planes.
+  cv::Mat v = values;
+  if (v.type() != CV_32F) folica::banded::convertTo(values, v, CV_32F);
+  cv::Mat w = weights;
+  if (w.type() != CV_32F) folica::banded::convertTo(weights, w, CV_32F);
+  cv::Mat product(v.size(), CV_32F);
+  folica::banded::forEachRowBand(v.rows, [&](int y0, int y1) {
+    cv::Mat band = product.rowRange(y0, y1);
+    cv::multiply(v.rowRange(y0, y1), w.rowRange(y0, y1), band);
+  });
   cv::Mat num;
-  cv::GaussianBlur(product, num, cv::Size(k, k), 0, 0, cv::BORDER_REFLECT);
+  folica::banded::gaussianBlur(product, num, cv::Size(k, k), 0, 0, cv::BORDER_REFLECT);
   cv::Mat den;
-  cv::GaussianBlur(w, den, cv::Size(k, k), 0, 0, cv::BORDER_REFLECT);
-  den = cv::max(den, 0.00001f);
-  cv::Mat out;
-  cv::divide(num, den, out);
+  folica::banded::gaussianBlur(w, den, cv::Size(k, k), 0, 0, cv::BORDER_REFLECT);
+  cv::Mat out(v.size(), CV_32F);
+  folica::banded::forEachRowBand(v.rows, [&](int y0, int y1) {
+    cv::Mat d = den.rowRange(y0, y1);
+    cv::max(d, 0.00001f, d);
+    cv::Mat band = out.rowRange(y0, y1);
+    cv::divide(num.rowRange(y0, y1), d, band);
+  });
   return out;
 }
 
@@ -58,7 +69,8 @@ BookPageAnalysis BookPageEnhancer::analyze(const cv::Mat& image, const cv::Mat& 
     }
     a.coverage = cv::min(a.coverage, 1.0f);
   } else {
-    a.coverage = cv::Mat(image.size(), CV_32FC1, cv::Scalar(1.0f));
+    a.coverage.create(image.size(), CV_32FC1);
+    folica::banded::forEachRowBand(rows, [&](int y0, int y1) { a.coverage.rowRange(y0, y1).setTo(1.0f); });
   }
 
   const double s = std::min(1.0, 1400.0 / std::max(rows, cols));
@@ -208,10 +220,12 @@ BookPageAnalysis BookPageEnhancer::analyze(const cv::Mat& image, const cv::Mat& 
   cv::GaussianBlur(tiles, tiles, cv::Size(3, 3), 0.7, 0.7, cv::BORDER_REPLICATE);
   cv::Mat backgroundF;
   cv::resize(tiles, backgroundF, image.size(), 0, 0, cv::INTER_LINEAR);
-  backgroundF.convertTo(a.background, CV_8U);
+  folica::banded::convertTo(backgroundF, a.background, CV_8U);
 
-  a.normalized = cv::Mat(image.size(), CV_8UC1, cv::Scalar(255));
-  for (int y = 0; y < rows; ++y) {
+  a.normalized.create(image.size(), CV_8UC1);
+  folica::banded::forEachRowBand(rows, [&](int y0, int y1) {
+  a.normalized.rowRange(y0, y1).setTo(255);
+  for (int y = y0; y < y1; ++y) {
     const uchar* g = a.gray.ptr<uchar>(y);
     const float* c = a.coverage.ptr<float>(y);
     const float* bg = backgroundF.ptr<float>(y);
@@ -222,6 +236,7 @@ BookPageAnalysis BookPageEnhancer::analyze(const cv::Mat& image, const cv::Mat& 
       o[x] = cv::saturate_cast<uchar>(static_cast<float>(g[x]) * gain);
     }
   }
+  });
   return a;
 }
 

@@ -5,6 +5,8 @@
 
 #include <opencv2/imgproc.hpp>
 
+#include "imaging/banded_filter.h"
+
 namespace folica::document_tone {
 
 namespace {
@@ -34,14 +36,15 @@ cv::Mat normalizePaper(const cv::Mat& gray, const cv::Mat& coverage) {
     throw std::invalid_argument("Invalid paper normalization inputs");
   }
   cv::Mat closed;
-  cv::morphologyEx(gray, closed, cv::MORPH_CLOSE,
-                   cv::getStructuringElement(cv::MORPH_ELLIPSE, cv::Size(51, 51)));
+  banded::close(gray, closed, cv::getStructuringElement(cv::MORPH_ELLIPSE, cv::Size(51, 51)));
+  cv::Mat closedF;
+  banded::convertTo(closed, closedF, CV_32F);
   cv::Mat background;
-  closed.convertTo(background, CV_32F);
-  cv::GaussianBlur(background, background, cv::Size(0, 0), 18.0);
+  banded::gaussianBlur(closedF, background, cv::Size(0, 0), 18.0);
 
   cv::Mat out(gray.size(), CV_8UC1);
-  for (int y = 0; y < gray.rows; ++y) {
+  banded::forEachRowBand(gray.rows, [&](int y0, int y1) {
+  for (int y = y0; y < y1; ++y) {
     const uchar* g = gray.ptr<uchar>(y);
     const uchar* c = coverage.ptr<uchar>(y);
     const float* b = background.ptr<float>(y);
@@ -55,6 +58,7 @@ cv::Mat normalizePaper(const cv::Mat& gray, const cv::Mat& coverage) {
       o[x] = cv::saturate_cast<uchar>(v);
     }
   }
+  });
   return out;
 }
 
@@ -65,28 +69,43 @@ cv::Mat cleanReadingGray(const cv::Mat& gray, const cv::Mat& coverage) {
   const int rows = gray.rows;
   const int cols = gray.cols;
 
-  cv::Mat masked(gray.size(), CV_8UC1, cv::Scalar(255));
-  gray.copyTo(masked, coverage);
+  cv::Mat masked(gray.size(), CV_8UC1);
+  banded::forEachRowBand(rows, [&](int y0, int y1) {
+    cv::Mat band = masked.rowRange(y0, y1);
+    band.setTo(255);
+    gray.rowRange(y0, y1).copyTo(band, coverage.rowRange(y0, y1));
+  });
   cv::Mat closed;
-  cv::morphologyEx(masked, closed, cv::MORPH_CLOSE,
-                   cv::getStructuringElement(cv::MORPH_ELLIPSE, cv::Size(17, 17)));
+  banded::close(masked, closed, cv::getStructuringElement(cv::MORPH_ELLIPSE, cv::Size(17, 17)));
+  cv::Mat closedF;
+  banded::convertTo(closed, closedF, CV_32F);
   cv::Mat background;
-  closed.convertTo(background, CV_32F);
-  cv::GaussianBlur(background, background, cv::Size(0, 0), 2.0);
+  banded::gaussianBlur(closedF, background, cv::Size(0, 0), 2.0);
 
   GrayFields f;
   cv::Mat grayF;
-  gray.convertTo(grayF, CV_32F);
-  f.darkness = cv::max(background - grayF, 0.0f);
-  f.darkness.setTo(0.0f, coverage == 0);
-  cv::dilate(f.darkness, f.peak, cv::Mat::ones(11, 11, CV_8U));
+  banded::convertTo(gray, grayF, CV_32F);
+  f.darkness.create(gray.size(), CV_32F);
+  banded::forEachRowBand(rows, [&](int y0, int y1) {
+    cv::Mat d = f.darkness.rowRange(y0, y1);
+    cv::subtract(background.rowRange(y0, y1), grayF.rowRange(y0, y1), d);
+    cv::max(d, 0.0f, d);
+    d.setTo(0.0f, coverage.rowRange(y0, y1) == 0);
+  });
+  banded::dilate(f.darkness, f.peak, cv::Mat::ones(11, 11, CV_8U));
   cv::Mat blurred;
-  cv::GaussianBlur(grayF, blurred, cv::Size(0, 0), 0.9);
-  f.detail = grayF - blurred;
-  f.detail = cv::min(cv::max(f.detail, -35.0f), 35.0f);
+  banded::gaussianBlur(grayF, blurred, cv::Size(0, 0), 0.9);
+  f.detail.create(gray.size(), CV_32F);
+  banded::forEachRowBand(rows, [&](int y0, int y1) {
+    cv::Mat t = f.detail.rowRange(y0, y1);
+    cv::subtract(grayF.rowRange(y0, y1), blurred.rowRange(y0, y1), t);
+    cv::max(t, -35.0f, t);
+    cv::min(t, 35.0f, t);
+  });
 
-  f.seeds = cv::Mat::zeros(gray.size(), CV_8UC1);
-  for (int y = 0; y < rows; ++y) {
+  f.seeds = banded::zeros(gray.size(), CV_8UC1);
+  banded::forEachRowBand(rows, [&](int y0, int y1) {
+  for (int y = y0; y < y1; ++y) {
     const uchar* c = coverage.ptr<uchar>(y);
     const float* d = f.darkness.ptr<float>(y);
     const float* p = f.peak.ptr<float>(y);
@@ -98,24 +117,27 @@ cv::Mat cleanReadingGray(const cv::Mat& gray, const cv::Mat& coverage) {
       }
     }
   }
+  });
 
   constexpr int kPad = 4;
   cv::Mat pg;
   cv::copyMakeBorder(gray, pg, kPad, kPad, kPad, kPad, cv::BORDER_REFLECT);
   cv::Mat ps;
   cv::copyMakeBorder(f.seeds, ps, kPad, kPad, kPad, kPad, cv::BORDER_CONSTANT, cv::Scalar(0));
-  cv::Mat two = cv::Mat::zeros(gray.size(), CV_8UC1);
-  cv::Mat three = cv::Mat::zeros(gray.size(), CV_8UC1);
-  cv::Mat bridge = cv::Mat::zeros(gray.size(), CV_8UC1);
-  cv::Mat contrast = cv::Mat::zeros(gray.size(), CV_16SC1);
+  cv::Mat two = banded::zeros(gray.size(), CV_8UC1);
+  cv::Mat three = banded::zeros(gray.size(), CV_8UC1);
+  cv::Mat bridge = banded::zeros(gray.size(), CV_8UC1);
+  cv::Mat contrast = banded::zeros(gray.size(), CV_16SC1);
 
   const int dirs[4][2] = {{1, 0}, {0, 1}, {1, 1}, {-1, 1}};
   for (const auto& dir : dirs) {
     const int a = dir[0];
     const int b = dir[1];
-    cv::Mat stroke = cv::Mat::zeros(pg.size(), CV_8UC1);
-    // Row pointers of the padded planes; offsets along x stay in-row.
-    for (int y = 0; y < rows; ++y) {
+    cv::Mat stroke = banded::zeros(pg.size(), CV_8UC1);
+    // Row pointers of the padded planes; offsets along x stay in-row. Each
+    // row writes only its own output rows, so bands run side by side.
+    banded::forEachRowBand(rows, [&](int y0, int y1) {
+    for (int y = y0; y < y1; ++y) {
       const int py = y + kPad;
       const uchar* g0 = pg.ptr<uchar>(py) + kPad;
       const uchar* n1 = pg.ptr<uchar>(py + a) + kPad - b;
@@ -138,7 +160,9 @@ cv::Mat cleanReadingGray(const cv::Mat& gray, const cv::Mat& coverage) {
         if (s1[x] != 0 && s2[x] != 0 && farV >= 8 && nearV >= -1 && d[x] >= 19.0f) br[x] = 255;
       }
     }
-    for (int y = 0; y < rows; ++y) {
+    });
+    banded::forEachRowBand(rows, [&](int y0, int y1) {
+    for (int y = y0; y < y1; ++y) {
       const int py = y + kPad;
       const uchar* st = stroke.ptr<uchar>(py) + kPad;
       const uchar* a1 = stroke.ptr<uchar>(py + b) + kPad + a;
@@ -163,10 +187,11 @@ cv::Mat cleanReadingGray(const cv::Mat& gray, const cv::Mat& coverage) {
         }
       }
     }
+    });
   }
 
   cv::Mat seedZone;
-  cv::dilate(f.seeds, seedZone, cv::Mat::ones(9, 9, CV_8U));
+  banded::dilate(f.seeds, seedZone, cv::Mat::ones(9, 9, CV_8U));
 
   cv::Mat out(gray.size(), CV_8UC1, cv::Scalar(255));
   cv::parallel_for_(cv::Range(0, rows), [&](const cv::Range& range) {

@@ -166,3 +166,23 @@ TEST(BookBinarizer, CancelledRunStops) {
   }
   zv_bookscan_clear_control();
 }
+
+// Contrast, valley and the weighted paper means run in row bands; one thread
+// and many must give the same page and the same counts.
+TEST(BookBinarizer, ThreadCountDoesNotChangeResult) {
+  const cv::Mat grey = noisyPage();
+  BinarizationConfig config;
+  config.diagnosticLayers = true;
+  const int saved = cv::getNumThreads();
+  cv::setNumThreads(1);
+  const auto one = BookBinarizer::process(grey, cv::Mat(), config);
+  cv::setNumThreads(7);
+  const auto many = BookBinarizer::process(grey, cv::Mat(), config);
+  cv::setNumThreads(saved);
+  EXPECT_EQ(cv::countNonZero(one.binary != many.binary), 0);
+  EXPECT_EQ(cv::countNonZero(one.weakInk != many.weakInk), 0);
+  EXPECT_EQ(one.metrics.candidatePixels, many.metrics.candidatePixels);
+  EXPECT_EQ(one.metrics.repairedPixels, many.metrics.repairedPixels);
+  EXPECT_EQ(one.metrics.inkContrast, many.metrics.inkContrast);
+  EXPECT_GT(cv::countNonZero(one.binary == 0), 1000);
+}

@@ -187,3 +187,33 @@ TEST(SpreadSeam, DifferentHeightsAlignOnCentres) {
   EXPECT_EQ(left.at<cv::Vec3b>(5, 39), cv::Vec3b(218, 218, 218));
   EXPECT_EQ(right.at<cv::Vec3b>(0, 0), cv::Vec3b(212, 212, 212));
 }
+
+// The weighted paper mean runs in row bands; it must equal the plain
+// whole-image formula blur(v*w) / max(blur(w), 1e-5) pixel for pixel.
+TEST(BookPageAnalysis, WeightedMeanEqualsWholeImageFormula) {
+  const int saved = cv::getNumThreads();
+  cv::setNumThreads(7);
+  cv::Mat grey = fixtures::toGray(fixtures::textPage({211, 389}));
+  cv::Mat weights(grey.size(), CV_32F);
+  cv::RNG(5).fill(weights, cv::RNG::UNIFORM, 0.0, 1.0);
+  weights(cv::Rect(0, 0, 80, 120)).setTo(0.0f);
+  for (const int k : {15, 87}) {
+    for (const cv::Mat& values : {grey, cv::Mat()}) {
+      cv::Mat v;
+      (values.empty() ? grey : values).convertTo(v, CV_32F);
+      if (values.empty()) v = v * 0.5f + 3.0f;  // a float input used as it is
+      cv::Mat num;
+      cv::GaussianBlur(v.mul(weights), num, cv::Size(k, k), 0, 0, cv::BORDER_REFLECT);
+      cv::Mat den;
+      cv::GaussianBlur(weights, den, cv::Size(k, k), 0, 0, cv::BORDER_REFLECT);
+      den = cv::max(den, 0.00001f);
+      cv::Mat expected;
+      cv::divide(num, den, expected);
+      const cv::Mat actual =
+          BookPageEnhancer::weightedMean(values.empty() ? v : values, weights, k);
+      ASSERT_EQ(actual.type(), CV_32F);
+      EXPECT_EQ(cv::countNonZero(actual != expected), 0) << "k " << k;
+    }
+  }
+  cv::setNumThreads(saved);
+}

@@ -119,3 +119,25 @@ TEST(CleanReadingGray, TextStrokesDeepenAndPaperTurnsWhite) {
   const cv::Mat binary = tone::standardBinary(clean);
   EXPECT_GT(cv::countNonZero((binary == 0) & strokes), 0.9 * cv::countNonZero(strokes));
 }
+
+// The page stages split their rows across threads; one thread and many must
+// give the same pixels, band edges included.
+TEST(DocumentTone, ThreadCountDoesNotChangePixels) {
+  cv::Mat bgr = fixtures::textPage({333, 290});
+  fixtures::shadeLeftEdge(bgr, 90);
+  const cv::Mat gray = fixtures::toGray(bgr);
+  cv::Mat coverage = full(gray.size());
+  coverage(cv::Rect(0, 0, 40, 60)).setTo(0);
+  const int saved = cv::getNumThreads();
+  cv::setNumThreads(1);
+  const cv::Mat paperOne = tone::normalizePaper(gray, coverage);
+  const cv::Mat cleanOne = tone::cleanReadingGray(paperOne, coverage);
+  cv::setNumThreads(7);
+  const cv::Mat paperMany = tone::normalizePaper(gray, coverage);
+  const cv::Mat cleanMany = tone::cleanReadingGray(paperMany, coverage);
+  cv::setNumThreads(saved);
+  EXPECT_EQ(cv::countNonZero(paperOne != paperMany), 0);
+  EXPECT_EQ(cv::countNonZero(cleanOne != cleanMany), 0);
+  EXPECT_LT(cv::countNonZero(cleanOne < 128), gray.total() / 4);
+  EXPECT_GT(cv::countNonZero(cleanOne < 128), 500);
+}

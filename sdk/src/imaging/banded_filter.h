@@ -1,0 +1,35 @@
+#pragma once
+
+// Whole-page filters split into horizontal bands that run on all cores.
+// OpenCV filters a row range of a larger image with the rows around it (not
+// with border extrapolation), so each band computes exactly the pixels the
+// single whole-image call would; only the work is spread.
+
+#include <functional>
+
+#include <opencv2/core.hpp>
+
+namespace folica::banded {
+
+// Calls `body(y0, y1)` for disjoint bands covering [0, rows), in parallel.
+// The first exception thrown by any band is rethrown once all have finished.
+void forEachRowBand(int rows, const std::function<void(int, int)>& body, int minBandRows = 16);
+
+// src.convertTo(dst, depth, alpha); `dst` never shares `src`'s pixels.
+void convertTo(const cv::Mat& src, cv::Mat& dst, int depth, double alpha = 1.0);
+
+// A zeroed image whose pages are first touched by all cores at once.
+cv::Mat zeros(cv::Size size, int type);
+
+// cv::GaussianBlur with the same arguments; `dst` never shares `src`'s pixels.
+void gaussianBlur(const cv::Mat& src, cv::Mat& dst, cv::Size ksize, double sigmaX,
+                  double sigmaY = 0.0, int borderType = cv::BORDER_DEFAULT);
+
+// cv::dilate / cv::erode with one iteration and the default constant border.
+void dilate(const cv::Mat& src, cv::Mat& dst, const cv::Mat& kernel);
+void erode(const cv::Mat& src, cv::Mat& dst, const cv::Mat& kernel);
+
+// cv::morphologyEx(MORPH_CLOSE) with the default anchor and border.
+void close(const cv::Mat& src, cv::Mat& dst, const cv::Mat& kernel);
+
+}  // namespace folica::banded

@@ -1,0 +1,113 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <stdexcept>
+#include <string>
+
+#include <opencv2/imgproc.hpp>
+
+#include "imaging/banded_filter.h"
+
+namespace {
+
+// Forces several uneven bands whatever the machine's core count.
+class BandThreads {
+ public:
+  explicit BandThreads(int n) : saved_(cv::getNumThreads()) { cv::setNumThreads(n); }
+  ~BandThreads() { cv::setNumThreads(saved_); }
+
+ private:
+  int saved_;
+};
+
+// Smooth paper with random ink blobs: local extremes sit on band edges too.
+cv::Mat page(cv::Size size, int type, unsigned seed) {
+  cv::RNG rng(seed);
+  cv::Mat m(size, CV_32F);
+  rng.fill(m, cv::RNG::UNIFORM, 150.0, 255.0);
+  cv::GaussianBlur(m, m, cv::Size(0, 0), 3.0);
+  for (int i = 0; i < size.area() / 400; ++i) {
+    cv::circle(m, cv::Point(rng.uniform(0, size.width), rng.uniform(0, size.height)), rng.uniform(1, 6),
+               cv::Scalar(rng.uniform(0.0, 90.0)), cv::FILLED);
+  }
+  cv::Mat out;
+  m.convertTo(out, type);
+  return out;
+}
+
+bool identical(const cv::Mat& a, const cv::Mat& b) {
+  if (a.size() != b.size() || a.type() != b.type()) return false;
+  cv::Mat diff;
+  cv::compare(a, b, diff, cv::CMP_NE);
+  return cv::countNonZero(diff.reshape(1)) == 0;
+}
+
+}  // namespace
+
+// Banded filters must equal the whole-image OpenCV call pixel for pixel,
+// including rows next to band edges and image borders.
+TEST(BandedFilter, EqualsWholeImageFilters) {
+  const BandThreads threads(7);
+  const cv::Mat ellipse51 = cv::getStructuringElement(cv::MORPH_ELLIPSE, cv::Size(51, 51));
+  const cv::Mat ellipse17 = cv::getStructuringElement(cv::MORPH_ELLIPSE, cv::Size(17, 17));
+  const cv::Mat square11 = cv::Mat::ones(11, 11, CV_8U);
+  const cv::Mat cross5 = cv::getStructuringElement(cv::MORPH_CROSS, cv::Size(5, 5));
+  const cv::Mat ellipse9x5 = cv::getStructuringElement(cv::MORPH_ELLIPSE, cv::Size(9, 5));
+  const cv::Mat ring7 = [] {  // a holed row takes OpenCV's own path
+    cv::Mat k = cv::getStructuringElement(cv::MORPH_ELLIPSE, cv::Size(7, 7));
+    k.at<uchar>(3, 3) = 0;
+    return k;
+  }();
+  for (const cv::Size size : {cv::Size(301, 257), cv::Size(97, 40), cv::Size(64, 7)}) {
+    SCOPED_TRACE(std::to_string(size.width) + "x" + std::to_string(size.height));
+    const cv::Mat grey = page(size, CV_8UC1, 7);
+    const cv::Mat real = page(size, CV_32FC1, 11);
+    for (const cv::Mat* kernel : {&ellipse51, &ellipse17, &square11, &cross5, &ellipse9x5, &ring7}) {
+      for (const cv::Mat* src : {&grey, &real}) {
+        cv::Mat expected;
+        cv::Mat actual;
+        cv::morphologyEx(*src, expected, cv::MORPH_CLOSE, *kernel);
+        folica::banded::close(*src, actual, *kernel);
+        EXPECT_TRUE(identical(expected, actual)) << "close " << kernel->rows << "x" << kernel->cols;
+        cv::dilate(*src, expected, *kernel);
+        folica::banded::dilate(*src, actual, *kernel);
+        EXPECT_TRUE(identical(expected, actual)) << "dilate " << kernel->rows;
+        cv::erode(*src, expected, *kernel);
+        folica::banded::erode(*src, actual, *kernel);
+        EXPECT_TRUE(identical(expected, actual)) << "erode " << kernel->rows;
+      }
+    }
+    struct Blur {
+      cv::Size k;
+      double sigma;
+      int border;
+    };
+    for (const Blur& b : {Blur{{0, 0}, 18.0, cv::BORDER_DEFAULT}, Blur{{0, 0}, 0.9, cv::BORDER_DEFAULT},
+                          Blur{{61, 61}, 0.0, cv::BORDER_REFLECT}, Blur{{15, 15}, 0.0, cv::BORDER_REFLECT}}) {
+      for (const cv::Mat* src : {&real, &grey}) {
+        cv::Mat expected;
+        cv::GaussianBlur(*src, expected, b.k, b.sigma, b.sigma, b.border);
+        cv::Mat actual = src->clone();
+        folica::banded::gaussianBlur(actual, actual, b.k, b.sigma, b.sigma, b.border);  // in place
+        EXPECT_TRUE(identical(expected, actual)) << "blur " << b.k.width << " sigma " << b.sigma;
+      }
+    }
+  }
+}
+
+TEST(BandedFilter, BandsCoverEveryRowOnceAndPassFailuresOn) {
+  const BandThreads threads(5);
+  for (const int rows : {1, 15, 16, 33, 1000}) {
+    std::vector<std::atomic<int>> seen(static_cast<size_t>(rows));
+    folica::banded::forEachRowBand(rows, [&](int y0, int y1) {
+      for (int y = y0; y < y1; ++y) seen[static_cast<size_t>(y)]++;
+    });
+    for (int y = 0; y < rows; ++y) ASSERT_EQ(seen[static_cast<size_t>(y)].load(), 1) << rows << " row " << y;
+  }
+  EXPECT_THROW(folica::banded::forEachRowBand(
+                   200,
+                   [](int y0, int) {
+                     if (y0 > 0) throw std::runtime_error("band failed");
+                   }),
+               std::runtime_error);
+}
