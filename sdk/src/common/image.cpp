@@ -105,8 +105,17 @@ folica_image* copyImage(const folica_image& source) {
   if (!copy) return nullptr;
   copy->format = source.format;
   const size_t row = static_cast<size_t>(copy->stride);
-  for (int y = 0; y < source.height; ++y) {
-    std::memcpy(copy->data + row * y, source.data + static_cast<size_t>(source.stride) * y, row);
+  const size_t sourceStride = static_cast<size_t>(source.stride);
+  auto copyRows = [&](int from, int to) {
+    for (int y = from; y < to; ++y) std::memcpy(copy->data + row * y, source.data + sourceStride * y, row);
+  };
+  // A fresh buffer costs a page fault per page on first touch; large copies
+  // spread those over the cores instead of paying them one after another.
+  constexpr size_t kParallelBytes = size_t{8} << 20;
+  if (row * static_cast<size_t>(source.height) >= kParallelBytes) {
+    cv::parallel_for_(cv::Range(0, source.height), [&](const cv::Range& r) { copyRows(r.start, r.end); }, 8);
+  } else {
+    copyRows(0, source.height);
   }
   return copy;
 }

@@ -43,6 +43,21 @@ TEST(ImageCopy, LargerSourceStrideIsDropped) {
   EXPECT_EQ(none, nullptr);
 }
 
+TEST(ImageCopy, LargeCopiesKeepEveryRow) {
+  // Large enough to be copied in parallel bands.
+  const int w = 2100, h = 1100;
+  const int64_t stride = int64_t{w} * 4 + 64;
+  std::vector<uint8_t> buf(static_cast<size_t>(stride * h));
+  for (size_t i = 0; i < buf.size(); ++i) buf[i] = static_cast<uint8_t>((i * 2654435761u) >> 13);
+  auto view = makeView(buf, w, h, stride, FOLICA_PIXEL_BGRA);
+  folica_image* out = nullptr;
+  ASSERT_EQ(folica_image_create_copy(&view, &out), 0);
+  ImagePtr img(out);
+  ASSERT_EQ(out->stride, w * 4);
+  for (int y = 0; y < h; ++y)
+    ASSERT_EQ(std::memcmp(out->data + size_t(y) * w * 4, buf.data() + y * stride, size_t(w) * 4), 0) << y;
+}
+
 TEST(ImageCopy, ArgumentChecks) {
   std::vector<uint8_t> buf(64, 1);
   auto view = makeView(buf, 4, 4, 4, FOLICA_PIXEL_GRAY8);
