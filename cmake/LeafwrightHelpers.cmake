@@ -20,23 +20,52 @@ function(leafwright_add_test_dirs root)
     if(NOT _srcs)
       continue()
     endif()
-    set(_t ${ARG_PREFIX}_${_d}_tests)
-    add_executable(${_t} ${_srcs})
-    target_link_libraries(${_t} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
-    target_include_directories(${_t} PRIVATE ${root})
-    target_compile_definitions(${_t} PRIVATE
-      LEAFWRIGHT_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
-      LEAFWRIGHT_BINARY_DIR="${CMAKE_BINARY_DIR}"
-      LEAFWRIGHT_TEST_DIR="${root}/${_d}")
-    if(ARG_PCH)
-      target_precompile_headers(${_t} PRIVATE ${ARG_PCH})
-    endif()
-    gtest_discover_tests(${_t}
-      DISCOVERY_MODE PRE_TEST
-      DISCOVERY_TIMEOUT 60
-      PROPERTIES TIMEOUT 300 LABELS "${ARG_PREFIX};${_d}"
-                 ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+    leafwright_add_test_program(${ARG_PREFIX}_${_d}_tests ${root}/${_d}
+      LIBS ${ARG_LIBS} PCH ${ARG_PCH} LABELS ${ARG_PREFIX} ${_d})
   endforeach()
+endfunction()
+
+# leafwright_add_test_program(<target> <dir> LIBS <libs...> [PCH <headers...>]
+#   [DEFINES <definitions...>] [DEPENDS <targets...>] [LABELS <labels...>])
+# One GoogleTest program from the .cpp files of <dir>, its tests discovered
+# when CTest runs; the folder above <dir> is on the include path.
+function(leafwright_add_test_program target dir)
+  cmake_parse_arguments(ARG "" "" "LIBS;PCH;DEFINES;DEPENDS;LABELS" ${ARGN})
+  file(GLOB _srcs CONFIGURE_DEPENDS ${dir}/*.cpp)
+  add_executable(${target} ${_srcs})
+  target_link_libraries(${target} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+  get_filename_component(_parent ${dir} DIRECTORY)
+  target_include_directories(${target} PRIVATE ${_parent})
+  target_compile_definitions(${target} PRIVATE
+    LEAFWRIGHT_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
+    LEAFWRIGHT_BINARY_DIR="${CMAKE_BINARY_DIR}"
+    LEAFWRIGHT_TEST_DIR="${dir}"
+    ${ARG_DEFINES})
+  if(ARG_PCH)
+    target_precompile_headers(${target} PRIVATE ${ARG_PCH})
+  endif()
+  if(ARG_DEPENDS)
+    add_dependencies(${target} ${ARG_DEPENDS})
+  endif()
+  gtest_discover_tests(${target}
+    DISCOVERY_MODE PRE_TEST
+    DISCOVERY_TIMEOUT 60
+    PROPERTIES TIMEOUT 300 LABELS "${ARG_LABELS}"
+               ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+endfunction()
+
+# leafwright_generate_test_models(<target> SCRIPT <script.py> OUTPUT <folder>
+#   STAMP <one file the script writes>)
+# Runs a model-writing script with the system Python (which has onnx) at
+# build time; tests depend on <target>.
+function(leafwright_generate_test_models target)
+  cmake_parse_arguments(ARG "" "SCRIPT;OUTPUT;STAMP" "" ${ARGN})
+  add_custom_command(
+    OUTPUT ${ARG_OUTPUT}/${ARG_STAMP}
+    COMMAND /usr/bin/python3 ${ARG_SCRIPT} ${ARG_OUTPUT}
+    DEPENDS ${ARG_SCRIPT}
+    COMMENT "Writing test models with ${ARG_SCRIPT}")
+  add_custom_target(${target} DEPENDS ${ARG_OUTPUT}/${ARG_STAMP})
 endfunction()
 
 # leafwright_add_benchmarks(<dir> LIBS <libs...>): one program per .cpp file,
