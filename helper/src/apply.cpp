@@ -209,7 +209,7 @@ int runApply(const Options& opts, const std::string& selfPath) {
     // The installed helper (not this temporary copy, which the user could
     // change) does the file work with administrator rights; it launches
     // nothing, and this unprivileged side relaunches as the user.
-    std::string installedHelper = opts.target + "/Contents/Helpers/VarnelUpdateHelper";
+    std::string installedHelper = opts.target + "/libexec/VarnelUpdateHelper";
     if (::access(installedHelper.c_str(), X_OK) != 0) installedHelper = selfPath;
     std::vector<std::string> args = {installedHelper, "--mode", "apply", "--tar", opts.tar, "--target",
                                      opts.target, "--backup-dir", opts.backupDir};

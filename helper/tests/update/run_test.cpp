@@ -264,7 +264,7 @@ TEST_F(Apply, ElevatesThroughPkexecAndRelaunchesAsUser) {
   ::chmod((t / "shared").c_str(), 01777);
   std::string launched = t / "shared/launched";
   writeFile(target() + "/Contents/MacOS/Leafwright", "#!/bin/sh\necho \"$1\" > '" + launched + "'\n", 0755);
-  writeFile(target() + "/Contents/Helpers/VarnelUpdateHelper", "#!/bin/sh\nexit 0\n", 0755);
+  writeFile(target() + "/libexec/VarnelUpdateHelper", "#!/bin/sh\nexit 0\n", 0755);
   if (!root) ::chmod(target().c_str(), 0555);
 
   for (int pkexecExit : {0, 126}) {
@@ -281,7 +281,7 @@ TEST_F(Apply, ElevatesThroughPkexecAndRelaunchesAsUser) {
                        {"PATH=" + (t / "bin") + ":/usr/bin:/bin", "HOME=" + (t / "shared")}, root ? nobody : -1);
     EXPECT_EQ(r.exitCode, pkexecExit == 0 ? 0 : 1) << r.err;
     std::string pk = readFile(recorded);
-    EXPECT_EQ(pk.rfind(target() + "/Contents/Helpers/VarnelUpdateHelper\n--mode\napply\n", 0), 0u) << pk;
+    EXPECT_EQ(pk.rfind(target() + "/libexec/VarnelUpdateHelper\n--mode\napply\n", 0), 0u) << pk;
     EXPECT_EQ(pk.find("--launch"), std::string::npos) << "the privileged side launches nothing";
     EXPECT_EQ(pk.find("--pid"), std::string::npos);
     EXPECT_NE(pk.find("--new-version\n2.0.0\n"), std::string::npos);
