@@ -1,6 +1,7 @@
 #include "services/update/TarCreator.h"
 
 #include <QDebug>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QStringList>
@@ -87,7 +88,7 @@ int deterministicMode(const QString& path)
 QByteArray linkText(const QString& diskPath)
 {
     const QFileInfo info(diskPath);
-    const QString target = info.symLinkTarget();
+    const QString target = QDir::cleanPath(info.symLinkTarget());
     const QString prefix = info.absolutePath() + QLatin1Char('/');
     if (target.startsWith(prefix))
         return target.mid(prefix.size()).toUtf8();

@@ -112,12 +112,11 @@ void UpdateDownloader::onFinished()
 void UpdateDownloader::onError(QNetworkReply::NetworkError)
 {
     const QString error = m_reply ? m_reply->errorString() : QStringLiteral("Download error");
-    // Disconnected before the abort, so the abort cannot report this
-    // transfer a second time.
+    // The reply has failed already; it is dropped without an abort, which
+    // would report the same transfer a second time.
     if (QNetworkReply* reply = m_reply.data()) {
         m_reply = nullptr;
         reply->disconnect(this);
-        reply->abort();
         reply->deleteLater();
     }
     releaseFile();
