@@ -51,6 +51,11 @@ UpdateDialog::UpdateDialog(QWidget* parent)
     m_progressBar = new QProgressBar(contentWidget());
     m_progressBar->setRange(0, 100);
     m_progressBar->setFixedHeight(6);
+    // The application's bar rule is 8 pixels high; this one is slimmer, and
+    // the fixed-size window has no room to spare.
+    m_progressBar->setStyleSheet(QStringLiteral(
+        "QProgressBar { min-height: 6px; max-height: 6px; border-radius: 3px; }"
+        " QProgressBar::chunk { border-radius: 3px; }"));
     m_progressBar->setTextVisible(false);
     m_progressBar->hide();
     layout->addWidget(m_progressBar);
