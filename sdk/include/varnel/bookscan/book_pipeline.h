@@ -1,0 +1,56 @@
+#pragma once
+
+// The exported classical book pipeline: page detection with geometry
+// preparation, the automatic gutter preflight, page processing and the
+// geometry gate every sampling stage sits behind.
+
+#include <memory>
+#include <string>
+
+#include <opencv2/core.hpp>
+
+#include "folica/folica_export.h"
+#include "varnel/bookscan/book_records.h"
+
+namespace varnel::bookscan {
+
+class FOLICA_API BookPipeline {
+ public:
+  // Throws std::invalid_argument("Invalid book pipeline resource limits")
+  // for limits outside the ranges documented on PipelineConfig.
+  explicit BookPipeline(const PipelineConfig& config);
+  ~BookPipeline();
+  BookPipeline(const BookPipeline&) = delete;
+  BookPipeline& operator=(const BookPipeline&) = delete;
+
+  // Detection plus geometry preparation. A failed preparation comes back as
+  // a review note on an ok detection, never as an exception.
+  DetectionResult detect(const cv::Mat& image, Layout layout);
+
+  // Dewarps the pages of one photograph. Never throws for a failure: every
+  // error, a cancellation included, becomes the failure result. A non-null
+  // geometry (the user's reviewed one) replaces detection.
+  ProcessResult process(const cv::Mat& image, Layout layout, const DetectionResult* geometry);
+
+  // Proves with a reduced dewarp that each inner edge moved into blank
+  // margin is usable; refines the detection in place.
+  bool preflightAutomaticGutter(const cv::Mat& image, DetectionResult& detection,
+                                std::string& reason);
+
+  // Fits physical edges, places the shared gutter and attaches the crease.
+  // True: the detection holds the prepared geometry and reason is emptied.
+  // False: the detection is unchanged and reason says why.
+  static bool preparePageGeometry(const cv::Mat& image, DetectionResult& detection,
+                                  std::string& reason);
+
+  // True when the detection is a geometry the engine may sample from this
+  // photograph; otherwise reason holds the message of the first failed check.
+  static bool validateGeometry(const DetectionResult& detection, cv::Size imageSize,
+                               std::string& reason);
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace varnel::bookscan
