@@ -110,28 +110,73 @@ TEST_F(EndToEnd, BadSignatureOrUnsignedFirstDeltaTakesTheFullPackage)
     }
 }
 
-TEST_F(EndToEnd, DeltaIsRefusedBeforeDownloadWhenItCannotBeTrusted)
+// Every delta that cannot be trusted or used ends in the full package, which
+// installs the same new archive.
+TEST_F(EndToEnd, UnusableDeltasTakeTheFullPackage)
 {
+    auto delta = [](QJsonObject& m, const std::function<void(QJsonObject&)>& f) {
+        QJsonObject d = m["deltas"].toArray().at(0).toObject();
+        f(d);
+        m["deltas"] = QJsonArray{d};
+    };
     struct Case {
         const char* what;
         std::function<void(QJsonObject&)> change;
         std::function<void(UpdateConfig::Overrides&)> config;
-        const char* log;
+        const char* log; // the one line that names the reason; empty: none
+        bool patchFetched;
     };
     const Case cases[] = {
         {"bad result digest",
-         [](QJsonObject& d) { d["result_sha256"] = d["result_sha256"].toString().left(63); },
-         [](UpdateConfig::Overrides&) {}, "Delta result_sha256 is not a SHA-256 digest"},
+         [&](QJsonObject& m) { delta(m, [](QJsonObject& d) { d["result_sha256"] = d["result_sha256"].toString().left(63); }); },
+         [](UpdateConfig::Overrides&) {}, "Delta result_sha256 is not a SHA-256 digest", false},
         {"no key", [](QJsonObject&) {}, [](UpdateConfig::Overrides& o) { o.publicKeyHex.clear(); },
-         "Update public key missing or invalid"},
-        {"patch not smaller", [this](QJsonObject& d) { d["patch_size"] = QFileInfo(www + "/full.tar.zst").size(); },
-         [](UpdateConfig::Overrides&) {}, "Delta patch not smaller than full package"},
+         "Update public key missing or invalid", false},
+        {"bad key", [](QJsonObject&) {}, [](UpdateConfig::Overrides& o) { o.publicKeyHex = QString(64, 'g'); },
+         "Update public key missing or invalid", false},
+        {"patch not smaller",
+         [&](QJsonObject& m) {
+             const qint64 full = m["full"].toObject()["size"].toInteger();
+             delta(m, [full](QJsonObject& d) { d["patch_size"] = full; });
+         },
+         [](UpdateConfig::Overrides&) {}, "Delta patch not smaller than full package", false},
+        {"mandatory", [](QJsonObject& m) { m["min_supported_version"] = "4.5.0"; }, [](UpdateConfig::Overrides&) {}, "",
+         false},
+        {"other baseline",
+         [](QJsonObject& m) {
+             QJsonObject a = m["archive_sha256_by_version"].toObject();
+             a["4.1.0"] = QString(64, 'b');
+             m["archive_sha256_by_version"] = a;
+         },
+         [](UpdateConfig::Overrides&) {}, "Installed update baseline differs from CDN manifest", false},
+        {"patch digest",
+         [&](QJsonObject& m) { delta(m, [](QJsonObject& d) { d["patch_sha256"] = QString(64, 'c'); }); },
+         [](UpdateConfig::Overrides&) {}, "Delta SHA-256 mismatch, fallback to full", true},
+        {"no file list", [](QJsonObject& m) { m["file_list_by_version"] = QJsonObject{}; },
+         [](UpdateConfig::Overrides&) {}, "No file_list for version 4.1.0 , fallback to full", true},
+        {"list of 15 bytes",
+         [this](QJsonObject& m) {
+             writeBytes(www + "/lists/short.txt", "Leafwright/a/b\n");
+             m["file_list_by_version"] = QJsonObject{{"4.1.0", server->url("/lists/short.txt")}};
+         },
+         [](UpdateConfig::Overrides&) {}, "file_list is empty or too small, fallback to full", true},
+        {"list missing",
+         [this](QJsonObject& m) { m["file_list_by_version"] = QJsonObject{{"4.1.0", server->url("/lists/none.txt")}}; },
+         [](UpdateConfig::Overrides&) {}, "file_list download failed:", true},
+        {"rebuilt source differs",
+         [](QJsonObject& m) {
+             QJsonObject a = m["archive_sha256_by_version"].toObject();
+             a["4.1.0"] = a["4.1.0"].toString().toUpper();
+             m["archive_sha256_by_version"] = a;
+         },
+         [this](UpdateConfig::Overrides&) { writeBytes(install + "/share/leafwright/translations/zh.qm", "edited"); },
+         "Local archive creation/verification failed, fallback to full", true},
     };
+    const QByteArray translations = readBytes(install + "/share/leafwright/translations/zh.qm");
     for (const Case& c : cases) {
+        writeBytes(install + "/share/leafwright/translations/zh.qm", translations);
         QJsonObject m = manifest();
-        QJsonObject d = m["deltas"].toArray().at(0).toObject();
-        c.change(d);
-        m["deltas"] = QJsonArray{d};
+        c.change(m);
         publish(m);
         UpdateConfig::Overrides o = overrides;
         c.config(o);
@@ -140,11 +185,16 @@ TEST_F(EndToEnd, DeltaIsRefusedBeforeDownloadWhenItCannotBeTrusted)
         UpdateService service(nullptr);
         testsupport::MessageCapture capture;
         ASSERT_EQ(runUpdate(service), ReadyToApply) << c.what;
-        EXPECT_EQ(server->count("/patch.vcdiff"), 0) << c.what;
+        EXPECT_EQ(server->count("/patch.vcdiff"), c.patchFetched ? 1 : 0) << c.what;
         EXPECT_EQ(server->count("/full.tar.zst"), 1) << c.what;
-        EXPECT_EQ(countLines(capture, c.log), 1) << c.what;
+        if (*c.log)
+            EXPECT_EQ(countLines(capture, c.log), 1) << c.what;
+        else
+            EXPECT_EQ(countLines(capture, "using full mode") + countLines(capture, "Delta mode"), 0)
+                << c.what << ": no word about the delta";
         EXPECT_EQ(sha(newTarInTemp()), sha(newTar)) << c.what;
     }
+    UpdateConfig::setForTesting(&overrides);
 }
 
 TEST_F(EndToEnd, DamagedCacheIsRebuiltExactlyOnce)
