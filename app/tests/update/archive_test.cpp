@@ -146,13 +146,17 @@ TEST_F(Archive, MissingAndFolderEntriesAreSkipped)
     QDir().mkpath(path("B/folder"));
     testsupport::MessageCapture capture;
     bool ok = false;
-    const QByteArray a = create({"B/ok", "B/folder", "B/gone"}, "B", &ok);
+    file("secret", "not part of the application");
+    const QByteArray a = create({"B/ok", "B/folder", "B/gone", "B/../secret"}, "B", &ok);
     EXPECT_TRUE(ok);
     const QString log = capture.texts().join("\n");
     EXPECT_TRUE(log.contains("Cannot read: " + path("B/folder"))) << log.toStdString();
     EXPECT_TRUE(log.contains("Missing: " + path("B/gone"))) << log.toStdString();
+    EXPECT_TRUE(log.contains("Refused path: B/../secret")) << log.toStdString();
+    EXPECT_TRUE(log.contains("Skipped 3 missing files")) << log.toStdString();
     EXPECT_TRUE(log.contains("entries: 1")) << log.toStdString();
     EXPECT_EQ(a.size(), 10240);
+    EXPECT_FALSE(a.contains("not part of the application"));
 
     EXPECT_FALSE(TarCreator::create(path("x.tar"), path("no-list.txt"), dir.path(), "B"));
     EXPECT_FALSE(QFile::exists(path("x.tar")));

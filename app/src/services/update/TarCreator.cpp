@@ -143,6 +143,13 @@ bool TarCreator::create(const QString& outputPath, const QString& fileListPath, 
         if (remap && entry.startsWith(remapFrom))
             relative = bundleName + entry.mid(prefix.size());
         const QString diskPath = baseDir + QLatin1Char('/') + relative;
+        // The list comes from the network: a name that climbs out of the
+        // base folder would pull other files of this machine into the archive.
+        if (relative.split(QLatin1Char('/')).contains(QStringLiteral(".."))) {
+            qWarning().noquote() << "[TarCreator]" << "Refused path:" << entry;
+            ++skipped;
+            continue;
+        }
         const QFileInfo info(diskPath);
 
         if (info.isSymLink()) {
