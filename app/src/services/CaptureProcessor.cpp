@@ -11,11 +11,10 @@ namespace {
 
 // One document colour mode through the library, in the pixel format the
 // library chose; null (and the warning with the code) when it failed.
-QImage colourMode(const QImage& image, int mode, const char* warning)
+QImage colourMode(const folica_image* source, int mode, const char* warning)
 {
-    const FolicaImageRef source = FolicaImageRef::fromQImage(image);
     folica_image* out = nullptr;
-    const int code = folica_apply_color_mode(source.get(), mode, &out);
+    const int code = folica_apply_color_mode(source, mode, &out);
     if (code != 0) {
         qWarning() << warning << code;
         if (out)
@@ -23,6 +22,34 @@ QImage colourMode(const QImage& image, int mode, const char* warning)
         return {};
     }
     return FolicaImageRef::toQImage(out);
+}
+
+QImage colourMode(const QImage& image, int mode, const char* warning)
+{
+    return colourMode(FolicaImageRef::fromQImage(image).get(), mode, warning);
+}
+
+// The library colour mode of a document effect; -1 for the effects that
+// leave the image unchanged on the document path.
+int colourModeOf(CaptureProcessor::ImageEffect effect)
+{
+    switch (effect) {
+    case CaptureProcessor::EffectGrayscale:
+    case CaptureProcessor::EffectBleachGray:
+        return FOLICA_COLOR_MODE_CLEAN_GRAY;
+    case CaptureProcessor::EffectBinary:
+    case CaptureProcessor::EffectBleachBinary:
+        return FOLICA_COLOR_MODE_BLACK_WHITE;
+    case CaptureProcessor::EffectBinaryKeepStamps:
+        return FOLICA_COLOR_MODE_BLACK_WHITE_STAMPS;
+    default:
+        return -1;
+    }
+}
+
+const char* warningOf(CaptureProcessor::ImageEffect effect)
+{
+    return effect == CaptureProcessor::EffectBinary ? "Document black-white failed:" : "Document effect failed:";
 }
 
 bool anyNull(const QList<QImage>& images)
@@ -59,12 +86,17 @@ CaptureProcessor::ProcessResult CaptureProcessor::process(const QImage& image, c
     emit progressChanged(20, tr("裁剪处理..."));
 
     bool cropFailed = false;
+    // A single crop stays a library image until its pixels are needed, so
+    // a colour mode takes it without a round trip through QImage.
+    capture_detail::Crop crop;
+    bool cropped = false;
     const SelectionRegion& region = params.customRegion;
     const bool regionUsable = region.type != SelectionRegion::None && region.polygon.size() >= 3;
     switch (params.cropMode) {
     case AutoCropSingle:
         if (params.detection.valid && params.detection.corners.size() >= 4) {
-            working = perspectiveCrop(image, params.detection.corners);
+            crop = capture_detail::perspectiveCropInLibrary(image, params.detection.corners);
+            cropped = true;
         } else if (m_detector) {
             const DetectionResult found = m_detector->detect(image, true);
             if (found.valid && found.corners.size() > 3)
@@ -77,27 +109,37 @@ CaptureProcessor::ProcessResult CaptureProcessor::process(const QImage& image, c
             working = result.images.first();
         break;
     case CustomPolygon:
-        if (regionUsable)
-            working = perspectiveCrop(image, region.polygon);
+        if (regionUsable) {
+            crop = capture_detail::perspectiveCropInLibrary(image, region.polygon);
+            cropped = true;
+        }
         break;
     case CustomRectangle:
-        if (regionUsable)
-            working = rectangleCrop(image, region.polygon.boundingRect());
+        if (regionUsable) {
+            crop = capture_detail::rectangleCropInLibrary(image, region.polygon.boundingRect());
+            cropped = true;
+        }
         break;
     default:
         break;
     }
-    if (cropFailed || working.isNull() || anyNull(result.images)) {
+    if (cropped && !crop.handle)
+        working = crop.image;
+    if (cropFailed || (cropped ? crop.isNull() : working.isNull()) || anyNull(result.images)) {
         result.error = tr("裁剪边缘无法安全修正，请调整裁剪范围后重试。");
         return result;
     }
 
     emit progressChanged(60, tr("应用效果..."));
-    if (result.images.isEmpty()) {
+    if (cropped && crop.handle) {
+        const int mode = colourModeOf(params.effect);
+        working = mode >= 0 ? colourMode(crop.handle.get(), mode, warningOf(params.effect))
+                            : applyEffect(crop.toImage(), params.effect, params.binaryThreshold);
+    } else if (result.images.isEmpty()) {
         working = applyEffect(working, params.effect, params.binaryThreshold);
     } else {
-        for (QImage& cropped : result.images)
-            cropped = applyEffect(cropped, params.effect, params.binaryThreshold);
+        for (QImage& each : result.images)
+            each = applyEffect(each, params.effect, params.binaryThreshold);
         working = result.images.first();
     }
     if (working.isNull() || anyNull(result.images)) {
@@ -174,22 +216,12 @@ void CaptureProcessor::cropMultiple(const QImage& image, const ProcessParams& pa
     }
 }
 
-QImage CaptureProcessor::applyEffect(const QImage& image, ImageEffect effect, int threshold)
+QImage CaptureProcessor::applyEffect(const QImage& image, ImageEffect effect, int)
 {
-    if (image.isNull())
+    const int mode = colourModeOf(effect);
+    if (image.isNull() || mode < 0)
         return image.copy();
-    switch (effect) {
-    case EffectGrayscale:
-        return applyCleanPaperEffect(image, EffectBleachGray);
-    case EffectBinary:
-        return toBinary(image, threshold);
-    case EffectBinaryKeepStamps:
-    case EffectBleachGray:
-    case EffectBleachBinary:
-        return applyCleanPaperEffect(image, effect);
-    default:
-        return image.copy();
-    }
+    return colourMode(image, mode, warningOf(effect));
 }
 
 QImage CaptureProcessor::perspectiveCrop(const QImage& image, const QPolygonF& polygon)
@@ -204,9 +236,7 @@ QImage CaptureProcessor::rectangleCrop(const QImage& image, const QRectF& rect)
 
 QImage CaptureProcessor::toBinary(const QImage& image, int)
 {
-    if (image.isNull())
-        return image.copy();
-    return colourMode(image, FOLICA_COLOR_MODE_BLACK_WHITE, "Document black-white failed:");
+    return applyEffect(image, EffectBinary, 0);
 }
 
 QImage CaptureProcessor::applyCleanPaperEffect(const QImage& image, ImageEffect effect)

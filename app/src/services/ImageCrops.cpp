@@ -1,27 +1,52 @@
 #include "services/ImageCrops.h"
 
 #include "folica/folica_imaging.h"
-#include "utils/FolicaImageRef.h"
 
 namespace capture_detail {
 
 namespace {
 
-// Repairs the crop's edges and brings it back in `format`; consumes `crop`.
-QImage repairedCrop(folica_image* crop, QImage::Format format)
+// Repairs the crop's edges; consumes `crop`. Empty when either step failed.
+FolicaImageRef repaired(folica_image* crop)
 {
     if (!crop)
         return {};
     const FolicaImageRef owned = FolicaImageRef::adopt(crop);
-    return FolicaImageRef::toQImage(folica_edge_repair(owned.get()), format);
+    return FolicaImageRef::adopt(folica_edge_repair(owned.get()));
+}
+
+Crop libraryCrop(folica_image* crop, QImage::Format format)
+{
+    Crop result;
+    result.handle = repaired(crop);
+    result.format = format;
+    return result;
+}
+
+Crop unchanged(const QImage& image)
+{
+    Crop result;
+    result.image = image.copy();
+    result.format = image.format();
+    return result;
 }
 
 } // namespace
 
-QImage perspectiveCrop(const QImage& image, const QPolygonF& polygon)
+QImage Crop::toImage() const
+{
+    if (!handle)
+        return image;
+    QImage pixels = FolicaImageRef::copyImage(handle.get());
+    if (!pixels.isNull() && format != QImage::Format_Invalid && pixels.format() != format)
+        pixels = pixels.convertToFormat(format);
+    return pixels;
+}
+
+Crop perspectiveCropInLibrary(const QImage& image, const QPolygonF& polygon)
 {
     if (polygon.size() != 4 || image.isNull())
-        return image.copy();
+        return unchanged(image);
     const FolicaImageRef source = FolicaImageRef::fromQImage(image);
     if (!source)
         return {};
@@ -30,21 +55,31 @@ QImage perspectiveCrop(const QImage& image, const QPolygonF& polygon)
         corners[i].x = static_cast<float>(polygon[i].x());
         corners[i].y = static_cast<float>(polygon[i].y());
     }
-    return repairedCrop(folica_crop_perspective(source.get(), corners, 0, 0), image.format());
+    return libraryCrop(folica_crop_perspective(source.get(), corners, 0, 0), image.format());
+}
+
+Crop rectangleCropInLibrary(const QImage& image, const QRectF& rect)
+{
+    if (image.isNull() || rect.width() <= 0 || rect.height() <= 0)
+        return unchanged(image);
+    const QRect area = rect.toRect().intersected(image.rect());
+    if (area.isEmpty())
+        return unchanged(image);
+    const FolicaImageRef source = FolicaImageRef::fromQImage(image);
+    if (!source)
+        return {};
+    return libraryCrop(folica_crop_rect(source.get(), area.x(), area.y(), area.width(), area.height()),
+                       image.format());
+}
+
+QImage perspectiveCrop(const QImage& image, const QPolygonF& polygon)
+{
+    return perspectiveCropInLibrary(image, polygon).toImage();
 }
 
 QImage rectangleCrop(const QImage& image, const QRectF& rect)
 {
-    if (image.isNull() || rect.width() <= 0 || rect.height() <= 0)
-        return image.copy();
-    const QRect area = rect.toRect().intersected(image.rect());
-    if (area.isEmpty())
-        return image.copy();
-    const FolicaImageRef source = FolicaImageRef::fromQImage(image);
-    if (!source)
-        return {};
-    return repairedCrop(folica_crop_rect(source.get(), area.x(), area.y(), area.width(), area.height()),
-                        image.format());
+    return rectangleCropInLibrary(image, rect).toImage();
 }
 
 } // namespace capture_detail

@@ -306,6 +306,42 @@ TEST_F(CaptureProcessorTest, EffectsFollowTheDocumentPath)
     }
     EXPECT_EQ(other, 0);
     EXPECT_GT(dark, 500); // the text lines
+
+    // The pipeline gives what the public crop and effect give one after the
+    // other, for every crop kind.
+    const QPolygonF quad = scenes::polygon(singlePage);
+    struct Case {
+        CaptureProcessor::CropMode mode;
+        QImage expectedCrop;
+    };
+    for (const Case& c : {Case{CaptureProcessor::CustomPolygon, processor.perspectiveCrop(*frame, quad)},
+                          Case{CaptureProcessor::CustomRectangle, processor.rectangleCrop(*frame, quad.boundingRect())}}) {
+        for (auto effect : {CaptureProcessor::EffectBinary, CaptureProcessor::EffectBleachBinary,
+                            CaptureProcessor::EffectOriginal}) {
+            Params p;
+            p.cropMode = c.mode;
+            p.customRegion = {SelectionRegion::Polygon, quad};
+            p.effect = effect;
+            const CaptureProcessor::ProcessResult r = processor.process(*frame, p);
+            ASSERT_TRUE(r.success);
+            EXPECT_EQ(r.image, processor.applyEffect(c.expectedCrop, effect, 128)) << c.mode << " " << effect;
+        }
+    }
+    EXPECT_EQ(processor.perspectiveCrop(*frame, quad).format(), QImage::Format_RGB32);
+}
+
+TEST_F(CaptureProcessorTest, AFailedCropGivesTheCropText)
+{
+    Params params;
+    params.cropMode = CaptureProcessor::CustomPolygon;
+    params.customRegion.type = SelectionRegion::Polygon;
+    params.customRegion.polygon = scenes::polygon(singlePage);
+    params.customRegion.polygon[1] = QPointF(std::numeric_limits<double>::infinity(), 10);
+    params.effect = CaptureProcessor::EffectBinary;
+    const CaptureProcessor::ProcessResult result = processor.process(*frame, params);
+    EXPECT_FALSE(result.success);
+    EXPECT_EQ(result.error, kCropText);
+    EXPECT_TRUE(processor.perspectiveCrop(*frame, params.customRegion.polygon).isNull());
 }
 
 TEST_F(CaptureProcessorTest, MissingModelFailsTheEffectWithItsText)
