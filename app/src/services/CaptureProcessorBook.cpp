@@ -110,6 +110,14 @@ void setStampLayer(BookEffectRequest& request, const QImage& stampLayer, const Q
         request.stamps.regions.push_back(regionFromJson(value.toObject()));
 }
 
+void setStrengths(BookEffectRequest& request, const BookEnhancementSettings& settings)
+{
+    request.faintInkRetention = settings.faintInkRetention;
+    request.speckleRemoval = settings.speckleRemoval;
+    request.bleedthroughSuppression = settings.bleedthroughSuppression;
+    request.repairStrokes = settings.repairStrokes;
+}
+
 void render(const BookEffectRequest& request, BookEffectResult& result)
 {
     if (zv_bookscan_render_effect(&request, &result) != 0)
@@ -232,10 +240,7 @@ QImage CaptureProcessor::applyBookEffect(const QImage& page, ImageEffect effect,
     if (!repairMask.isNull())
         request.paperRepair = greyView(repairMask, repairHolder);
     request.preset = preset;
-    request.faintInkRetention = settings.faintInkRetention;
-    request.speckleRemoval = settings.speckleRemoval;
-    request.bleedthroughSuppression = settings.bleedthroughSuppression;
-    request.repairStrokes = settings.repairStrokes;
+    setStrengths(request, settings);
     if (preset == 7)
         request.sealModelPath = bookscan_detail::stampModelPath().toUtf8().toStdString();
     const bool stampLayerPassed = preserveStampColors && !stampLayer.isNull();
@@ -309,11 +314,7 @@ QImage CaptureProcessor::standardBookBinary(const QImage& page, QJsonObject* rep
     QImage greyHolder;
     request.image = greyView(page, greyHolder);
     request.preset = 6;
-    const BookEnhancementSettings defaults;
-    request.faintInkRetention = defaults.faintInkRetention;
-    request.speckleRemoval = defaults.speckleRemoval;
-    request.bleedthroughSuppression = defaults.bleedthroughSuppression;
-    request.repairStrokes = defaults.repairStrokes;
+    setStrengths(request, BookEnhancementSettings());
 
     BookEffectResult result;
     render(request, result);
@@ -344,11 +345,7 @@ QImage CaptureProcessor::addBookStamps(const QImage& binary, const QImage& page,
     BookEffectRequest request;
     request.image = bgrPage(page);
     request.preset = 8;
-    const BookEnhancementSettings defaults;
-    request.faintInkRetention = defaults.faintInkRetention;
-    request.speckleRemoval = defaults.speckleRemoval;
-    request.bleedthroughSuppression = defaults.bleedthroughSuppression;
-    request.repairStrokes = defaults.repairStrokes;
+    setStrengths(request, BookEnhancementSettings());
     request.sealModelPath = bookscan_detail::stampModelPath().toUtf8().toStdString();
     QImage coverageHolder, stampHolder;
     if (!coverage.isNull())

@@ -1,3 +1,4 @@
+#include "support/env_guard.h"
 #include "support/qt_test_env.h"
 
 #include "capture/scenes.h"
@@ -26,28 +27,7 @@ public:
     QList<QSize> searched;
 };
 
-class EnvGuard {
-public:
-    EnvGuard(const char* name, const QByteArray& value)
-        : m_name(name)
-        , m_had(qEnvironmentVariableIsSet(name))
-        , m_old(qgetenv(name))
-    {
-        qputenv(name, value);
-    }
-    ~EnvGuard()
-    {
-        if (m_had)
-            qputenv(m_name, m_old);
-        else
-            qunsetenv(m_name);
-    }
-
-private:
-    const char* m_name;
-    bool m_had;
-    QByteArray m_old;
-};
+using testsupport::EnvGuard;
 
 bool nearSize(const QSize& actual, const QSize& expected, double tolerance)
 {
