@@ -171,10 +171,15 @@ void CaptureProcessor::cropMultiple(const QImage& image, const ProcessParams& pa
         }
         images << crop;
     };
+    // The frame crosses into the library once for all its regions.
+    FolicaImageRef source;
     const auto acceptRegion = [&](const DetectionResult& found) {
         if (!found.valid || found.corners.size() <= 3)
             return;
-        acceptCrop(perspectiveCrop(image, found.corners), found.boundingRect);
+        if (!source && found.corners.size() == 4)
+            source = FolicaImageRef::fromQImage(image);
+        acceptCrop(capture_detail::perspectiveCropInLibrary(image, source, found.corners).toImage(),
+                   found.boundingRect);
     };
 
     if (m_detector) {

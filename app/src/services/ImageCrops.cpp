@@ -47,7 +47,13 @@ Crop perspectiveCropInLibrary(const QImage& image, const QPolygonF& polygon)
 {
     if (polygon.size() != 4 || image.isNull())
         return unchanged(image);
-    const FolicaImageRef source = FolicaImageRef::fromQImage(image);
+    return perspectiveCropInLibrary(image, FolicaImageRef::fromQImage(image), polygon);
+}
+
+Crop perspectiveCropInLibrary(const QImage& image, const FolicaImageRef& source, const QPolygonF& polygon)
+{
+    if (polygon.size() != 4 || image.isNull())
+        return unchanged(image);
     if (!source)
         return {};
     folica_point2f corners[4];

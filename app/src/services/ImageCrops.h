@@ -26,6 +26,8 @@ struct Crop {
 
 // The same crops as below, leaving a library result in the library.
 Crop perspectiveCropInLibrary(const QImage& image, const QPolygonF& polygon);
+// The same from a library copy of `image` made once for several crops.
+Crop perspectiveCropInLibrary(const QImage& image, const FolicaImageRef& source, const QPolygonF& polygon);
 Crop rectangleCropInLibrary(const QImage& image, const QRectF& rect);
 
 // Crops only an exactly four-point polygon (top-left, top-right,
