@@ -1,0 +1,255 @@
+#include "services/CaptureProcessor.h"
+
+#include <QDebug>
+
+#include "folica/folica_effects.h"
+#include "services/DocumentDetector.h"
+#include "services/ImageCrops.h"
+#include "utils/FolicaImageRef.h"
+
+namespace {
+
+// One document colour mode through the library, in the pixel format the
+// library chose; null (and the warning with the code) when it failed.
+QImage colourMode(const folica_image* source, int mode, const char* warning)
+{
+    folica_image* out = nullptr;
+    const int code = folica_apply_color_mode(source, mode, &out);
+    if (code != 0) {
+        qWarning() << warning << code;
+        if (out)
+            folica_image_release(out);
+        return {};
+    }
+    return FolicaImageRef::toQImage(out);
+}
+
+QImage colourMode(const QImage& image, int mode, const char* warning)
+{
+    return colourMode(FolicaImageRef::fromQImage(image).get(), mode, warning);
+}
+
+// The library colour mode of a document effect; -1 for the effects that
+// leave the image unchanged on the document path.
+int colourModeOf(CaptureProcessor::ImageEffect effect)
+{
+    switch (effect) {
+    case CaptureProcessor::EffectGrayscale:
+    case CaptureProcessor::EffectBleachGray:
+        return FOLICA_COLOR_MODE_CLEAN_GRAY;
+    case CaptureProcessor::EffectBinary:
+    case CaptureProcessor::EffectBleachBinary:
+        return FOLICA_COLOR_MODE_BLACK_WHITE;
+    case CaptureProcessor::EffectBinaryKeepStamps:
+        return FOLICA_COLOR_MODE_BLACK_WHITE_STAMPS;
+    default:
+        return -1;
+    }
+}
+
+const char* warningOf(CaptureProcessor::ImageEffect effect)
+{
+    return effect == CaptureProcessor::EffectBinary ? "Document black-white failed:" : "Document effect failed:";
+}
+
+bool anyNull(const QList<QImage>& images)
+{
+    for (const QImage& image : images) {
+        if (image.isNull())
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+CaptureProcessor::CaptureProcessor(QObject* parent)
+    : QObject(parent)
+{
+}
+
+void CaptureProcessor::setDetector(DocumentDetector* detector)
+{
+    m_detector = detector;
+}
+
+CaptureProcessor::ProcessResult CaptureProcessor::process(const QImage& image, const ProcessParams& params)
+{
+    ProcessResult result;
+    if (image.isNull()) {
+        result.error = tr("输入图像为空");
+        return result;
+    }
+    emit progressChanged(0, tr("开始处理..."));
+    // Implicitly shared: nothing below writes into the frame's pixels.
+    QImage working = image;
+    emit progressChanged(20, tr("裁剪处理..."));
+
+    bool cropFailed = false;
+    // A single crop stays a library image until its pixels are needed, so
+    // a colour mode takes it without a round trip through QImage.
+    capture_detail::Crop crop;
+    bool cropped = false;
+    const SelectionRegion& region = params.customRegion;
+    const bool regionUsable = region.type != SelectionRegion::None && region.polygon.size() >= 3;
+    switch (params.cropMode) {
+    case AutoCropSingle:
+        if (params.detection.valid && params.detection.corners.size() >= 4) {
+            crop = capture_detail::perspectiveCropInLibrary(image, params.detection.corners);
+            cropped = true;
+        } else if (m_detector) {
+            const DetectionResult found = m_detector->detect(image, true);
+            if (found.valid && found.corners.size() > 3)
+                working = found.cropped;
+        }
+        break;
+    case AutoCropMulti:
+        cropMultiple(image, params, result.images, cropFailed);
+        if (!result.images.isEmpty())
+            working = result.images.first();
+        break;
+    case CustomPolygon:
+        if (regionUsable) {
+            crop = capture_detail::perspectiveCropInLibrary(image, region.polygon);
+            cropped = true;
+        }
+        break;
+    case CustomRectangle:
+        if (regionUsable) {
+            crop = capture_detail::rectangleCropInLibrary(image, region.polygon.boundingRect());
+            cropped = true;
+        }
+        break;
+    default:
+        break;
+    }
+    if (cropped && !crop.handle)
+        working = crop.image;
+    if (cropFailed || (cropped ? crop.isNull() : working.isNull()) || anyNull(result.images)) {
+        result.error = tr("裁剪边缘无法安全修正，请调整裁剪范围后重试。");
+        return result;
+    }
+
+    emit progressChanged(60, tr("应用效果..."));
+    if (cropped && crop.handle) {
+        const int mode = colourModeOf(params.effect);
+        working = mode >= 0 ? colourMode(crop.handle.get(), mode, warningOf(params.effect))
+                            : applyEffect(crop.toImage(), params.effect, params.binaryThreshold);
+    } else if (result.images.isEmpty()) {
+        working = applyEffect(working, params.effect, params.binaryThreshold);
+    } else {
+        for (QImage& each : result.images)
+            each = applyEffect(each, params.effect, params.binaryThreshold);
+        working = result.images.first();
+    }
+    if (working.isNull() || anyNull(result.images)) {
+        result.error = tr("图像效果处理失败，请检查模型文件后重试。");
+        return result;
+    }
+
+    emit progressChanged(100, tr("处理完成"));
+    result.success = true;
+    result.image = working;
+    return result;
+}
+
+void CaptureProcessor::cropMultiple(const QImage& image, const ProcessParams& params, QList<QImage>& images,
+                                    bool& cropFailed)
+{
+    const double frameArea = double(image.width()) * double(image.height());
+    // A crop as large as the frame from a region well inside it means the
+    // crop silently fell back to the whole frame.
+    const auto acceptCrop = [&](const QImage& crop, const QRectF& bounds) {
+        if (crop.isNull()) {
+            cropFailed = true;
+            return;
+        }
+        if (crop.size() == image.size() && frameArea > 0
+            && bounds.width() * bounds.height() < 0.85 * frameArea) {
+            cropFailed = true;
+            return;
+        }
+        images << crop;
+    };
+    // The frame crosses into the library once for all its regions.
+    FolicaImageRef source;
+    const auto acceptRegion = [&](const DetectionResult& found) {
+        if (!found.valid || found.corners.size() <= 3)
+            return;
+        if (!source && found.corners.size() == 4)
+            source = FolicaImageRef::fromQImage(image);
+        acceptCrop(capture_detail::perspectiveCropInLibrary(image, source, found.corners).toImage(),
+                   found.boundingRect);
+    };
+
+    if (m_detector) {
+        QImage search = image;
+        if (image.width() > 640) {
+            const int height = image.height() * 640 / std::max(1, image.width());
+            search = image.scaled(640, height, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+        }
+        MultiDetectionResult found = m_detector->detectMultiple(search, false);
+        if (!search.isNull()) {
+            const double sx = double(image.width()) / search.width();
+            const double sy = double(image.height()) / search.height();
+            for (DetectionResult& candidate : found.regions) {
+                if (sx != 1.0 || sy != 1.0) {
+                    for (QPointF& corner : candidate.corners)
+                        corner = QPointF(corner.x() * sx, corner.y() * sy);
+                    candidate.boundingRect = candidate.corners.boundingRect();
+                }
+                acceptRegion(candidate);
+            }
+        }
+    }
+    if (images.isEmpty()) {
+        for (const DetectionResult& candidate : params.multiDetection.regions)
+            acceptRegion(candidate);
+    }
+    if (images.isEmpty() && m_detector) {
+        const MultiDetectionResult found = m_detector->detectMultiple(image, true);
+        for (const DetectionResult& candidate : found.regions) {
+            if (!candidate.valid)
+                continue;
+            if (candidate.corners.size() < 4 || candidate.cropped.isNull()) {
+                if (candidate.corners.size() > 3)
+                    cropFailed = true;
+                continue;
+            }
+            acceptCrop(candidate.cropped, candidate.boundingRect);
+        }
+    }
+}
+
+QImage CaptureProcessor::applyEffect(const QImage& image, ImageEffect effect, int)
+{
+    const int mode = colourModeOf(effect);
+    if (image.isNull() || mode < 0)
+        return image.copy();
+    return colourMode(image, mode, warningOf(effect));
+}
+
+QImage CaptureProcessor::perspectiveCrop(const QImage& image, const QPolygonF& polygon)
+{
+    return capture_detail::perspectiveCrop(image, polygon);
+}
+
+QImage CaptureProcessor::rectangleCrop(const QImage& image, const QRectF& rect)
+{
+    return capture_detail::rectangleCrop(image, rect);
+}
+
+QImage CaptureProcessor::toBinary(const QImage& image, int)
+{
+    return applyEffect(image, EffectBinary, 0);
+}
+
+QImage CaptureProcessor::applyCleanPaperEffect(const QImage& image, ImageEffect effect)
+{
+    if (image.isNull())
+        return image.copy();
+    const int mode = effect == EffectBinaryKeepStamps ? FOLICA_COLOR_MODE_BLACK_WHITE_STAMPS
+        : effect == EffectBleachGray                  ? FOLICA_COLOR_MODE_CLEAN_GRAY
+                                                      : FOLICA_COLOR_MODE_BLACK_WHITE;
+    return colourMode(image, mode, "Document effect failed:");
+}
