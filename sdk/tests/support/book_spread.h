@@ -333,7 +333,8 @@ inline double polygonIoU(const std::vector<cv::Point2f>& polygon, const cv::Mat&
   return uni > 0 ? inter / uni : 0.0;
 }
 
-// Largest distance from a point of `line` to the polyline `truth`.
+// Largest distance from a point of `line` to the polyline `truth` (pass the
+// drawn gutter as `line`: a detected spine may run on past its ends).
 inline double polylineDistance(const std::vector<cv::Point2f>& line, const std::vector<cv::Point2f>& truth) {
   double worst = 0.0;
   for (const auto& p : line) {
