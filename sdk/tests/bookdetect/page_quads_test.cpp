@@ -86,10 +86,12 @@ TEST(PageQuads, SplitPagesOverlapsAcrossTheSpineBand) {
   spine.valid = true;
   splitPages(result, spread, spine);
   ASSERT_EQ(result.pages.size(), 3u);  // pages already there remain
-  // Width 999: margin 3.996 beside the spine band 495..505.
-  EXPECT_NEAR(result.pages[1].corners[1].x, 509.0f, 0.01);
-  EXPECT_NEAR(result.pages[2].corners[0].x, 491.0f, 0.01);
-  EXPECT_EQ(result.pages[1].outputSize, cv::Size(509, 599));
+  // Width 999: margin 3.996 beside the spine band 495..505 in the rectified
+  // rectangle 0..998, which maps onto the spread's 0..999.
+  const double scale = 999.0 / 998.0;
+  EXPECT_NEAR(result.pages[1].corners[1].x, (505 + 3.996) * scale, 0.01);
+  EXPECT_NEAR(result.pages[2].corners[0].x, (495 - 3.996) * scale, 0.01);
+  EXPECT_EQ(result.pages[1].outputSize, cv::Size(510, 599));
   EXPECT_EQ(result.pages[2].analysisInnerEdgeIndex, -1);
   EXPECT_EQ(result.spine.size(), spine.points.size());
   EXPECT_EQ(result.pages[1].outline.size(), spine.points.size() + 2);
