@@ -126,9 +126,11 @@ TEST(SinglePageSelection, EvidenceThresholds) {
   EXPECT_FALSE(evidence(box(400, 50, 539.9, 750), kImage).usable);
   // Touching all four borders keeps the shape factor at 0.3.
   // (A tall photo: 1 - 4 x 0.15 - (0.4 - 0.2) would be 0.2.)
-  const PageEvidence whole = evidence(box(0, 0, 199, 999), {200, 1000});
+  const PageEvidence whole = evidence(box(0, 0, 200, 999), {201, 1000});
   EXPECT_TRUE(whole.usable);
-  EXPECT_NEAR(whole.score, 0.3 * (199.0 * 999.0) / (200.0 * 1000.0) * (1 - 0.15 * std::hypot(-0.005, -0.001)), 1e-9);
+  EXPECT_NEAR(whole.score,
+              0.3 * (200.0 * 999.0) / (201.0 * 1000.0) * (1 - 0.15 * std::hypot(2 * (100.0 / 201 - 0.5), -0.001)),
+              1e-9);
   // A centred box off the borders: shape 1, score = area fraction.
   EXPECT_NEAR(evidence(box(250, 200, 750, 600), kImage).score, 0.25, 1e-12);
 
