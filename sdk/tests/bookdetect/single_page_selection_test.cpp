@@ -134,13 +134,11 @@ TEST(SinglePageSelection, EvidenceThresholds) {
   // A centred box off the borders: shape 1, score = area fraction.
   EXPECT_NEAR(evidence(box(250, 200, 750, 600), kImage).score, 0.25, 1e-12);
 
-  // Right score exactly 1.25 times the left keeps the left page.
-  const auto left = box(300, 200, 500, 600);    // fraction 0.1, centred at (400,400)
-  const auto right = box(500, 150, 750, 550);   // fraction 0.125
-  const PageEvidence l = evidence(left, kImage), r = evidence(right, kImage);
-  ASSERT_TRUE(l.usable && r.usable);
-  const double ratio = r.score / l.score;
-  const auto in = input(2, left, right);
-  const auto out = run(&in, -1);
-  EXPECT_STREQ(out.reason, ratio > 1.25 ? "higher-score-right" : "default-left");
+  // Right score exactly 1.25 times the left keeps the left page: both boxes
+  // centred, off the borders, so each score is its area fraction.
+  const auto left = box(400, 300, 600, 500);  // 0.05
+  const auto equal = input(2, left, box(375, 300, 625, 500));  // 0.0625
+  EXPECT_STREQ(run(&equal, -1).reason, "default-left");
+  const auto larger = input(2, left, box(374, 300, 626, 500));
+  EXPECT_STREQ(run(&larger, -1).reason, "higher-score-right");
 }
