@@ -5,6 +5,7 @@
 
 #include <opencv2/core.hpp>
 
+#include "bookscan/spine_partition.h"
 #include "varnel/bookscan/book_records.h"
 
 namespace varnel::bookscan {
@@ -15,5 +16,12 @@ namespace varnel::bookscan {
 DetectionResult experimentalPartitionDetection(const cv::Mat& pageProbabilities, const cv::Mat& spineProbability,
                                                const cv::Rect& letterbox, cv::Size analysisSize, Layout layout,
                                                const cv::Mat& canvas, const cv::Mat& source);
+
+// Fills notches of the recovered paper from one closely agreeing classical
+// contour (skipped after the source-paper envelope retry), then trims narrow
+// spikes unless the trim would remove too much paper or cut dark print.
+// False when no contour agreed and nothing changed.
+bool completeExperimentalOutline(SpinePartitionResult& partition, const cv::Mat& canvas, const cv::Mat& gray,
+                                 const cv::Rect& letterbox);
 
 }  // namespace varnel::bookscan
