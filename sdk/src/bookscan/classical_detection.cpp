@@ -78,16 +78,8 @@ bool splitRegion(const cv::Mat& regionMask, const Candidate& best, const Quad& q
     std::vector<std::vector<cv::Point>> contours;
     cv::findContours(side, contours, cv::RETR_EXTERNAL, cv::CHAIN_APPROX_SIMPLE);
     if (contours.empty()) return false;
-    size_t largest = 0;
-    double largestArea = -1.0;
-    for (size_t i = 0; i < contours.size(); ++i) {
-      const double a = std::abs(cv::contourArea(contours[i]));
-      if (a > largestArea) {
-        largestArea = a;
-        largest = i;
-      }
-    }
-    const double share = largestArea / best.area;
+    const size_t largest = static_cast<size_t>(largestContourIndex(contours));
+    const double share = std::abs(cv::contourArea(contours[largest])) / best.area;
     if (share < 0.18 || share > 0.82) return false;
     const Quad pq = inImageAnalysisQuad(contours[largest], regionMask.size(), nullptr);
     const Quad rq = transform(pq, M);
@@ -156,25 +148,8 @@ float outlineEdgeAt(const cv::Mat& mask, int column, bool fromTop) {
   const int lo = std::max(column, 2) - 2;
   const int hi = std::min(column + 2, mask.cols - 1);
   if (lo > hi || mask.rows == 0) return -1.0f;
-  std::vector<int> found;
-  for (int x = lo; x <= hi; ++x) {
-    if (fromTop) {
-      for (int y = 0; y < mask.rows; ++y)
-        if (mask.at<uchar>(y, x)) {
-          found.push_back(y);
-          break;
-        }
-    } else {
-      for (int y = mask.rows - 1; y >= 0; --y)
-        if (mask.at<uchar>(y, x)) {
-          found.push_back(y);
-          break;
-        }
-    }
-  }
-  if (found.empty()) return -1.0f;
-  std::sort(found.begin(), found.end());
-  return static_cast<float>(found[found.size() / 2]);
+  const std::vector<int> found = firstRowsOf(mask, lo, hi, fromTop);
+  return found.empty() ? -1.0f : static_cast<float>(found[found.size() / 2]);
 }
 
 void addCandidates(const cv::Mat& mask, const cv::Mat& grey, const cv::Mat& edges,

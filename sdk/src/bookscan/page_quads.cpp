@@ -253,6 +253,34 @@ void splitPages(DetectionResult& result, const Quad& spread, const SpinePath& sp
   }
 }
 
+int largestContourIndex(const std::vector<std::vector<cv::Point>>& contours) {
+  int best = -1;
+  double bestArea = -1.0;
+  for (size_t i = 0; i < contours.size(); ++i) {
+    const double a = std::abs(cv::contourArea(contours[i]));
+    if (a > bestArea) {
+      bestArea = a;
+      best = static_cast<int>(i);
+    }
+  }
+  return best;
+}
+
+std::vector<int> firstRowsOf(const cv::Mat& mask, int lo, int hi, bool fromTop) {
+  std::vector<int> found;
+  for (int x = std::max(lo, 0); x <= std::min(hi, mask.cols - 1); ++x) {
+    for (int i = 0; i < mask.rows; ++i) {
+      const int y = fromTop ? i : mask.rows - 1 - i;
+      if (mask.at<uchar>(y, x)) {
+        found.push_back(y);
+        break;
+      }
+    }
+  }
+  std::sort(found.begin(), found.end());
+  return found;
+}
+
 Quad inImageAnalysisQuad(const std::vector<cv::Point>& contour, cv::Size imageSize, bool* fellBack) {
   const Quad q = contourQuad(contour);
   bool inside = true;

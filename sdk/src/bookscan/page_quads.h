@@ -37,6 +37,14 @@ Quad contourQuad(const std::vector<cv::Point>& contour);
 Quad transform(const Quad& quad, const cv::Mat& homography);
 SpinePath followSpine(const cv::Mat& image, bool probabilityMap);
 void splitPages(DetectionResult& result, const Quad& spread, const SpinePath& spine);
+// Index of the contour with the largest unsigned area (the first of equal
+// ones); -1 for none.
+int largestContourIndex(const std::vector<std::vector<cv::Point>>& contours);
+// Sorted first non-zero rows of the mask's columns lo..hi (clipped to the
+// mask), scanning from the top or from the bottom; columns without any
+// contribute nothing.
+std::vector<int> firstRowsOf(const cv::Mat& mask, int lo, int hi, bool fromTop);
+
 Quad inImageAnalysisQuad(const std::vector<cv::Point>& contour, cv::Size imageSize, bool* fellBack);
 
 }  // namespace varnel::bookscan

@@ -9,6 +9,7 @@
 
 #include <opencv2/imgproc.hpp>
 
+#include "bookscan/page_quads.h"
 #include "bookscan/processing.h"
 
 namespace varnel::bookscan {
@@ -80,17 +81,9 @@ RecoveredBoundary refineRecoveredPageBoundary(const cv::Mat& image, const cv::Ma
   contours.clear();
   cv::findContours(segmented, contours, cv::RETR_EXTERNAL, cv::CHAIN_APPROX_SIMPLE);
   if (contours.empty()) return refused("no_source_contour");
-  size_t largest = 0;
-  double largestArea = -1.0;
-  for (size_t i = 0; i < contours.size(); ++i) {
-    const double a = std::abs(cv::contourArea(contours[i]));
-    if (a > largestArea) {
-      largestArea = a;
-      largest = i;
-    }
-  }
+  const int largest = largestContourIndex(contours);
   cv::Mat filled = cv::Mat::zeros(image.size(), CV_8U);
-  cv::drawContours(filled, contours, static_cast<int>(largest), cv::Scalar(255), cv::FILLED, cv::LINE_8);
+  cv::drawContours(filled, contours, largest, cv::Scalar(255), cv::FILLED, cv::LINE_8);
 
   RecoveredBoundary result;
   const cv::Mat added = filled & ~paper;

@@ -2,6 +2,7 @@
 // crease recovery and the source-paper envelope retry.
 
 #include "bookscan/spine_partition.h"
+#include "bookscan/page_quads.h"
 
 #include <algorithm>
 #include <cmath>
@@ -398,25 +399,8 @@ namespace {
 // First paper row of frame columns c-2..c+2 seen from one end: the median of
 // at least three columns that hold paper.
 bool edgeRow(const cv::Mat& P, int c, bool fromTop, int& row) {
-  std::vector<int> found;
-  for (int x = c - 2; x <= c + 2; ++x) {
-    if (x < 0 || x >= P.cols) continue;
-    if (fromTop) {
-      for (int r = 0; r < P.rows; ++r)
-        if (P.at<uchar>(r, x)) {
-          found.push_back(r);
-          break;
-        }
-    } else {
-      for (int r = P.rows - 1; r >= 0; --r)
-        if (P.at<uchar>(r, x)) {
-          found.push_back(r);
-          break;
-        }
-    }
-  }
+  const std::vector<int> found = firstRowsOf(P, c - 2, c + 2, fromTop);
   if (found.size() < 3) return false;
-  std::sort(found.begin(), found.end());
   row = found[found.size() / 2];
   return true;
 }

@@ -20,17 +20,6 @@ void dump(const std::string& name, const cv::Mat& image) {
   if (const char* dir = std::getenv("BOOK_TEST_DUMP")) cv::imwrite(std::string(dir) + "/" + name + ".png", image);
 }
 
-// Each detected corner lies near one drawn corner of the same page.
-double worstCornerError(const PageGeometry& page, const book_spread::Quad& truth) {
-  double worst = 0.0;
-  for (const auto& c : page.corners) {
-    double best = 1e30;
-    for (const auto& t : truth) best = std::min(best, cv::norm(c - t));
-    worst = std::max(worst, best);
-  }
-  return worst;
-}
-
 BookDetector classicalDetector() {
   DetectorConfig config;
   config.analysisMaxSide = 960;
@@ -57,7 +46,7 @@ TEST(ClassicalDetection, FindsBothPagesAndTheSpineOfADrawnSpread) {
       ASSERT_EQ(d.pages.size(), 2u);
       const double diag = diagonal(spread.image.size());
       for (int p = 0; p < 2; ++p) {
-        EXPECT_LT(worstCornerError(d.pages[p], spread.truth.corners[p]), 0.02 * diag) << "page " << p;
+        EXPECT_LT(book_spread::worstCornerError(d.pages[p].corners, spread.truth.corners[p]), 0.02 * diag) << "page " << p;
         EXPECT_GE(book_spread::polygonIoU(d.pages[p].outline, spread.truth.labels, p + 1), 0.94) << "page " << p;
       }
       const double spreadWidth = cv::norm(spread.truth.corners[1][1] - spread.truth.corners[0][0]);

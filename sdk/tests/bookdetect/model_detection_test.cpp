@@ -24,16 +24,6 @@ BookDetector detectorWith(const std::string& path, bool experimental = false) {
   return BookDetector(config);
 }
 
-double worstCornerError(const PageGeometry& page, const book_spread::Quad& truth) {
-  double worst = 0.0;
-  for (const auto& c : page.corners) {
-    double best = 1e30;
-    for (const auto& t : truth) best = std::min(best, cv::norm(c - t));
-    worst = std::max(worst, best);
-  }
-  return worst;
-}
-
 // A red page and a blue offcut touching the left border on a grey 384 x 384
 // photo, so no scaling blurs the region areas.
 cv::Mat dominantScene(int offcutRight) {
@@ -63,7 +53,7 @@ TEST(ModelDetection, ColourKeyedSpreadGivesPagesAndSpine) {
       ASSERT_EQ(d.pages.size(), 2u);
       const double diag = std::hypot(spread.image.cols, spread.image.rows);
       for (int p = 0; p < 2; ++p) {
-        EXPECT_LT(worstCornerError(d.pages[p], spread.truth.corners[p]), 0.02 * diag) << "page " << p;
+        EXPECT_LT(book_spread::worstCornerError(d.pages[p].corners, spread.truth.corners[p]), 0.02 * diag) << "page " << p;
         EXPECT_GE(book_spread::polygonIoU(d.pages[p].outline, spread.truth.labels, p + 1), 0.94) << "page " << p;
         EXPECT_EQ(d.pages[p].analysisInnerEdgeIndex, -1);
       }

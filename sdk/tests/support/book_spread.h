@@ -333,6 +333,18 @@ inline double polygonIoU(const std::vector<cv::Point2f>& polygon, const cv::Mat&
   return uni > 0 ? inter / uni : 0.0;
 }
 
+// Largest distance from a detected corner to the nearest drawn corner of
+// the same page (order-free, so a turned photo compares too).
+inline double worstCornerError(const std::array<cv::Point2f, 4>& detected, const Quad& truth) {
+  double worst = 0.0;
+  for (const auto& c : detected) {
+    double best = 1e30;
+    for (const auto& t : truth) best = std::min(best, cv::norm(c - t));
+    worst = std::max(worst, best);
+  }
+  return worst;
+}
+
 // Largest distance from a point of `line` to the polyline `truth` (pass the
 // drawn gutter as `line`: a detected spine may run on past its ends).
 inline double polylineDistance(const std::vector<cv::Point2f>& line, const std::vector<cv::Point2f>& truth) {
