@@ -86,6 +86,12 @@ TEST(ModelDetection, LayoutOutcomes) {
             "No complete dominant page plus border offcut; retain the original or choose the page manually. "
             "areaRatio=1.782178 aspect=0.601329 offcutBounds=0,40,102,341 analysisSize=384,384");
 
+  // A 12 MP photo is analysed at 960 x 720.
+  cv::Mat large;
+  cv::resize(dominantScene(101), large, cv::Size(4000, 3000), 0, 0, cv::INTER_NEAREST);
+  const DetectionResult scaled = detector.detect(large, Layout::DominantPage);
+  EXPECT_NE(scaled.message.find(" analysisSize=960,720"), std::string::npos) << scaled.message;
+
   // Only the left page in the photo, well inside it.
   cv::Mat onlyLeft = dominantScene(100);
   onlyLeft.colRange(0, 110).setTo(cv::Scalar(114, 114, 114));

@@ -193,4 +193,17 @@ TEST(ExperimentalPartition, SpikeTrimAndItsRevert) {
   EXPECT_EQ(run(3, 1, false), 37);  // 3 above the median top: kept
   EXPECT_EQ(run(4, 1, false), 39);  // 4 above: trimmed to 1 above
   EXPECT_EQ(run(4, 1, true), 36);   // three dark pixels of print under bright paper: reverted
+
+  // Narrow spikes along the whole top that add up to more than 2.5 % of the
+  // paper: the trim is undone.
+  SpinePartitionResult p;
+  p.sourceCreaseStatus = "source_paper_envelope_and_supported_crease";
+  p.paper = cv::Mat::zeros(200, 200, CV_8U);
+  p.paper(cv::Rect(40, 40, 120, 120)).setTo(1);
+  for (int x = 41; x < 160; x += 3) p.paper(cv::Rect(x, 28, 1, 12)).setTo(1);
+  p.labels = p.paper.clone();
+  const cv::Mat before = p.paper.clone();
+  completeExperimentalOutline(p, cv::Mat(200, 200, CV_8UC3, cv::Scalar::all(200)),
+                              cv::Mat(200, 200, CV_8U, cv::Scalar(230)), cv::Rect(0, 0, 200, 200));
+  EXPECT_EQ(cv::countNonZero(p.paper != before), 0);
 }

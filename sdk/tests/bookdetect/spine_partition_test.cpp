@@ -186,6 +186,22 @@ TEST(SourceCrease, RecoversAPartialSpineFromThePhotographedCrease) {
   EXPECT_EQ(r.labels.at<uchar>(200, 100), 1);
   EXPECT_EQ(r.labels.at<uchar>(200, 300), 2);
 
+  // Page classes swapped: the labels follow the classes.
+  Maps swapped = spread(60, 60, 324, 324, 192, 150, 230, true);
+  topNotch(swapped, 192, 60, 6);
+  crease(swapped, 192, 66, 324);
+  const SpinePartitionResult s = partitionBookPagesWithSourceCrease(swapped.pages, swapped.spine, kWhole, swapped.gray, {});
+  ASSERT_TRUE(s.success) << s.sourceCreaseStatus;
+  EXPECT_EQ(s.labels.at<uchar>(200, 100), 2);
+  EXPECT_EQ(s.labels.at<uchar>(200, 300), 1);
+  EXPECT_NEAR(s.classContrast, r.classContrast, 1e-6);
+
+  // Paper 59 px wide is too narrow to look for a crease.
+  Maps narrow = spread(160, 60, 218, 324, 189, 150, 230);
+  crease(narrow, 189, 60, 324);
+  EXPECT_EQ(partitionBookPagesWithSourceCrease(narrow.pages, narrow.spine, kWhole, narrow.gray, {}).sourceCreaseStatus,
+            "insufficient_paper_width");
+
   // Only the top shows the fold; without the notch there is no fold mouth.
   Maps flat = spread(60, 60, 324, 324, 192, 150, 230);
   crease(flat, 192, 60, 324);
