@@ -579,3 +579,33 @@ TEST_F(CameraServiceTest, OpeningDuringAReadCancelsTheReadBeforeTheOpen)
     EXPECT_LT(journal.lastIndexOf("get"), journal.indexOf("open usb-b"));
     EXPECT_LT(reads.load(), 40);
 }
+
+// ---- seam diagnostics ----
+
+#include "services/FrameSeamDiag.h"
+
+TEST(FrameSeamDiag, ScoresTheColumnLeftOfTheQuarterWidth)
+{
+    // Too few rows in the middle half: no score, but the column is named.
+    QImage shortImage(400, 100, QImage::Format_RGB32);
+    shortImage.fill(Qt::gray);
+    int column = 0;
+    EXPECT_EQ(FrameSeamDiag::seamScoreQImage(shortImage, &column), 0.0);
+    EXPECT_EQ(column, 99);
+
+    // A bright seam at width / 4 - 1 scores its excess over its neighbours.
+    QImage tall(400, 1000, QImage::Format_RGB32);
+    tall.fill(QColor(100, 100, 100));
+    for (int y = 0; y < tall.height(); ++y)
+        tall.setPixelColor(99, y, QColor(160, 160, 160));
+    EXPECT_NEAR(FrameSeamDiag::seamScoreQImage(tall, &column), 60.0, 1e-9);
+    EXPECT_EQ(column, 99);
+    // Other formats are measured after conversion; tiny or null images are not measured.
+    EXPECT_NEAR(FrameSeamDiag::seamScoreQImage(tall.convertToFormat(QImage::Format_RGB888), &column), 60.0, 1e-9);
+    EXPECT_EQ(FrameSeamDiag::seamScoreQImage(QImage(), &column), 0.0);
+    EXPECT_EQ(column, -1);
+    EXPECT_EQ(FrameSeamDiag::seamScoreRaw(tall.constBits(), 7, 1000, 0, 4, &column), 0.0);
+    EXPECT_EQ(column, -1);
+    EXPECT_EQ(FrameSeamDiag::seamScoreRaw(tall.constBits(), 400, 1000, 1600, 1, &column), 0.0);
+    EXPECT_EQ(column, -1);
+}
