@@ -1,6 +1,7 @@
 #include "support/message_capture.h"
 #include "support/qt_test_env.h"
 #include "support/scripted_folica.h"
+#include "support/scripted_permissions.h"
 
 #include "platform/SystemPermissionPlatform.h"
 #include "services/CameraService.h"
@@ -18,26 +19,9 @@
 using testsupport::MessageCapture;
 using testsupport::ScriptedDevice;
 using testsupport::ScriptedFolica;
+using testsupport::setCameraPermission;
 
 namespace {
-
-void setCameraPermission(SystemPermissionState state)
-{
-    SystemPermissionPlatform::Backend backend;
-    backend.currentPermissions = [state]() {
-        QList<SystemPermissionInfo> list;
-        for (SystemPermissionKind kind :
-             {SystemPermissionCamera, SystemPermissionMicrophone, SystemPermissionInputMonitoring}) {
-            SystemPermissionInfo info;
-            info.kind = kind;
-            info.state = kind == SystemPermissionCamera ? state : SystemPermissionAllowed;
-            list << info;
-        }
-        return list;
-    };
-    backend.performAction = [](SystemPermissionKind, std::function<void()>) { return false; };
-    SystemPermissionPlatform::setBackend(backend);
-}
 
 class CameraServiceTest : public ::testing::Test {
 protected:

@@ -1,6 +1,7 @@
 #include "support/desk_scene.h"
 #include "support/qt_test_env.h"
 #include "support/scripted_folica.h"
+#include "support/scripted_permissions.h"
 
 #include "platform/SystemPermissionPlatform.h"
 #include "services/CameraService.h"
@@ -104,24 +105,6 @@ struct ScriptedRecorder {
     }
 };
 
-void allowCamera()
-{
-    SystemPermissionPlatform::Backend backend;
-    backend.currentPermissions = [] {
-        QList<SystemPermissionInfo> list;
-        for (SystemPermissionKind kind :
-             {SystemPermissionCamera, SystemPermissionMicrophone, SystemPermissionInputMonitoring}) {
-            SystemPermissionInfo info;
-            info.kind = kind;
-            info.state = SystemPermissionAllowed;
-            list << info;
-        }
-        return list;
-    };
-    backend.performAction = [](SystemPermissionKind, std::function<void()>) { return false; };
-    SystemPermissionPlatform::setBackend(backend);
-}
-
 void waitUntil(const std::function<bool()>& done, int ms = 3000)
 {
     QElapsedTimer t;
@@ -134,7 +117,7 @@ class ScriptedRecordingTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        allowCamera();
+        testsupport::setCameraPermission(SystemPermissionAllowed);
         recorder.install();
         service = std::make_unique<CameraService>();
         vm = SharedCameraViewModel::instance();
@@ -335,7 +318,7 @@ TEST(RecordingEndToEnd, SimulatedCameraIntoMp4AviAndFlv)
     const QString scene = dir.filePath("desk.jpg");
     ASSERT_TRUE(testsupport::deskScene(11, 1600, 1200).save(scene, "JPEG", 85));
     setenv("FOLICA_SIMULATED_CAMERA", QFile::encodeName(scene).constData(), 1);
-    allowCamera();
+    testsupport::setCameraPermission(SystemPermissionAllowed);
 
     auto service = std::make_unique<CameraService>();
     SharedCameraViewModel* vm = SharedCameraViewModel::instance();

@@ -3,6 +3,7 @@
 
 #include "support/qt_test_env.h"
 #include "support/scripted_folica.h"
+#include "support/scripted_permissions.h"
 
 #include "services/CameraService.h"
 #include "services/SystemPermissionService.h"
@@ -63,26 +64,6 @@ private:
     QList<QMetaObject::Connection> m_connections;
 };
 
-void grantCamera(SystemPermissionState state, int action = SystemPermissionActionNone,
-                 std::function<bool(SystemPermissionKind, std::function<void()>)> perform = {})
-{
-    SystemPermissionPlatform::Backend backend;
-    backend.currentPermissions = [state, action]() {
-        QList<SystemPermissionInfo> list;
-        for (SystemPermissionKind kind :
-             {SystemPermissionCamera, SystemPermissionMicrophone, SystemPermissionInputMonitoring}) {
-            SystemPermissionInfo info;
-            info.kind = kind;
-            info.state = kind == SystemPermissionCamera ? state : SystemPermissionAllowed;
-            info.action = kind == SystemPermissionCamera ? action : SystemPermissionActionNone;
-            list << info;
-        }
-        return list;
-    };
-    backend.performAction = perform ? perform : [](SystemPermissionKind, std::function<void()>) { return false; };
-    SystemPermissionPlatform::setBackend(backend);
-}
-
 // A library thread delivering one device event: it waits until the UI thread
 // has handled it, so the UI thread keeps its event loop turning meanwhile.
 void deliverFromLibraryThread(ScriptedFolica& lib, int event, folica_device_handle handle)
@@ -101,7 +82,7 @@ class SharedCameraTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        grantCamera(SystemPermissionAllowed);
+        testsupport::setCameraPermission(SystemPermissionAllowed);
         vm = SharedCameraViewModel::instance();
         service = std::make_unique<CameraService>();
         vm->setPermissionService(nullptr);
@@ -251,7 +232,7 @@ TEST_F(SharedCameraTest, ThreeSelectionsMakeOneRequestAndTheGrantOpensTheCamera)
     vm->refreshDevices();
     int requests = 0;
     std::function<void()> answer;
-    grantCamera(SystemPermissionNotRequested, SystemPermissionActionRequest,
+    testsupport::setCameraPermission(SystemPermissionNotRequested, SystemPermissionActionRequest,
                 [&](SystemPermissionKind, std::function<void()> completion) {
                     ++requests;
                     answer = completion;
@@ -272,7 +253,7 @@ TEST_F(SharedCameraTest, ThreeSelectionsMakeOneRequestAndTheGrantOpensTheCamera)
     EXPECT_TRUE(lib.journal().isEmpty());
     EXPECT_TRUE(journal.take().isEmpty());
 
-    grantCamera(SystemPermissionAllowed);
+    testsupport::setCameraPermission(SystemPermissionAllowed);
     ASSERT_TRUE(answer);
     answer();
     for (int i = 0; i < 5; ++i)
@@ -283,7 +264,7 @@ TEST_F(SharedCameraTest, ThreeSelectionsMakeOneRequestAndTheGrantOpensTheCamera)
 
     // A denial reports its text and keeps waiting.
     vm->stopPreview();
-    grantCamera(SystemPermissionDenied);
+    testsupport::setCameraPermission(SystemPermissionDenied);
     journal.take();
     vm->setCurrentDeviceIndex(1);
     EXPECT_EQ(journal.take().last(), QStringLiteral("error 摄像头权限未允许，请在设置的“系统权限”中允许访问"));
