@@ -593,3 +593,57 @@ TEST(FrameSeamDiag, ScoresTheColumnLeftOfTheQuarterWidth)
     EXPECT_EQ(FrameSeamDiag::seamScoreRaw(tall.constBits(), 400, 1000, 1600, 1, &column), 0.0);
     EXPECT_EQ(column, -1);
 }
+
+namespace {
+
+// The switch is read once per process, so each setting runs in a fresh one.
+int seamLinesWith(const char* value, int* stageLines)
+{
+    setenv("VARNEL_SEAM_DIAG", value, 1);
+    ScriptedFolica lib;
+    lib.setDevices({{"usb-a", "Camera A"}});
+    qint64 now = 0;
+    CameraService service;
+    service.setFrameClockSource([&now] { return now; });
+    service.getDeviceList();
+    service.openDevice(0);
+    service.startPreview(64, 48);
+    MessageCapture capture;
+    Frame frame(64, 48, 90);
+    for (qint64 t : {0, 1000, 2000, 3000, 3500, 6100}) {
+        now = t;
+        CameraService::frameCallback(&frame.view, &service);
+    }
+    service.captureFrame(); // the scripted library has no still: the preview frame stands in
+    int preview = 0;
+    *stageLines = 0;
+    for (const QString& text : capture.texts()) {
+        if (text.startsWith("[SeamDiag][CameraService/preview_after_memcpy] size=64x48 frameStride=256 qBPL=256"))
+            ++preview;
+        if (text.startsWith("[SeamDiag][CameraService/capture_fallback_preview] size=64x48"))
+            ++*stageLines;
+    }
+    return preview;
+}
+
+} // namespace
+
+TEST(FrameSeamDiagSwitch, OffForZeroAndEmptyOnOtherwiseAtMostEveryThreeSeconds)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const struct {
+        const char* value;
+        int previewLines;
+        int stageLines;
+    } cases[] = {{"0", 0, 0}, {"", 0, 0}, {"1", 3, 1}};
+    for (const auto& c : cases) {
+        EXPECT_EXIT(
+            {
+                int stage = -1;
+                const int preview = seamLinesWith(c.value, &stage);
+                std::_Exit(preview == c.previewLines && stage == c.stageLines ? 0 : 1);
+            },
+            ::testing::ExitedWithCode(0), "")
+            << "VARNEL_SEAM_DIAG=\"" << c.value << "\"";
+    }
+}
