@@ -22,6 +22,7 @@
 #include <cstdlib>
 #include <memory>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 using testsupport::ScriptedDevice;
@@ -215,6 +216,29 @@ TEST_F(ScriptedRecordingTest, PausedTimeIsLeftOutOfTheStampsButNotOutOfTheDurati
     EXPECT_GE(recording.duration(), stamps.back() + 500);
     EXPECT_TRUE(recorder.calls.contains("pause"));
     EXPECT_TRUE(recorder.calls.contains("resume"));
+}
+
+TEST_F(ScriptedRecordingTest, FramesArePushedAtTheRecordingRateAndAnEarlyPauseIsIgnored)
+{
+    // The recorder takes a while to appear; a pause before that does nothing.
+    folicaCalls().recorderCreate = [this, slow = folicaCalls().recorderCreate](const folica_record_config* c) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(150));
+        return slow(c);
+    };
+    RecordingService recording;
+    recording.setSharedCameraViewModel(vm);
+    recording.startRecording(RecordingParams{});
+    recording.pauseRecording();
+    EXPECT_FALSE(recording.isPaused());
+    waitUntil([&] { return !recorder.takeStamps().empty(); });
+    // One camera frame (nothing new arrives) is pushed about 30 times a second.
+    const size_t before = recorder.takeStamps().size();
+    QTest::qWait(1000);
+    const size_t pushed = recorder.takeStamps().size() - before;
+    recording.stopRecording();
+    EXPECT_GE(pushed, 20u);
+    EXPECT_LE(pushed, 32u);
+    EXPECT_FALSE(recorder.calls.contains("pause"));
 }
 
 TEST_F(ScriptedRecordingTest, RecorderFailuresAndBadSizesReachTheUser)
