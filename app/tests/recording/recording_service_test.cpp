@@ -360,6 +360,10 @@ TEST(RecordingEndToEnd, SimulatedCameraIntoMp4AviAndFlv)
     ASSERT_TRUE(vm->isPreviewRunning()) << vm->errorMessage().toStdString();
     waitUntil([&] { return !vm->currentFrame().isNull(); });
     ASSERT_EQ(vm->currentFrame().size(), QSize(1281, 721));
+    // A still comes from the library's cached frame, at the preview's size.
+    const QImage still = vm->captureFrame();
+    ASSERT_EQ(still.size(), QSize(1281, 721));
+    EXPECT_NE(still.constBits(), vm->currentFrame().constBits());
 
     QImage annotation(1280, 720, QImage::Format_ARGB32);
     annotation.fill(Qt::transparent);
