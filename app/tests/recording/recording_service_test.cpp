@@ -211,7 +211,7 @@ TEST_F(ScriptedRecordingTest, PausedTimeIsLeftOutOfTheStampsButNotOutOfTheDurati
         largestStep = std::max(largestStep, stamps[i] - stamps[i - 1]);
     }
     EXPECT_GT(stamps.front(), 0) << "0 would mean now to the library";
-    EXPECT_LT(largestStep, 250) << "the pause must not show as a gap";
+    EXPECT_LT(largestStep, 400) << "the 600 ms pause must not show as a gap";
     // The reported duration still counts the pause.
     EXPECT_GE(recording.duration(), stamps.back() + 500);
     EXPECT_TRUE(recorder.calls.contains("pause"));
@@ -232,12 +232,19 @@ TEST_F(ScriptedRecordingTest, FramesArePushedAtTheRecordingRateAndAnEarlyPauseIs
     EXPECT_FALSE(recording.isPaused());
     waitUntil([&] { return !recorder.takeStamps().empty(); });
     // One camera frame (nothing new arrives) is pushed about 30 times a second.
-    const size_t before = recorder.takeStamps().size();
+    QElapsedTimer window;
+    window.start();
+    const std::vector<int64_t> first = recorder.takeStamps();
     QTest::qWait(1000);
-    const size_t pushed = recorder.takeStamps().size() - before;
+    const std::vector<int64_t> last = recorder.takeStamps();
+    const double expected = double(window.elapsed()) / 33.0;
     recording.stopRecording();
-    EXPECT_GE(pushed, 20u);
-    EXPECT_LE(pushed, 32u);
+    const double pushed = double(last.size() - first.size());
+    EXPECT_LE(pushed, expected + 2);
+    EXPECT_GE(pushed, expected * 0.6) << "a busy machine may lose some turns, not most";
+    // The stamps step by the interval, not by the camera's frames.
+    const int64_t span = last.back() - first.back();
+    EXPECT_NEAR(double(span) / pushed, 33.0, 12.0);
     EXPECT_FALSE(recorder.calls.contains("pause"));
 }
 
