@@ -364,3 +364,47 @@ TEST_F(SharedCameraTest, ARemovalDuringServiceShutdownDoesNotHang)
     SharedCameraViewModel::initialize(service.get());
     EXPECT_TRUE(vm->isListening());
 }
+
+TEST_F(SharedCameraTest, RemovingTheWaitingCameraEndsTheWaitSilently)
+{
+    lib.setDevices({{"usb-a", "Camera A"}, {"usb-b", "Camera B"}});
+    vm->refreshDevices();
+    testsupport::setCameraPermission(SystemPermissionDenied);
+    SystemPermissionService permissions;
+    vm->setPermissionService(&permissions);
+    vm->setCurrentDeviceIndex(1);
+    ASSERT_EQ(vm->pendingPermissionDeviceId(), "usb-b");
+    SignalJournal journal(vm);
+    vm->pauseFrames();
+    lib.setDevices({{"usb-a", "Camera A"}});
+    deliverFromLibraryThread(lib, FOLICA_DEVICE_REMOVED, lib.handle("usb-b"));
+    EXPECT_EQ(journal.take(), (QStringList{"removed usb-b", "list"}));
+    EXPECT_TRUE(vm->pendingPermissionDeviceId().isEmpty());
+    EXPECT_FALSE(vm->framesPaused()) << "a removal ends a pause";
+
+    // A later grant opens nothing.
+    lib.clearJournal();
+    testsupport::setCameraPermission(SystemPermissionAllowed);
+    emit permissions.permissionsChanged();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(lib.journal().isEmpty());
+    EXPECT_TRUE(journal.take().isEmpty());
+    vm->setPermissionService(nullptr);
+}
+
+TEST_F(SharedCameraTest, SizesWhileStoppedAndAMissingService)
+{
+    SignalJournal journal(vm);
+    vm->setPreviewSize(QSize(1920, 1080));
+    EXPECT_TRUE(journal.take().isEmpty());
+    vm->setPreviewSize(QSize(1280, 720));
+    EXPECT_EQ(journal.take(), QStringList{"size"});
+    QTest::qWait(600);
+    EXPECT_FALSE(vm->isPreviewRunning());
+
+    SharedCameraViewModel::initialize(nullptr);
+    vm->refreshDevices();
+    EXPECT_EQ(journal.take(), QStringList{"error Camera service not initialized"});
+    EXPECT_TRUE(vm->captureFrame().isNull());
+    SharedCameraViewModel::initialize(service.get());
+}
