@@ -18,6 +18,7 @@ namespace {
 // Process-wide state of the frame callback; only the serial capture queue
 // touches it.
 QSize g_lastLoggedFrameSize(-1, -1);
+constexpr int kResetRefusedDuringRead = -104;
 quint64 g_frameCallbackCount = 0;
 
 int viewBytesPerPixel(int format)
@@ -591,7 +592,8 @@ QFuture<CameraPropertySnapshot> CameraService::startPropertyOperation(bool reset
         if (reset && !m_propertyIsReset) {
             CameraPropertySnapshot refused;
             refused.status = -6;
-            refused.resetStatus = FOLICA_ERR_PROPERTY_WRITE_FAILED;
+            // A reset must not overwrite what the running read reports.
+            refused.resetStatus = kResetRefusedDuringRead;
             return QtFuture::makeReadyFuture(refused);
         }
         return m_propertyFuture;
