@@ -408,3 +408,73 @@ TEST_F(SharedCameraTest, SizesWhileStoppedAndAMissingService)
     EXPECT_TRUE(vm->captureFrame().isNull());
     SharedCameraViewModel::initialize(service.get());
 }
+
+// ---- the real library: its monitor thread hands hot-plug events over ----
+
+#include "support/desk_scene.h"
+
+#include <QTemporaryDir>
+
+TEST(SharedCameraHotplug, TheLibraryMonitorRemovesAndAddsTheSimulatedCamera)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString page = dir.filePath("page.jpg");
+    const QImage scene = testsupport::deskScene(21, 1280, 960);
+    ASSERT_TRUE(scene.save(page, "JPEG", 85));
+    // A folder: the camera comes and goes with its images, no variable changes.
+    setenv("FOLICA_SIMULATED_CAMERA", QFile::encodeName(dir.path()).constData(), 1);
+    testsupport::setCameraPermission(SystemPermissionAllowed);
+
+    auto service = std::make_unique<CameraService>();
+    SharedCameraViewModel* vm = SharedCameraViewModel::instance();
+    SharedCameraViewModel::initialize(service.get());
+    vm->refreshDevices();
+    const QString simulatedId = QStringLiteral("folica-simulated-camera");
+    auto indexOfSimulated = [&] {
+        for (int i = 0; i < vm->deviceList().size(); ++i) {
+            if (vm->deviceList()[i].id == simulatedId)
+                return i;
+        }
+        return -1;
+    };
+    ASSERT_GE(indexOfSimulated(), 0);
+    vm->setPreviewSize(QSize(640, 480));
+    vm->setCurrentDeviceIndex(indexOfSimulated());
+    vm->startPreview();
+    ASSERT_TRUE(vm->isPreviewRunning());
+    QElapsedTimer clock;
+    clock.start();
+    while (vm->currentFrame().isNull() && clock.elapsed() < 5000)
+        QTest::qWait(10);
+    ASSERT_FALSE(vm->currentFrame().isNull());
+
+    SignalJournal journal(vm);
+    ASSERT_TRUE(QFile::remove(page));
+    clock.restart();
+    while (vm->currentDeviceIndex() >= 0 && clock.elapsed() < 15000)
+        QTest::qWait(20);
+    ASSERT_EQ(vm->currentDeviceIndex(), -1) << "the monitor polls every five seconds";
+    QTest::qWait(50);
+    QStringList removal;
+    for (const QString& e : journal.take()) {
+        if (e != "frame" && !(e.startsWith("scale") && !e.contains("-1")))
+            removal << e;
+    }
+    EXPECT_EQ(removal, (QStringList{"scale -1x-1 -1x-1", "frame null", "preview", "disconnected", "current",
+                                    "removed " + simulatedId, "list"}));
+    EXPECT_FALSE(vm->isPreviewRunning());
+    EXPECT_EQ(service->currentDevice(), nullptr);
+
+    ASSERT_TRUE(scene.save(page, "JPEG", 85));
+    clock.restart();
+    while (indexOfSimulated() < 0 && clock.elapsed() < 15000)
+        QTest::qWait(20);
+    EXPECT_GE(indexOfSimulated(), 0);
+    EXPECT_TRUE(journal.take().contains("added " + simulatedId));
+
+    // Shutting down while the monitor may be delivering must not hang.
+    service.reset();
+    unsetenv("FOLICA_SIMULATED_CAMERA");
+    SystemPermissionPlatform::resetBackend();
+}
