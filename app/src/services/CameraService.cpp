@@ -81,6 +81,17 @@ int readValues(folica_device_handle device, CameraPropertySnapshot& snapshot, co
     return result;
 }
 
+// A cancelled operation reports nothing it may have read.
+CameraPropertySnapshot cancelledOr(CameraPropertySnapshot snapshot, const std::atomic<bool>& cancel)
+{
+    if (cancel.load()) {
+        snapshot.properties.clear();
+        snapshot.values.clear();
+        snapshot.status = -6;
+    }
+    return snapshot;
+}
+
 } // namespace
 
 void folicaLogBridge(folica_log_level level, const char* category, const char* message, void*)
@@ -140,12 +151,7 @@ CameraPropertySnapshot readCameraProperties(folica_device_handle device, const s
         snapshot.properties.resize(size_t(count));
         snapshot.status = readValues(device, snapshot, cancel);
     }
-    if (cancel.load()) {
-        snapshot.properties.clear();
-        snapshot.values.clear();
-        snapshot.status = -6;
-    }
-    return snapshot;
+    return cancelledOr(std::move(snapshot), cancel);
 }
 
 CameraPropertySnapshot resetCameraProperties(folica_device_handle device,
@@ -160,12 +166,7 @@ CameraPropertySnapshot resetCameraProperties(folica_device_handle device,
     snapshot.resetStatus = folicaCalls().resetProperties(device);
     qInfo() << "[CameraProperties][Reset] SDK reset result=" << snapshot.resetStatus;
     snapshot.status = readValues(device, snapshot, cancel);
-    if (cancel.load()) {
-        snapshot.properties.clear();
-        snapshot.values.clear();
-        snapshot.status = -6;
-    }
-    return snapshot;
+    return cancelledOr(std::move(snapshot), cancel);
 }
 
 CameraService::CameraService(QObject* parent) : QObject(parent)
