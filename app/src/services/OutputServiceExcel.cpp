@@ -383,6 +383,12 @@ bool OutputService::writeExcel(const QStringList& headers, const QList<QStringLi
         QFile::remove(temporary);
         return false;
     }
+    // A temporary file is private to its owner; the workbook keeps the old
+    // file's permissions, or ordinary ones.
+    const QFileDevice::Permissions permissions = QFileInfo::exists(filePath)
+        ? QFile::permissions(filePath)
+        : QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther;
+    QFile::setPermissions(temporary, permissions);
     if (std::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(filePath).constData()) != 0) {
         QFile::remove(temporary);
         return false;
