@@ -1,7 +1,7 @@
 // The Excel export of the output service. The workbook writer cannot edit an
 // existing file, so appending reads every sheet's cell values back from the
 // package and writes the whole workbook again beside it, then renames it over
-// the old file. Cell formatting of a foreign workbook is not carried over.
+// the old file. Of a cell's formatting only a bold font is carried over.
 
 #include "services/OutputService.h"
 
@@ -28,6 +28,7 @@ struct Cell {
     enum Kind { Text, Number, Boolean } kind = Text;
     QString text;
     double number = 0;
+    bool bold = false; // the one piece of formatting carried over
 };
 
 struct Sheet {
@@ -115,7 +116,35 @@ bool readSharedStrings(const QByteArray& bytes, QStringList* strings)
     return !xml.hasError();
 }
 
-bool readSheet(const QByteArray& bytes, const QStringList& shared, Sheet* sheet)
+// For each cell style index: whether its font is bold.
+QList<bool> readBoldStyles(const QByteArray& bytes)
+{
+    QList<bool> fontBold;
+    QList<bool> styleBold;
+    QXmlStreamReader xml(bytes);
+    enum { None, Fonts, CellXfs } section = None;
+    while (!xml.atEnd()) {
+        xml.readNext();
+        if (xml.isStartElement()) {
+            if (xml.name() == QLatin1String("fonts"))
+                section = Fonts;
+            else if (xml.name() == QLatin1String("cellXfs"))
+                section = CellXfs;
+            else if (section == Fonts && xml.name() == QLatin1String("font"))
+                fontBold.append(false);
+            else if (section == Fonts && xml.name() == QLatin1String("b") && !fontBold.isEmpty())
+                fontBold.last() = attribute(xml, QStringLiteral("val")) != QLatin1String("0");
+            else if (section == CellXfs && xml.name() == QLatin1String("xf"))
+                styleBold.append(fontBold.value(attribute(xml, QStringLiteral("fontId")).toInt(), false));
+        } else if (xml.isEndElement()
+                   && (xml.name() == QLatin1String("fonts") || xml.name() == QLatin1String("cellXfs"))) {
+            section = None;
+        }
+    }
+    return styleBold;
+}
+
+bool readSheet(const QByteArray& bytes, const QStringList& shared, const QList<bool>& boldStyles, Sheet* sheet)
 {
     QXmlStreamReader xml(bytes);
     int row = -1;
@@ -139,6 +168,7 @@ bool readSheet(const QByteArray& bytes, const QStringList& shared, Sheet* sheet)
         if (row < 0 || row >= kMaxRows || column < 0 || column >= kMaxColumns)
             return false;
         const QString type = attribute(xml, QStringLiteral("t"));
+        const bool bold = boldStyles.value(attribute(xml, QStringLiteral("s")).toInt(), false);
         QString value;
         bool hasValue = false;
         while (!xml.atEnd()) {
@@ -158,6 +188,7 @@ bool readSheet(const QByteArray& bytes, const QStringList& shared, Sheet* sheet)
         if (!hasValue)
             continue;
         Cell cell;
+        cell.bold = bold;
         if (type == QLatin1String("s")) {
             bool ok = false;
             const int index = value.toInt(&ok);
@@ -253,11 +284,15 @@ bool readWorkbook(const QString& path, Workbook* workbook, QString* reason)
             return false;
         }
     }
+    QList<bool> boldStyles;
+    QByteArray stylesXml;
+    if (zip_name_locate(archive, "xl/styles.xml", 0) >= 0 && readPart(archive, QStringLiteral("xl/styles.xml"), &stylesXml))
+        boldStyles = readBoldStyles(stylesXml);
     for (const auto& [name, part] : sheetParts) {
         QByteArray sheetXml;
         Sheet sheet;
         sheet.name = name;
-        if (!readPart(archive, part, &sheetXml) || !readSheet(sheetXml, shared, &sheet)) {
+        if (!readPart(archive, part, &sheetXml) || !readSheet(sheetXml, shared, boldStyles, &sheet)) {
             *reason = QStringLiteral("sheet %1 unreadable").arg(part);
             return false;
         }
@@ -290,12 +325,13 @@ bool writeWorkbook(const QString& path, const Workbook& workbook, int headerRow,
             const auto row = static_cast<lxw_row_t>(it.key().first);
             const auto col = static_cast<lxw_col_t>(it.key().second);
             lxw_error rc = LXW_NO_ERROR;
+            lxw_format* format = it->bold ? bold : nullptr;
             switch (it->kind) {
-            case Cell::Number: rc = worksheet_write_number(ws, row, col, it->number, nullptr); break;
-            case Cell::Boolean: rc = worksheet_write_boolean(ws, row, col, it->number != 0, nullptr); break;
+            case Cell::Number: rc = worksheet_write_number(ws, row, col, it->number, format); break;
+            case Cell::Boolean: rc = worksheet_write_boolean(ws, row, col, it->number != 0, format); break;
             case Cell::Text: {
                 const QByteArray text = it->text.toUtf8();
-                rc = worksheet_write_string(ws, row, col, text.constData(), nullptr);
+                rc = worksheet_write_string(ws, row, col, text.constData(), format);
                 break;
             }
             }
