@@ -12,7 +12,11 @@
 #include <QDebug>
 #include <QFileInfo>
 #include <QPainter>
+#include <QHash>
+#include <QTemporaryFile>
 #include <QThread>
+
+#include <cstdio>
 
 #include <algorithm>
 #include <cmath>
@@ -346,8 +350,36 @@ bool ImageProcessingService::saveImage(const QImage& image, const QString& path,
         break;
     default: break;
     }
-    const QByteArray pathUtf8 = path.toUtf8();
-    const int code = folica_save_image(ref.get(), pathUtf8.constData(), libraryFormat, quality);
+    // The library picks its encoder by the path's extension; a path whose
+    // extension names another type (a PDF request falls back to PNG) is
+    // written under the format's own extension, then renamed into place.
+    static const QHash<int, QStringList> kSuffixes = {
+        {FOLICA_IMAGE_FORMAT_PNG, {"png"}},
+        {FOLICA_IMAGE_FORMAT_BMP, {"bmp"}},
+        {FOLICA_IMAGE_FORMAT_TIFF, {"tif", "tiff"}},
+        {FOLICA_IMAGE_FORMAT_JPEG, {"jpg", "jpeg", "jpe"}},
+    };
+    const QStringList& suffixes = kSuffixes[libraryFormat];
+    const bool direct = suffixes.contains(QFileInfo(path).suffix().toLower());
+    QString writePath = path;
+    if (!direct) {
+        QTemporaryFile probe(path + QStringLiteral(".XXXXXX.") + suffixes.first());
+        if (probe.open()) {
+            writePath = probe.fileName();
+            probe.setAutoRemove(false);
+        }
+    }
+    const QByteArray pathUtf8 = writePath.toUtf8();
+    int code = folica_save_image(ref.get(), pathUtf8.constData(), libraryFormat, quality);
+    if (!direct) {
+        if (code == 0 && (writePath == path || std::rename(pathUtf8.constData(), QFile::encodeName(path).constData()) != 0))
+            code = -1;
+        if (writePath != path)
+            QFile::remove(writePath);
+        if (code == 0)
+            QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup
+                                            | QFileDevice::ReadOther);
+    }
     if (code != 0 || !QFileInfo::exists(path)) {
         emit processingError(tr("保存失败，错误码: %1").arg(code));
         return false;

@@ -22,6 +22,7 @@ struct PageFixtureOptions {
     QString fontFamily = QStringLiteral("DejaVu Sans");
     int pixelSize = 64;
     double turnDegrees = 1.2;
+    double paperFraction = 0.92; // of the frame's width and height
     int noise = 6;
     int jpegQuality = 88;
     quint32 seed = 7;
@@ -44,7 +45,9 @@ inline QImage renderCapturedPage(const QStringList& lines, const PageFixtureOpti
     QPainter p(&page);
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::TextAntialiasing);
-    const QRectF paper(o.size.width() * 0.04, o.size.height() * 0.04, o.size.width() * 0.92, o.size.height() * 0.92);
+    const double margin = (1.0 - o.paperFraction) / 2;
+    const QRectF paper(o.size.width() * margin, o.size.height() * margin, o.size.width() * o.paperFraction,
+                       o.size.height() * o.paperFraction);
     QTransform turn;
     turn.translate(paper.center().x(), paper.center().y());
     turn.rotate(o.turnDegrees);
