@@ -11,9 +11,15 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMutexLocker>
+#include <QImageWriter>
+#include <QPromise>
 #include <QRegularExpression>
+#include <QThreadPool>
+#include <QtConcurrent/QtConcurrentRun>
 
+#include <algorithm>
 #include <cmath>
+#include <deque>
 #include <limits>
 
 namespace {
@@ -166,7 +172,6 @@ QImage OutputService::applyVirtualScale(const QImage& image) const
 
 bool OutputService::saveImage(const QImage& image, const QString& filePath, OutputFormat format, int quality)
 {
-    using namespace BookImageTags;
     if (image.isNull()) {
         emit saveError(tr("图像为空，无法保存"));
         return false;
@@ -184,6 +189,18 @@ bool OutputService::saveImage(const QImage& image, const QString& filePath, Outp
     if (format == FormatPdf)
         return exportToPdf({scaled}, filePath, true, quality);
 
+    const WriteOutcome outcome = writeImageFile(scaled, filePath, format, quality);
+    if (outcome.ok)
+        emit imageSaved(filePath);
+    else if (!outcome.error.isEmpty())
+        emit saveError(outcome.error);
+    return outcome.ok;
+}
+
+OutputService::WriteOutcome OutputService::writeImageFile(const QImage& scaled, const QString& filePath,
+                                                          OutputFormat format, int quality)
+{
+    using namespace BookImageTags;
     if (format == FormatPng || format == FormatTif) {
         bool handled = true;
         bool ok = false;
@@ -218,29 +235,16 @@ bool OutputService::saveImage(const QImage& image, const QString& filePath, Outp
             else
                 ok = packed.save(filePath, format == FormatPng ? "PNG" : "TIFF");
         }
-        if (handled) {
-            if (!ok) {
-                emit saveError(tr("保存失败: %1").arg(failure));
-                return false;
-            }
-            emit imageSaved(filePath);
-            return true;
-        }
+        if (handled)
+            return {ok, ok ? QString() : tr("保存失败: %1").arg(failure)};
     }
 
-    if (m_processingService) {
-        if (!m_processingService->saveImage(scaled, filePath, format, quality))
-            return false;
-        emit imageSaved(filePath);
-        return true;
-    }
+    if (m_processingService)
+        return {m_processingService->saveImage(scaled, filePath, format, quality), QString()};
     const char* name = format == FormatPng ? "PNG" : format == FormatBmp ? "BMP" : format == FormatTif ? "TIFF" : "JPG";
-    if (!scaled.save(filePath, name, quality)) {
-        emit saveError(tr("保存失败: %1").arg(filePath));
-        return false;
-    }
-    emit imageSaved(filePath);
-    return true;
+    if (!scaled.save(filePath, name, quality))
+        return {false, tr("保存失败: %1").arg(filePath)};
+    return {true, QString()};
 }
 
 QString OutputService::saveImage(const QImage& image, const ImageProcessParams& params, int serial)
@@ -404,14 +408,46 @@ bool OutputService::exportToMultiPageTiff(const QList<QImage>& images, const QSt
             files << file;
         }
     }
+    // The pages are encoded a few at a time on the thread pool (each file is
+    // independent and claimed already); progress and results are reported
+    // here, in page order, as each page is taken.
+    const int lookahead = std::max(1, QThreadPool::globalInstance()->maxThreadCount());
+    std::deque<QFuture<WriteOutcome>> pending;
+    int scheduled = 0;
+    auto schedule = [&]() {
+        while (scheduled < n && static_cast<int>(pending.size()) < lookahead) {
+            const QImage image = images.at(scheduled);
+            const QString file = files.at(scheduled);
+            if (image.isNull()) {
+                QPromise<WriteOutcome> refused;
+                refused.start();
+                refused.addResult(WriteOutcome{false, tr("图像为空，无法保存")});
+                refused.finish();
+                pending.push_back(refused.future());
+            } else {
+                pending.push_back(QtConcurrent::run([this, image, file]() {
+                    return writeImageFile(applyVirtualScale(image), file, FormatTif, 100);
+                }));
+            }
+            ++scheduled;
+        }
+    };
     for (int i = 0; i < n; ++i) {
         emit saveProgress(i + 1, n);
-        if (!saveImage(images.at(i), files.at(i), FormatTif, 100)) {
-            // Files already written stay; the unwritten claims go.
+        schedule();
+        const WriteOutcome outcome = pending.front().result();
+        pending.pop_front();
+        if (!outcome.ok) {
+            if (!outcome.error.isEmpty())
+                emit saveError(outcome.error);
+            for (auto& future : pending)
+                future.waitForFinished();
+            // Files already announced stay; this one and the later ones go.
             for (int k = i; k < n; ++k)
                 QFile::remove(files.at(k));
             return false;
         }
+        emit imageSaved(files.at(i));
     }
     if (firstFile)
         *firstFile = files.first();

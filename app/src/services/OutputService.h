@@ -87,6 +87,13 @@ signals:
     void saveError(QString error);
 
 private:
+    struct WriteOutcome {
+        bool ok = false;
+        QString error; // the user text to report; empty when reported elsewhere
+    };
+    // Writes an already scaled image with the encoder its format and tags ask
+    // for; reports nothing itself.
+    WriteOutcome writeImageFile(const QImage& scaled, const QString& filePath, OutputFormat format, int quality);
     QString seriesBase(const QString& base, const QString& extension) const;
     bool writeExcel(const QStringList& headers, const QList<QStringList>& rows, const QString& filePath);
 
