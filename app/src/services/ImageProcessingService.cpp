@@ -404,67 +404,55 @@ QImage ImageProcessingService::replaceEdgeArtifacts(const QImage& image)
     return FolicaImageRef::toQImage(folica_edge_repair(ref.get()), image.format());
 }
 
-QImage ImageProcessingService::mergeHorizontal(const QImage& a, const QImage& b, int gap)
+namespace {
+
+// A white RGB32 canvas with the images drawn at their places; null when the
+// canvas cannot be allocated.
+QImage composeOnWhite(const QSize& size, const QList<std::pair<QPoint, QImage>>& placed)
 {
-    if (a.isNull() || b.isNull())
-        return {};
-    QImage canvas(a.width() + gap + b.width(), std::max(a.height(), b.height()), QImage::Format_RGB32);
+    QImage canvas(size, QImage::Format_RGB32);
     if (canvas.isNull())
         return {};
     canvas.fill(Qt::white);
     QPainter painter(&canvas);
     painter.setRenderHint(QPainter::Antialiasing, true);
-    painter.drawImage(QPoint(0, 0), a);
-    painter.drawImage(QPoint(a.width() + gap, 0), b);
+    for (const auto& [at, image] : placed)
+        painter.drawImage(at, image);
     painter.end();
     return canvas;
+}
+
+} // namespace
+
+QImage ImageProcessingService::mergeHorizontal(const QImage& a, const QImage& b, int gap)
+{
+    if (a.isNull() || b.isNull())
+        return {};
+    return composeOnWhite(QSize(a.width() + gap + b.width(), std::max(a.height(), b.height())),
+                          {{QPoint(0, 0), a}, {QPoint(a.width() + gap, 0), b}});
 }
 
 QImage ImageProcessingService::mergeVertical(const QImage& a, const QImage& b, int gap)
 {
     if (a.isNull() || b.isNull())
         return {};
-    QImage canvas(std::max(a.width(), b.width()), a.height() + gap + b.height(), QImage::Format_RGB32);
-    if (canvas.isNull())
-        return {};
-    canvas.fill(Qt::white);
-    QPainter painter(&canvas);
-    painter.setRenderHint(QPainter::Antialiasing, true);
-    painter.drawImage(QPoint(0, 0), a);
-    painter.drawImage(QPoint(0, a.height() + gap), b);
-    painter.end();
-    return canvas;
+    return composeOnWhite(QSize(std::max(a.width(), b.width()), a.height() + gap + b.height()),
+                          {{QPoint(0, 0), a}, {QPoint(0, a.height() + gap), b}});
 }
 
 QImage ImageProcessingService::prepareIDCardPage(const QImage& front, const QImage& back)
 {
+    // An A4 page at 300 dpi; each side at identity-card size.
     if (front.isNull())
         return {};
     const QSize card(1011, 638);
-    const QImage scaledFront = front.scaled(card, Qt::KeepAspectRatio, Qt::SmoothTransformation);
     const int left = 734;
-    if (back.isNull()) {
-        QImage page(2480, 1754, QImage::Format_RGB32);
-        if (page.isNull())
-            return {};
-        page.fill(Qt::white);
-        QPainter painter(&page);
-        painter.setRenderHint(QPainter::Antialiasing, true);
-        painter.drawImage(QPoint(left, 558), scaledFront);
-        painter.end();
-        return page;
-    }
+    const QImage scaledFront = front.scaled(card, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    if (back.isNull())
+        return composeOnWhite(QSize(2480, 1754), {{QPoint(left, 558), scaledFront}});
     const QImage scaledBack = back.scaled(card, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-    QImage page(2480, 3508, QImage::Format_RGB32);
-    if (page.isNull())
-        return {};
-    page.fill(Qt::white);
-    QPainter painter(&page);
-    painter.setRenderHint(QPainter::Antialiasing, true);
-    painter.drawImage(QPoint(left, (1754 - scaledFront.height()) / 2), scaledFront);
-    painter.drawImage(QPoint(left, (1754 - scaledBack.height()) / 2 + 1754), scaledBack);
-    painter.end();
-    return page;
+    return composeOnWhite(QSize(2480, 3508), {{QPoint(left, (1754 - scaledFront.height()) / 2), scaledFront},
+                                              {QPoint(left, (1754 - scaledBack.height()) / 2 + 1754), scaledBack}});
 }
 
 QImage ImageProcessingService::fromFolicaImage(folica_image* image)

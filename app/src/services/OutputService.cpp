@@ -67,6 +67,14 @@ void OutputService::setDefaultSavePath(const QString& path)
         m_defaultSavePath = path;
 }
 
+bool OutputService::ensureFolderReported(const QString& folder)
+{
+    if (ensureDirectoryExists(folder))
+        return true;
+    emit saveError(tr("无法创建目录: %1").arg(folder));
+    return false;
+}
+
 bool OutputService::ensureDirectoryExists(const QString& folder)
 {
     QDir dir(folder);
@@ -181,11 +189,8 @@ bool OutputService::saveImage(const QImage& image, const QString& filePath, Outp
         emit saveError(tr("保存路径为空"));
         return false;
     }
-    const QString folder = QFileInfo(filePath).absolutePath();
-    if (!ensureDirectoryExists(folder)) {
-        emit saveError(tr("无法创建目录: %1").arg(folder));
+    if (!ensureFolderReported(QFileInfo(filePath).absolutePath()))
         return false;
-    }
     if (format == FormatPdf)
         return exportToPdf({scaled}, filePath, true, quality);
 
@@ -260,10 +265,8 @@ QString OutputService::saveImage(const QImage& image, const ImageProcessParams& 
             }
         }
     }
-    if (!ensureDirectoryExists(folder)) {
-        emit saveError(tr("无法创建目录: %1").arg(folder));
+    if (!ensureFolderReported(folder))
         return {};
-    }
     const QString path = generateFilePath(folder, params.namingRule, format, params.customPrefix, serial);
     if (path.isEmpty()) {
         const QString wanted = QDir(folder).absoluteFilePath(
@@ -297,10 +300,8 @@ QStringList OutputService::saveImages(const QList<QImage>& images, const ImagePr
         return {};
     }
     const QString folder = params.savePath.isEmpty() ? m_defaultSavePath : params.savePath;
-    if (!ensureDirectoryExists(folder)) {
-        emit saveError(tr("无法创建目录: %1").arg(folder));
+    if (!ensureFolderReported(folder))
         return {};
-    }
     QStringList saved;
     for (const QString& path : saveImagesEach(images, params, firstSerial)) {
         if (!path.isEmpty())
@@ -341,11 +342,8 @@ bool OutputService::exportToPdf(const QList<QImage>& images, const QString& file
         emit saveError(tr("没有要导出的图像"));
         return false;
     }
-    const QString folder = QFileInfo(filePath).absolutePath();
-    if (!ensureDirectoryExists(folder)) {
-        emit saveError(tr("无法创建目录: %1").arg(folder));
+    if (!ensureFolderReported(QFileInfo(filePath).absolutePath()))
         return false;
-    }
     if (singleFile) {
         QString failure;
         const bool ok = BinaryImageEncoding::writePdf(images, filePath, &failure, jpegQuality,
@@ -380,11 +378,8 @@ bool OutputService::exportToMultiPageTiff(const QList<QImage>& images, const QSt
         emit saveError(tr("没有要导出的图像"));
         return false;
     }
-    const QString folder = QFileInfo(filePath).absolutePath();
-    if (!ensureDirectoryExists(folder)) {
-        emit saveError(tr("无法创建目录: %1").arg(folder));
+    if (!ensureFolderReported(QFileInfo(filePath).absolutePath()))
         return false;
-    }
     qWarning() << "Multi-page TIFF not fully implemented, saving as separate files";
     QString requested = filePath;
     if (endsWithSuffix(filePath, QStringLiteral(".tif")) || endsWithSuffix(filePath, QStringLiteral(".tiff")))

@@ -94,6 +94,8 @@ private:
     // Writes an already scaled image with the encoder its format and tags ask
     // for; reports nothing itself.
     WriteOutcome writeImageFile(const QImage& scaled, const QString& filePath, OutputFormat format, int quality);
+    // ensureDirectoryExists that reports "无法创建目录: %1" when it fails.
+    bool ensureFolderReported(const QString& folder);
     QString seriesBase(const QString& base, const QString& extension) const;
     bool writeExcel(const QStringList& headers, const QList<QStringList>& rows, const QString& filePath);
 

@@ -367,11 +367,8 @@ bool writeWorkbook(const QString& path, const Workbook& workbook, int headerRow,
 
 bool OutputService::exportToExcel(const QStringList& headers, const QList<QStringList>& rows, const QString& filePath)
 {
-    const QString folder = QFileInfo(filePath).absolutePath();
-    if (!ensureDirectoryExists(folder)) {
-        emit saveError(tr("无法创建目录: %1").arg(folder));
+    if (!ensureFolderReported(QFileInfo(filePath).absolutePath()))
         return false;
-    }
     if (!writeExcel(headers, rows, filePath)) {
         emit saveError(tr("Excel 导出失败: %1").arg(filePath));
         return false;

@@ -2,6 +2,7 @@
 #include "services/OutputService.h"
 #include "support/page_fixture.h"
 #include "support/qt_test_env.h"
+#include "support/zip_part.h"
 #include "support/tool_run.h"
 
 #include <QCryptographicHash>
@@ -12,7 +13,6 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
-#include <zip.h>
 
 namespace {
 
@@ -30,24 +30,6 @@ QByteArray digest(const QString& path)
     QFile f(path);
     f.open(QIODevice::ReadOnly);
     return QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256);
-}
-
-QByteArray zipPart(const QString& path, const char* part)
-{
-    int error = 0;
-    zip_t* archive = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, &error);
-    if (!archive)
-        return {};
-    QByteArray bytes;
-    zip_stat_t st;
-    if (zip_stat(archive, part, 0, &st) == 0) {
-        zip_file_t* f = zip_fopen(archive, part, 0);
-        bytes.resize(static_cast<qsizetype>(st.size));
-        zip_fread(f, bytes.data(), st.size);
-        zip_fclose(f);
-    }
-    zip_discard(archive);
-    return bytes;
 }
 
 struct Fixture {
@@ -132,16 +114,16 @@ TEST(OutputExports, ExcelAppendsBelowTheLastRowAsText)
     ASSERT_TRUE(f.output.exportToExcel({"Format", "Content"}, {{"QR_CODE", "https://example.org"}, {"EAN_13", "=1+1"}},
                                        path));
     auto headerIsBold = [&]() {
-        const QString sheet = QString::fromUtf8(zipPart(path, "xl/worksheets/sheet1.xml"));
-        const QString styles = QString::fromUtf8(zipPart(path, "xl/styles.xml"));
+        const QString sheet = QString::fromUtf8(testsupport::zipPart(path, "xl/worksheets/sheet1.xml"));
+        const QString styles = QString::fromUtf8(testsupport::zipPart(path, "xl/styles.xml"));
         return styles.contains("<b/>") && QRegularExpression("<c r=\"A1\" s=\"[1-9]").match(sheet).hasMatch()
             && !QRegularExpression("<c r=\"A2\" s=\"[1-9]").match(sheet).hasMatch();
     };
     EXPECT_TRUE(headerIsBold());
     ASSERT_TRUE(f.output.exportToExcel({"Format", "Content"}, {{"CODE_128", QString::fromUtf8("条码 42")}}, path));
     EXPECT_TRUE(headerIsBold());   // kept through the rewrite
-    const QString sheet = QString::fromUtf8(zipPart(path, "xl/worksheets/sheet1.xml"));
-    const QString shared = QString::fromUtf8(zipPart(path, "xl/sharedStrings.xml"));
+    const QString sheet = QString::fromUtf8(testsupport::zipPart(path, "xl/worksheets/sheet1.xml"));
+    const QString shared = QString::fromUtf8(testsupport::zipPart(path, "xl/sharedStrings.xml"));
     EXPECT_TRUE(sheet.contains("r=\"A4\"")) << sheet.toStdString();
     EXPECT_FALSE(sheet.contains("r=\"A5\""));
     EXPECT_FALSE(sheet.contains("<f>"));               // never a formula

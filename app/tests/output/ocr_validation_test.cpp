@@ -1,6 +1,7 @@
 #include "services/OutputService.h"
 #include "support/message_capture.h"
 #include "support/qt_test_env.h"
+#include "support/zip_part.h"
 #include "utils/ArchiveTool.h"
 #include "utils/DocxFontFix.h"
 #include "utils/ZipCreator.h"
@@ -12,7 +13,6 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
-#include <zip.h>
 
 #include <cstdlib>
 
@@ -30,24 +30,6 @@ QByteArray readFile(const QString& path)
 {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-QByteArray zipPart(const QString& path, const char* part)
-{
-    int error = 0;
-    zip_t* archive = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, &error);
-    if (!archive)
-        return {};
-    QByteArray bytes;
-    zip_stat_t st;
-    if (zip_stat(archive, part, 0, &st) == 0) {
-        zip_file_t* f = zip_fopen(archive, part, 0);
-        bytes.resize(static_cast<qsizetype>(st.size));
-        zip_fread(f, bytes.data(), st.size);
-        zip_fclose(f);
-    }
-    zip_discard(archive);
-    return bytes;
 }
 
 // A minimal OOXML package from a map of part names to contents.
@@ -270,13 +252,13 @@ TEST(DocxFontFix, PatchesFontsByLanguage)
         writeFile(path + ".tmp", "stale package");
         writeFile(path + ".fontfix.bak", "stale backup");
         ASSERT_TRUE(DocxFontFix::patchOcrDocxFonts(path, c.language)) << c.language;
-        const QString patched = QString::fromUtf8(zipPart(path, "word/styles.xml"));
+        const QString patched = QString::fromUtf8(testsupport::zipPart(path, "word/styles.xml"));
         EXPECT_FALSE(patched.contains("Times New Roman")) << c.language;
         EXPECT_FALSE(patched.contains("Default Metrics Font")) << c.language;
         EXPECT_TRUE(patched.contains(QString::fromLatin1(c.eastAsia))) << c.language << patched.toStdString();
         EXPECT_EQ(patched.count(R"(w:val="th-TH" w:eastAsia="th-TH" w:bidi="th-TH")"), c.thaiLangs) << c.language;
-        EXPECT_TRUE(QString::fromUtf8(zipPart(path, "word/fontTable.xml")).contains("Tahoma"));
-        EXPECT_FALSE(zipPart(path, "_rels/.rels").isEmpty());
+        EXPECT_TRUE(QString::fromUtf8(testsupport::zipPart(path, "word/fontTable.xml")).contains("Tahoma"));
+        EXPECT_FALSE(testsupport::zipPart(path, "_rels/.rels").isEmpty());
         EXPECT_FALSE(QFileInfo::exists(path + ".tmp"));
         EXPECT_FALSE(QFileInfo::exists(path + ".fontfix.bak"));
         EXPECT_TRUE(OutputService::validateOcrOutput(path, FormatDocx, c.language).ok);
