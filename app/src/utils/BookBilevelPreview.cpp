@@ -24,45 +24,24 @@ bool multipleOf8(const QImage& image)
     return image.width() % 8 == 0 && image.height() % 8 == 0;
 }
 
-QImage reduceGrey(const QImage& image)
+// Mean of every 8 x 8 block, per channel, rounded half up.
+QImage reduceBlocks(const QImage& image, int channels, QImage::Format format)
 {
-    QImage out(image.width() / 8, image.height() / 8, QImage::Format_Grayscale8);
+    QImage out(image.width() / 8, image.height() / 8, format);
     if (out.isNull())
         return {};
     for (int by = 0; by < out.height(); ++by) {
         uchar* dst = out.scanLine(by);
         for (int bx = 0; bx < out.width(); ++bx) {
-            unsigned sum = 0;
-            for (int r = 0; r < 8; ++r) {
-                const uchar* src = image.constScanLine(by * 8 + r) + bx * 8;
-                for (int c = 0; c < 8; ++c)
-                    sum += src[c];
-            }
-            dst[bx] = static_cast<uchar>((sum + 32) >> 6);
-        }
-    }
-    return out;
-}
-
-QImage reduceRgb(const QImage& image)
-{
-    QImage out(image.width() / 8, image.height() / 8, QImage::Format_RGB888);
-    if (out.isNull())
-        return {};
-    for (int by = 0; by < out.height(); ++by) {
-        uchar* dst = out.scanLine(by);
-        for (int bx = 0; bx < out.width(); ++bx) {
-            unsigned sum[3] = {0, 0, 0};
-            for (int r = 0; r < 8; ++r) {
-                const uchar* src = image.constScanLine(by * 8 + r) + bx * 24;
-                for (int c = 0; c < 8; ++c) {
-                    sum[0] += src[3 * c];
-                    sum[1] += src[3 * c + 1];
-                    sum[2] += src[3 * c + 2];
+            for (int ch = 0; ch < channels; ++ch) {
+                unsigned sum = 0;
+                for (int r = 0; r < 8; ++r) {
+                    const uchar* src = image.constScanLine(by * 8 + r) + bx * 8 * channels + ch;
+                    for (int c = 0; c < 8; ++c)
+                        sum += src[c * channels];
                 }
+                dst[bx * channels + ch] = static_cast<uchar>((sum + 32) >> 6);
             }
-            for (int ch = 0; ch < 3; ++ch)
-                dst[3 * bx + ch] = static_cast<uchar>((sum[ch] + 32) / 64);
         }
     }
     return out;
@@ -94,9 +73,9 @@ QImage bookBilevelPreview(const QImage& image)
     if (image.isNull() || !isSet(image, kNativeBilevel8) || !multipleOf8(image))
         return image;
     if (isSet(image, kPictureTone) && image.format() == QImage::Format_Grayscale8)
-        return reduceGrey(image);
+        return reduceBlocks(image, 1, QImage::Format_Grayscale8);
     if (isSet(image, kStampComposite) && image.format() == QImage::Format_RGB888)
-        return reduceRgb(image);
+        return reduceBlocks(image, 3, QImage::Format_RGB888);
     if (image.depth() == 1) {
         const QList<QRgb> table = image.colorTable();
         if (table.size() == 2 && table[0] == 0xFF000000u && table[1] == 0xFFFFFFFFu)

@@ -384,4 +384,15 @@ TEST(BookBilevelPreview, ReducesTaggedEightTimesPagesOnly)
     ASSERT_EQ(toneView.size(), QSize(2, 2));
     EXPECT_EQ(toneView.constScanLine(0)[0], 101);
     EXPECT_EQ(toneView.constScanLine(0)[1], 100);
+
+    QImage stamp(16, 8, QImage::Format_RGB888);
+    stamp.fill(QColor(10, 20, 30));
+    stamp.scanLine(3)[3 * 5] = 74; // red +64 in the first block
+    stamp.setText(BookImageTags::kNativeBilevel8, "1");
+    stamp.setText(BookImageTags::kStampComposite, "1");
+    const QImage stampView = bookBilevelPreview(stamp);
+    ASSERT_EQ(stampView.format(), QImage::Format_RGB888);
+    ASSERT_EQ(stampView.size(), QSize(2, 1));
+    EXPECT_EQ(stampView.pixel(0, 0), qRgb(11, 20, 30));
+    EXPECT_EQ(stampView.pixel(1, 0), qRgb(10, 20, 30));
 }
