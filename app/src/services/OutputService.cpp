@@ -406,7 +406,8 @@ bool OutputService::exportToMultiPageTiff(const QList<QImage>& images, const QSt
     // The pages are encoded a few at a time on the thread pool (each file is
     // independent and claimed already); progress and results are reported
     // here, in page order, as each page is taken.
-    const int lookahead = std::max(1, QThreadPool::globalInstance()->maxThreadCount());
+    // At most four pages wait beside the caller's list, which bounds the memory.
+    const int lookahead = std::clamp(QThreadPool::globalInstance()->maxThreadCount(), 1, 4);
     std::deque<QFuture<WriteOutcome>> pending;
     int scheduled = 0;
     auto schedule = [&]() {
