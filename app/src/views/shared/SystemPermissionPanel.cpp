@@ -9,6 +9,8 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 SystemPermissionPanel::SystemPermissionPanel(SystemPermissionService* svc, QWidget* parent)
     : QWidget(parent)
     , service(svc)
@@ -121,6 +123,9 @@ void SystemPermissionPanel::refresh()
             row.status->style()->unpolish(row.status);
             row.status->style()->polish(row.status);
             row.status->update();
+            // A word-wrapped label would otherwise give its width away to
+            // the description and break even a short state in two.
+            row.status->setMinimumWidth(std::min(220, row.status->fontMetrics().horizontalAdvance(status) + 8));
             row.action->setText(info.action == SystemPermissionActionRequest ? tr("请求访问") : tr("打开系统设置"));
             row.action->setVisible(info.action != SystemPermissionActionNone);
             row.action->setEnabled(!info.pending);
