@@ -1,6 +1,7 @@
 #include "platform/EvdevPedalBackend.h"
 
 #include "platform/EvdevKeyTables.h"
+#include "platform/InputDeviceClass.h"
 
 #include <QCryptographicHash>
 #include <QFile>
@@ -139,7 +140,12 @@ bool isKeyboardClass(udev_device* dev)
         return false;
     const char* kb = udev_device_get_property_value(dev, "ID_INPUT_KEYBOARD");
     const char* key = udev_device_get_property_value(dev, "ID_INPUT_KEY");
-    return (kb && qstrcmp(kb, "1") == 0) || (key && qstrcmp(key, "1") == 0);
+    if (kb || key || udev_device_get_property_value(dev, "ID_INPUT"))
+        return (kb && qstrcmp(kb, "1") == 0) || (key && qstrcmp(key, "1") == 0);
+    // Without udev's database (no udevd) the kernel's key bitmap decides.
+    udev_device* input = udev_device_get_parent_with_subsystem_devtype(dev, "input", nullptr);
+    const char* caps = input ? udev_device_get_sysattr_value(input, "capabilities/key") : nullptr;
+    return caps && inputclass::hasKeyboardKeys(QString::fromLatin1(caps));
 }
 
 QString attr(udev_device* dev, const char* name)

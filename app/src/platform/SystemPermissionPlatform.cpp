@@ -1,5 +1,7 @@
 #include "platform/SystemPermissionPlatform.h"
 
+#include "platform/InputDeviceClass.h"
+
 #include <QDir>
 #include <QMutex>
 
@@ -99,7 +101,8 @@ PermissionNodeProbe PermissionNodeProbe::deviceNodes()
             // ALSA names capture PCM nodes pcmC<card>D<device>c.
             return nodesMatching(QStringLiteral("/dev/snd"), {QStringLiteral("pcmC*D*c")});
         case SystemPermissionInputMonitoring:
-            return nodesMatching(QStringLiteral("/dev/input"), {QStringLiteral("event*")});
+            // Only keyboard-class nodes: mice and sensors say nothing about the pedal.
+            return inputclass::keyboardEventNodes();
         }
         return QStringList();
     };

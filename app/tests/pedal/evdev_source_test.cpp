@@ -2,9 +2,12 @@
 
 #include "platform/EvdevKeyTables.h"
 #include "platform/EvdevPedalBackend.h"
+#include "platform/InputDeviceClass.h"
 #include "services/ScanPedalSource.h"
 
 #include <QCryptographicHash>
+#include <QDir>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -184,4 +187,42 @@ TEST(EvdevBackend, RealKeyboardWhenOneIsReadable)
         return;
     }
     GTEST_SKIP() << "no readable keyboard-class input device";
+}
+
+TEST(InputDeviceClassTest, KeyboardClassFromTheKernelKeyBitmap)
+{
+    struct Case {
+        const char* bitmap;
+        bool keyboard;
+    };
+    const Case cases[] = {
+        // A full keyboard (Escape .. and more).
+        {"1000000000007 ff9f207ac14057ff febeffdfffefffff fffffffffffffffe", true},
+        // A foot switch reporting a, b, c (codes 30, 48, 46).
+        {"0 0 0 1400040000000", true},
+        // A mouse: only buttons (0x110..) in the third word.
+        {"70000 0 0 0 0", false},
+        // A power button: KEY_POWER (116).
+        {"10000000000000 0", true},
+        // Nothing, or garbage.
+        {"0", false},
+        {"", false},
+        {"zz", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(inputclass::hasKeyboardKeys(c.bitmap), c.keyboard) << c.bitmap;
+
+    QTemporaryDir sys;
+    auto device = [&](const QString& name, const QByteArray& keys) {
+        QDir().mkpath(sys.filePath(name + "/device/capabilities"));
+        QFile f(sys.filePath(name + "/device/capabilities/key"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(keys + "\n");
+    };
+    device("event3", "0 0 0 1400040000000");
+    device("event1", "70000 0 0 0 0");
+    device("event10", "1000000000007 ff9f207ac14057ff febeffdfffefffff fffffffffffffffe");
+    device("mouse0", "0 0 0 1400040000000");
+    EXPECT_EQ(inputclass::keyboardEventNodes(sys.path(), "/dev/input"),
+              QStringList({"/dev/input/event10", "/dev/input/event3"}));
 }
