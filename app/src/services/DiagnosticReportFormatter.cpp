@@ -8,28 +8,6 @@ namespace {
 
 const char* yesNo(bool v) { return v ? "yes" : "no"; }
 
-const char* kindWord(int kind)
-{
-    switch (kind) {
-    case SystemPermissionCamera: return "camera";
-    case SystemPermissionMicrophone: return "microphone";
-    case SystemPermissionInputMonitoring: return "input-monitoring";
-    default: return "unknown";
-    }
-}
-
-const char* stateWord(int state)
-{
-    switch (state) {
-    case SystemPermissionAllowed: return "allowed";
-    case SystemPermissionNotRequested: return "not-requested";
-    case SystemPermissionDenied: return "denied";
-    case SystemPermissionRestricted: return "restricted";
-    case SystemPermissionSystemManaged: return "system-managed";
-    default: return "unknown";
-    }
-}
-
 const char* statusWord(DeviceDiagnosticStatus s)
 {
     switch (s) {
@@ -81,7 +59,7 @@ QString formatDiagnosticReport(const DeviceDiagnosticsSnapshot& s, const QDateTi
         out << "- not-applicable-or-unavailable\n";
     } else {
         for (const SystemPermissionInfo& p : s.permissions)
-            out << "- " << kindWord(p.kind) << ": " << stateWord(p.state) << '\n';
+            out << "- " << systemPermissionKindName(p.kind) << ": " << systemPermissionStateName(p.state) << '\n';
     }
     out << '\n';
 
