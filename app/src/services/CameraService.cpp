@@ -304,18 +304,8 @@ bool CameraService::openDevice(int index, bool skipRefresh)
     qInfo() << "Opening device attempt:" << index << "current device:" << m_currentIndex
             << "skipRefresh:" << (skipRefresh ? "true" : "false");
 
-    if (m_previewRunning || m_currentDevice) {
-        {
-            QMutexLocker lock(&m_frameMutex);
-            m_previewRunning = false;
-            m_previewWidth = -1;
-            m_previewHeight = -1;
-        }
-        folicaCalls().closeAllDevices();
-        QMutexLocker lock(&m_frameMutex);
-        m_currentDevice = nullptr;
-        m_currentIndex = -1;
-    }
+    if (m_previewRunning || m_currentDevice)
+        closeAllCameras();
 
     if (index < 0 || index >= m_devices.size()) {
         emit deviceError(QStringLiteral("Device index out of range"));
@@ -354,19 +344,23 @@ void CameraService::closeDevice()
     finishPropertyOperation();
     if (!m_currentDevice && m_currentIndex == -1)
         return;
+    closeAllCameras();
+    qInfo() << "Device closed";
+}
+
+void CameraService::closeAllCameras()
+{
     {
         QMutexLocker lock(&m_frameMutex);
         m_previewRunning = false;
         m_previewWidth = -1;
         m_previewHeight = -1;
     }
+    // Outside the mutex: a frame being processed can finish meanwhile.
     folicaCalls().closeAllDevices();
-    {
-        QMutexLocker lock(&m_frameMutex);
-        m_currentDevice = nullptr;
-        m_currentIndex = -1;
-    }
-    qInfo() << "Device closed";
+    QMutexLocker lock(&m_frameMutex);
+    m_currentDevice = nullptr;
+    m_currentIndex = -1;
 }
 
 void CameraService::forgetDeviceLocked()
