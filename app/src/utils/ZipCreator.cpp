@@ -4,9 +4,12 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QTemporaryFile>
 
 #include <zip.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 
@@ -80,6 +83,56 @@ zip_int64_t fileSourceCallback(void* userdata, void* data, zip_uint64_t length, 
     }
 }
 
+quint32 le32(const uchar* p)
+{
+    return quint32(p[0]) | (quint32(p[1]) << 8) | (quint32(p[2]) << 16) | (quint32(p[3]) << 24);
+}
+
+quint16 le16(const uchar* p)
+{
+    return static_cast<quint16>(p[0] | (p[1] << 8));
+}
+
+// libzip turns a DOS date of 0 into a real calendar date, so the archive's
+// time and date fields are cleared here, in every local and central header.
+// The checksums do not cover them.
+bool clearTimestamps(const QString& path, int expectedEntries)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadWrite))
+        return false;
+    const qint64 size = file.size();
+    const qint64 tailSize = std::min<qint64>(size, 22 + 65535);
+    if (tailSize < 22 || !file.seek(size - tailSize))
+        return false;
+    const QByteArray tail = file.read(tailSize);
+    const int eocd = tail.lastIndexOf(QByteArray("PK\x05\x06", 4));
+    if (eocd < 0 || eocd + 22 > tail.size())
+        return false;
+    const auto* e = reinterpret_cast<const uchar*>(tail.constData() + eocd);
+    const int entries = le16(e + 10);
+    const qint64 cdSize = le32(e + 12);
+    const qint64 cdOffset = le32(e + 16);
+    if (entries != expectedEntries || cdOffset + cdSize > size || !file.seek(cdOffset))
+        return false;
+    QByteArray directory = file.read(cdSize);
+    if (directory.size() != cdSize)
+        return false;
+    static const char zeros[4] = {0, 0, 0, 0};
+    qint64 at = 0;
+    for (int i = 0; i < entries; ++i) {
+        if (at + 46 > directory.size() || le32(reinterpret_cast<const uchar*>(directory.constData() + at)) != 0x02014B50u)
+            return false;
+        const auto* h = reinterpret_cast<const uchar*>(directory.constData() + at);
+        const qint64 local = le32(h + 42);
+        std::memset(directory.data() + at + 12, 0, 4);
+        if (local + 30 > size || !file.seek(local + 10) || file.write(zeros, 4) != 4)
+            return false;
+        at += 46 + le16(h + 28) + le16(h + 30) + le16(h + 32);
+    }
+    return file.seek(cdOffset) && file.write(directory) == directory.size() && file.flush();
+}
+
 } // namespace
 
 QByteArray ZipCreator::entryName(const QString& filePath, const QString& baseFolder)
@@ -145,10 +198,26 @@ bool ZipCreator::createFromFiles(const QString& zipPath, const QStringList& file
         planned.append({path, name, size});
     }
 
+    // Written beside the target and renamed over it only when complete.
+    QString temporary;
+    {
+        QTemporaryFile probe(QFileInfo(zipPath).absoluteFilePath() + QStringLiteral(".XXXXXX"));
+        if (!probe.open())
+            return false;
+        temporary = probe.fileName();
+        probe.setAutoRemove(false);
+    }
     int errorCode = 0;
-    zip_t* archive = zip_open(QFile::encodeName(zipPath).constData(), ZIP_CREATE | ZIP_TRUNCATE, &errorCode);
-    if (!archive)
+    zip_t* archive = zip_open(QFile::encodeName(temporary).constData(), ZIP_CREATE | ZIP_TRUNCATE, &errorCode);
+    if (!archive) {
+        QFile::remove(temporary);
         return false;
+    }
+    auto fail = [&]() {
+        zip_discard(archive);
+        QFile::remove(temporary);
+        return false;
+    };
 
     for (const Planned& entry : planned) {
         auto* state = new FileSource;
@@ -160,25 +229,27 @@ bool ZipCreator::createFromFiles(const QString& zipPath, const QStringList& file
         zip_error_fini(&sourceError);
         if (!source) {
             delete state;
-            zip_discard(archive);
-            return false;
+            return fail();
         }
         const zip_int64_t index = zip_file_add(archive, entry.name.constData(), source, ZIP_FL_ENC_UTF_8);
         if (index < 0) {
             zip_source_free(source);
-            zip_discard(archive);
-            return false;
+            return fail();
         }
         if (zip_set_file_compression(archive, static_cast<zip_uint64_t>(index), ZIP_CM_STORE, 0) != 0
-            || zip_file_set_dostime(archive, static_cast<zip_uint64_t>(index), 0, 0, 0) != 0) {
-            zip_discard(archive);
-            return false;
-        }
+            || zip_file_set_dostime(archive, static_cast<zip_uint64_t>(index), 0, 0, 0) != 0)
+            return fail();
     }
 
-    if (zip_close(archive) != 0) {
-        zip_discard(archive);
+    if (zip_close(archive) != 0)
+        return fail();
+    if (!clearTimestamps(temporary, static_cast<int>(planned.size()))
+        || std::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(zipPath).constData()) != 0) {
+        QFile::remove(temporary);
         return false;
     }
+    // A temporary file is private to its owner; an archive is not.
+    QFile::setPermissions(zipPath, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup
+                                       | QFileDevice::ReadOther);
     return true;
 }
