@@ -399,3 +399,27 @@ TEST(ScanPedalInputTest, QueuedClickHonoursTheLateCheck)
     QTest::qWait(5);
     EXPECT_EQ(clicks, 1);
 }
+
+TEST(ScanPedalInputTest, LeavingTheApplicationDropsTheLearningCandidate)
+{
+    PedalFixture f;
+    f.input->setLearningTimeout(400);
+    f.backend->plug(device("a", "pci-0:1"));
+    QSignalSpy changed(f.input.get(), &ScanPedalInput::learningCandidateChanged);
+    QSignalSpy timedOut(f.input.get(), &ScanPedalInput::learningTimedOut);
+    ASSERT_TRUE(f.input->beginLearning([&f]() { return f.active; }));
+    f.input->source()->synchronize();
+    f.backend->key("a", kUsageB, false, 100);
+    f.backend->key("a", kUsageB, true, 150);
+    ASSERT_TRUE(f.input->isCandidateReady());
+    QTest::qWait(300);
+    f.active = false;
+    f.input->source()->synchronize();
+    EXPECT_FALSE(f.input->isCandidateReady());
+    EXPECT_FALSE(f.input->learningCandidate().valid());
+    EXPECT_FALSE(f.backend->isOpen("a"));
+    EXPECT_EQ(changed.count(), 2);
+    QTest::qWait(200); // past the first deadline: the timer started again
+    EXPECT_TRUE(f.input->isLearning());
+    EXPECT_TRUE(QTest::qWaitFor([&]() { return timedOut.count() == 1; }, 1000));
+}
