@@ -1,10 +1,13 @@
 #include "support/qt_test_env.h"
 
 #include "../diagnostics/fake_probe.h"
+#include "permission_backend.h"
+#include "services/SystemPermissionService.h"
 #include "services/DiagnosticsService.h"
 #include "views/shared/DiagnosticsPanel.h"
 
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTest>
@@ -139,4 +142,32 @@ TEST(DiagnosticsPanelTest, ExportRunsOnceAtATimeAndReportsWhereTo)
     for (QLabel* l : panel.findChildren<QLabel*>("diagnosticStatus"))
         found = l->text() == "已导出至：\n" + answer;
     EXPECT_TRUE(found);
+}
+
+TEST(DiagnosticsPanelTest, SummaryBoxGrowsWithItsText)
+{
+    settingstest::FakePermissions permissions;
+    SystemPermissionService permissionService;
+    FakeProbe fake;
+    DiagnosticsService service(nullptr, &permissionService);
+    service.setProbe(fake.probe());
+    DiagnosticsPanel panel(&service, nullptr);
+    panel.resize(640, 900);
+    panel.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&panel));
+    auto* summary = panel.findChild<QPlainTextEdit*>("diagnosticSummary");
+    QTest::qWait(20);
+    const int shortHeight = summary->height();
+    EXPECT_GE(shortHeight, 90);
+    EXPECT_EQ(summary->verticalScrollBar()->maximum(), 0);
+
+    for (int i = 0; i < 12; ++i)
+        permissions.list << settingstest::perm(SystemPermissionKind(i % 3), SystemPermissionState(i % 6),
+                                               SystemPermissionActionNone);
+    emit permissionService.permissionsChanged();
+    QTest::qWait(20);
+    EXPECT_EQ(summary->toPlainText().count('\n'), 4 + 12);
+    EXPECT_GT(summary->height(), shortHeight + 100);
+    EXPECT_EQ(summary->verticalScrollBar()->maximum(), 0);
+    EXPECT_TRUE(summary->toPlainText().contains("输入监控权限：无法确定"));
 }
