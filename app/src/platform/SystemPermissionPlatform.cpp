@@ -1,5 +1,7 @@
 #include "platform/SystemPermissionPlatform.h"
 
+#include "platform/InputDeviceClass.h"
+
 #include <QDir>
 #include <QMutex>
 
@@ -100,7 +102,9 @@ PermissionNodeProbe PermissionNodeProbe::deviceNodes(const QString& root)
             // ALSA names capture PCM nodes pcmC<card>D<device>c.
             return nodesMatching(base.filePath(QStringLiteral("dev/snd")), {QStringLiteral("pcmC*D*c")});
         case SystemPermissionInputMonitoring:
-            return nodesMatching(base.filePath(QStringLiteral("dev/input")), {QStringLiteral("event*")});
+            // Only keyboard-class nodes: mice and sensors say nothing about the pedal.
+            return inputclass::keyboardEventNodes(base.filePath(QStringLiteral("sys/class/input")),
+                                                  base.filePath(QStringLiteral("dev/input")));
         }
         return QStringList();
     };

@@ -261,10 +261,23 @@ TEST(SystemPermissionPlatform, TheNodeProbeReadsAFolderTree)
     touch("dev/snd/pcmC1D0c", QFile::ReadOwner | QFile::WriteOwner);
     touch("dev/video0", QFile::ReadOwner | QFile::WriteOwner);
     touch("dev/input/event3", QFile::Permissions());
+    touch("dev/input/event4", QFile::Permissions());
+    // event3 is a keyboard; event4 (say, a mouse) has no key capabilities and does not count.
+    QDir(root.path()).mkpath("sys/class/input/event3/device/capabilities");
+    QDir(root.path()).mkpath("sys/class/input/event4/device/capabilities");
+    {
+        QFile keys(root.filePath("sys/class/input/event3/device/capabilities/key"));
+        ASSERT_TRUE(keys.open(QIODevice::WriteOnly));
+        keys.write("1000000000007 ff9f207ac14057ff febeffdfffefffff fffffffffffffffe\n");
+        QFile none(root.filePath("sys/class/input/event4/device/capabilities/key"));
+        ASSERT_TRUE(none.open(QIODevice::WriteOnly));
+        none.write("0\n");
+    }
     const PermissionNodeProbe probe = PermissionNodeProbe::deviceNodes(root.path());
     EXPECT_EQ(probe.nodes(SystemPermissionMicrophone), QStringList{root.filePath("dev/snd/pcmC1D0c")});
     EXPECT_EQ(SystemPermissionPlatform::classify(probe, SystemPermissionMicrophone), SystemPermissionAllowed);
     EXPECT_EQ(SystemPermissionPlatform::classify(probe, SystemPermissionCamera), SystemPermissionSystemManaged);
+    EXPECT_EQ(probe.nodes(SystemPermissionInputMonitoring), QStringList{root.filePath("dev/input/event3")});
     // Without read access the only event node refuses (root reads anything).
     EXPECT_EQ(SystemPermissionPlatform::classify(probe, SystemPermissionInputMonitoring),
               geteuid() == 0 ? SystemPermissionAllowed : SystemPermissionDenied);
