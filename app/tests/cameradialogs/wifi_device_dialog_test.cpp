@@ -82,9 +82,10 @@ protected:
             auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
             if (!menu)
                 return;
-            *seen = menu->actions().value(0)->text();
-            menu->actions().value(0)->trigger();
-            menu->close();
+            QAction* first = menu->actions().value(0);
+            *seen = first->text();
+            menu->setActiveAction(first);
+            QTest::keyClick(menu, Qt::Key_Return);
         });
     }
 
