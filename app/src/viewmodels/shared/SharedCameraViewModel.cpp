@@ -163,6 +163,18 @@ void SharedCameraViewModel::loseCurrentDevice()
     emit currentDeviceChanged();
 }
 
+void SharedCameraViewModel::followCurrentDevice(const QList<DeviceInfo>& newList)
+{
+    if (m_currentDeviceId.isEmpty())
+        return;
+    for (int i = 0; i < newList.size(); ++i) {
+        if (newList[i].id == m_currentDeviceId) {
+            m_currentDeviceIndex = i;
+            return;
+        }
+    }
+}
+
 void SharedCameraViewModel::refreshDevices()
 {
     if (!m_cameraService) {
@@ -177,14 +189,7 @@ void SharedCameraViewModel::refreshDevices()
     bool changed = checkDeviceChanges(newList, m_devicesSeen);
     if (!changed)
         changed = !sameIdsInOrder(m_devices, newList);
-    if (!m_currentDeviceId.isEmpty()) {
-        for (int i = 0; i < newList.size(); ++i) {
-            if (newList[i].id == m_currentDeviceId) {
-                m_currentDeviceIndex = i;
-                break;
-            }
-        }
-    }
+    followCurrentDevice(newList);
     if (changed || (wasEmpty && nowNonEmpty)) {
         m_devices = newList;
         emit deviceListChanged();
@@ -253,6 +258,8 @@ void SharedCameraViewModel::syncDeviceListFromService()
         return;
     const QList<DeviceInfo> newList = m_cameraService->getDeviceList();
     const bool changed = !sameIdsInOrder(m_devices, newList);
+    // An index left pointing past a shortened list would name another camera.
+    followCurrentDevice(newList);
     m_devices = newList;
     if (changed) {
         emit deviceListChanged();

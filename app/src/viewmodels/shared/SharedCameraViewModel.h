@@ -96,6 +96,7 @@ private:
     SharedCameraViewModel();
     void detachService(CameraService* service);
     void syncDeviceListFromService();
+    void followCurrentDevice(const QList<DeviceInfo>& newList);
     bool checkDeviceChanges(const QList<DeviceInfo>& newList, bool emitSignals);
     void loseCurrentDevice();
     bool permissionGateHolds(int index);
