@@ -1,10 +1,9 @@
+#include "support/desk_scene.h"
 #include "support/qt_test_env.h"
 
 #include "viewmodels/shared/BaseViewModel.h"
 #include "viewmodels/shared/PreviewDetectionScheduler.h"
 
-#include <QPainter>
-#include <QRandomGenerator>
 
 #include <gtest/gtest.h>
 
@@ -156,47 +155,10 @@ TEST(BaseViewModel, FinishedFuturesAreDroppedWhenANewTaskStarts)
 
 // ---- preview detection scheduler ----
 
-namespace {
-
-// A photographed page on a desk: paper, text lines, uneven light, noise.
-QImage deskScene(int seed, int w = 640, int h = 480)
-{
-    QImage image(w, h, QImage::Format_RGB32);
-    QPainter p(&image);
-    QLinearGradient light(0, 0, w, h);
-    light.setColorAt(0, QColor(120, 96, 70));
-    light.setColorAt(1, QColor(70, 55, 40));
-    p.fillRect(image.rect(), light);
-    QPolygonF page;
-    page << QPointF(w * 0.2, h * 0.12) << QPointF(w * 0.8, h * 0.1) << QPointF(w * 0.83, h * 0.9)
-         << QPointF(w * 0.18, h * 0.88);
-    p.setBrush(QColor(236, 232, 220));
-    p.setPen(Qt::NoPen);
-    p.drawPolygon(page);
-    p.setPen(QColor(40, 40, 45));
-    QFont font;
-    font.setPixelSize(h / 40);
-    p.setFont(font);
-    for (int line = 0; line < 20; ++line)
-        p.drawText(QPointF(w * 0.24, h * 0.18 + line * h * 0.034), QStringLiteral("Lorem ipsum dolor sit amet %1").arg(line));
-    p.end();
-    QRandomGenerator rng{quint32(seed)};
-    for (int y = 0; y < h; ++y) {
-        QRgb* row = reinterpret_cast<QRgb*>(image.scanLine(y));
-        for (int x = 0; x < w; ++x) {
-            const int n = int(rng.bounded(7)) - 3;
-            const QRgb c = row[x];
-            row[x] = qRgb(qBound(0, qRed(c) + n, 255), qBound(0, qGreen(c) + n, 255), qBound(0, qBlue(c) + n, 255));
-        }
-    }
-    return image;
-}
-
-} // namespace
 
 TEST(PreviewDetectionScheduler, BackOffFollowsTheDetectionTime)
 {
-    const QImage frame = deskScene(1);
+    const QImage frame = testsupport::deskScene(1);
     struct Case {
         qint64 duration;
         qint64 pause;
@@ -209,7 +171,7 @@ TEST(PreviewDetectionScheduler, BackOffFollowsTheDetectionTime)
         s.finish(finishAt);
         EXPECT_EQ(s.minIntervalMs(), c.pause);
         // Even a changed picture waits out the pause.
-        const QImage other = deskScene(2).mirrored(true, false);
+        const QImage other = testsupport::deskScene(2).mirrored(true, false);
         EXPECT_FALSE(s.tryStart(other, finishAt + c.pause - 1)) << c.duration;
         EXPECT_TRUE(s.tryStart(other, finishAt + c.pause)) << c.duration;
     }
@@ -217,8 +179,8 @@ TEST(PreviewDetectionScheduler, BackOffFollowsTheDetectionTime)
 
 TEST(PreviewDetectionScheduler, AStillPictureWaitsFiveSecondsWithRetriesEveryQuarterSecond)
 {
-    const QImage frame = deskScene(3);
-    const QImage sameSceneOtherNoise = deskScene(4);
+    const QImage frame = testsupport::deskScene(3);
+    const QImage sameSceneOtherNoise = testsupport::deskScene(4);
     PreviewDetectionScheduler s;
     ASSERT_TRUE(s.tryStart(frame, 0));
     s.finish(200);
@@ -236,7 +198,7 @@ TEST(PreviewDetectionScheduler, AStillPictureWaitsFiveSecondsWithRetriesEveryQua
 
 TEST(PreviewDetectionScheduler, ChangesSizesNullFramesAndImmediateRequests)
 {
-    const QImage frame = deskScene(5);
+    const QImage frame = testsupport::deskScene(5);
     PreviewDetectionScheduler s;
     EXPECT_FALSE(s.tryStart(QImage(), 0));
     s.requestImmediate();
@@ -245,9 +207,9 @@ TEST(PreviewDetectionScheduler, ChangesSizesNullFramesAndImmediateRequests)
     s.finish(100);
 
     // A different size counts as changed; a moved page counts as changed.
-    EXPECT_TRUE(s.tryStart(deskScene(5, 320, 240), 2100));
+    EXPECT_TRUE(s.tryStart(testsupport::deskScene(5, 320, 240), 2100));
     s.finish(2200);
-    QImage moved = deskScene(5, 320, 240).transformed(QTransform().translate(0, 0).rotate(8));
+    QImage moved = testsupport::deskScene(5, 320, 240).transformed(QTransform().translate(0, 0).rotate(8));
     moved = moved.scaled(320, 240);
     EXPECT_TRUE(s.tryStart(moved, 4200));
 
