@@ -30,6 +30,11 @@ RecordingService::~RecordingService()
     }
 }
 
+void RecordingService::setSharedCameraViewModel(SharedCameraViewModel* source)
+{
+    m_source = source;
+}
+
 void RecordingService::setAnnotationSnapshot(const QImage& snapshot)
 {
     QMutexLocker lock(&m_annotationMutex);

@@ -39,7 +39,7 @@ public:
     explicit RecordingService(QObject* parent = nullptr);
     ~RecordingService() override;
 
-    void setSharedCameraViewModel(SharedCameraViewModel* source) { m_source = source; }
+    void setSharedCameraViewModel(SharedCameraViewModel* source);
     void setAnnotationSnapshot(const QImage& snapshot);
 
     bool isRecording() const { return m_recording.load(); }
