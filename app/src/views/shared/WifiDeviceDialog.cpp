@@ -16,7 +16,8 @@
 #include <QVBoxLayout>
 
 namespace {
-constexpr int kSearchRowRole = Qt::UserRole;
+// Search rows keep their address, profile rows their network name.
+constexpr int kKeyRole = Qt::UserRole;
 
 QLineEdit* makeStaField(QWidget* parent)
 {
@@ -174,7 +175,7 @@ void WifiDeviceDialog::setupConnections()
     m_recentIpList->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(m_recentIpList, &QWidget::customContextMenuRequested, this, &WifiDeviceDialog::onRecentIpContextMenu);
     connect(m_staProfileList, &QListWidget::itemClicked, this,
-            [this](QListWidgetItem* item) { applyStaProfile(item->data(kSearchRowRole).toString()); });
+            [this](QListWidgetItem* item) { applyStaProfile(item->data(kKeyRole).toString()); });
     m_staProfileList->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(m_staProfileList, &QWidget::customContextMenuRequested, this, &WifiDeviceDialog::onStaProfileContextMenu);
 }
@@ -212,7 +213,7 @@ void WifiDeviceDialog::refreshStaProfileList()
             details << tr("静态IP: %1").arg(profile.staticIp);
         const QString detail = details.join(QStringLiteral("  "));
         auto* item = new QListWidgetItem(detail.isEmpty() ? profile.ssid : profile.ssid + '\n' + detail);
-        item->setData(kSearchRowRole, profile.ssid);
+        item->setData(kKeyRole, profile.ssid);
         item->setToolTip(detail.isEmpty() ? profile.ssid : profile.ssid + '\n' + detail);
         item->setSizeHint(QSize(0, detail.isEmpty() ? 28 : 44));
         m_staProfileList->addItem(item);
@@ -239,14 +240,18 @@ void WifiDeviceDialog::applyStaProfile(const QString& ssid)
     }
 }
 
+// The one-action menu of both saved lists: true when its action was chosen.
+static bool chooseRemoval(QWidget* parent, QListWidget* list, const QPoint& pos, const QString& text)
+{
+    QMenu menu(parent);
+    QAction* remove = menu.addAction(text);
+    return menu.exec(list->viewport()->mapToGlobal(pos)) == remove;
+}
+
 void WifiDeviceDialog::onRecentIpContextMenu(const QPoint& pos)
 {
     QListWidgetItem* item = m_recentIpList->itemAt(pos);
-    if (!m_configService || !item)
-        return;
-    QMenu menu(this);
-    QAction* remove = menu.addAction(tr("删除"));
-    if (menu.exec(m_recentIpList->viewport()->mapToGlobal(pos)) != remove)
+    if (!m_configService || !item || !chooseRemoval(this, m_recentIpList, pos, tr("删除")))
         return;
     m_configService->removeWifiRecentIp(item->text());
     refreshRecentIpList();
@@ -255,13 +260,9 @@ void WifiDeviceDialog::onRecentIpContextMenu(const QPoint& pos)
 void WifiDeviceDialog::onStaProfileContextMenu(const QPoint& pos)
 {
     QListWidgetItem* item = m_staProfileList->itemAt(pos);
-    if (!m_configService || !item)
+    if (!m_configService || !item || !chooseRemoval(this, m_staProfileList, pos, tr("移除记录")))
         return;
-    QMenu menu(this);
-    QAction* remove = menu.addAction(tr("移除记录"));
-    if (menu.exec(m_staProfileList->viewport()->mapToGlobal(pos)) != remove)
-        return;
-    m_configService->removeWifiStaProfile(item->data(kSearchRowRole).toString());
+    m_configService->removeWifiStaProfile(item->data(kKeyRole).toString());
     refreshStaProfileList();
 }
 
@@ -288,11 +289,11 @@ void WifiDeviceDialog::onSearchDeviceFound(const QString& ip, const QString& ssi
         QListWidgetItem* item = m_searchResultList->item(i);
         if (item == m_searchPlaceholderItem || item == m_noDeviceHintItem)
             continue;
-        if (item->data(kSearchRowRole).toString() == ip)
+        if (item->data(kKeyRole).toString() == ip)
             return;
     }
     auto* item = new QListWidgetItem(QStringLiteral("%1  (%2)").arg(ip, ssid));
-    item->setData(kSearchRowRole, ip);
+    item->setData(kKeyRole, ip);
     m_searchResultList->addItem(item);
 }
 
