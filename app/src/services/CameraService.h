@@ -106,6 +106,7 @@ signals:
 private:
     QFuture<CameraPropertySnapshot> startPropertyOperation(bool reset, std::vector<folica_property_info> properties);
     void forgetDeviceLocked();
+    void closeAllCameras();
     void startFrameClock();
     qint64 frameClockElapsed() const;
     int libraryIndexOf(int position) const;

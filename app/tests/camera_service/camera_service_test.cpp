@@ -1,6 +1,7 @@
 #include "support/message_capture.h"
 #include "support/qt_test_env.h"
 #include "support/scripted_folica.h"
+#include "support/scripted_permissions.h"
 
 #include "platform/SystemPermissionPlatform.h"
 #include "services/CameraService.h"
@@ -18,26 +19,9 @@
 using testsupport::MessageCapture;
 using testsupport::ScriptedDevice;
 using testsupport::ScriptedFolica;
+using testsupport::setCameraPermission;
 
 namespace {
-
-void setCameraPermission(SystemPermissionState state)
-{
-    SystemPermissionPlatform::Backend backend;
-    backend.currentPermissions = [state]() {
-        QList<SystemPermissionInfo> list;
-        for (SystemPermissionKind kind :
-             {SystemPermissionCamera, SystemPermissionMicrophone, SystemPermissionInputMonitoring}) {
-            SystemPermissionInfo info;
-            info.kind = kind;
-            info.state = kind == SystemPermissionCamera ? state : SystemPermissionAllowed;
-            list << info;
-        }
-        return list;
-    };
-    backend.performAction = [](SystemPermissionKind, std::function<void()>) { return false; };
-    SystemPermissionPlatform::setBackend(backend);
-}
 
 class CameraServiceTest : public ::testing::Test {
 protected:
@@ -578,4 +562,88 @@ TEST_F(CameraServiceTest, OpeningDuringAReadCancelsTheReadBeforeTheOpen)
     const QStringList journal = lib.journal();
     EXPECT_LT(journal.lastIndexOf("get"), journal.indexOf("open usb-b"));
     EXPECT_LT(reads.load(), 40);
+}
+
+// ---- seam diagnostics ----
+
+#include "services/FrameSeamDiag.h"
+
+TEST(FrameSeamDiag, ScoresTheColumnLeftOfTheQuarterWidth)
+{
+    // Too few rows in the middle half: no score, but the column is named.
+    QImage shortImage(400, 100, QImage::Format_RGB32);
+    shortImage.fill(Qt::gray);
+    int column = 0;
+    EXPECT_EQ(FrameSeamDiag::seamScoreQImage(shortImage, &column), 0.0);
+    EXPECT_EQ(column, 99);
+
+    // A bright seam at width / 4 - 1 scores its excess over its neighbours.
+    QImage tall(400, 1000, QImage::Format_RGB32);
+    tall.fill(QColor(100, 100, 100));
+    for (int y = 0; y < tall.height(); ++y)
+        tall.setPixelColor(99, y, QColor(160, 160, 160));
+    EXPECT_NEAR(FrameSeamDiag::seamScoreQImage(tall, &column), 60.0, 1e-9);
+    EXPECT_EQ(column, 99);
+    // Other formats are measured after conversion; tiny or null images are not measured.
+    EXPECT_NEAR(FrameSeamDiag::seamScoreQImage(tall.convertToFormat(QImage::Format_RGB888), &column), 60.0, 1e-9);
+    EXPECT_EQ(FrameSeamDiag::seamScoreQImage(QImage(), &column), 0.0);
+    EXPECT_EQ(column, -1);
+    EXPECT_EQ(FrameSeamDiag::seamScoreRaw(tall.constBits(), 7, 1000, 0, 4, &column), 0.0);
+    EXPECT_EQ(column, -1);
+    EXPECT_EQ(FrameSeamDiag::seamScoreRaw(tall.constBits(), 400, 1000, 1600, 1, &column), 0.0);
+    EXPECT_EQ(column, -1);
+}
+
+namespace {
+
+// The switch is read once per process, so each setting runs in a fresh one.
+int seamLinesWith(const char* value, int* stageLines)
+{
+    setenv("VARNEL_SEAM_DIAG", value, 1);
+    ScriptedFolica lib;
+    lib.setDevices({{"usb-a", "Camera A"}});
+    qint64 now = 0;
+    CameraService service;
+    service.setFrameClockSource([&now] { return now; });
+    service.getDeviceList();
+    service.openDevice(0);
+    service.startPreview(64, 48);
+    MessageCapture capture;
+    Frame frame(64, 48, 90);
+    for (qint64 t : {0, 1000, 2000, 3000, 3500, 6100}) {
+        now = t;
+        CameraService::frameCallback(&frame.view, &service);
+    }
+    service.captureFrame(); // the scripted library has no still: the preview frame stands in
+    int preview = 0;
+    *stageLines = 0;
+    for (const QString& text : capture.texts()) {
+        if (text.startsWith("[SeamDiag][CameraService/preview_after_memcpy] size=64x48 frameStride=256 qBPL=256"))
+            ++preview;
+        if (text.startsWith("[SeamDiag][CameraService/capture_fallback_preview] size=64x48"))
+            ++*stageLines;
+    }
+    return preview;
+}
+
+} // namespace
+
+TEST(FrameSeamDiagSwitch, OffForZeroAndEmptyOnOtherwiseAtMostEveryThreeSeconds)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const struct {
+        const char* value;
+        int previewLines;
+        int stageLines;
+    } cases[] = {{"0", 0, 0}, {"", 0, 0}, {"1", 3, 1}};
+    for (const auto& c : cases) {
+        EXPECT_EXIT(
+            {
+                int stage = -1;
+                const int preview = seamLinesWith(c.value, &stage);
+                std::_Exit(preview == c.previewLines && stage == c.stageLines ? 0 : 1);
+            },
+            ::testing::ExitedWithCode(0), "")
+            << "VARNEL_SEAM_DIAG=\"" << c.value << "\"";
+    }
 }

@@ -4,6 +4,9 @@
 #include "services/SystemPermissionService.h"
 
 #include <QSignalSpy>
+#include <QTemporaryDir>
+
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -237,4 +240,34 @@ TEST_F(PermissionServiceTest, StartupCheckAsksOnceThenReportsWhatItFinds)
         EXPECT_EQ(platform.calls, 0);
         EXPECT_EQ(attention.size(), 0);
     }
+}
+
+TEST(SystemPermissionPlatform, TheNodeProbeReadsAFolderTree)
+{
+    QTemporaryDir root;
+    ASSERT_TRUE(root.isValid());
+    QDir(root.path()).mkpath("dev/snd");
+    QDir(root.path()).mkpath("dev/input");
+    auto touch = [&](const QString& name, QFile::Permissions permissions) {
+        QFile f(root.filePath(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.close();
+        f.setPermissions(permissions);
+    };
+    // Playback nodes and other names do not count; a file that is not a V4L2
+    // capture node does not count for the camera.
+    touch("dev/snd/pcmC0D0p", QFile::ReadOwner | QFile::WriteOwner);
+    touch("dev/snd/controlC0", QFile::ReadOwner | QFile::WriteOwner);
+    touch("dev/snd/pcmC1D0c", QFile::ReadOwner | QFile::WriteOwner);
+    touch("dev/video0", QFile::ReadOwner | QFile::WriteOwner);
+    touch("dev/input/event3", QFile::Permissions());
+    const PermissionNodeProbe probe = PermissionNodeProbe::deviceNodes(root.path());
+    EXPECT_EQ(probe.nodes(SystemPermissionMicrophone), QStringList{root.filePath("dev/snd/pcmC1D0c")});
+    EXPECT_EQ(SystemPermissionPlatform::classify(probe, SystemPermissionMicrophone), SystemPermissionAllowed);
+    EXPECT_EQ(SystemPermissionPlatform::classify(probe, SystemPermissionCamera), SystemPermissionSystemManaged);
+    // Without read access the only event node refuses (root reads anything).
+    EXPECT_EQ(SystemPermissionPlatform::classify(probe, SystemPermissionInputMonitoring),
+              geteuid() == 0 ? SystemPermissionAllowed : SystemPermissionDenied);
+    QFile::remove(root.filePath("dev/snd/pcmC1D0c"));
+    EXPECT_EQ(SystemPermissionPlatform::classify(probe, SystemPermissionMicrophone), SystemPermissionSystemManaged);
 }
