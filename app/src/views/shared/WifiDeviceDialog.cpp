@@ -19,6 +19,13 @@ namespace {
 // Search rows keep their address, profile rows their network name.
 constexpr int kKeyRole = Qt::UserRole;
 
+// The three groups must share a fixed 680-pixel panel: tight inner margins.
+void tightenGroupLayout(QBoxLayout* layout)
+{
+    layout->setContentsMargins(12, 0, 12, 6);
+    layout->setSpacing(5);
+}
+
 QLineEdit* makeStaField(QWidget* parent)
 {
     auto* edit = new QLineEdit(parent);
@@ -70,6 +77,7 @@ void WifiDeviceDialog::setupUI()
 
     auto* searchGroup = new QGroupBox(tr("搜索设备（路由器模式）"), content);
     auto* searchLayout = new QVBoxLayout(searchGroup);
+    tightenGroupLayout(searchLayout);
     auto* searchRow = new QHBoxLayout();
     m_searchButton = new QPushButton(tr("搜索"), searchGroup);
     m_addSelectedButton = new QPushButton(tr("添加选中"), searchGroup);
@@ -86,6 +94,7 @@ void WifiDeviceDialog::setupUI()
 
     auto* manualGroup = new QGroupBox(tr("手动添加"), content);
     auto* manualLayout = new QVBoxLayout(manualGroup);
+    tightenGroupLayout(manualLayout);
     auto* manualRow = new QHBoxLayout();
     m_ipEdit = new QLineEdit(manualGroup);
     m_ipEdit->setPlaceholderText(QStringLiteral("192.168.1.100"));
@@ -106,9 +115,11 @@ void WifiDeviceDialog::setupUI()
     m_staGroup = new QGroupBox(tr("STA 配置"), content);
     m_staGroup->hide();
     auto* staLayout = new QVBoxLayout(m_staGroup);
+    tightenGroupLayout(staLayout);
     auto* form = new QFormLayout();
     form->setFieldGrowthPolicy(QFormLayout::ExpandingFieldsGrow);
     form->setLabelAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    form->setVerticalSpacing(6);
     m_ssidEdit = makeStaField(m_staGroup);
     m_passwordEdit = makeStaField(m_staGroup);
     m_passwordEdit->setEchoMode(QLineEdit::Password);
@@ -141,13 +152,14 @@ void WifiDeviceDialog::setupUI()
     m_staProfileList->setMaximumHeight(120);
     m_staProfileList->setUniformItemSizes(false);
     m_staProfileList->setSelectionMode(QAbstractItemView::SingleSelection);
-    staLayout->addWidget(m_staProfileList);
+    // What room the panel has left goes to the saved profiles first.
+    staLayout->addWidget(m_staProfileList, 1);
     m_staFeedbackLabel = new QLabel(m_staGroup);
     m_staFeedbackLabel->setObjectName(QStringLiteral("modalHintLabel"));
     m_staFeedbackLabel->setWordWrap(true);
     m_staFeedbackLabel->hide();
     staLayout->addWidget(m_staFeedbackLabel);
-    layout->addWidget(m_staGroup);
+    layout->addWidget(m_staGroup, 1);
 
     layout->addStretch();
 }
