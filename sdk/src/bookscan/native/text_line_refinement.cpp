@@ -149,6 +149,12 @@ cv::Mat rowProfileMesh(const cv::Mat& field, const cv::Mat& passMesh, int height
   return mesh;
 }
 
+bool profileFieldWithin(const cv::Mat& field, double limit) {
+  double lo = 0.0, hi = 0.0;
+  cv::minMaxLoc(field, &lo, &hi);
+  return std::max(std::abs(lo), std::abs(hi)) <= limit;
+}
+
 TextLineRefinement applyRowProfiles(const cv::Mat& page, const TextLineRefinement& current,
                                     std::vector<LocalRow> rows, const cv::Mat& passMesh, double limit,
                                     bool graded, const std::string& tag, const std::string& noteSuffix) {
@@ -157,9 +163,7 @@ TextLineRefinement applyRowProfiles(const cv::Mat& page, const TextLineRefinemen
   if (!anyAccepted) return current;
   sortByMeanY(rows);
   const cv::Mat field = rowProfileField(rows, page.rows, page.cols);
-  double lo = 0.0, hi = 0.0;
-  cv::minMaxLoc(field, &lo, &hi);
-  if (std::max(std::abs(lo), std::abs(hi)) > limit) return current;
+  if (!profileFieldWithin(field, limit)) return current;
   TextLineRefinement proposal = current;
   proposal.applied = true;
   proposal.mesh = rowProfileMesh(field, passMesh, page.rows, page.cols);

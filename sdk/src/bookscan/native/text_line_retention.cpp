@@ -231,6 +231,10 @@ double meanOfY(const TextRow& row) {
 
 }  // namespace
 
+double demotedRetainWeight(double weight, bool graded) {
+  return graded && weight > 0.125 ? weight / 2 : 0.0;
+}
+
 TextLineRefinement retainSupportedRows(const cv::Mat& page, TextLineRefinement prior,
                                        TextLineRefinement candidate, bool graded) {
   if (!prior.applied) return candidate;
@@ -380,7 +384,7 @@ TextLineRefinement retainSupportedRows(const cv::Mat& page, TextLineRefinement p
         }
       }
       if (!ok && e.retainWeight != 0.0) {
-        e.retainWeight = graded && e.retainWeight > 0.125 ? e.retainWeight / 2 : 0.0;
+        e.retainWeight = demotedRetainWeight(e.retainWeight, graded);
         demoted = true;
         continue;
       }

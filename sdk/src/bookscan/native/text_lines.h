@@ -196,6 +196,10 @@ bool rowImprovesPrior(const TextRow& reference, const TextRow& tested, double wi
 bool projectAnchoredColumn(std::vector<double>& values, const std::vector<bool>& anchored,
                            double lo, double hi);
 
+// Graded retention halves a harmed row's weight down to 0.125, then drops
+// it; strict retention drops it at once.
+double demotedRetainWeight(double weight, bool graded);
+
 TextLineRefinement retainSupportedRows(const cv::Mat& page, TextLineRefinement prior,
                                        TextLineRefinement candidate, bool graded);
 
@@ -221,6 +225,8 @@ struct LocalRow {
 double profileValue(const cv::Mat& profile, double x, double width);
 // Rows sorted by meanY.
 cv::Mat rowProfileField(const std::vector<LocalRow>& rows, int height, int width);
+// Whether the field's largest magnitude stays within the pass's limit.
+bool profileFieldWithin(const cv::Mat& field, double limit);
 cv::Mat rowProfileMesh(const cv::Mat& field, const cv::Mat& passMesh, int height, int width);
 TextLineRefinement applyRowProfiles(const cv::Mat& page, const TextLineRefinement& current,
                                     std::vector<LocalRow> rows, const cv::Mat& passMesh,
