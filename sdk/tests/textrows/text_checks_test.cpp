@@ -342,3 +342,39 @@ TEST(TextLineRefinement, PagesOutsideTheContractPassThrough) {
   EXPECT_EQ(r.status, "not-attempted");
   EXPECT_EQ(r.note, "Insufficient long text rows");
 }
+
+// ---- Supported-row retention --------------------------------------------------------------------
+
+TEST(SupportedRowRetention, AdoptsAValidatedPriorAndRefusesAMovedBorder) {
+  TextPageOptions o;
+  o.bend = parabolicBend(6.0, 1000);
+  const TextPage page = makeTextPage(o);
+  const TextLineRefinement prior = baselineTextLines(page.image, nullptr, false);
+  ASSERT_TRUE(prior.applied);
+  TextLineRefinement candidate;
+  candidate.note = "candidate";
+
+  const TextLineRefinement kept = retainSupportedRows(page.image, prior, candidate, false);
+  ASSERT_EQ(kept.mesh.size(), cv::Size(65, 321));
+  EXPECT_TRUE(kept.localApplied);
+  EXPECT_GT(kept.correctedRows, 10);
+  EXPECT_EQ(kept.status, prior.status);
+  EXPECT_EQ(kept.medianBefore, prior.medianBefore);
+  EXPECT_EQ(kept.note,
+            "Consistent text-row correction; complete upper, center and lower glyph observations protect "
+            "the previous validated field");
+  EXPECT_LT(kept.medianAfter, 0.5);
+
+  // The prior's left border column moved off the identity: the blend is refused.
+  TextLineRefinement moved = prior;
+  moved.mesh = prior.mesh.clone();
+  moved.mesh.at<cv::Vec2f>(40, 0)[1] += 2e-6f;
+  const TextLineRefinement refused = retainSupportedRows(page.image, moved, candidate, false);
+  EXPECT_TRUE(refused.mesh.empty());
+  EXPECT_EQ(refused.note, "candidate");
+
+  // An unapplied prior hands back the candidate as it came.
+  TextLineRefinement idle = prior;
+  idle.applied = false;
+  EXPECT_EQ(retainSupportedRows(page.image, idle, candidate, true).note, "candidate");
+}
