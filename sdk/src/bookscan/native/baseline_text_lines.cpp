@@ -4,23 +4,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 #include "bookscan/native/text_lines.h"
 
 namespace varnel::bookscan {
 
 namespace {
-
-double smooth(double t) {
-  t = std::clamp(t, 0.0, 1.0);
-  return (3.0 - 2.0 * t) * t * t;
-}
-
-double meanY(const TextRow& row) {
-  double s = 0.0;
-  for (const auto& p : row) s += p.y;
-  return row.empty() ? 0.0 : s / static_cast<double>(row.size());
-}
 
 // Coefficient j of the curvature field at normalised height yn.
 double fieldCoefficient(const cv::Mat& F, int j, double yn) {
@@ -35,6 +25,23 @@ double fieldPolynomial(const cv::Mat& F, double xn, double yn) {
   double p = 0.0;
   for (int j = 3; j >= 0; --j) p = p * xn + fieldCoefficient(F, j, yn);
   return p;
+}
+
+// Quadratic fit of per-row targets over the rows' heights, reweighted
+// twice; `distance` measures a row's targets from the current fit and
+// `floor` bounds the scale below.
+cv::Mat reweightedHeightFit(const std::vector<double>& heights, const cv::Mat& targets, double floor,
+                            const std::function<double(const cv::Mat&, size_t)>& distance) {
+  cv::Mat fitted = fit(heights, targets, 2, {});
+  for (int pass = 0; pass < 2; ++pass) {
+    std::vector<double> r(heights.size());
+    for (size_t k = 0; k < heights.size(); ++k) r[k] = distance(fitted, k);
+    const double scale = std::max(floor, 1.5 * quantile(r, 0.5));
+    std::vector<double> w(heights.size());
+    for (size_t k = 0; k < heights.size(); ++k) w[k] = std::min(1.0, scale / (r[k] + 1e-6));
+    fitted = fit(heights, targets, 2, w);
+  }
+  return fitted;
 }
 
 struct Quantiles {
@@ -60,7 +67,7 @@ TextLineRefinement baselineTextLines(const cv::Mat& page, CrossRowCurvatureEvide
     std::vector<size_t> order(rows.size());
     for (size_t i = 0; i < rows.size(); ++i) {
       order[i] = i;
-      means[i] = meanY(rows[i]);
+      means[i] = meanRowY(rows[i]);
     }
     std::sort(order.begin(), order.end(), [&](size_t a, size_t b) { return means[a] < means[b]; });
     TextRowList sorted;
@@ -77,7 +84,7 @@ TextLineRefinement baselineTextLines(const cv::Mat& page, CrossRowCurvatureEvide
   double minX = 1.0, maxX = -1.0;
   for (size_t k = 0; k < fitting; ++k) {
     const TextRow& row = rows[2 * k];
-    heights.push_back(meanY(row) / H * 2.0 - 1.0);
+    heights.push_back(meanRowY(row) / H * 2.0 - 1.0);
     const cv::Mat b = curvature(row, W);
     for (int j = 0; j < 4; ++j) design.at<double>(static_cast<int>(k), j) = b.empty() ? 0.0 : b.at<double>(j, 0);
     minX = std::min(minX, 2.0 * row.front().x / W - 1.0);
@@ -87,22 +94,14 @@ TextLineRefinement baselineTextLines(const cv::Mat& page, CrossRowCurvatureEvide
     out.note = "Text rows cover too little page height";
     return out;
   }
-  cv::Mat F = fit(heights, design, 2, {});
-  for (int pass = 0; pass < 2; ++pass) {
-    std::vector<double> r(fitting);
-    for (size_t k = 0; k < fitting; ++k) {
-      double s = 0.0;
-      for (int j = 0; j < 4; ++j) {
-        const double d = fieldCoefficient(F, j, heights[k]) - design.at<double>(static_cast<int>(k), j);
-        s += d * d;
-      }
-      r[k] = std::sqrt(s);
+  const cv::Mat F = reweightedHeightFit(heights, design, 1.0, [&](const cv::Mat& fitted, size_t k) {
+    double s = 0.0;
+    for (int j = 0; j < 4; ++j) {
+      const double d = fieldCoefficient(fitted, j, heights[k]) - design.at<double>(static_cast<int>(k), j);
+      s += d * d;
     }
-    const double scale = std::max(1.0, 1.5 * quantile(r, 0.5));
-    std::vector<double> w(fitting);
-    for (size_t k = 0; k < fitting; ++k) w[k] = std::min(1.0, scale / (r[k] + 1e-6));
-    F = fit(heights, design, 2, w);
-  }
+    return std::sqrt(s);
+  });
   const double firstH = heights.front(), lastH = heights.back();
 
   if (evidence) {
@@ -110,7 +109,7 @@ TextLineRefinement baselineTextLines(const cv::Mat& page, CrossRowCurvatureEvide
     for (size_t i = 1; i < rows.size(); i += 2) {
       const TextRow& row = rows[i];
       const cv::Mat observed = curvature(row, W);
-      const double v = std::clamp(meanY(row) / H * 2.0 - 1.0, firstH, lastH);
+      const double v = std::clamp(meanRowY(row) / H * 2.0 - 1.0, firstH, lastH);
       TextRow model = row;
       for (auto& p : model) p.y = fieldPolynomial(F, 2.0 * p.x / W - 1.0, v);
       const cv::Mat predicted = curvature(model, W);
@@ -142,7 +141,7 @@ TextLineRefinement baselineTextLines(const cv::Mat& page, CrossRowCurvatureEvide
   // Side and vertical tapers shared by both fields.
   auto tapers = [&](double x, double y) {
     const double xr = x / (W - 1), yr = y / (H - 1);
-    return smooth(xr / Lw) * smooth((1 - xr) / Rw) * smooth(std::min(yr, 1 - yr) / 0.12);
+    return smoothStep(xr / Lw) * smoothStep((1 - xr) / Rw) * smoothStep(std::min(yr, 1 - yr) / 0.12);
   };
   auto f = [&](double x, double y) {
     const double o = std::clamp(2.0 * x / W - 1.0, minX, maxX);
@@ -194,23 +193,17 @@ TextLineRefinement baselineTextLines(const cv::Mat& page, CrossRowCurvatureEvide
   double A = 1.0, B = -1.0;
   for (size_t k = 0; k < fitting; ++k) {
     const TextRow& row = corrected[2 * k];
-    heights2.push_back(meanY(row) / H * 2.0 - 1.0);
+    heights2.push_back(meanRowY(row) / H * 2.0 - 1.0);
     const cv::Mat line = rowFit(row, W, 1);
     slopes.at<double>(static_cast<int>(k), 0) = line.empty() ? 0.0 : line.at<double>(1, 0);
     A = std::min(A, 2.0 * row.back().x / W - 1.0);
     B = std::max(B, 2.0 * row.front().x / W - 1.0);
   }
   const double pivot = (A + B) / 2.0;
-  cv::Mat G = fit(heights2, slopes, 2, {});
+  const cv::Mat G = reweightedHeightFit(heights2, slopes, 0.5, [&](const cv::Mat& fitted, size_t k) {
+    return std::abs(slopes.at<double>(static_cast<int>(k), 0) - polyValue(fitted, heights2[k]));
+  });
   auto g = [&](double yn) { return polyValue(G, yn); };
-  for (int pass = 0; pass < 2; ++pass) {
-    std::vector<double> r(fitting);
-    for (size_t k = 0; k < fitting; ++k) r[k] = std::abs(slopes.at<double>(static_cast<int>(k), 0) - g(heights2[k]));
-    const double scale = std::max(0.5, 1.5 * quantile(r, 0.5));
-    std::vector<double> w(fitting);
-    for (size_t k = 0; k < fitting; ++k) w[k] = std::min(1.0, scale / (r[k] + 1e-6));
-    G = fit(heights2, slopes, 2, w);
-  }
   const double first2 = heights2.front(), last2 = heights2.back();
   const int rowsH = page.rows;
   cv::Mat D(rowsH, 65, CV_64F);

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 #include <opencv2/imgproc.hpp>
 
@@ -13,17 +14,6 @@
 namespace varnel::bookscan {
 
 namespace {
-
-double smooth(double t) {
-  t = std::clamp(t, 0.0, 1.0);
-  return (3.0 - 2.0 * t) * t * t;
-}
-
-double meanOfY(const TextRow& row) {
-  double s = 0.0;
-  for (const auto& p : row) s += p.y;
-  return row.empty() ? 0.0 : s / static_cast<double>(row.size());
-}
 
 void sortByMeanY(std::vector<LocalRow>& rows) {
   std::sort(rows.begin(), rows.end(), [](const LocalRow& a, const LocalRow& b) { return a.meanY < b.meanY; });
@@ -44,7 +34,7 @@ LocalRow measureRow(const TextRow& row, const TextRowList& rows, const ObservedG
   local.left = row.front().x;
   local.right = row.back().x;
   mapped = throughResidualMesh(row, passMesh, size);
-  local.meanY = meanOfY(mapped);
+  local.meanY = meanRowY(mapped);
   local.minY = local.maxY = mapped.front().y;
   for (const auto& p : mapped) {
     local.minY = std::min(local.minY, p.y);
@@ -71,6 +61,25 @@ bool crossRowContradicts(const cv::Mat& page) {
   return evidence.verdict == 2;
 }
 
+// What both profile passes measure before they judge a row: the page's text
+// rows, its glyphs and the mesh they are seen through.
+struct ProfilePassInput {
+  TextRowList rows;
+  ObservedGlyphs glyphs;
+  cv::Mat passMesh;
+};
+
+// False when the pass hands back the current refinement unchanged.
+bool prepareProfilePass(const cv::Mat& page, const TextLineRefinement& current, ProfilePassInput& in) {
+  if (crossRowContradicts(page)) return false;
+  std::string note;
+  in.rows = textRows(page, note, true);
+  if (in.rows.size() < 10) return false;
+  in.glyphs = observedGlyphs(page);
+  in.passMesh = current.mesh.empty() ? identityResidual() : current.mesh;
+  return true;
+}
+
 }  // namespace
 
 // ---- Row profile field and mesh -------------------------------------------------------------
@@ -88,8 +97,8 @@ cv::Mat rowProfileField(const std::vector<LocalRow>& rows, int height, int width
   auto rowValue = [&](const LocalRow& r, double x) {
     const double xc = x < r.left ? r.left : std::min(r.right, x);
     double v = profileValue(r.profile, xc, W) * r.strength;
-    if (x < r.left) v *= smooth(x / std::max(1.0, r.left));
-    if (x > r.right) v *= smooth((W - 1 - x) / std::max(1.0, (W - 1) - r.right));
+    if (x < r.left) v *= smoothStep(x / std::max(1.0, r.left));
+    if (x > r.right) v *= smoothStep((W - 1 - x) / std::max(1.0, (W - 1) - r.right));
     return v;
   };
   for (int y = 0; y < height; ++y) {
@@ -104,7 +113,7 @@ cv::Mat rowProfileField(const std::vector<LocalRow>& rows, int height, int width
     } else {
       lower = &*(it - 1);
       upper = &*it;
-      w = smooth((y - lower->maxY) / std::max(1.0, upper->minY - lower->maxY));
+      w = smoothStep((y - lower->maxY) / std::max(1.0, upper->minY - lower->maxY));
     }
     const double taper = std::min({1.0, y / std::max(1.0, first.meanY),
                                     (height - 1 - y) / std::max(1.0, (height - 1) - last.meanY)});
@@ -175,23 +184,39 @@ TextLineRefinement applyRowProfiles(const cv::Mat& page, const TextLineRefinemen
   return result;
 }
 
+namespace {
+
+using RowJudge = std::function<void(const TextRow& row, const TextRow& mapped,
+                                    const GlyphProfileTracks& tracks, LocalRow& local)>;
+
+// Measures every text row, lets the pass judge its profile, and hands the
+// rows over to the field, the mesh and the retention.
+TextLineRefinement runProfilePass(const cv::Mat& page, const TextLineRefinement& current,
+                                  const ProfilePassInput& in, const RowJudge& judge, double limit,
+                                  bool graded, const std::string& tag, const std::string& noteSuffix) {
+  std::vector<LocalRow> list;
+  for (const auto& row : in.rows) {
+    TextRow mapped;
+    GlyphProfileTracks tracks;
+    LocalRow local = measureRow(row, in.rows, in.glyphs, in.passMesh, page.size(), mapped, tracks);
+    judge(row, mapped, tracks, local);
+    list.push_back(std::move(local));
+  }
+  return applyRowProfiles(page, current, std::move(list), in.passMesh, limit, graded, tag, noteSuffix);
+}
+
+}  // namespace
+
 // ---- Shared glyph profile pass -----------------------------------------------------------------
 
 TextLineRefinement refineSharedProfiles(const cv::Mat& page, TextLineRefinement current) {
-  if (current.rows < 10 || current.rows2 < 5) return current;
-  if (crossRowContradicts(page)) return current;
-  std::string note;
-  const TextRowList rows = textRows(page, note, true);
-  if (rows.size() < 10) return current;
-  const ObservedGlyphs glyphs = observedGlyphs(page);
-  const cv::Mat passMesh = current.mesh.empty() ? identityResidual() : current.mesh;
+  ProfilePassInput in;
+  if (current.rows < 10 || current.rows2 < 5 || !prepareProfilePass(page, current, in)) return current;
+  const cv::Mat& passMesh = in.passMesh;
   const double W = page.cols;
   const cv::Size size = page.size();
-  std::vector<LocalRow> list;
-  for (const auto& row : rows) {
-    TextRow mapped;
-    GlyphProfileTracks tracks;
-    LocalRow local = measureRow(row, rows, glyphs, passMesh, size, mapped, tracks);
+  const auto judge = [&](const TextRow& row, const TextRow& mapped, const GlyphProfileTracks& tracks,
+                         LocalRow& local) {
     if (row.size() >= 24 && local.right - local.left >= 600) {
       cv::Mat shared = cv::Mat::zeros(4, 1, CV_64F);
       TextRow held[3];
@@ -228,9 +253,8 @@ TextLineRefinement refineSharedProfiles(const cv::Mat& page, TextLineRefinement 
         }
       }
     }
-    list.push_back(std::move(local));
-  }
-  return applyRowProfiles(page, current, std::move(list), passMesh, 6.0, false,
+  };
+  return runProfilePass(page, current, in, judge, 6.0, false,
                           "shared-glyph-profiles/interleaved-x",
                           "; shared upper/centre/lower residual confirmed by held-out samples");
 }
@@ -238,20 +262,14 @@ TextLineRefinement refineSharedProfiles(const cv::Mat& page, TextLineRefinement 
 // ---- Adaptive baseline profile pass -------------------------------------------------------------
 
 TextLineRefinement refineAdaptiveProfiles(const cv::Mat& page, TextLineRefinement current) {
-  if (!current.applied || current.rows < 10 || current.rows2 < 5) return current;
-  if (crossRowContradicts(page)) return current;
-  std::string note;
-  const TextRowList rows = textRows(page, note, true);
-  if (rows.size() < 10) return current;
-  const ObservedGlyphs glyphs = observedGlyphs(page);
-  const cv::Mat passMesh = current.mesh.empty() ? identityResidual() : current.mesh;
+  ProfilePassInput in;
+  if (!current.applied || current.rows < 10 || current.rows2 < 5 || !prepareProfilePass(page, current, in))
+    return current;
+  const cv::Mat& passMesh = in.passMesh;
   const double W = page.cols;
   const cv::Size size = page.size();
-  std::vector<LocalRow> list;
-  for (const auto& row : rows) {
-    TextRow mapped;
-    GlyphProfileTracks tracks;
-    LocalRow local = measureRow(row, rows, glyphs, passMesh, size, mapped, tracks);
+  const auto judge = [&](const TextRow& row, const TextRow& mapped, const GlyphProfileTracks& tracks,
+                         LocalRow& local) {
     bool eligible = true;
     if (local.right - local.left < 600) {
       TextRow samples;
@@ -315,9 +333,8 @@ TextLineRefinement refineAdaptiveProfiles(const cv::Mat& page, TextLineRefinemen
         }
       }
     }
-    list.push_back(std::move(local));
-  }
-  return applyRowProfiles(page, current, std::move(list), passMesh, 12.0, true,
+  };
+  return runProfilePass(page, current, in, judge, 12.0, true,
                           "adaptive-baseline/interleaved-x",
                           "; adaptive long-row baseline validated on both interleaved folds with "
                           "glyph-height protection");
@@ -330,8 +347,8 @@ namespace {
 double rowContribution(const LocalRow& r, double x, double W) {
   const double xc = std::clamp(x, r.left, std::max(r.left, r.right));
   double h = 1.0;
-  if (x < r.left) h = smooth(x / std::max(r.left, 1.0));
-  if (x > r.right) h = smooth((W - 1 - x) / std::max(W - 1 - r.right, 1.0));
+  if (x < r.left) h = smoothStep(x / std::max(r.left, 1.0));
+  if (x > r.right) h = smoothStep((W - 1 - x) / std::max(W - 1 - r.right, 1.0));
   return r.strength * polyValue(r.profile, 2.0 * xc / W - 1.0) * h;
 }
 
@@ -477,7 +494,7 @@ TextLineRefinement refineObservedRows(const cv::Mat& page, TextLineRefinement in
     L.left = row.front().x;
     L.right = row.back().x;
     const TextRow carried = throughResidualMesh(row, M, size);
-    L.meanY = meanOfY(carried);
+    L.meanY = meanRowY(carried);
     L.minY = L.maxY = carried.front().y;
     for (const auto& p : carried) {
       L.minY = std::min(L.minY, p.y);
@@ -573,7 +590,7 @@ TextLineRefinement refineObservedRows(const cv::Mat& page, TextLineRefinement in
     break;
   }
   TextRowList T = longRows ? globalTextRows(page, scratch) : textRows(page, scratch, false);
-  std::sort(T.begin(), T.end(), [](const TextRow& a, const TextRow& b) { return meanOfY(a) < meanOfY(b); });
+  std::sort(T.begin(), T.end(), [](const TextRow& a, const TextRow& b) { return meanRowY(a) < meanRowY(b); });
   std::vector<double> Q, A;
   for (size_t i = 1; i < T.size(); i += 2) {
     const TextRow carried = throughResidualMesh(T[i], K, size);

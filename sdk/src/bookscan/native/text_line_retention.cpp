@@ -14,20 +14,10 @@ namespace varnel::bookscan {
 
 ObservedGlyphs observedGlyphs(const cv::Mat& page) {
   ObservedGlyphs out;
-  cv::Mat gray, ink, labels, stats, centroids;
-  cv::cvtColor(page, gray, cv::COLOR_BGR2GRAY);
-  cv::threshold(gray, ink, 0, 255, cv::THRESH_BINARY_INV | cv::THRESH_OTSU);
-  const int n = cv::connectedComponentsWithStats(ink, labels, stats, centroids, 8, CV_32S);
-  std::vector<uchar> keep(static_cast<size_t>(std::max(n, 1)), 0);
+  cv::Mat labels, stats;
+  const int n = inkComponents(page, labels, stats);
   std::vector<double> samples;
-  for (int i = 1; i < n; ++i) {
-    const int a = stats.at<int>(i, cv::CC_STAT_AREA);
-    const int h = stats.at<int>(i, cv::CC_STAT_HEIGHT);
-    const int w = stats.at<int>(i, cv::CC_STAT_WIDTH);
-    if (a < 3 || a > 3000 || h < 3 || h > 60 || w > 80) continue;
-    keep[static_cast<size_t>(i)] = 1;
-    if (h >= 9 && h <= 45 && a >= 30) samples.push_back(h);
-  }
+  const std::vector<uchar> keep = glyphSizeComponents(stats, n, samples);
   out.glyphHeight = quantile(samples, 0.5);
   out.mask.create(page.size(), CV_8U);
   for (int y = 0; y < labels.rows; ++y) {
@@ -201,11 +191,6 @@ struct PriorComparisonRow {
   double retainWeight = 0.0;
 };
 
-double smooth(double t) {
-  t = std::clamp(t, 0.0, 1.0);
-  return (3.0 - 2.0 * t) * t * t;
-}
-
 // Bilinear sample of a mesh at (u, v) in the retention's own reading; an
 // empty mesh is the identity.
 cv::Vec2f sampleMesh(const cv::Mat& mesh, double u, double v) {
@@ -221,12 +206,6 @@ cv::Vec2f sampleMesh(const cv::Mat& mesh, double u, double v) {
   for (int ch = 0; ch < 2; ++ch)
     out[ch] = static_cast<float>((1 - fy) * ((1 - fx) * a[ch] + fx * b[ch]) + fy * ((1 - fx) * c[ch] + fx * d[ch]));
   return out;
-}
-
-double meanOfY(const TextRow& row) {
-  double s = 0.0;
-  for (const auto& p : row) s += p.y;
-  return row.empty() ? 0.0 : s / static_cast<double>(row.size());
 }
 
 }  // namespace
@@ -253,7 +232,7 @@ TextLineRefinement retainSupportedRows(const cv::Mat& page, TextLineRefinement p
     e.row = row;
     e.candidateRow = throughResidualMesh(row, candMesh, size);
     const TextRow priorRow = throughResidualMesh(row, priorMesh, size);
-    e.meanY = meanOfY(e.candidateRow);
+    e.meanY = meanRowY(e.candidateRow);
     e.minY = e.maxY = e.candidateRow.front().y;
     for (const auto& p : e.candidateRow) {
       e.minY = std::min(e.minY, p.y);
@@ -299,9 +278,9 @@ TextLineRefinement retainSupportedRows(const cv::Mat& page, TextLineRefinement p
   const int lastPass = (graded ? 5 : 1) * N;
   auto rowWeight = [&](const PriorComparisonRow& e, double x) {
     if (e.retainWeight > 0) return e.retainWeight;
-    if (x < e.xLow) return 1.0 - smooth(x / std::max(e.xLow, 1.0));
+    if (x < e.xLow) return 1.0 - smoothStep(x / std::max(e.xLow, 1.0));
     if (x <= e.xHigh) return 0.0;
-    return 1.0 - smooth((W - 1 - x) / std::max(W - 1 - e.xHigh, 1.0));
+    return 1.0 - smoothStep((W - 1 - x) / std::max(W - 1 - e.xHigh, 1.0));
   };
   for (int pass = 0; pass <= lastPass; ++pass) {
     bool any = false;
@@ -408,7 +387,7 @@ TextLineRefinement retainSupportedRows(const cv::Mat& page, TextLineRefinement p
     result.correctedRows = improved;
     TextRowList global = globalTextRows(page, note);
     std::sort(global.begin(), global.end(),
-              [](const TextRow& a, const TextRow& b) { return meanOfY(a) < meanOfY(b); });
+              [](const TextRow& a, const TextRow& b) { return meanRowY(a) < meanRowY(b); });
     std::vector<double> bends, spreads;
     for (size_t i = 1; i < global.size(); i += 2) {
       const TextRow mapped = throughResidualMesh(global[i], blend, size);

@@ -47,6 +47,19 @@ double bendRms(const TextRow& row, double width);
 double cubicSpread(const TextRow& row, double width);
 // Fixed notation with six decimals, independent of the C locale.
 std::string fixed6(double value);
+// Smooth step (3 - 2t) t^2 of t clamped to [0, 1].
+inline double smoothStep(double t) {
+  t = t < 0.0 ? 0.0 : (t > 1.0 ? 1.0 : t);
+  return (3.0 - 2.0 * t) * t * t;
+}
+// Mean y of a row's points (0 for an empty row).
+double meanRowY(const TextRow& row);
+// Binarised ink (Otsu, ink 255) of a BGR page labelled into 8-connected
+// components with their statistics; returns the label count.
+int inkComponents(const cv::Mat& page, cv::Mat& labels, cv::Mat& stats);
+// Marks the components of text size (index = label) and collects the
+// heights of those that can stand for a glyph.
+std::vector<uchar> glyphSizeComponents(const cv::Mat& stats, int count, std::vector<double>& heights);
 
 // ---- Text rows ---------------------------------------------------------------
 

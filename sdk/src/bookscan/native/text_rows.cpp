@@ -136,6 +136,32 @@ double cubicSpread(const TextRow& row, double width) {
   return std::sqrt(std::max(0.0, s2 / n - m * m));
 }
 
+double meanRowY(const TextRow& row) {
+  double s = 0.0;
+  for (const auto& p : row) s += p.y;
+  return row.empty() ? 0.0 : s / static_cast<double>(row.size());
+}
+
+int inkComponents(const cv::Mat& page, cv::Mat& labels, cv::Mat& stats) {
+  cv::Mat gray, ink, centroids;
+  cv::cvtColor(page, gray, cv::COLOR_BGR2GRAY);
+  cv::threshold(gray, ink, 0, 255, cv::THRESH_BINARY_INV | cv::THRESH_OTSU);
+  return cv::connectedComponentsWithStats(ink, labels, stats, centroids, 8, CV_32S);
+}
+
+std::vector<uchar> glyphSizeComponents(const cv::Mat& stats, int count, std::vector<double>& heights) {
+  std::vector<uchar> keep(static_cast<size_t>(std::max(count, 1)), 0);
+  for (int i = 1; i < count; ++i) {
+    const int a = stats.at<int>(i, cv::CC_STAT_AREA);
+    const int h = stats.at<int>(i, cv::CC_STAT_HEIGHT);
+    const int w = stats.at<int>(i, cv::CC_STAT_WIDTH);
+    if (a < 3 || a > 3000 || h < 3 || h > 60 || w > 80) continue;
+    keep[static_cast<size_t>(i)] = 1;
+    if (h >= 9 && h <= 45 && a >= 30) heights.push_back(h);
+  }
+  return keep;
+}
+
 std::string fixed6(double value) {
   char buffer[400];
   const auto result =
@@ -193,27 +219,17 @@ struct InkStats {
 
 InkStats textInk(const cv::Mat& page) {
   InkStats s;
-  cv::Mat gray, ink, labels, stats, centroids;
-  cv::cvtColor(page, gray, cv::COLOR_BGR2GRAY);
-  cv::threshold(gray, ink, 0, 255, cv::THRESH_BINARY_INV | cv::THRESH_OTSU);
-  const int n = cv::connectedComponentsWithStats(ink, labels, stats, centroids, 8, CV_32S);
-  std::vector<float> keep(static_cast<size_t>(n), 0.0f);
+  cv::Mat labels, stats;
+  const int n = inkComponents(page, labels, stats);
   std::vector<double> samples;
-  for (int i = 1; i < n; ++i) {
-    const int a = stats.at<int>(i, cv::CC_STAT_AREA);
-    const int h = stats.at<int>(i, cv::CC_STAT_HEIGHT);
-    const int w = stats.at<int>(i, cv::CC_STAT_WIDTH);
-    if (a < 3 || a > 3000 || h < 3 || h > 60 || w > 80) continue;
-    keep[static_cast<size_t>(i)] = 1.0f;
-    if (h >= 9 && h <= 45 && a >= 30) samples.push_back(h);
-  }
+  const std::vector<uchar> keep = glyphSizeComponents(stats, n, samples);
   if (samples.size() < 80) return s;
   s.med = quantile(samples, 0.5);
   s.mask.create(page.size(), CV_32F);
   for (int y = 0; y < labels.rows; ++y) {
     const int* l = labels.ptr<int>(y);
     float* m = s.mask.ptr<float>(y);
-    for (int x = 0; x < labels.cols; ++x) m[x] = keep[static_cast<size_t>(l[x])];
+    for (int x = 0; x < labels.cols; ++x) m[x] = keep[static_cast<size_t>(l[x])] ? 1.0f : 0.0f;
   }
   s.ok = true;
   return s;
@@ -533,10 +549,8 @@ TextGeometryComparison compareTextGeometry(const cv::Mat& image, const cv::Mat& 
   const double H = image.rows, H1 = H - 1.0;
   double tol = 0.0;
   {
-    cv::Mat gray, ink, labels, stats, centroids;
-    cv::cvtColor(image, gray, cv::COLOR_BGR2GRAY);
-    cv::threshold(gray, ink, 0, 255, cv::THRESH_BINARY_INV | cv::THRESH_OTSU);
-    const int n = cv::connectedComponentsWithStats(ink, labels, stats, centroids, 8, CV_32S);
+    cv::Mat labels, stats;
+    const int n = inkComponents(image, labels, stats);
     std::vector<double> samples;
     for (int i = 1; i < n; ++i) {
       const int h = stats.at<int>(i, cv::CC_STAT_HEIGHT);
@@ -556,9 +570,7 @@ TextGeometryComparison compareTextGeometry(const cv::Mat& image, const cv::Mat& 
   std::vector<double> bandR[3], bandS[3];
   const double W = 1000.0;
   for (const auto& row : rows) {
-    double meanY = 0.0;
-    for (const auto& p : row) meanY += p.y;
-    meanY /= static_cast<double>(row.size());
+    const double meanY = meanRowY(row);
     if (meanY < 0.07 * H || meanY > 0.95 * H) continue;
     TextRow refRow, candRow;
     std::vector<double> gR, gS;

@@ -79,11 +79,6 @@ SurfaceEvidence surfaceEvidence(const cv::Mat& page) {
 
 namespace {
 
-double smoothClamped(double t) {
-  t = std::clamp(t, 0.0, 1.0);
-  return t * t * (3.0 - 2.0 * t);
-}
-
 void splineWeights(double t, double B[4]) {
   const double t2 = t * t, t3 = t2 * t;
   B[0] = (1 - t) * (1 - t) * (1 - t) / 6.0;
@@ -109,8 +104,8 @@ void SurfaceBasis::terms(double u, double v, int index[16], double factor[16]) {
   double Bx[4], By[4];
   splineWeights(gx - ix, Bx);
   splineWeights(gy - iy, By);
-  const double taper = smoothClamped(u / 0.06) * smoothClamped((1 - u) / 0.06) *
-                       smoothClamped(v / 0.07) * smoothClamped((1 - v) / 0.07);
+  const double taper = smoothStep(u / 0.06) * smoothStep((1 - u) / 0.06) *
+                       smoothStep(v / 0.07) * smoothStep((1 - v) / 0.07);
   int k = 0;
   for (int b = 0; b < 4; ++b)
     for (int a = 0; a < 4; ++a, ++k) {
