@@ -378,3 +378,40 @@ TEST(SupportedRowRetention, AdoptsAValidatedPriorAndRefusesAMovedBorder) {
   idle.applied = false;
   EXPECT_EQ(retainSupportedRows(page.image, idle, candidate, true).note, "candidate");
 }
+
+// ---- Observed-row refinement ----------------------------------------------------------------------
+
+TEST(ObservedRowRefinement, CorrectsCurvedRowsOverAnIdentityField) {
+  TextLineRefinement input;
+  input.mesh = identityResidual();
+  input.rows = 22;
+  input.rows2 = 11;
+  input.medianBefore = input.medianAfter = 1.5;
+  input.p90Before = input.p90After = 1.6;
+  input.note = "G";
+
+  TextPageOptions o;
+  const TextPage flat = makeTextPage(o);
+  const TextLineRefinement none = refineObservedRows(flat.image, input, true, true);
+  EXPECT_EQ(none.status, "interleaved-x-points-selection");
+  EXPECT_EQ(none.note, "G; no observed long row supports a local residual");
+  EXPECT_EQ(none.protectedShortRows, 0);
+  EXPECT_EQ(none.withheldPoints, 22 * 19);
+  EXPECT_EQ(none.mesh.data, input.mesh.data);
+  EXPECT_FALSE(none.localApplied);
+
+  o.bend = parabolicBend(6.0, 1000);
+  const TextPage bent = makeTextPage(o);
+  const TextLineRefinement fixed = refineObservedRows(bent.image, input, true, true);
+  ASSERT_TRUE(fixed.localApplied) << fixed.note;
+  EXPECT_EQ(fixed.mesh.size(), cv::Size(65, 321));
+  EXPECT_EQ(fixed.note.rfind("Validated global text correction with bounded observed-row residual correction", 0), 0u);
+  EXPECT_LT(fixed.medianAfter, 0.5 * input.medianBefore);
+  EXPECT_GT(fixed.correctedRows, 5);
+
+  // Fewer than ten rows: the input comes back untouched.
+  const cv::Mat few = bent.image.rowRange(0, 440).clone();
+  const TextLineRefinement same = refineObservedRows(few, input, true, true);
+  EXPECT_EQ(same.status, "not-attempted");
+  EXPECT_EQ(same.note, "G");
+}

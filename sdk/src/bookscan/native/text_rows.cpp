@@ -426,6 +426,8 @@ TextRowList globalTextRows(const cv::Mat& page, std::string& note) {
 
 std::vector<cv::Point2d> throughResidualMesh(const std::vector<cv::Point2d>& points,
                                              const cv::Mat& mesh, cv::Size size) {
+  // An empty mesh moves nothing (the stages' convention for "no correction").
+  if (mesh.empty()) return points;
   std::vector<cv::Point2d> out;
   out.reserve(points.size());
   const int R = mesh.rows, C = mesh.cols;
