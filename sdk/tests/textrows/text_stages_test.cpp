@@ -106,6 +106,11 @@ const StageCase kStages[] = {
 
 }  // namespace
 
+std::string stageCaseName(const ::testing::TestParamInfo<std::tuple<int, Bend>>& info) {
+  static const char* const bends[] = {"flat", "parabolic", "tilted", "field"};
+  return std::string(kStages[std::get<0>(info.param)].name) + "_" + bends[static_cast<int>(std::get<1>(info.param))];
+}
+
 class BentPages : public ::testing::TestWithParam<std::tuple<int, Bend>> {};
 
 TEST_P(BentPages, StagesStraightenTheDrawnBaselines) {
@@ -129,7 +134,8 @@ TEST_P(BentPages, StagesStraightenTheDrawnBaselines) {
 INSTANTIATE_TEST_SUITE_P(
     Stages, BentPages,
     ::testing::Combine(::testing::Values(0, 1, 2),
-                       ::testing::Values(Bend::Parabolic, Bend::Tilted, Bend::Field)));
+                       ::testing::Values(Bend::Parabolic, Bend::Tilted, Bend::Field)),
+    stageCaseName);
 
 TEST(FlatPages, StayUnappliedWithTheirNotes) {
   const TextPage& small = pageFor(Bend::Flat, false);
