@@ -411,3 +411,27 @@ TEST(SurfaceScoring, VerdictsOnKnownImprovements) {
     }
   }
 }
+
+TEST(BaselineTextLines, RowCountAndCoverageGates) {
+  struct Case {
+    int rows, height;
+    int foundRows, withheld;
+    const char* note;
+  };
+  const Case cases[] = {
+      {9, 600, 9, 0, "Insufficient long text rows"},
+      {10, 2000, 10, 0, "Text rows cover too little page height"},
+      {10, 700, 10, 5, "Validated text-line residual correction"},
+  };
+  for (const auto& c : cases) {
+    TextPageOptions o;
+    o.rows = c.rows;
+    o.size = {1000, c.height};
+    o.bend = parabolicBend(6.0, 1000);
+    const TextLineRefinement r = baselineTextLines(makeTextPage(o).image, nullptr, false);
+    EXPECT_EQ(r.rows, c.foundRows) << c.rows << " rows on " << c.height;
+    EXPECT_EQ(r.rows2, c.withheld);
+    EXPECT_EQ(r.note, c.note);
+    EXPECT_EQ(r.status, "not-attempted");
+  }
+}
