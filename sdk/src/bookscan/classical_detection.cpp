@@ -1,0 +1,324 @@
+// Classical page detection: finds the book as the best sheet-like region and
+// splits it along a spine that shows as a dark valley or as notches in the
+// page outline.
+
+#include "bookscan/classical_detection.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <opencv2/imgproc.hpp>
+
+namespace varnel::bookscan {
+namespace {
+
+int roundEven(double v) { return static_cast<int>(std::nearbyint(v)); }
+
+cv::Mat closed(const cv::Mat& mask, const cv::Mat& kernel) {
+  cv::Mat out;
+  cv::morphologyEx(mask, out, cv::MORPH_CLOSE, kernel);
+  return out;
+}
+
+// Spine column of every rectified row, linear between the traced points.
+std::vector<float> spineColumns(const std::vector<cv::Point2f>& points, int rows) {
+  std::vector<float> xs(rows);
+  size_t seg = 1;
+  for (int y = 0; y < rows; ++y) {
+    while (seg + 1 < points.size() && points[seg].y < static_cast<float>(y)) ++seg;
+    if (points.size() < 2) {
+      xs[y] = points.empty() ? 0.0f : points[0].x;
+      continue;
+    }
+    const cv::Point2f& a = points[seg - 1];
+    const cv::Point2f& b = points[seg];
+    const float dy = b.y - a.y;
+    float f = dy > 0 ? (static_cast<float>(y) - a.y) / dy : 0.0f;
+    f = std::clamp(f, 0.0f, 1.0f);
+    xs[y] = a.x + f * (b.x - a.x);
+  }
+  return xs;
+}
+
+PageGeometry plainPage(std::vector<cv::Point2f> outline, const Quad& corners) {
+  PageGeometry page;
+  page.outline = std::move(outline);
+  page.corners = corners;
+  page.outputSize = quadSize(corners);
+  return page;
+}
+
+// Splits the region along the spine; false leaves `pages` and `spine` unset.
+bool splitRegion(const cv::Mat& regionMask, const Candidate& best, const Quad& q, const SpinePath& spine,
+                 std::vector<PageGeometry>& pages, std::vector<cv::Point2f>& spineOut) {
+  const cv::Size size = quadSize(q);
+  const int W = size.width, H = size.height;
+  const cv::Mat M = quadHomography(q);
+  const cv::Mat Minv = M.inv();
+  const std::vector<float> xs = spineColumns(spine.points, H);
+
+  cv::Mat sides[2] = {cv::Mat::zeros(regionMask.size(), CV_8U), cv::Mat::zeros(regionMask.size(), CV_8U)};
+  const double* m = M.ptr<double>();
+  for (int y = 0; y < regionMask.rows; ++y) {
+    const uchar* in = regionMask.ptr<uchar>(y);
+    uchar* left = sides[0].ptr<uchar>(y);
+    uchar* right = sides[1].ptr<uchar>(y);
+    for (int x = 0; x < regionMask.cols; ++x) {
+      if (!in[x]) continue;
+      const double w = m[6] * x + m[7] * y + m[8];
+      if (std::abs(w) < 1e-9) return false;
+      const int v = std::clamp(roundEven((m[3] * x + m[4] * y + m[5]) / w), 0, H - 1);
+      const double u = (m[0] * x + m[1] * y + m[2]) / w;
+      (xs[v] < u ? right : left)[x] = 255;
+    }
+  }
+
+  std::vector<PageGeometry> result;
+  for (auto& side : sides) {
+    std::vector<std::vector<cv::Point>> contours;
+    cv::findContours(side, contours, cv::RETR_EXTERNAL, cv::CHAIN_APPROX_SIMPLE);
+    if (contours.empty()) return false;
+    const size_t largest = static_cast<size_t>(largestContourIndex(contours));
+    const double share = std::abs(cv::contourArea(contours[largest])) / best.area;
+    if (share < 0.18 || share > 0.82) return false;
+    const Quad pq = inImageAnalysisQuad(contours[largest], regionMask.size(), nullptr);
+    const Quad rq = transform(pq, M);
+    int first = 0;
+    for (int i = 1; i < 4; ++i)
+      if (rq[i].x / W + rq[i].y / H < rq[first].x / W + rq[first].y / H) first = i;
+    Quad corners;
+    for (int i = 0; i < 4; ++i) corners[i] = pq[(first + i) % 4];
+    result.push_back(plainPage({contours[largest].begin(), contours[largest].end()}, corners));
+  }
+
+  std::vector<cv::Point2f> rectifiedSpine(H), imageSpine;
+  for (int y = 0; y < H; ++y) rectifiedSpine[y] = cv::Point2f(xs[y], static_cast<float>(y));
+  cv::perspectiveTransform(rectifiedSpine, imageSpine, Minv);
+  const int t = std::max(1, H / 100);
+  std::vector<cv::Point2f> kept;
+  int lastKeptRow = 0;
+  bool haveLast = false;
+  cv::Point2f lastUsable;
+  for (int y = 0; y < H; ++y) {
+    const cv::Point2f& p = imageSpine[y];
+    if (!(p.x >= 0 && p.x <= regionMask.cols - 1 && p.y >= 0 && p.y <= regionMask.rows - 1)) continue;
+    if (!regionMask.at<uchar>(roundEven(p.y), roundEven(p.x))) continue;
+    if (kept.empty() || y >= lastKeptRow + t) {
+      kept.push_back(p);
+      lastKeptRow = y;
+    }
+    lastUsable = p;
+    haveLast = true;
+  }
+  if (kept.size() < 20) return false;
+  if (haveLast && cv::norm(lastUsable - kept.back()) > 0.01) kept.push_back(lastUsable);
+  pages = std::move(result);
+  spineOut = std::move(kept);
+  return true;
+}
+
+// The outline dips at the top of the spine and rises at its bottom.
+bool notchSupported(const cv::Mat& regionMask, const cv::Mat& M, cv::Size size, const SpinePath& spine) {
+  const int W = size.width;
+  cv::Mat warped;
+  cv::warpPerspective(regionMask, warped, M, size, cv::INTER_NEAREST, cv::BORDER_CONSTANT, 0);
+  const int d = std::max(8, roundEven(0.1 * W));
+  const float tolerance = std::max(4.0f, 0.012f * static_cast<float>(size.height));
+  const int xt = roundEven(spine.points.front().x);
+  if (xt - d < 0 || xt + d >= W) return false;
+  const float ct = outlineEdgeAt(warped, xt, true), lt = outlineEdgeAt(warped, xt - d, true),
+              rt = outlineEdgeAt(warped, xt + d, true);
+  if (ct < 0 || lt < 0 || rt < 0 || ct - std::max(lt, rt) < tolerance) return false;
+  const int xb = roundEven(spine.points.back().x);
+  if (xb - d < 0 || xb + d >= W) return false;
+  const float cb = outlineEdgeAt(warped, xb, false), lb = outlineEdgeAt(warped, xb - d, false),
+              rb = outlineEdgeAt(warped, xb + d, false);
+  return cb >= 0 && lb >= 0 && rb >= 0 && std::min(lb, rb) - cb >= tolerance;
+}
+
+}  // namespace
+
+double rectIoU(const cv::Rect& a, const cv::Rect& b) {
+  double inter = 0.0;
+  if (a.width > 0 && a.height > 0 && b.width > 0 && b.height > 0) inter = (a & b).area();
+  return inter / std::max(1.0, static_cast<double>(a.area()) + b.area() - inter);
+}
+
+float outlineEdgeAt(const cv::Mat& mask, int column, bool fromTop) {
+  const int lo = std::max(column, 2) - 2;
+  const int hi = std::min(column + 2, mask.cols - 1);
+  if (lo > hi || mask.rows == 0) return -1.0f;
+  const std::vector<int> found = firstRowsOf(mask, lo, hi, fromTop);
+  return found.empty() ? -1.0f : static_cast<float>(found[found.size() / 2]);
+}
+
+void addCandidates(const cv::Mat& mask, const cv::Mat& grey, const cv::Mat& edges,
+                   std::vector<Candidate>& candidates) {
+  const double N = static_cast<double>(grey.total());
+  const int rows = grey.rows, cols = grey.cols;
+  std::vector<std::vector<cv::Point>> contours;
+  cv::findContours(mask, contours, cv::RETR_EXTERNAL, cv::CHAIN_APPROX_SIMPLE);
+  static const cv::Mat band = cv::getStructuringElement(cv::MORPH_ELLIPSE, {9, 9});
+  for (const auto& contour : contours) {
+    const double A = std::abs(cv::contourArea(contour));
+    if (A < 0.055 * N || A > 0.94 * N) continue;
+    const cv::Rect r = cv::boundingRect(contour);
+    const int b = (r.y + r.height >= rows - 1) + (r.x + r.width >= cols - 1) + (r.y < 2) + (r.x < 2);
+    if (b > 1) continue;
+    const cv::RotatedRect rotated = cv::minAreaRect(contour);
+    const float a = std::min(rotated.size.width, rotated.size.height);
+    const float c = std::max(rotated.size.width, rotated.size.height);
+    if (a < 40.0f || c / a > 3.3f) continue;
+    const double rho = A / std::max(1.0, static_cast<double>(a) * c);
+    if (rho < 0.7) continue;
+
+    // The bands only reach 4 pixels beyond the region, so a padded window
+    // gives the same pixels as full-size masks.
+    const cv::Rect window = cv::Rect(r.x - 6, r.y - 6, r.width + 12, r.height + 12) & cv::Rect(0, 0, cols, rows);
+    cv::Mat fill = cv::Mat::zeros(window.size(), CV_8U);
+    cv::drawContours(fill, std::vector<std::vector<cv::Point>>{contour}, 0, cv::Scalar(255), cv::FILLED,
+                     cv::LINE_8, cv::noArray(), INT_MAX, -window.tl());
+    cv::Mat dilated, interior;
+    cv::dilate(fill, dilated, band);
+    cv::erode(fill, interior, band);
+    const cv::Mat outer = dilated - fill;
+    const cv::Mat inner = fill - interior;
+    if (cv::countNonZero(interior) == 0 || cv::countNonZero(outer) == 0) continue;
+    const cv::Mat g = grey(window);
+    const double muIn = cv::mean(g, interior)[0];
+    const double muOut = cv::mean(g, outer)[0];
+    const double kappa = muIn - muOut;
+    const int innerCount = cv::countNonZero(inner);
+    cv::Mat innerEdges;
+    cv::bitwise_and(edges(window), inner, innerEdges);
+    const double e = cv::countNonZero(innerEdges) / std::max(1.0, static_cast<double>(innerCount));
+    if (muIn < 85.0 || (kappa < 10.0 && e < 0.045)) continue;
+    const double S = 0.24 * rho + 0.36 * std::min(1.0, A / (0.5 * N)) + 0.20 * std::clamp(kappa / 70.0, 0.0, 1.0) +
+                     0.12 * std::min(1.0, e / 0.18) + 0.08 * std::clamp((muIn - 90.0) / 150.0, 0.0, 1.0) - 0.12 * b;
+    if (S < 0.43) continue;
+    const Quad q = contourQuad(contour);
+    const double Aq = std::abs(cv::contourArea(std::vector<cv::Point2f>(q.begin(), q.end())));
+    if (Aq < 0.75 * A || Aq > 1.5 * A) continue;
+    candidates.push_back({contour, q, S, A, r});
+  }
+}
+
+std::vector<Candidate> classicalCandidates(const cv::Mat& image) {
+  cv::Mat grey, blurred, edges;
+  cv::cvtColor(image, grey, cv::COLOR_BGR2GRAY);
+  cv::GaussianBlur(grey, blurred, {5, 5}, 0);
+  cv::Canny(blurred, edges, 35, 100, 3, false);
+  const int s = std::min(grey.rows, grey.cols);
+  const cv::Mat k1 = cv::getStructuringElement(cv::MORPH_ELLIPSE, cv::Size(std::max(3, (s / 45) | 1), std::max(3, (s / 45) | 1)));
+  const cv::Mat k2 = cv::getStructuringElement(cv::MORPH_ELLIPSE, cv::Size(std::max(5, (s / 18) | 1), std::max(5, (s / 18) | 1)));
+
+  std::vector<Candidate> list;
+  cv::Mat mask;
+  cv::threshold(blurred, mask, 0, 255, cv::THRESH_BINARY | cv::THRESH_OTSU);
+  addCandidates(closed(mask, k1), grey, edges, list);
+  for (int level : {100, 135, 165, 190, 215, 235}) {
+    cv::threshold(blurred, mask, level, 255, cv::THRESH_BINARY);
+    addCandidates(closed(mask, k1), grey, edges, list);
+  }
+  cv::threshold(blurred, mask, 155, 255, cv::THRESH_BINARY);
+  addCandidates(closed(mask, k2), grey, edges, list);
+  cv::dilate(edges, mask, cv::getStructuringElement(cv::MORPH_RECT, {3, 3}));
+  addCandidates(closed(mask, cv::getStructuringElement(cv::MORPH_RECT, {7, 7})), grey, edges, list);
+
+  std::stable_sort(list.begin(), list.end(), [](const Candidate& a, const Candidate& b) { return a.score > b.score; });
+  std::vector<Candidate> kept;
+  for (auto& c : list) {
+    bool duplicate = false;
+    for (const auto& k : kept) duplicate = duplicate || rectIoU(c.bounds, k.bounds) > 0.85;
+    if (!duplicate) kept.push_back(std::move(c));
+  }
+  return kept;
+}
+
+DetectionResult classicalDetection(const cv::Mat& image, Layout layout) {
+  DetectionResult result;
+  result.method = "classical-opencv";
+  const std::vector<Candidate> candidates = classicalCandidates(image);
+  if (candidates.empty()) {
+    result.message = "No reliable page boundary: retain the original and adjust the boundary manually.";
+    return result;
+  }
+  const Candidate& best = candidates.front();
+  for (size_t i = 1; i < candidates.size(); ++i) {
+    const Candidate& other = candidates[i];
+    if (other.score > 0.91 * best.score && other.area > 0.6 * best.area && rectIoU(other.bounds, best.bounds) < 0.1) {
+      result.message = "Multiple comparable page regions: choose the book before processing.";
+      return result;
+    }
+  }
+  const int cols = image.cols, rows = image.rows;
+  result.partial = best.bounds.x <= 0 || best.bounds.y <= 0 || best.bounds.x + best.bounds.width >= cols ||
+                   best.bounds.y + best.bounds.height >= rows;
+  cv::Mat grey;
+  cv::cvtColor(image, grey, cv::COLOR_BGR2GRAY);
+
+  if (layout != Layout::SinglePage) {
+    cv::Mat region = cv::Mat::zeros(image.size(), CV_8U);
+    cv::drawContours(region, std::vector<std::vector<cv::Point>>{best.contour}, 0, cv::Scalar(255), cv::FILLED);
+    double bestScore = -1.0;
+    Quad keptQuad{};
+    SpinePath keptSpine;
+    for (int orientation = 0; orientation < 2; ++orientation) {
+      Quad q = best.quad;
+      if (orientation == 1) q = {best.quad[1], best.quad[2], best.quad[3], best.quad[0]};
+      const cv::Size size = quadSize(q);
+      const double aspect = static_cast<double>(size.width) / size.height;
+      if (aspect < 0.95 || aspect > 2.7) continue;
+      const cv::Mat M = quadHomography(q);
+      cv::Mat rectifiedGrey;
+      cv::warpPerspective(grey, rectifiedGrey, M, size, cv::INTER_LINEAR, cv::BORDER_CONSTANT, 0);
+      SpinePath spine = followSpine(rectifiedGrey, false);
+      if (!spine.valid && !spine.points.empty() && spine.meanResponse >= 0.08 && spine.coverage >= 0.85 &&
+          spine.longestGap < 0.1 && notchSupported(region, M, size, spine)) {
+        spine.valid = true;
+        spine.notchSupported = true;
+      }
+      if (spine.valid && spine.score > bestScore) {
+        bestScore = spine.score;
+        keptQuad = q;
+        keptSpine = std::move(spine);
+      }
+    }
+    std::vector<PageGeometry> pages;
+    std::vector<cv::Point2f> spinePoints;
+    if (bestScore >= 0.0 && splitRegion(region, best, keptQuad, keptSpine, pages, spinePoints)) {
+      result.pages = std::move(pages);
+      result.spine = std::move(spinePoints);
+      result.ok = true;
+      result.method += keptSpine.notchSupported ? "-notch-supported-spine" : "-shadow-supported-spine";
+      result.message = result.partial
+                           ? "Visible page contours and supported spine detected; part of the paper reaches the photo "
+                             "border. Review the partial-page candidate before processing; missing edges were not "
+                             "reconstructed."
+                           : "Observed page contours and supported spine detected; review before accepting.";
+      return result;
+    }
+    if (layout == Layout::Spread) {
+      result.message = result.partial ? "A partial page region reaches the photo border, but no reliable spine was "
+                                        "found. No spread split was applied."
+                                      : "A page region was found but no reliable spine: no automatic spread split "
+                                        "was applied.";
+      return result;
+    }
+  }
+
+  if (result.partial) {
+    result.message = "Detected page reaches the photo border; no reliable complete single-page boundary was found.";
+    return result;
+  }
+  std::vector<cv::Point> simplified;
+  cv::approxPolyDP(best.contour, simplified, 1.5, true);
+  result.pages.push_back(plainPage({simplified.begin(), simplified.end()}, best.quad));
+  result.ok = true;
+  result.message = layout == Layout::Automatic
+                       ? "Classical single-page candidate; no reliable spine was found. Confirm the page layout."
+                       : "Classical page boundary; review before accepting.";
+  return result;
+}
+
+}  // namespace varnel::bookscan

@@ -1,0 +1,33 @@
+#pragma once
+
+// Page and spine detection without any model: sheet candidates from several
+// binarisations, a spine traced through the rectified region, and the split
+// of the region into two pages. Internal to the library.
+
+#include <vector>
+
+#include <opencv2/core.hpp>
+
+#include "bookscan/page_quads.h"
+#include "varnel/bookscan/book_records.h"
+
+namespace varnel::bookscan {
+
+struct Candidate {
+  std::vector<cv::Point> contour;
+  Quad quad;
+  double score = 0.0;
+  double area = 0.0;
+  cv::Rect bounds;
+};
+
+// Intersection over union of two rectangles; an empty one intersects nothing.
+double rectIoU(const cv::Rect& a, const cv::Rect& b);
+
+DetectionResult classicalDetection(const cv::Mat& image, Layout layout);
+std::vector<Candidate> classicalCandidates(const cv::Mat& image);
+void addCandidates(const cv::Mat& mask, const cv::Mat& grey, const cv::Mat& edges,
+                   std::vector<Candidate>& candidates);
+float outlineEdgeAt(const cv::Mat& mask, int column, bool fromTop);
+
+}  // namespace varnel::bookscan

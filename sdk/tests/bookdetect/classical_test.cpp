@@ -1,0 +1,128 @@
+// Classical page and spine detection on drawn spreads.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include <opencv2/imgcodecs.hpp>
+
+#include "bookscan/book_detector.h"
+#include "bookscan/classical_detection.h"
+#include "support/book_spread.h"
+
+using namespace varnel::bookscan;
+
+namespace {
+
+double diagonal(cv::Size s) { return std::hypot(s.width, s.height); }
+
+void dump(const std::string& name, const cv::Mat& image) {
+  if (const char* dir = std::getenv("BOOK_TEST_DUMP")) cv::imwrite(std::string(dir) + "/" + name + ".png", image);
+}
+
+BookDetector classicalDetector() {
+  DetectorConfig config;
+  config.analysisMaxSide = 960;
+  return BookDetector(config);
+}
+
+}  // namespace
+
+TEST(ClassicalDetection, FindsBothPagesAndTheSpineOfADrawnSpread) {
+  for (Layout layout : {Layout::Automatic, Layout::Spread}) {
+    for (bool turned : {false, true}) {
+      SCOPED_TRACE(::testing::Message() << "layout " << static_cast<int>(layout) << " turned " << turned);
+      book_spread::Options options;
+      options.rotate90 = turned;
+      const auto spread = book_spread::draw(options);
+      dump(turned ? "spread_turned" : "spread", spread.image);
+      const DetectionResult d = classicalDetector().detect(spread.image, layout);
+      ASSERT_TRUE(d.ok) << d.message;
+      EXPECT_EQ(d.method, "classical-opencv-shadow-supported-spine");
+      EXPECT_EQ(d.message, "Observed page contours and supported spine detected; review before accepting.");
+      EXPECT_TRUE(d.needsReview);
+      EXPECT_FALSE(d.partial);
+      EXPECT_EQ(d.sourceSize, spread.image.size());
+      ASSERT_EQ(d.pages.size(), 2u);
+      const double diag = diagonal(spread.image.size());
+      for (int p = 0; p < 2; ++p) {
+        EXPECT_LT(book_spread::worstCornerError(d.pages[p].corners, spread.truth.corners[p]), 0.02 * diag) << "page " << p;
+        EXPECT_GE(book_spread::polygonIoU(d.pages[p].outline, spread.truth.labels, p + 1), 0.94) << "page " << p;
+      }
+      const double spreadWidth = cv::norm(spread.truth.corners[1][1] - spread.truth.corners[0][0]);
+      EXPECT_LT(book_spread::polylineDistance(spread.truth.gutter, d.spine), 0.01 * spreadWidth);
+    }
+  }
+}
+
+TEST(ClassicalDetection, OutcomeTable) {
+  struct Case {
+    const char* name;
+    book_spread::Options options;
+    bool darkOnly;
+    Layout layout;
+    bool ok;
+    size_t pages;
+    bool partial;
+    const char* method;
+    const char* message;
+  };
+  book_spread::Options spread;
+  book_spread::Options twoSheets = spread;
+  twoSheets.sheetGap = 0.09;
+  twoSheets.crease = 0.0;
+  book_spread::Options border = spread;
+  border.shift = cv::Point2f(-0.2f, 0.0f);
+  book_spread::Options flatSheet = spread;
+  flatSheet.crease = 0.0;
+  flatSheet.dip = 0.0;
+  flatSheet.text = false;
+  book_spread::Options strip = flatSheet;
+  strip.aspect = 3.0;
+  strip.spreadWidth = 0.8;
+  const std::vector<Case> cases = {
+      {"dark photo", spread, true, Layout::Automatic, false, 0, false, "classical-opencv",
+       "No reliable page boundary: retain the original and adjust the boundary manually."},
+      {"two sheets", twoSheets, false, Layout::Automatic, false, 0, false, "classical-opencv",
+       "Multiple comparable page regions: choose the book before processing."},
+      {"border, single page", border, false, Layout::SinglePage, false, 0, true, "classical-opencv",
+       "Detected page reaches the photo border; no reliable complete single-page boundary was found."},
+      {"spread without spine", flatSheet, false, Layout::Spread, false, 0, false, "classical-opencv",
+       "A page region was found but no reliable spine: no automatic spread split was applied."},
+      {"flat sheet, automatic", flatSheet, false, Layout::Automatic, true, 1, false, "classical-opencv",
+       "Classical single-page candidate; no reliable spine was found. Confirm the page layout."},
+      {"3:1 sheet", strip, false, Layout::Automatic, true, 1, false, "classical-opencv",
+       "Classical single-page candidate; no reliable spine was found. Confirm the page layout."},
+      {"3:1 sheet, single page", strip, false, Layout::SinglePage, true, 1, false, "classical-opencv",
+       "Classical page boundary; review before accepting."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto drawn = book_spread::draw(c.options);
+    if (c.darkOnly) drawn.image = book_spread::desk(c.options.size, 5, false);
+    dump(std::string("outcome_") + c.name, drawn.image);
+    const DetectionResult d = classicalDetector().detect(drawn.image, c.layout);
+    EXPECT_EQ(d.ok, c.ok);
+    EXPECT_EQ(d.pages.size(), c.pages);
+    EXPECT_EQ(d.partial, c.partial);
+    EXPECT_EQ(d.method, c.method);
+    EXPECT_EQ(d.message, c.message);
+    EXPECT_TRUE(d.needsReview);
+    EXPECT_TRUE(d.spine.empty());
+    if (c.pages == 1) {
+      EXPECT_GE(book_spread::polygonIoU(d.pages[0].outline, drawn.truth.labels > 0, 255), 0.94);
+    }
+  }
+}
+
+TEST(ClassicalDetection, OutlineEdgeLooksAtFiveColumnsAroundTheColumn) {
+  cv::Mat mask = cv::Mat::zeros(20, 10, CV_8U);
+  mask.col(0).rowRange(5, 20).setTo(255);
+  mask.col(1).rowRange(7, 20).setTo(255);
+  mask.col(2).rowRange(9, 15).setTo(255);
+  mask.col(9).rowRange(3, 12).setTo(255);
+  EXPECT_EQ(outlineEdgeAt(mask, 0, true), 7.0f);   // columns 0..2: rows 5, 7, 9
+  EXPECT_EQ(outlineEdgeAt(mask, 0, false), 19.0f);  // bottoms 19, 19, 14: upper median
+  EXPECT_EQ(outlineEdgeAt(mask, 9, true), 3.0f);   // last three columns, one contributes
+  EXPECT_EQ(outlineEdgeAt(mask, 5, true), -1.0f);
+}

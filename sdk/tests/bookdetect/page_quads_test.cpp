@@ -1,0 +1,113 @@
+// Quadrilaterals, spine tracing and the spread split on values that catch
+// ordering, rounding and threshold faults.
+
+#include <gtest/gtest.h>
+
+#include <opencv2/imgproc.hpp>
+
+#include "bookscan/page_quads.h"
+
+using namespace varnel::bookscan;
+
+namespace {
+
+void expectQuad(const Quad& q, const std::vector<cv::Point2f>& expected) {
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_NEAR(q[i].x, expected[i].x, 1e-3) << "corner " << i;
+    EXPECT_NEAR(q[i].y, expected[i].y, 1e-3) << "corner " << i;
+  }
+}
+
+}  // namespace
+
+TEST(PageQuads, ContourQuadOrdersAndEncloses) {
+  expectQuad(contourQuad({{0, 0}, {99, 0}, {99, 49}, {0, 49}}), {{0, 0}, {99, 0}, {99, 49}, {0, 49}});
+  expectQuad(contourQuad({{50, 0}, {100, 50}, {50, 100}, {0, 50}}), {{50, 0}, {100, 50}, {50, 100}, {0, 50}});
+  // A round blob never approximates to four vertices: its rotated rectangle
+  // encloses it.
+  std::vector<cv::Point> circle;
+  cv::ellipse2Poly(cv::Point(200, 150), cv::Size(80, 80), 0, 0, 360, 3, circle);
+  const Quad q = contourQuad(circle);
+  for (const auto& p : circle)
+    EXPECT_GE(cv::pointPolygonTest(std::vector<cv::Point2f>(q.begin(), q.end()), cv::Point2f(p), true), -1e-2);
+  EXPECT_LT(q[0].x + q[0].y, q[2].x + q[2].y);
+}
+
+TEST(PageQuads, QuadSizeRoundsHalvesAwayFromZero) {
+  EXPECT_EQ(quadSize({cv::Point2f(0, 0), cv::Point2f(10.5f, 0), cv::Point2f(10.5f, 4.5f), cv::Point2f(0, 4.5f)}),
+            cv::Size(11, 5));
+  EXPECT_EQ(quadSize({cv::Point2f(0, 0), cv::Point2f(1, 0), cv::Point2f(1, 1), cv::Point2f(0, 1)}), cv::Size(2, 2));
+}
+
+TEST(PageQuads, LargestContourNeedsMoreThanTheMinimumArea) {
+  cv::Mat mask = cv::Mat::zeros(60, 60, CV_8U);
+  cv::rectangle(mask, cv::Point(10, 10), cv::Point(30, 40), cv::Scalar(255), cv::FILLED);
+  EXPECT_EQ(largestContour(mask.clone(), 599.0).size(), 4u);
+  EXPECT_TRUE(largestContour(mask.clone(), 600.0).empty());  // area 20 x 30
+}
+
+TEST(PageQuads, FollowSpineOnFlatAndFullInputs) {
+  const SpinePath grey = followSpine(cv::Mat(200, 300, CV_8U, cv::Scalar(128)), false);
+  ASSERT_FALSE(grey.points.empty());
+  EXPECT_FALSE(grey.valid);
+  EXPECT_EQ(grey.score, 0.0);
+  for (const auto& p : grey.points) EXPECT_NEAR(p.x, 54.0f, 1e-3);  // trunc(0.18 x 300)
+  EXPECT_EQ(grey.points.back().y, 199.0f);
+  EXPECT_EQ(grey.points[1].y, 2.0f);
+
+  const SpinePath ones = followSpine(cv::Mat(200, 300, CV_32F, cv::Scalar(1.0f)), true);
+  EXPECT_TRUE(ones.valid);
+  EXPECT_NEAR(ones.meanResponse, 1.0, 1e-6);
+  EXPECT_EQ(ones.coverage, 1.0);
+  EXPECT_EQ(ones.longestGap, 0.0);
+  EXPECT_NEAR(ones.score, 1.0, 1e-6);
+
+  const SpinePath tiny = followSpine(cv::Mat(79, 300, CV_32F, cv::Scalar(1.0f)), true);
+  EXPECT_TRUE(tiny.points.empty());
+  EXPECT_EQ(tiny.longestGap, 1.0);
+  EXPECT_FALSE(tiny.valid);
+
+  // A dark valley at column 170 of a bright photograph is traced.
+  cv::Mat photo(240, 320, CV_8U, cv::Scalar(220));
+  cv::rectangle(photo, cv::Point(166, 0), cv::Point(174, 239), cv::Scalar(60), cv::FILLED);
+  cv::GaussianBlur(photo, photo, cv::Size(0, 0), 3.0);
+  const SpinePath valley = followSpine(photo, false);
+  EXPECT_TRUE(valley.valid);
+  for (const auto& p : valley.points) EXPECT_NEAR(p.x, 170.0f, 2.0f);
+}
+
+TEST(PageQuads, SplitPagesOverlapsAcrossTheSpineBand) {
+  DetectionResult result;
+  PageGeometry earlier;
+  result.pages.push_back(earlier);
+  const Quad spread = {cv::Point2f(0, 0), cv::Point2f(999, 0), cv::Point2f(999, 599), cv::Point2f(0, 599)};
+  SpinePath spine;
+  for (int y = 0; y < 600; y += 6) spine.points.emplace_back(495.0f + (y % 12 == 0 ? 10.0f : 0.0f), float(y));
+  spine.valid = true;
+  splitPages(result, spread, spine);
+  ASSERT_EQ(result.pages.size(), 3u);  // pages already there remain
+  // Width 999: margin 3.996 beside the spine band 495..505 in the rectified
+  // rectangle 0..998, which maps onto the spread's 0..999.
+  const double scale = 999.0 / 998.0;
+  EXPECT_NEAR(result.pages[1].corners[1].x, (505 + 3.996) * scale, 0.01);
+  EXPECT_NEAR(result.pages[2].corners[0].x, (495 - 3.996) * scale, 0.01);
+  EXPECT_EQ(result.pages[1].outputSize, cv::Size(510, 599));
+  EXPECT_EQ(result.pages[2].analysisInnerEdgeIndex, -1);
+  EXPECT_EQ(result.spine.size(), spine.points.size());
+  EXPECT_EQ(result.pages[1].outline.size(), spine.points.size() + 2);
+}
+
+TEST(PageQuads, AnalysisQuadFallsBackToTheBoundingRectangle) {
+  const std::vector<cv::Point> inside = {{10, 10}, {90, 10}, {90, 60}, {10, 60}};
+  bool fellBack = true;
+  expectQuad(inImageAnalysisQuad(inside, {100, 80}, &fellBack), {{10, 10}, {90, 10}, {90, 60}, {10, 60}});
+  EXPECT_FALSE(fellBack);
+  // A bulging side pushes the enclosing quadrilateral past the right border.
+  const std::vector<cv::Point> bulge = {{10, 10}, {98, 10}, {99, 35}, {98, 60}, {10, 60}};
+  const Quad q = inImageAnalysisQuad(bulge, {100, 80}, &fellBack);
+  if (fellBack) expectQuad(q, {{10, 10}, {99, 10}, {99, 60}, {10, 60}});
+  EXPECT_NO_THROW(inImageAnalysisQuad(bulge, {100, 80}, nullptr));
+  const Quad over = inImageAnalysisQuad(inside, {90, 80}, &fellBack);
+  EXPECT_TRUE(fellBack);
+  expectQuad(over, {{10, 10}, {90, 10}, {90, 60}, {10, 60}});
+}
