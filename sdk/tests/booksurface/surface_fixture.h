@@ -3,6 +3,7 @@
 // Page geometries made from a drawn spread's truth, the way the detector
 // hands them to the page-surface layer.
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -86,6 +87,24 @@ class Cancelled {
 // Largest distance from the points of `a` to the polyline `b`.
 inline double distanceTo(const std::vector<cv::Point2f>& a, const std::vector<cv::Point2f>& b) {
   return book_spread::polylineDistance(a, b);
+}
+
+}  // namespace surface_fixture
+
+namespace surface_fixture {
+
+// Moves the points of `points` by `depth` * sin(pi * share) along the
+// inward normal of the chord `from` -> `to`, share = position along the
+// chord: a detected bottom that bows away from the paper into the page.
+inline void bowInward(std::vector<cv::Point2f>& points, cv::Point2f from, cv::Point2f to, float depth) {
+  const cv::Point2f d = to - from;
+  const float len2 = d.dot(d);
+  const float len = std::sqrt(len2);
+  const cv::Point2f inward(-d.y / len, d.x / len);  // `from` -> `to` runs right to left along a bottom
+  for (auto& p : points) {
+    const float share = std::clamp((p - from).dot(d) / len2, 0.f, 1.f);
+    p += inward * (depth * std::sin(static_cast<float>(CV_PI) * share));
+  }
 }
 
 }  // namespace surface_fixture
