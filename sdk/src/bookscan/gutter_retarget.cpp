@@ -66,6 +66,8 @@ BoundaryGridResult retargetInnerBlankMargin(const cv::Mat& image, const PageGeom
                                             const cv::Matx33d& m, cv::Size pageSize,
                                             std::vector<cv::Vec2f>* conflictSegments) {
   if (conflictSegments) conflictSegments->clear();
+  // A stopped run must surface as a stop, not as a failed grid validation.
+  processingCheckpoint();
   BoundaryGridResult result;
   std::string message;
   if (!validatePageGrid(grid, m, pageSize, image.size(), &result.areaRatio, &message))
