@@ -496,6 +496,12 @@ void samplePageGrid(const cv::Mat& image, const BookPageSurface& surface, const 
                     bool detail) {
   const auto start = std::chrono::steady_clock::now();
   const int w = outputSize.width, h = outputSize.height;
+  // Nothing below may read outside the photograph, the mask or the grid.
+  if (image.empty() || image.type() != CV_8UC3) throw std::runtime_error("Surface expects BGR8 source");
+  if (grid.type() != CV_32FC2 || grid.rows < 2 || grid.cols < 2) throw std::runtime_error("Invalid surface grid schema");
+  if (w < 2 || h < 2) throw std::runtime_error("Invalid surface output dimensions");
+  if (!surface.support.empty() && (surface.support.type() != CV_8UC1 || surface.support.size() != image.size()))
+    throw std::runtime_error("Surface support mask does not match the photograph");
   result.image = cv::Mat(outputSize, CV_8UC3);
   result.coverage = cv::Mat(outputSize, CV_32F);
   std::vector<int32_t> counters(static_cast<size_t>(std::max(h, 0)), 0);

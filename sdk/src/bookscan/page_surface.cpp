@@ -348,6 +348,7 @@ BookPageSurface buildPageSurface(const cv::Mat& bgr, const PageGeometry& page) {
 
 SupportedSourceSample sampleSupportedSource(const cv::Mat& bgr, const cv::Mat& mask, float x, float y) {
   SupportedSourceSample out;
+  if (bgr.type() != CV_8UC3 || (!mask.empty() && (mask.type() != CV_8UC1 || mask.size() != bgr.size()))) return out;
   if (!std::isfinite(x) || !std::isfinite(y) || x <= -1.f || y <= -1.f || x >= static_cast<float>(bgr.cols) ||
       y >= static_cast<float>(bgr.rows))
     return out;

@@ -77,6 +77,7 @@ void guardNonfolding(const cv::Mat& image, const BookPageSurface& surface) {
 
 bool shoulders(const cv::Mat& grey, cv::Point2f p, cv::Point2f t, cv::Point2f n, float s, float& nearInner,
                float& nearOuter, float& farInner, float& farOuter) {
+  if (grey.type() != CV_8UC1) return false;
   std::vector<float> ni, no, fi, fo;
   ni.reserve(13);
   no.reserve(13);
@@ -254,7 +255,7 @@ EdgeRefinement refineEdge(const cv::Mat& grey, const std::vector<cv::Point2f>& e
   out = edge;
   const int n = static_cast<int>(edge.size());
   const int rows = grey.rows, cols = grey.cols;
-  if (n < 9 || std::min(rows, cols) < 320) return result;
+  if (n < 9 || std::min(rows, cols) < 320 || grey.type() != CV_8UC1) return result;
   const float s = static_cast<float>(std::min(rows, cols)) / 1200.f;
   int h = detail::roundEven(0.065 * std::min(rows, cols));
   if (h < 5) h = 4;
@@ -420,6 +421,7 @@ SourceBoundaryResult refine(const cv::Mat& image, const PageGeometry& geometry, 
 // ---- paired spread bottom ---------------------------------------------------
 
 double sample(const cv::Mat& grey, cv::Point2d p) {
+  if (grey.type() != CV_8UC1 || !(std::abs(p.x) < 1e9) || !(std::abs(p.y) < 1e9)) return 0.0;
   const long fx = std::lrint(p.x * 32.0), fy = std::lrint(p.y * 32.0);
   const long x0 = fx >> 5, y0 = fy >> 5;
   const double wx = static_cast<double>(fx & 31) / 32.0, wy = static_cast<double>(fy & 31) / 32.0;

@@ -204,6 +204,16 @@ TEST(GridSampling, UnsupportedPixelsAreWhiteAndCounted) {
     surface_fixture::Cancelled cancelled;
     EXPECT_THROW(samplePageGrid(img, s, grid, cv::Matx33d::eye(), img.size(), cv::Size(40, 40), r), ProcessingStopped);
   }
+  // Inputs that would read outside the photograph, the mask or the grid.
+  BookPageSurface small;
+  small.support = cv::Mat::ones(10, 10, CV_8U);
+  EXPECT_EQ(thrown([&] { samplePageGrid(img, small, grid, cv::Matx33d::eye(), img.size(), cv::Size(40, 40), r); }),
+            "Surface support mask does not match the photograph");
+  EXPECT_EQ(thrown([&] { samplePageGrid(img, s, cv::Mat(), cv::Matx33d::eye(), img.size(), cv::Size(40, 40), r); }),
+            "Invalid surface grid schema");
+  EXPECT_EQ(thrown([&] { samplePageGrid(img, s, grid, cv::Matx33d::eye(), img.size(), cv::Size(1, 40), r); }),
+            "Invalid surface output dimensions");
+  EXPECT_EQ(sampleSupportedSource(img, small.support, 5.f, 5.f).weight, 0.f);
 }
 
 TEST(GridSampling, DetailSamplerStaysInsideTheNeighbourhood) {
