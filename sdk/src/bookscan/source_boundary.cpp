@@ -69,6 +69,40 @@ PageGeometry withSurfaceEdges(const PageGeometry& geometry, const BookPageSurfac
   return copy;
 }
 
+// Cheapest path through `stations` x `K` candidate costs whose candidate
+// index moves by at most `step` between stations, each unit of movement
+// costing 0.45 / s; ties go to the lowest index.
+std::vector<int> cheapestPath(const std::vector<double>& cost, int stations, int K, int step, double s) {
+  std::vector<double> acc(cost.size());
+  std::vector<int> pred(cost.size(), 0);
+  for (int k = 0; k < K; ++k) acc[static_cast<size_t>(k)] = cost[static_cast<size_t>(k)];
+  for (int i = 1; i < stations; ++i) {
+    const size_t row = static_cast<size_t>(i) * K, prev = row - K;
+    for (int k = 0; k < K; ++k) {
+      double best = std::numeric_limits<double>::infinity();
+      int from = 0;
+      for (int k2 = std::max(0, k - step); k2 <= std::min(K - 1, k + step); ++k2) {
+        const double v = acc[prev + k2] + 0.45 * std::abs(k - k2) / s;
+        if (v < best) {
+          best = v;
+          from = k2;
+        }
+      }
+      acc[row + k] = cost[row + k] + best;
+      pred[row + k] = from;
+    }
+  }
+  std::vector<int> choice(static_cast<size_t>(stations));
+  const size_t last = static_cast<size_t>(stations - 1) * K;
+  int end = 0;
+  for (int k = 1; k < K; ++k)
+    if (acc[last + k] < acc[last + end]) end = k;
+  choice.back() = end;
+  for (int i = stations - 1; i > 0; --i)
+    choice[static_cast<size_t>(i) - 1] = pred[static_cast<size_t>(i) * K + choice[static_cast<size_t>(i)]];
+  return choice;
+}
+
 void guardNonfolding(const cv::Mat& image, const BookPageSurface& surface) {
   (void)constrainPageGrid(cv::Mat(), cv::Matx33d::eye(), image.size(), surface);
 }
@@ -271,8 +305,7 @@ EdgeRefinement refineEdge(const cv::Mat& grey, const std::vector<cv::Point2f>& e
     T[S] = t * static_cast<float>(1.0 / tl);
     N[S] = cv::Point2f(-T[S].y, T[S].x);
   }
-  std::vector<double> cost(static_cast<size_t>(n) * K), acc(static_cast<size_t>(n) * K);
-  std::vector<int> pred(static_cast<size_t>(n) * K, 0);
+  std::vector<double> cost(static_cast<size_t>(n) * K);
   std::vector<uchar> evidence(static_cast<size_t>(n) * K, 0);
   for (int S = 0; S < n; ++S)
     for (int j = 0; j < K; ++j) {
@@ -305,27 +338,7 @@ EdgeRefinement refineEdge(const cv::Mat& grey, const std::vector<cv::Point2f>& e
       }
       if (o == 0) c = std::min(c, 30.0);
     }
-  for (int j = 0; j < K; ++j) acc[j] = cost[j];
-  for (int S = 1; S < n; ++S)
-    for (int j = 0; j < K; ++j) {
-      double best = 1e30;
-      int from = 0;
-      for (int i = std::max(0, j - step); i <= std::min(K - 1, j + step); ++i) {
-        const double v = acc[static_cast<size_t>(S - 1) * K + i] + 0.45 * std::abs(i - j) / s;
-        if (v < best) {
-          best = v;
-          from = i;
-        }
-      }
-      acc[static_cast<size_t>(S) * K + j] = cost[static_cast<size_t>(S) * K + j] + best;
-      pred[static_cast<size_t>(S) * K + j] = from;
-    }
-  std::vector<int> choice(n);
-  int last = 0;
-  for (int j = 1; j < K; ++j)
-    if (acc[static_cast<size_t>(n - 1) * K + j] < acc[static_cast<size_t>(n - 1) * K + last]) last = j;
-  choice[n - 1] = last;
-  for (int S = n - 1; S > 0; --S) choice[S - 1] = pred[static_cast<size_t>(S) * K + choice[S]];
+  const std::vector<int> choice = cheapestPath(cost, n, K, step, s);
 
   const int m = n - 4;
   int ev = 0, displaced = 0, noNear = 0, strong = 0;
@@ -560,8 +573,7 @@ SpreadBottomResult refineSpreadBottom(const cv::Mat& image, DetectionResult& det
     const int K = 2 * H + 1;
     if (K > 8192) throw std::runtime_error("Paired source search exceeds bounded resource limit");
     const int step = std::max(1, detail::roundEven(1.2 * std::min(c * X, (1 - c) * X) / 64.0));
-    std::vector<double> cost(129 * static_cast<size_t>(K)), acc(129 * static_cast<size_t>(K));
-    std::vector<int> pred(129 * static_cast<size_t>(K), 0);
+    std::vector<double> cost(129 * static_cast<size_t>(K));
     for (int i = 0; i <= 128; ++i) {
       if (i % 16 == 0) processingCheckpoint();
       for (int k = 0; k < K; ++k) {
@@ -575,27 +587,7 @@ SpreadBottomResult refineSpreadBottom(const cv::Mat& image, DetectionResult& det
         cst = e.supported ? std::abs(o) * 0.02 / s - e.score : std::abs(o) * 0.1 / s + 80.0;
       }
     }
-    for (int k = 0; k < K; ++k) acc[k] = cost[k];
-    for (int i = 1; i <= 128; ++i)
-      for (int k = 0; k < K; ++k) {
-        double best = std::numeric_limits<double>::infinity();
-        int from = 0;
-        for (int k2 = std::max(0, k - step); k2 <= std::min(K - 1, k + step); ++k2) {
-          const double v = acc[static_cast<size_t>(i - 1) * K + k2] + 0.45 * std::abs(k - k2) / s;
-          if (v < best) {
-            best = v;
-            from = k2;
-          }
-        }
-        acc[static_cast<size_t>(i) * K + k] = cost[static_cast<size_t>(i) * K + k] + best;
-        pred[static_cast<size_t>(i) * K + k] = from;
-      }
-    std::vector<int> choice(129);
-    int last = 0;
-    for (int k = 1; k < K; ++k)
-      if (acc[128 * static_cast<size_t>(K) + k] < acc[128 * static_cast<size_t>(K) + last]) last = k;
-    choice[128] = last;
-    for (int i = 128; i > 0; --i) choice[i - 1] = pred[static_cast<size_t>(i) * K + choice[i]];
+    const std::vector<int> choice = cheapestPath(cost, 129, K, step, s);
     std::vector<cv::Point2d> B(129), Bs(129);
     for (int i = 0; i <= 128; ++i) B[i] = P[i] + (choice[i] - H) * n;
     Bs[0] = U;

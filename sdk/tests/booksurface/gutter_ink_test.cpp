@@ -13,33 +13,9 @@
 #include "booksurface/surface_fixture.h"
 
 using namespace varnel::bookscan;
+using namespace surface_fixture;
 
 namespace {
-
-std::string thrown(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const std::exception& e) {
-    return e.what();
-  }
-  return "";
-}
-
-std::vector<cv::Point2f> line(cv::Point2f a, cv::Point2f b, int n) {
-  std::vector<cv::Point2f> out;
-  for (int i = 0; i < n; ++i) out.push_back(a + (b - a) * (static_cast<float>(i) / (n - 1)));
-  return out;
-}
-
-PageGeometry rectPage(cv::Rect2f r, int points = 17) {
-  PageGeometry p;
-  const cv::Point2f tl(r.x, r.y), tr(r.x + r.width, r.y), br(r.x + r.width, r.y + r.height), bl(r.x, r.y + r.height);
-  p.corners = {tl, tr, br, bl};
-  p.edges = {line(tl, tr, points), line(tr, br, points), line(br, bl, points), line(bl, tl, points)};
-  p.outline = {tl, tr, br, bl};
-  p.outputSize = cv::Size(static_cast<int>(r.width), static_cast<int>(r.height));
-  return p;
-}
 
 // Two pages meeting at a vertical crease of length L at x = 300: paper
 // rolling into a narrow dark fold. Cross-sections `erased` lose their fold.
@@ -63,7 +39,7 @@ Crease crease(float L, const std::vector<int>& erased = {}) {
       v += rng.gaussian(1.0);
       c.image.at<cv::Vec3b>(y, x) = cv::Vec3b::all(cv::saturate_cast<uchar>(v));
     }
-  PageGeometry left = rectPage({100, 40, 200, L}), right = rectPage({300, 40, 200, L});
+  PageGeometry left = rectPage({100, 40, 200, L}, 17), right = rectPage({300, 40, 200, L}, 17);
   c.detection.ok = true;
   c.detection.sourceSize = c.image.size();
   c.detection.pages = {left, right};
@@ -161,6 +137,7 @@ InkPage inkPage(cv::Rect block, cv::Rect2f covered) {
     for (int x = block.x; x < block.x + block.width; x += 9)
       cv::rectangle(p.image, cv::Rect(x, y, 2, 7), cv::Scalar(30, 30, 30), cv::FILLED);
   p.page = rectPage({100, 100, 599, 399});
+  p.page.outline = {p.page.corners.begin(), p.page.corners.end()};
   PageGeometry surfacePage = rectPage(covered);
   p.surface = buildPageSurface(p.image, surfacePage);
   return p;
@@ -370,7 +347,7 @@ TEST(GutterRetarget, OutcomesWithoutAMove) {
                                              cv::Matx33d::eye(), deep.image.size(), nullptr);
             }).rfind("Physical paper edge has no monotone material intersection in the blank margin at ", 0),
             0u);
-  surface_fixture::Cancelled cancelled;
+  Cancelled cancelled;
   EXPECT_THROW((void)retargetInnerBlankMargin(r.image, r.page, r.analysis, r.physical, r.grid.grid, cv::Matx33d::eye(),
                                               r.image.size(), nullptr),
                ProcessingStopped);
