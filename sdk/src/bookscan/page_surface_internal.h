@@ -37,6 +37,12 @@ bool sameCrease(const cv::Mat& a, const cv::Mat& b);
 // How many times the gutter ink map was computed in this process.
 long gutterInkComputations();
 
+namespace source_boundary {
+// Clears every 8-connected component of `selection` that holds fewer than
+// `minimum` pixels set in `exterior` (same size, 8-bit).
+void keepVerifiedComponents(cv::Mat& selection, const cv::Mat& exterior, int minimum);
+}  // namespace source_boundary
+
 // Working size of the ink maps: longer side at most 1200.
 cv::Size inkWorkingSize(cv::Size source);
 

@@ -653,6 +653,26 @@ SpreadBottomResult refineSpreadBottom(const cv::Mat& image, DetectionResult& det
 
 // ---- verified bottom selection ----------------------------------------------
 
+void keepVerifiedComponents(cv::Mat& selection, const cv::Mat& exterior, int minimum) {
+  cv::Mat labels;
+  const int count = cv::connectedComponents(selection, labels, 8, CV_32S);
+  std::vector<int> hits(static_cast<size_t>(count), 0);
+  for (int y = 0; y < labels.rows; ++y) {
+    if (y % 32 == 0) processingCheckpoint();
+    const int* l = labels.ptr<int>(y);
+    const uchar* e = exterior.ptr<uchar>(y);
+    for (int x = 0; x < labels.cols; ++x)
+      if (l[x] > 0 && e[x]) ++hits[static_cast<size_t>(l[x])];
+  }
+  for (int y = 0; y < labels.rows; ++y) {
+    if (y % 32 == 0) processingCheckpoint();
+    const int* l = labels.ptr<int>(y);
+    uchar* sel = selection.ptr<uchar>(y);
+    for (int x = 0; x < labels.cols; ++x)
+      if (l[x] > 0 && hits[static_cast<size_t>(l[x])] < minimum) sel[x] = 0;
+  }
+}
+
 cv::Mat verifiedBottomSelection(const cv::Mat& image, const PageGeometry& geometry, bool strict, cv::Mat* supportCore) {
   if (supportCore) supportCore->release();
   try {
@@ -675,23 +695,7 @@ cv::Mat verifiedBottomSelection(const cv::Mat& image, const PageGeometry& geomet
     cv::Mat grown;
     cv::dilate(refined.support, grown, cv::getStructuringElement(cv::MORPH_ELLIPSE, cv::Size(2 * k + 1, 2 * k + 1)));
     selection.setTo(0, grown);
-    cv::Mat labels;
-    const int count = cv::connectedComponents(selection, labels, 8, CV_32S);
-    std::vector<int> hits(static_cast<size_t>(count), 0);
-    for (int y = 0; y < labels.rows; ++y) {
-      if (y % 32 == 0) processingCheckpoint();
-      const int* l = labels.ptr<int>(y);
-      const uchar* e = exterior.ptr<uchar>(y);
-      for (int x = 0; x < labels.cols; ++x)
-        if (l[x] > 0 && e[x]) ++hits[static_cast<size_t>(l[x])];
-    }
-    for (int y = 0; y < labels.rows; ++y) {
-      if (y % 32 == 0) processingCheckpoint();
-      const int* l = labels.ptr<int>(y);
-      uchar* sel = selection.ptr<uchar>(y);
-      for (int x = 0; x < labels.cols; ++x)
-        if (l[x] > 0 && hits[static_cast<size_t>(l[x])] < 100) sel[x] = 0;
-    }
+    keepVerifiedComponents(selection, exterior, 100);
     if (supportCore) {
       const int kc = std::max(1, static_cast<int>(std::ceil(1.2f * s)));
       cv::erode(refined.support, *supportCore,
