@@ -257,7 +257,7 @@ namespace {
 // of the physical one; the grid is the analysis surface's physical grid.
 struct Retarget {
   cv::Mat image;
-  PageGeometry page;
+  PageGeometry page, physicalPage;
   BookPageSurface analysis, physical;
   BoundaryGridResult grid;
 };
@@ -278,6 +278,7 @@ Retarget retarget(float inset, bool inkInMargin = false) {
     physical.edges[1][i].x -= inset * taper;
   }
   r.physical = buildPageSurface(r.image, physical);
+  r.physicalPage = physical;
   r.grid = constrainPageGrid(cv::Mat(), cv::Matx33d::eye(), r.image.size(), r.analysis);
   return r;
 }
@@ -351,4 +352,27 @@ TEST(GutterRetarget, OutcomesWithoutAMove) {
   EXPECT_THROW((void)retargetInnerBlankMargin(r.image, r.page, r.analysis, r.physical, r.grid.grid, cv::Matx33d::eye(),
                                               r.image.size(), nullptr),
                ProcessingStopped);
+}
+
+TEST(GutterSegments, BoundedRetargetPullsBackWherePrintReachesTheMargin) {
+  const float inset = 3 * 500.f / 256.f;
+  const Retarget blank = retarget(inset);
+  PageGeometry g = blank.physicalPage;
+  std::string message;
+  EXPECT_TRUE(prepareSafeGutterSegments(blank.image, g, blank.grid.grid, cv::Matx33d::eye(), blank.image.size(), message));
+  EXPECT_EQ(message, "Automatic gutter complete blank collar validated");
+  EXPECT_EQ(g.edges[1], blank.physicalPage.edges[1]);
+
+  const Retarget inked = retarget(inset, true);
+  g = inked.physicalPage;
+  EXPECT_TRUE(prepareSafeGutterSegments(inked.image, g, inked.grid.grid, cv::Matx33d::eye(), inked.image.size(), message))
+      << message;
+  EXPECT_EQ(message, "Automatic gutter retains protected material intervals; remaining segments validated");
+  // Beside the print the inner edge lies on the analysis edge again; away
+  // from it the physical edge stays.
+  for (size_t i = 0; i < g.edges[1].size(); ++i) {
+    const float y = g.edges[1][i].y;
+    if (y > 300 && y < 400) EXPECT_FLOAT_EQ(g.edges[1][i].x, 600.f) << i;
+    if (y < 200 && i > 4) EXPECT_NEAR(g.edges[1][i].x, 600.f - inset, 1e-3) << i;
+  }
 }
