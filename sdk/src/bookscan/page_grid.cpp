@@ -436,7 +436,7 @@ bool pageGridBoundaryMatches(const cv::Mat& a, const cv::Mat& b, double toleranc
 
 SupportedSourceSample sampleSourceDetail(const cv::Mat& image, const cv::Mat& support, float x, float y,
                                          bool detail) {
-  SupportedSourceSample sample = sampleSupportedSource(image, support, x, y);
+  SupportedSourceSample sample = supportedSample(image, support, x, y);
   if (!(x >= 1.f && y >= 1.f && sample.weight >= 0.999999f && x < static_cast<float>(image.cols - 2) &&
         y < static_cast<float>(image.rows - 2)))
     return sample;

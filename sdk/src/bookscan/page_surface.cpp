@@ -347,31 +347,7 @@ BookPageSurface buildPageSurface(const cv::Mat& bgr, const PageGeometry& page) {
 }
 
 SupportedSourceSample sampleSupportedSource(const cv::Mat& bgr, const cv::Mat& mask, float x, float y) {
-  SupportedSourceSample out;
-  if (bgr.type() != CV_8UC3 || (!mask.empty() && (mask.type() != CV_8UC1 || mask.size() != bgr.size()))) return out;
-  if (!std::isfinite(x) || !std::isfinite(y) || x <= -1.f || y <= -1.f || x >= static_cast<float>(bgr.cols) ||
-      y >= static_cast<float>(bgr.rows))
-    return out;
-  const int x0 = static_cast<int>(std::floor(x)), y0 = static_cast<int>(std::floor(y));
-  const float fx = x - static_cast<float>(x0), fy = y - static_cast<float>(y0);
-  const float tw[4] = {(1 - fx) * (1 - fy), fx * (1 - fy), (1 - fx) * fy, fx * fy};
-  const bool masked = !mask.empty();
-  float W = 0.f;
-  cv::Vec3f sum(0, 0, 0);
-  // Taps in the order top-left, top-right, bottom-left, bottom-right.
-  for (int k = 0; k < 4; ++k) {
-    const int tx = x0 + (k & 1), ty = y0 + (k >> 1);
-    if (!(tw[k] > 0.f) || tx < 0 || ty < 0 || tx >= bgr.cols || ty >= bgr.rows) continue;
-    if (masked && mask.ptr<uchar>(ty)[tx] == 0) continue;
-    const uchar* p = bgr.ptr<uchar>(ty) + 3 * tx;
-    W += tw[k];
-    sum[0] += static_cast<float>(p[0]) * tw[k];
-    sum[1] += static_cast<float>(p[1]) * tw[k];
-    sum[2] += static_cast<float>(p[2]) * tw[k];
-  }
-  out.weight = std::clamp(W, 0.f, 1.f);
-  if (out.weight > 1e-7f) out.color = sum / out.weight;
-  return out;
+  return supportedSample(bgr, mask, x, y);
 }
 
 // ---- model-input analysis ---------------------------------------------------
