@@ -24,7 +24,7 @@ struct Crease {
   DetectionResult detection;
 };
 
-Crease crease(float L, const std::vector<int>& erased = {}) {
+Crease crease(float L, const std::vector<int>& erased = {}, double depth = 160) {
   const int rows = static_cast<int>(L) + 80;
   Crease c;
   c.image = cv::Mat(rows, 600, CV_8UC3);
@@ -32,7 +32,7 @@ Crease crease(float L, const std::vector<int>& erased = {}) {
   for (int y = 0; y < rows; ++y)
     for (int x = 0; x < 600; ++x) {
       const double dx = x - 300.0;
-      double v = 225 - 45 * std::exp(-(dx / 14) * (dx / 14)) - 160 * std::exp(-(dx / 1.6) * (dx / 1.6));
+      double v = 225 - 45 * std::exp(-(dx / 14) * (dx / 14)) - depth * std::exp(-(dx / 1.6) * (dx / 1.6));
       const double k = (y - 40.0) / L * 64.0;
       for (int e : erased)
         if (std::abs(k - e) < 0.6) v = 225;
@@ -104,6 +104,18 @@ TEST(GutterEvidence, FiftyFourCrossSectionsAreEnough) {
   const Crease gap = crease(800, {20, 21, 22, 23});
   EXPECT_EQ(analyzeSpreadGutter(gap.image, gap.detection).message,
             "Dark center lacks continuous rolled-paper and bright-paper support; physical edges retained");
+}
+
+TEST(GutterEvidence, PaleCreaseIsOnlyAcceptedForVerifiedSampling) {
+  // A fold whose centre stays near grey 109: too pale for the standard
+  // analysis (105), dark enough against paper of about 218 (0.6 x paper).
+  const Crease pale = crease(800, {}, 118);
+  const SpreadGutterEvidence standard = analyzeSpreadGutter(pale.image, pale.detection);
+  EXPECT_FALSE(standard.ok);
+  EXPECT_EQ(standard.message, "Dark center lacks continuous rolled-paper and bright-paper support; physical edges retained");
+  const cv::Mat verified = verifiedSamplingCreaseMask(pale.image, pale.detection);
+  ASSERT_FALSE(verified.empty());
+  EXPECT_EQ(verified.at<uchar>(440, 300), 255);
 }
 
 TEST(GutterEvidence, ComponentsAreLabelledInRasterOrder) {
