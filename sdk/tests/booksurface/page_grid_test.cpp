@@ -107,6 +107,9 @@ TEST(GridConstraint, WithoutPriorIsTheCoonsPatchOfTheEdges) {
   EXPECT_LT(cv::norm(px(0, 0) - cv::Point2f(50, 40)), 1e-2);
   EXPECT_LT(cv::norm(px(96, 64) - cv::Point2f(340, 260)), 1e-2);
   EXPECT_LT(cv::norm(px(0, 32) - cv::Point2f(200, 45)), 1e-2);  // arc-length midpoint of the top
+  const BoundaryGridResult local = localizedPageGrid(cv::Mat(), cv::Matx33d::eye(), img.size(), s);
+  EXPECT_EQ(local.note, r.note);
+  EXPECT_EQ(cv::norm(local.grid, r.grid, cv::NORM_INF), 0.0);
   {
     Cancelled cancelled;
     EXPECT_THROW((void)constrainPageGrid(cv::Mat(), cv::Matx33d::eye(), img.size(), s), ProcessingStopped);
