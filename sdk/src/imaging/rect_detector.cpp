@@ -56,7 +56,7 @@ void keepUnflagged(std::vector<RectWithArea>& list, const std::vector<char>& rem
 
 }  // namespace
 
-void suppressDuplicates(std::vector<RectWithArea>& list) {
+void suppressDuplicates(std::vector<RectWithArea>& list, const AddsPage& largerAddsPage) {
   std::vector<char> removed(list.size(), 0);
   for (size_t i = 1; i < list.size(); ++i) {
     for (size_t j = 0; j < i; ++j) {
@@ -74,7 +74,9 @@ void suppressDuplicates(std::vector<RectWithArea>& list) {
         if (list[j].area > list[i].area) removed[i] = 1;
         else removed[j] = 1;
       };
-      if (list[i].surroundMean < 120 && list[j].surroundMean < 120 && ratio > 0.6) {
+      if (list[i].surroundMean < 120 && list[j].surroundMean < 120 && ratio > 0.6 &&
+          (!largerAddsPage || largerAddsPage(list[i].area >= list[j].area ? list[i] : list[j],
+                                             list[i].area >= list[j].area ? list[j] : list[i]))) {
         byArea();
       } else if (list[j].score > list[i].score) {
         removed[i] = 1;
@@ -90,6 +92,15 @@ void suppressDuplicates(std::vector<RectWithArea>& list) {
 }
 
 namespace {
+
+// Touches at least three borders and covers more than 85% of the picture.
+bool wholePicture(const RectWithArea& c, const SelectionParams& params) {
+  const cv::Rect b = cv::boundingRect(c.quad);
+  const int m = params.margin;
+  const int contacts = (b.x <= m) + (b.y <= m) + (b.x + b.width >= params.cols - m) +
+                       (b.y + b.height >= params.rows - m);
+  return contacts >= 3 && c.area / params.imageArea > 0.85;
+}
 
 // Side-by-side fragments of one page (or two facing pages) joined into one.
 std::vector<RectWithArea> mergePairs(const std::vector<RectWithArea>& list, const SelectionParams& params,
@@ -128,10 +139,13 @@ std::vector<RectWithArea> mergePairs(const std::vector<RectWithArea>& list, cons
 }
 
 // Pictures and text blocks found inside a dark-framed page.
-void suppressContained(std::vector<RectWithArea>& list) {
+void suppressContained(std::vector<RectWithArea>& list, const SelectionParams& params) {
   std::vector<char> removed(list.size(), 0);
   for (size_t i = 0; i < list.size(); ++i) {
     if (removed[i] || !(list[i].surroundMean < 120)) continue;
+    // A frame that is really the whole picture has no surround of its own
+    // (its ring falls outside the image) and frames nothing.
+    if (wholePicture(list[i], params)) continue;
     const cv::Rect bi = cv::boundingRect(list[i].quad);
     for (size_t j = 0; j < list.size(); ++j) {
       if (j == i || removed[j]) continue;
@@ -179,7 +193,7 @@ void selectCandidates(std::vector<RectWithArea>& list, const RectWithArea& union
     }
   }
   std::sort(list.begin(), list.end(), byScoreThenArea);
-  suppressDuplicates(list);
+  suppressDuplicates(list, params.largerAddsPage);
   if (normal) {
     auto merged = mergePairs(list, params, score);
     if (!merged.empty()) {
@@ -187,12 +201,16 @@ void selectCandidates(std::vector<RectWithArea>& list, const RectWithArea& union
       std::sort(list.begin(), list.end(), byScoreThenArea);
     }
   }
-  suppressDuplicates(list);
+  suppressDuplicates(list, params.largerAddsPage);
   if (normal) {
-    suppressContained(list);
+    suppressContained(list, params);
     int bright = 0;
     for (const auto& c : list) bright += c.brightRatio >= 0.25 && c.meanGray >= 110;
-    if (bright >= 3 && unionCandidate.area > 0 && unionCandidate.surroundMean < 120)
+    // The union stands for one page broken up by its dark pictures, so it is
+    // mostly bright itself; a hull around a page, a mug and a keyboard on a
+    // desk is mostly desk.
+    if (bright >= 3 && unionCandidate.area > 0 && unionCandidate.surroundMean < 120 &&
+        unionCandidate.brightRatio >= 0.4)
       list = {unionCandidate};
   }
   // Dim regions, and in normal mode frames that are really the whole picture.
@@ -201,13 +219,7 @@ void selectCandidates(std::vector<RectWithArea>& list, const RectWithArea& union
     for (size_t i = 0; i < list.size(); ++i) {
       const RectWithArea& c = list[i];
       bool drop = c.brightRatio < 0.15 && c.meanGray < 80;
-      if (normal && !drop) {
-        const cv::Rect b = cv::boundingRect(c.quad);
-        const int m = params.margin;
-        const int contacts = (b.x <= m) + (b.y <= m) + (b.x + b.width >= params.cols - m) +
-                             (b.y + b.height >= params.rows - m);
-        drop = contacts >= 3 && c.area / params.imageArea > 0.85;
-      }
+      if (normal && !drop) drop = wholePicture(c, params);
       removed[i] = drop;
     }
     keepUnflagged(list, removed);
@@ -282,6 +294,9 @@ class Detector {
     params.proposalMode = proposal_;
     params.maxResults = config_.max_results;
     params.maxCornerCosine = config_.max_corner_cosine;
+    params.largerAddsPage = [this](const RectWithArea& large, const RectWithArea& small) {
+      return addsPage(large, small);
+    };
     rect_detail::selectCandidates(list_, union_, params, [this](RectWithArea& c) { score(c); });
 
     for (auto& c : list_) {
@@ -349,7 +364,12 @@ class Detector {
     cv::split(ws_.hsv, ws_.planes);
     cv::Mat& saturated = ws_.saturated;
     cv::threshold(ws_.planes[1], saturated, 120, 255, cv::THRESH_BINARY);
-    cv::dilate(saturated, saturated, cv::Mat(), cv::Point(-1, -1), 2, cv::BORDER_CONSTANT);
+    // Closing swallows the thin markings inside a coloured area; pulling the
+    // closed mask back from its rim keeps the edges where a coloured area
+    // meets a plain one. Wood and brown desks are as saturated as that, and
+    // the page's own outline runs along their rim.
+    cv::dilate(saturated, saturated, cv::Mat(), cv::Point(-1, -1), 3, cv::BORDER_CONSTANT);
+    cv::erode(saturated, saturated, cv::Mat(), cv::Point(-1, -1), 5, cv::BORDER_REPLICATE);
     cv::bitwise_not(saturated, saturated);
     cv::bitwise_and(edges, saturated, edges);
 
@@ -448,6 +468,40 @@ class Detector {
               surroundPenalty;
   }
 
+  // Of two dark-framed outlines of one page the larger is the page's own
+  // edge only when what it adds looks like page: a rectangle fitted around a
+  // trapezoidal page is larger too, but adds desk at two corners. The added
+  // part is sampled on a grid and compared with the smaller one's inside and
+  // its surround.
+  bool addsPage(const RectWithArea& large, const RectWithArea& small) const {
+    const cv::Rect box = cv::boundingRect(large.quad) & cv::Rect(0, 0, grey_.cols, grey_.rows);
+    if (box.empty() || large.quad.size() != 4 || small.quad.size() != 4) return true;
+    const int sx = std::max(1, box.width / 32), sy = std::max(1, box.height / 32);
+    double inside = 0, added = 0;
+    int insideCount = 0, addedCount = 0;
+    for (int y = box.y; y < box.y + box.height; y += sy)
+      for (int x = box.x; x < box.x + box.width; x += sx) {
+        const cv::Point2f p(static_cast<float>(x), static_cast<float>(y));
+        if (cv::pointPolygonTest(large.quad, p, false) < 0) continue;
+        const double g = grey_.at<uchar>(y, x);
+        if (cv::pointPolygonTest(small.quad, p, true) >= -1.5) {
+          inside += g;
+          ++insideCount;
+        } else {
+          added += g;
+          ++addedCount;
+        }
+      }
+    // A few stray points along the rim say nothing.
+    if (addedCount < std::max(5, (insideCount + addedCount) / 50) || insideCount == 0) return true;
+    added /= addedCount;
+    inside /= insideCount;
+    // Without a clear step from inside to surround there is no page edge to
+    // tell page from desk by.
+    if (std::abs(inside - small.surroundMean) < 40) return true;
+    return std::abs(added - inside) <= std::abs(added - small.surroundMean);
+  }
+
   void addMaskCandidates(const cv::Mat& mask) {
     const int k = rect_detail::maskKernelSize(grey_.rows, grey_.cols);
     const cv::Mat kernel = cv::getStructuringElement(cv::MORPH_RECT, cv::Size(k, k));
@@ -506,7 +560,15 @@ class Detector {
     cv::convexHull(points, hull);
     const cv::RotatedRect r = cv::minAreaRect(hull);
     if (!(static_cast<double>(r.size.width * r.size.height) > minArea_)) return;
-    if (acceptQuad(rectCorners(r), hull)) union_ = list_.back();
+    if (!acceptQuad(rectCorners(r), hull)) return;
+    // The union stands for bright fragments on a dark ground. On a light
+    // desk it is the page joined to bright streaks of the desk, and as an
+    // ordinary candidate it would outscore the page itself.
+    if (list_.back().surroundMean >= 120) {
+      list_.pop_back();
+      return;
+    }
+    union_ = list_.back();
   }
 
   const folica_rect_detect_config config_;

@@ -42,7 +42,10 @@ int maskKernelSize(int rows, int cols);
 double maxCornerCosine(const std::vector<cv::Point>& quad);
 
 bool byScoreThenArea(const RectWithArea& a, const RectWithArea& b);
-void suppressDuplicates(std::vector<RectWithArea>& list);
+// Whether the larger of two overlapping dark-framed outlines adds page (not
+// desk) to the smaller one. Without it the larger always wins such a pair.
+using AddsPage = std::function<bool(const RectWithArea& larger, const RectWithArea& smaller)>;
+void suppressDuplicates(std::vector<RectWithArea>& list, const AddsPage& largerAddsPage = {});
 
 struct SelectionParams {
   int rows = 0;
@@ -52,6 +55,7 @@ struct SelectionParams {
   bool proposalMode = false;
   int maxResults = 1;
   float maxCornerCosine = 0.3f;
+  AddsPage largerAddsPage;  // empty: the larger outline always wins
 };
 
 // Filters, orders, de-duplicates, merges (normal mode) and limits the list.
