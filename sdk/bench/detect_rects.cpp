@@ -6,6 +6,7 @@
 #include <opencv2/core.hpp>
 #include <opencv2/imgproc.hpp>
 
+#include "../tests/support/photo_scenes.h"
 #include "common/image.h"
 #include "folica/folica.h"
 
@@ -46,4 +47,36 @@ BENCHMARK(BM_DetectRectsClassical)
     ->Args({4208, 3120, 1})
     ->Args({1920, 1080, 0})
     ->Args({4208, 3120, 0})
+    ->Unit(benchmark::kMillisecond);
+
+// The same on phone-photo-like scenes: a printed page on a wooden desk with
+// perspective, curl, uneven light, noise and JPEG, as a document camera or a
+// phone sees it.
+static void BM_DetectRectsPhoto(benchmark::State& state) {
+  const int w = static_cast<int>(state.range(0)), h = static_cast<int>(state.range(1));
+  setenv("FOLICA_DOCALIGNER_MODEL", "/nonexistent/document-model.onnx", 1);
+  const int threadsBefore = cv::getNumThreads();
+  if (state.range(2) > 0) cv::setNumThreads(static_cast<int>(state.range(2)));
+  const float s = h / 1080.0f;
+  const photo::Quad quad = photo::outline({w * 0.5f, h * 0.52f}, 600 * s, 850 * s, -7, 0.04f);
+  const photo::Scene scene =
+      photo::photograph(cv::Size(w, h), photo::Desk::DarkWood, photo::Content::Letter, quad, 5);
+  folica::ImagePtr image(folica::wrapImage(scene.image, FOLICA_PIXEL_BGR));
+
+  folica_rect_detect_config config = folica_create_default_rect_detect_config();
+  config.refine_edges = 1;
+  for (auto _ : state) {
+    folica_detection_result* result = folica_detect_rects(image.get(), &config);
+    if (!result || result->count != 1 ||
+        photo::cornerError(result->rects[0].corners, scene.page) > 0.015f * photo::diagonal(cv::Size(w, h)))
+      state.SkipWithError("page not found");
+    benchmark::DoNotOptimize(result);
+    folica_free_detection_result(result);
+  }
+  cv::setNumThreads(threadsBefore);
+}
+BENCHMARK(BM_DetectRectsPhoto)
+    ->ArgNames({"width", "height", "threads"})
+    ->Args({1920, 1080, 1})
+    ->Args({4208, 3120, 1})
     ->Unit(benchmark::kMillisecond);

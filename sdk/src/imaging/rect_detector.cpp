@@ -38,6 +38,20 @@ double maxCornerCosine(const std::vector<cv::Point>& quad) {
   return worst;
 }
 
+void wideBlur(const cv::Mat& src, cv::Mat& dst, double sigma, cv::Mat& small, cv::Mat& smallBlurred) {
+  // A blur this wide only follows the light across the frame; a quarter-size
+  // copy carries all of that at a sixteenth of the cost.
+  constexpr int kFactor = 4;
+  if (src.cols < 8 * kFactor || src.rows < 8 * kFactor) {
+    cv::GaussianBlur(src, dst, cv::Size(0, 0), sigma, 0, cv::BORDER_DEFAULT);
+    return;
+  }
+  cv::resize(src, small, cv::Size((src.cols + kFactor / 2) / kFactor, (src.rows + kFactor / 2) / kFactor), 0, 0,
+             cv::INTER_AREA);
+  cv::GaussianBlur(small, smallBlurred, cv::Size(0, 0), sigma / kFactor, 0, cv::BORDER_DEFAULT);
+  cv::resize(smallBlurred, dst, src.size(), 0, 0, cv::INTER_LINEAR);
+}
+
 bool byScoreThenArea(const RectWithArea& a, const RectWithArea& b) {
   if (a.score != b.score) return a.score > b.score;
   return a.area > b.area;
@@ -56,7 +70,7 @@ void keepUnflagged(std::vector<RectWithArea>& list, const std::vector<char>& rem
 
 }  // namespace
 
-void suppressDuplicates(std::vector<RectWithArea>& list, const AddsPage& largerAddsPage) {
+void suppressDuplicates(std::vector<RectWithArea>& list, const PageGrowth& pageGrowth) {
   std::vector<char> removed(list.size(), 0);
   for (size_t i = 1; i < list.size(); ++i) {
     for (size_t j = 0; j < i; ++j) {
@@ -74,9 +88,16 @@ void suppressDuplicates(std::vector<RectWithArea>& list, const AddsPage& largerA
         if (list[j].area > list[i].area) removed[i] = 1;
         else removed[j] = 1;
       };
-      if (list[i].surroundMean < 120 && list[j].surroundMean < 120 && ratio > 0.6 &&
-          (!largerAddsPage || largerAddsPage(list[i].area >= list[j].area ? list[i] : list[j],
-                                             list[i].area >= list[j].area ? list[j] : list[i]))) {
+      // What the larger of the two adds to the smaller: page, desk or unknown.
+      const int growth = pageGrowth ? pageGrowth(list[i].area >= list[j].area ? list[i] : list[j],
+                                                 list[i].area >= list[j].area ? list[j] : list[i])
+                                    : 0;
+      if (list[i].surroundMean < 120 && list[j].surroundMean < 120 && ratio > 0.6 && growth >= 0) {
+        byArea();
+      } else if (growth > 0) {
+        // A part of a page on a light desk (a table, a text block) has the
+        // page in its ring, so its surround looks like desk; the whole page
+        // is the answer whatever the scores.
         byArea();
       } else if (list[j].score > list[i].score) {
         removed[i] = 1;
@@ -193,7 +214,7 @@ void selectCandidates(std::vector<RectWithArea>& list, const RectWithArea& union
     }
   }
   std::sort(list.begin(), list.end(), byScoreThenArea);
-  suppressDuplicates(list, params.largerAddsPage);
+  suppressDuplicates(list, params.pageGrowth);
   if (normal) {
     auto merged = mergePairs(list, params, score);
     if (!merged.empty()) {
@@ -201,7 +222,7 @@ void selectCandidates(std::vector<RectWithArea>& list, const RectWithArea& union
       std::sort(list.begin(), list.end(), byScoreThenArea);
     }
   }
-  suppressDuplicates(list, params.largerAddsPage);
+  suppressDuplicates(list, params.pageGrowth);
   if (normal) {
     suppressContained(list, params);
     int bright = 0;
@@ -267,8 +288,8 @@ cv::Point roundClamp(cv::Point2f p, int cols, int rows) {
 // live preview) reuse their buffers instead of faulting in fresh pages on
 // every frame. Nothing in it carries meaning from one call to the next.
 struct Workspace {
-  cv::Mat scaled, work, grey, background, num, den, flat, normalised, smooth, dx, dy, gradient, bright, edges,
-      greyIntegral, maskIntegral, hsv, saturated, cleaned, eroded, brightest;
+  cv::Mat scaled, work, grey, background, quarter, quarterBlurred, num, den, flat, normalised, smooth, dx, dy,
+      gradient, bright, edges, greyIntegral, maskIntegral, hsv, saturated, cleaned, eroded, brightest;
   std::vector<cv::Mat> planes;
 };
 
@@ -294,8 +315,8 @@ class Detector {
     params.proposalMode = proposal_;
     params.maxResults = config_.max_results;
     params.maxCornerCosine = config_.max_corner_cosine;
-    params.largerAddsPage = [this](const RectWithArea& large, const RectWithArea& small) {
-      return addsPage(large, small);
+    params.pageGrowth = [this](const RectWithArea& large, const RectWithArea& small) {
+      return pageGrowth(large, small);
     };
     rect_detail::selectCandidates(list_, union_, params, [this](RectWithArea& c) { score(c); });
 
@@ -336,7 +357,7 @@ class Detector {
 
     cv::cvtColor(work, grey_, cv::COLOR_BGR2GRAY);
     // Illumination flattening against a wide blur, then contrast stretch.
-    cv::GaussianBlur(grey_, ws_.background, cv::Size(0, 0), 25, 0, cv::BORDER_DEFAULT);
+    rect_detail::wideBlur(grey_, ws_.background, 25.0, ws_.quarter, ws_.quarterBlurred);
     grey_.convertTo(ws_.num, CV_32F, 1.0, 1.0);
     ws_.background.convertTo(ws_.den, CV_32F, 1.0, 1.0);
     cv::divide(ws_.num, ws_.den, ws_.flat, 128.0);
@@ -468,14 +489,14 @@ class Detector {
               surroundPenalty;
   }
 
-  // Of two dark-framed outlines of one page the larger is the page's own
-  // edge only when what it adds looks like page: a rectangle fitted around a
-  // trapezoidal page is larger too, but adds desk at two corners. The added
-  // part is sampled on a grid and compared with the smaller one's inside and
-  // its surround.
-  bool addsPage(const RectWithArea& large, const RectWithArea& small) const {
+  // What the larger of two overlapping outlines adds to the smaller one,
+  // sampled on a grid and compared with the smaller one's inside and its
+  // surround: +1 page, -1 desk, 0 unknown. A rectangle fitted around a
+  // trapezoidal page adds desk at two corners; a page around its own table
+  // adds page.
+  int pageGrowth(const RectWithArea& large, const RectWithArea& small) const {
     const cv::Rect box = cv::boundingRect(large.quad) & cv::Rect(0, 0, grey_.cols, grey_.rows);
-    if (box.empty() || large.quad.size() != 4 || small.quad.size() != 4) return true;
+    if (box.empty() || large.quad.size() != 4 || small.quad.size() != 4) return 0;
     const int sx = std::max(1, box.width / 32), sy = std::max(1, box.height / 32);
     double inside = 0, added = 0;
     int insideCount = 0, addedCount = 0;
@@ -493,13 +514,16 @@ class Detector {
         }
       }
     // A few stray points along the rim say nothing.
-    if (addedCount < std::max(5, (insideCount + addedCount) / 50) || insideCount == 0) return true;
+    if (addedCount < std::max(5, (insideCount + addedCount) / 50) || insideCount == 0) return 0;
     added /= addedCount;
     inside /= insideCount;
-    // Without a clear step from inside to surround there is no page edge to
-    // tell page from desk by.
-    if (std::abs(inside - small.surroundMean) < 40) return true;
-    return std::abs(added - inside) <= std::abs(added - small.surroundMean);
+    const double toInside = std::abs(added - inside), toSurround = std::abs(added - small.surroundMean);
+    // Without a step from inside to surround page and desk cannot be told
+    // apart; a desk is only called so on a clear step.
+    const double step = std::abs(inside - small.surroundMean);
+    if (toSurround < toInside) return step >= 40 ? -1 : 0;
+    if (toInside < toSurround) return step >= 15 ? 1 : 0;
+    return 0;
   }
 
   void addMaskCandidates(const cv::Mat& mask) {

@@ -38,14 +38,19 @@ int cannyLowThreshold(double meanMagnitude, int edgeThreshold);
 int borderMargin(int rows, int cols);
 int maskKernelSize(int rows, int cols);
 
+// Gaussian blur of `src` with a wide sigma (illumination), approximated on a
+// quarter-size copy; `small` and `smallBlurred` are scratch buffers.
+void wideBlur(const cv::Mat& src, cv::Mat& dst, double sigma, cv::Mat& small, cv::Mat& smallBlurred);
+
 // Largest absolute cosine at corners 1..3 of a 4-point polygon.
 double maxCornerCosine(const std::vector<cv::Point>& quad);
 
 bool byScoreThenArea(const RectWithArea& a, const RectWithArea& b);
-// Whether the larger of two overlapping dark-framed outlines adds page (not
-// desk) to the smaller one. Without it the larger always wins such a pair.
-using AddsPage = std::function<bool(const RectWithArea& larger, const RectWithArea& smaller)>;
-void suppressDuplicates(std::vector<RectWithArea>& list, const AddsPage& largerAddsPage = {});
+// What the larger of two overlapping outlines adds to the smaller one:
+// +1 page, -1 desk, 0 unknown. Without it (or with 0) the rules by surround,
+// score and area decide alone.
+using PageGrowth = std::function<int(const RectWithArea& larger, const RectWithArea& smaller)>;
+void suppressDuplicates(std::vector<RectWithArea>& list, const PageGrowth& pageGrowth = {});
 
 struct SelectionParams {
   int rows = 0;
@@ -55,7 +60,7 @@ struct SelectionParams {
   bool proposalMode = false;
   int maxResults = 1;
   float maxCornerCosine = 0.3f;
-  AddsPage largerAddsPage;  // empty: the larger outline always wins
+  PageGrowth pageGrowth;  // empty: unknown for every pair
 };
 
 // Filters, orders, de-duplicates, merges (normal mode) and limits the list.

@@ -41,6 +41,8 @@ std::vector<PhotoCase> photoCases() {
        photo::Quad{cv::Point2f(22, 30), cv::Point2f(930, 48), cv::Point2f(905, 1330), cv::Point2f(10, 1300)}, 16},
       {"receipt at a cluttered desk edge", landscape, Desk::ClutteredEdge, Content::Receipt,
        photo::outline({760, 560}, 360, 880, 7), 17},
+      {"landscape table filling a large frame, light wood", cv::Size(4208, 3120), Desk::LightWood,
+       Content::TintedTable, photo::outline({2000, 1500}, 3000, 2100, 4, 0.05f), 21},
       {"letter on dark fabric with a strong shadow", landscape, Desk::DarkFabric, Content::Letter,
        photo::outline({830, 600}, 720, 1000, -4, 0.05f), 18},
   };

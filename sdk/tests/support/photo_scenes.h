@@ -16,7 +16,7 @@
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 
-#include "support/text_render.h"
+#include "text_render.h"
 
 namespace photo {
 
@@ -85,14 +85,17 @@ inline cv::Mat clutteredDesk(cv::Size size, cv::RNG& rng) {
   cv::fillConvexPoly(img, floor, cv::Scalar(28, 30, 34), cv::LINE_AA);
   cv::line(img, floor[0], floor[1], cv::Scalar(150, 160, 170), std::max(2, size.height / 300), cv::LINE_AA);
   const int s = std::min(size.width, size.height);
-  // Keyboard corner at the right: dark body with pale keys.
+  // Keyboard corner at the right: dark body, dark keys with pale legends.
   const cv::Rect board(static_cast<int>(size.width * 0.86), static_cast<int>(size.height * 0.08), size.width,
                        static_cast<int>(size.height * 0.55));
   cv::rectangle(img, board, cv::Scalar(40, 40, 42), cv::FILLED);
   const int key = s / 28;
   for (int y = board.y + key / 3; y + key < board.y + board.height; y += key + key / 4)
     for (int x = board.x + key / 3; x + key < size.width; x += key + key / 4)
-      cv::rectangle(img, cv::Rect(x, y, key, key), cv::Scalar(200, 200, 205), cv::FILLED, cv::LINE_AA);
+    {
+      cv::rectangle(img, cv::Rect(x, y, key, key), cv::Scalar(62, 62, 66), cv::FILLED, cv::LINE_AA);
+      cv::rectangle(img, cv::Rect(x + key / 4, y + key / 4, key / 4, key / 3), cv::Scalar(190, 190, 195), cv::FILLED);
+    }
   // Mug seen from above, top left.
   const cv::Point mug(static_cast<int>(size.width * 0.07), static_cast<int>(size.height * 0.14));
   cv::circle(img, mug, s / 12, cv::Scalar(230, 230, 235), cv::FILLED, cv::LINE_AA);
