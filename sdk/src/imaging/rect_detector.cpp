@@ -52,6 +52,36 @@ void wideBlur(const cv::Mat& src, cv::Mat& dst, double sigma, cv::Mat& small, cv
   cv::resize(smallBlurred, dst, src.size(), 0, 0, cv::INTER_LINEAR);
 }
 
+void shrinkToWork(const cv::Mat& src, float scale, cv::Mat& grey, cv::Mat& colour, cv::Mat& halved,
+                  cv::Mat& scratch) {
+  const cv::Size target(cvRound(src.cols * static_cast<double>(scale)), cvRound(src.rows * static_cast<double>(scale)));
+  // Halving by area has a fast path of its own; frames at least twice the
+  // working size are halved (an odd last row or column dropped) until less
+  // than a factor of two is left.
+  cv::Mat current = src;
+  while (current.cols / 2 >= target.width && current.rows / 2 >= target.height) {
+    cv::Mat& out = current.data == halved.data ? scratch : halved;
+    cv::resize(current(cv::Rect(0, 0, current.cols & ~1, current.rows & ~1)), out,
+               cv::Size(current.cols / 2, current.rows / 2), 0, 0, cv::INTER_AREA);
+    current = out;
+  }
+  // The rest of the area shrinking, several times dearer per pixel, is done
+  // on the grey image alone; colour only feeds the saturation mask, for which
+  // plain interpolation is enough.
+  cv::Mat bgr = current;
+  if (current.channels() == 4) cv::cvtColor(current, bgr, cv::COLOR_BGRA2BGR);
+  else if (current.channels() == 1) cv::cvtColor(current, bgr, cv::COLOR_GRAY2BGR);
+  cv::Mat fullGrey;
+  cv::cvtColor(bgr, fullGrey, cv::COLOR_BGR2GRAY);
+  if (fullGrey.size() == target) {
+    fullGrey.copyTo(grey);
+    bgr.copyTo(colour);
+    return;
+  }
+  cv::resize(fullGrey, grey, target, 0, 0, cv::INTER_AREA);
+  cv::resize(bgr, colour, target, 0, 0, cv::INTER_LINEAR);
+}
+
 bool byScoreThenArea(const RectWithArea& a, const RectWithArea& b) {
   if (a.score != b.score) return a.score > b.score;
   return a.area > b.area;
@@ -289,7 +319,7 @@ cv::Point roundClamp(cv::Point2f p, int cols, int rows) {
 // every frame. Nothing in it carries meaning from one call to the next.
 struct Workspace {
   cv::Mat scaled, work, grey, background, quarter, quarterBlurred, num, den, flat, normalised, smooth, dx, dy,
-      gradient, bright, edges, greyIntegral, maskIntegral, hsv, saturated, cleaned, eroded, brightest;
+      gradient, bright, edges, greyIntegral, maskIntegral, halved, hsv, saturated, cleaned, eroded, brightest;
   std::vector<cv::Mat> planes;
 };
 
@@ -341,21 +371,18 @@ class Detector {
     const size_t step = image.stride > 0 ? static_cast<size_t>(image.stride)
                                          : static_cast<size_t>(image.width) * channels;
     const cv::Mat wrapped(image.height, image.width, type, image.data, step);
-    // Area shrinking works channel by channel, so shrinking before the
-    // channel conversion gives the same pixels without copying the full frame.
-    cv::Mat source = wrapped;
     if (wrapped.rows > rect_detail::kMaxWorkRows || wrapped.cols > rect_detail::kMaxWorkCols) {
       scale_ = std::min(static_cast<float>(rect_detail::kMaxWorkRows) / static_cast<float>(wrapped.rows),
                         static_cast<float>(rect_detail::kMaxWorkCols) / static_cast<float>(wrapped.cols));
-      cv::resize(wrapped, ws_.scaled, cv::Size(), scale_, scale_, cv::INTER_AREA);
-      source = ws_.scaled;
+      rect_detail::shrinkToWork(wrapped, scale_, grey_, ws_.work, ws_.scaled, ws_.halved);
+    } else {
+      if (channels == 4) cv::cvtColor(wrapped, ws_.work, cv::COLOR_BGRA2BGR);
+      else if (channels == 1) cv::cvtColor(wrapped, ws_.work, cv::COLOR_GRAY2BGR);
+      else wrapped.copyTo(ws_.work);
+      cv::cvtColor(ws_.work, grey_, cv::COLOR_BGR2GRAY);
     }
-    if (channels == 4) cv::cvtColor(source, ws_.work, cv::COLOR_BGRA2BGR);
-    else if (channels == 1) cv::cvtColor(source, ws_.work, cv::COLOR_GRAY2BGR);
-    else source.copyTo(ws_.work);
     const cv::Mat& work = ws_.work;
 
-    cv::cvtColor(work, grey_, cv::COLOR_BGR2GRAY);
     // Illumination flattening against a wide blur, then contrast stretch.
     rect_detail::wideBlur(grey_, ws_.background, 25.0, ws_.quarter, ws_.quarterBlurred);
     grey_.convertTo(ws_.num, CV_32F, 1.0, 1.0);
@@ -374,9 +401,8 @@ class Detector {
     cv::Sobel(ws_.smooth, ws_.dx, CV_32F, 1, 0, 3, 1, 0, cv::BORDER_DEFAULT);
     cv::Sobel(ws_.smooth, ws_.dy, CV_32F, 0, 1, 3, 1, 0, cv::BORDER_DEFAULT);
     cv::magnitude(ws_.dx, ws_.dy, gradient_);
-    cv::Scalar mean, stddev;
-    cv::meanStdDev(gradient_, mean, stddev);
-    const int low = rect_detail::cannyLowThreshold(mean[0], config_.edge_threshold);
+    // The spread is never used; the plain mean costs a tenth of both.
+    const int low = rect_detail::cannyLowThreshold(cv::mean(gradient_)[0], config_.edge_threshold);
     cv::Mat& edges = ws_.edges;
     cv::Canny(ws_.smooth, edges, low, 3 * low, 3, false);
 

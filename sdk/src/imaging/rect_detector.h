@@ -42,6 +42,12 @@ int maskKernelSize(int rows, int cols);
 // quarter-size copy; `small` and `smallBlurred` are scratch buffers.
 void wideBlur(const cv::Mat& src, cv::Mat& dst, double sigma, cv::Mat& small, cv::Mat& smallBlurred);
 
+// The working images of a frame larger than the working size: `grey` by
+// area shrinking (halvings first), `colour` by plain interpolation, both
+// `scale` times the frame's size. `halved` and `scratch` are buffers.
+void shrinkToWork(const cv::Mat& src, float scale, cv::Mat& grey, cv::Mat& colour, cv::Mat& halved,
+                  cv::Mat& scratch);
+
 // Largest absolute cosine at corners 1..3 of a 4-point polygon.
 double maxCornerCosine(const std::vector<cv::Point>& quad);
 

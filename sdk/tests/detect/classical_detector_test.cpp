@@ -355,3 +355,24 @@ TEST(ClassicalDetector, CornerOrderIsClockwiseFromTopLeft) {
   rd::orderCorners(q);
   EXPECT_EQ(q, (std::vector<cv::Point>{{1023, 70}, {1730, 777}, {1377, 1130}, {670, 423}}));
 }
+
+TEST(ClassicalDetector, LargeFramesShrinkLikeAreaResampling) {
+  for (const cv::Size size : {cv::Size(4208, 3120), cv::Size(2592, 1944), cv::Size(1920, 1080), cv::Size(1281, 721)}) {
+    SCOPED_TRACE(size.width);
+    cv::Mat frame = desk(size.width, size.height, true);
+    drawPage(frame, page({size.width * 0.5f, size.height * 0.5f}, size.width * 0.35f, size.height * 0.7f, 7));
+    camera(frame, 4.0);
+    const float scale = std::min(720.0f / frame.rows, 1280.0f / frame.cols);
+    cv::Mat area, areaGrey, grey, colour, a, b;
+    cv::resize(frame, area, cv::Size(), scale, scale, cv::INTER_AREA);
+    cv::cvtColor(area, areaGrey, cv::COLOR_BGR2GRAY);
+    rd::shrinkToWork(frame, scale, grey, colour, a, b);
+    ASSERT_EQ(grey.size(), areaGrey.size());
+    ASSERT_EQ(colour.size(), area.size());
+    cv::Mat diff;
+    cv::absdiff(grey, areaGrey, diff);
+    EXPECT_LT(cv::mean(diff)[0], 1.0);
+    cv::absdiff(colour, area, diff);
+    EXPECT_LT(cv::mean(diff)[0], 3.0);
+  }
+}
