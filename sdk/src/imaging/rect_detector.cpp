@@ -66,20 +66,17 @@ void shrinkToWork(const cv::Mat& src, float scale, cv::Mat& grey, cv::Mat& colou
     current = out;
   }
   // The rest of the area shrinking, several times dearer per pixel, is done
-  // on the grey image alone; colour only feeds the saturation mask, for which
-  // plain interpolation is enough.
+  // on the grey image alone; colour only feeds the saturation mask, which is
+  // closed and widened anyway: half the working size and plain
+  // interpolation are enough for it.
   cv::Mat bgr = current;
   if (current.channels() == 4) cv::cvtColor(current, bgr, cv::COLOR_BGRA2BGR);
   else if (current.channels() == 1) cv::cvtColor(current, bgr, cv::COLOR_GRAY2BGR);
   cv::Mat fullGrey;
   cv::cvtColor(bgr, fullGrey, cv::COLOR_BGR2GRAY);
-  if (fullGrey.size() == target) {
-    fullGrey.copyTo(grey);
-    bgr.copyTo(colour);
-    return;
-  }
-  cv::resize(fullGrey, grey, target, 0, 0, cv::INTER_AREA);
-  cv::resize(bgr, colour, target, 0, 0, cv::INTER_LINEAR);
+  if (fullGrey.size() == target) fullGrey.copyTo(grey);
+  else cv::resize(fullGrey, grey, target, 0, 0, cv::INTER_AREA);
+  cv::resize(bgr, colour, cv::Size((target.width + 1) / 2, (target.height + 1) / 2), 0, 0, cv::INTER_LINEAR);
 }
 
 bool byScoreThenArea(const RectWithArea& a, const RectWithArea& b) {
@@ -411,6 +408,7 @@ class Detector {
     cv::split(ws_.hsv, ws_.planes);
     cv::Mat& saturated = ws_.saturated;
     cv::threshold(ws_.planes[1], saturated, 120, 255, cv::THRESH_BINARY);
+    if (saturated.size() != grey_.size()) cv::resize(saturated, saturated, grey_.size(), 0, 0, cv::INTER_NEAREST);
     // Closing swallows the thin markings inside a coloured area; pulling the
     // closed mask back from its rim keeps the edges where a coloured area
     // meets a plain one. Wood and brown desks are as saturated as that, and
@@ -423,7 +421,7 @@ class Detector {
     cv::dilate(edges, edges, cv::Mat(), cv::Point(-1, -1), 1, cv::BORDER_CONSTANT);
     // No square kernel forms below 1; one wider than the image would only
     // cost minutes of closing.
-    if (config_.kernel_size < 1 || config_.kernel_size > std::max(work.rows, work.cols))
+    if (config_.kernel_size < 1 || config_.kernel_size > std::max(grey_.rows, grey_.cols))
       throw std::invalid_argument("closing kernel size out of range: " + std::to_string(config_.kernel_size));
     const cv::Mat kernel =
         cv::getStructuringElement(cv::MORPH_RECT, cv::Size(config_.kernel_size, config_.kernel_size));

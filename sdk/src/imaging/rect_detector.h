@@ -42,9 +42,10 @@ int maskKernelSize(int rows, int cols);
 // quarter-size copy; `small` and `smallBlurred` are scratch buffers.
 void wideBlur(const cv::Mat& src, cv::Mat& dst, double sigma, cv::Mat& small, cv::Mat& smallBlurred);
 
-// The working images of a frame larger than the working size: `grey` by
-// area shrinking (halvings first), `colour` by plain interpolation, both
-// `scale` times the frame's size. `halved` and `scratch` are buffers.
+// The working images of a frame larger than the working size: `grey`
+// `scale` times the frame's size by area shrinking (halvings first), `colour`
+// half as large again by plain interpolation (it only feeds the saturation
+// mask). `halved` and `scratch` are buffers.
 void shrinkToWork(const cv::Mat& src, float scale, cv::Mat& grey, cv::Mat& colour, cv::Mat& halved,
                   cv::Mat& scratch);
 

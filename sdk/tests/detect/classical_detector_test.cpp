@@ -368,11 +368,12 @@ TEST(ClassicalDetector, LargeFramesShrinkLikeAreaResampling) {
     cv::cvtColor(area, areaGrey, cv::COLOR_BGR2GRAY);
     rd::shrinkToWork(frame, scale, grey, colour, a, b);
     ASSERT_EQ(grey.size(), areaGrey.size());
-    ASSERT_EQ(colour.size(), area.size());
-    cv::Mat diff;
+    ASSERT_EQ(colour.size(), cv::Size((area.cols + 1) / 2, (area.rows + 1) / 2));
+    cv::Mat diff, halfArea;
     cv::absdiff(grey, areaGrey, diff);
     EXPECT_LT(cv::mean(diff)[0], 1.0);
-    cv::absdiff(colour, area, diff);
-    EXPECT_LT(cv::mean(diff)[0], 3.0);
+    cv::resize(frame, halfArea, colour.size(), 0, 0, cv::INTER_AREA);
+    cv::absdiff(colour, halfArea, diff);
+    EXPECT_LT(cv::mean(diff)[0], 5.0);  // sensor noise, not averaged away
   }
 }
