@@ -79,6 +79,38 @@ void shrinkToWork(const cv::Mat& src, float scale, cv::Mat& grey, cv::Mat& colou
   cv::resize(bgr, colour, cv::Size((target.width + 1) / 2, (target.height + 1) / 2), 0, 0, cv::INTER_LINEAR);
 }
 
+namespace {
+
+// 128 (g + 1) / (b + 1) in 8 bits for every grey g and background b, made by
+// the very float operations a whole image would go through.
+const cv::Mat& flattenTable() {
+  static const cv::Mat table = [] {
+    cv::Mat num(256, 256, CV_32F), den(256, 256, CV_32F), quotient, bytes;
+    for (int b = 0; b < 256; ++b)
+      for (int g = 0; g < 256; ++g) {
+        num.at<float>(b, g) = static_cast<float>(g + 1);
+        den.at<float>(b, g) = static_cast<float>(b + 1);
+      }
+    cv::divide(num, den, quotient, 128.0);
+    quotient.convertTo(bytes, CV_8U);
+    return bytes;
+  }();
+  return table;
+}
+
+}  // namespace
+
+void flattenIllumination(const cv::Mat& grey, const cv::Mat& background, cv::Mat& flat) {
+  const cv::Mat& table = flattenTable();
+  flat.create(grey.size(), CV_8UC1);
+  for (int y = 0; y < grey.rows; ++y) {
+    const uint8_t* g = grey.ptr<uint8_t>(y);
+    const uint8_t* b = background.ptr<uint8_t>(y);
+    uint8_t* out = flat.ptr<uint8_t>(y);
+    for (int x = 0; x < grey.cols; ++x) out[x] = table.at<uint8_t>(b[x], g[x]);
+  }
+}
+
 bool byScoreThenArea(const RectWithArea& a, const RectWithArea& b) {
   if (a.score != b.score) return a.score > b.score;
   return a.area > b.area;
@@ -315,8 +347,8 @@ cv::Point roundClamp(cv::Point2f p, int cols, int rows) {
 // live preview) reuse their buffers instead of faulting in fresh pages on
 // every frame. Nothing in it carries meaning from one call to the next.
 struct Workspace {
-  cv::Mat scaled, work, grey, background, quarter, quarterBlurred, num, den, flat, normalised, smooth, dx, dy,
-      gradient, bright, edges, greyIntegral, maskIntegral, halved, hsv, saturated, cleaned, eroded, brightest;
+  cv::Mat scaled, work, grey, background, quarter, quarterBlurred, normalised, smooth, dx16, dy16, dx, dy, gradient,
+      bright, edges, greyIntegral, maskIntegral, halved, hsv, saturated, cleaned, eroded, brightest;
   std::vector<cv::Mat> planes;
 };
 
@@ -382,26 +414,30 @@ class Detector {
 
     // Illumination flattening against a wide blur, then contrast stretch.
     rect_detail::wideBlur(grey_, ws_.background, 25.0, ws_.quarter, ws_.quarterBlurred);
-    grey_.convertTo(ws_.num, CV_32F, 1.0, 1.0);
-    ws_.background.convertTo(ws_.den, CV_32F, 1.0, 1.0);
-    cv::divide(ws_.num, ws_.den, ws_.flat, 128.0);
     cv::Mat& normalised = ws_.normalised;
-    ws_.flat.convertTo(normalised, CV_8U);
+    rect_detail::flattenIllumination(grey_, ws_.background, normalised);
     cv::normalize(normalised, normalised, 0, 255, cv::NORM_MINMAX);
     cv::createCLAHE(3.0, cv::Size(8, 8))->apply(normalised, normalised);
 
-    cv::integral(grey_, ws_.greyIntegral, CV_64F);
+    // Whole-number sums of a working image (at most 1280 x 720 x 255) fit
+    // 32 bits exactly and take half the memory traffic of doubles.
+    cv::integral(grey_, ws_.greyIntegral, CV_32S);
     cv::threshold(grey_, bright_, 0, 255, cv::THRESH_BINARY | cv::THRESH_OTSU);
-    cv::integral(bright_, ws_.maskIntegral, CV_64F);
+    cv::integral(bright_, ws_.maskIntegral, CV_32S);
 
     cv::GaussianBlur(normalised, ws_.smooth, cv::Size(5, 5), 0, 0, cv::BORDER_DEFAULT);
-    cv::Sobel(ws_.smooth, ws_.dx, CV_32F, 1, 0, 3, 1, 0, cv::BORDER_DEFAULT);
-    cv::Sobel(ws_.smooth, ws_.dy, CV_32F, 0, 1, 3, 1, 0, cv::BORDER_DEFAULT);
+    // One pair of exact 16-bit derivatives serves both the gradient magnitude
+    // and the edge search (which would otherwise take its own, replicating
+    // the border; the magnitude's outermost pixels follow that border too).
+    cv::Sobel(ws_.smooth, ws_.dx16, CV_16S, 1, 0, 3, 1, 0, cv::BORDER_REPLICATE);
+    cv::Sobel(ws_.smooth, ws_.dy16, CV_16S, 0, 1, 3, 1, 0, cv::BORDER_REPLICATE);
+    ws_.dx16.convertTo(ws_.dx, CV_32F);
+    ws_.dy16.convertTo(ws_.dy, CV_32F);
     cv::magnitude(ws_.dx, ws_.dy, gradient_);
     // The spread is never used; the plain mean costs a tenth of both.
     const int low = rect_detail::cannyLowThreshold(cv::mean(gradient_)[0], config_.edge_threshold);
     cv::Mat& edges = ws_.edges;
-    cv::Canny(ws_.smooth, edges, low, 3 * low, 3, false);
+    cv::Canny(ws_.dx16, ws_.dy16, edges, low, 3 * low, false);
 
     // Markings inside strongly coloured objects are not page edges.
     cv::cvtColor(work, ws_.hsv, cv::COLOR_BGR2HSV);
@@ -462,8 +498,10 @@ class Detector {
   }
 
   static double boxSum(const cv::Mat& integral, const cv::Rect& r) {
-    return integral.at<double>(r.y + r.height, r.x + r.width) - integral.at<double>(r.y, r.x + r.width) -
-           integral.at<double>(r.y + r.height, r.x) + integral.at<double>(r.y, r.x);
+    const int64_t sum = static_cast<int64_t>(integral.at<int>(r.y + r.height, r.x + r.width)) -
+                        integral.at<int>(r.y, r.x + r.width) - integral.at<int>(r.y + r.height, r.x) +
+                        integral.at<int>(r.y, r.x);
+    return static_cast<double>(sum);
   }
 
   void score(RectWithArea& c) const {

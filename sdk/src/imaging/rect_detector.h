@@ -49,6 +49,10 @@ void wideBlur(const cv::Mat& src, cv::Mat& dst, double sigma, cv::Mat& small, cv
 void shrinkToWork(const cv::Mat& src, float scale, cv::Mat& grey, cv::Mat& colour, cv::Mat& halved,
                   cv::Mat& scratch);
 
+// 128 (grey + 1) / (background + 1) converted to 8 bits, pixel by pixel, by
+// table.
+void flattenIllumination(const cv::Mat& grey, const cv::Mat& background, cv::Mat& flat);
+
 // Largest absolute cosine at corners 1..3 of a 4-point polygon.
 double maxCornerCosine(const std::vector<cv::Point>& quad);
 
