@@ -151,7 +151,11 @@ void suppressDuplicates(std::vector<RectWithArea>& list, const PageGrowth& pageG
       const int growth = pageGrowth ? pageGrowth(list[i].area >= list[j].area ? list[i] : list[j],
                                                  list[i].area >= list[j].area ? list[j] : list[i])
                                     : 0;
-      if (list[i].surroundMean < 120 && list[j].surroundMean < 120 && ratio > 0.6 && growth >= 0) {
+      if (growth < 0) {
+        // The larger adds desk to the page: it is the worse outline.
+        if (list[i].area >= list[j].area) removed[i] = 1;
+        else removed[j] = 1;
+      } else if (list[i].surroundMean < 120 && list[j].surroundMean < 120 && ratio > 0.6) {
         byArea();
       } else if (growth > 0) {
         // A part of a page on a light desk (a table, a text block) has the
@@ -559,7 +563,10 @@ class Detector {
   int pageGrowth(const RectWithArea& large, const RectWithArea& small) const {
     const cv::Rect box = cv::boundingRect(large.quad) & cv::Rect(0, 0, grey_.cols, grey_.rows);
     if (box.empty() || large.quad.size() != 4 || small.quad.size() != 4) return 0;
-    const int sx = std::max(1, box.width / 32), sy = std::max(1, box.height / 32);
+    // A fine grid: what a rectangle adds around a trapezoid is two thin
+    // wedges. Points within a few pixels of the smaller outline, blurred
+    // between page and desk, count for neither.
+    const int sx = std::max(1, box.width / 64), sy = std::max(1, box.height / 64);
     double inside = 0, added = 0;
     int insideCount = 0, addedCount = 0;
     for (int y = box.y; y < box.y + box.height; y += sy)
@@ -567,16 +574,17 @@ class Detector {
         const cv::Point2f p(static_cast<float>(x), static_cast<float>(y));
         if (cv::pointPolygonTest(large.quad, p, false) < 0) continue;
         const double g = grey_.at<uchar>(y, x);
-        if (cv::pointPolygonTest(small.quad, p, true) >= -1.5) {
+        const double d = cv::pointPolygonTest(small.quad, p, true);
+        if (d >= 3) {
           inside += g;
           ++insideCount;
-        } else {
+        } else if (d <= -3) {
           added += g;
           ++addedCount;
         }
       }
     // A few stray points along the rim say nothing.
-    if (addedCount < std::max(5, (insideCount + addedCount) / 50) || insideCount == 0) return 0;
+    if (addedCount < 12 || insideCount == 0) return 0;
     added /= addedCount;
     inside /= insideCount;
     const double toInside = std::abs(added - inside), toSurround = std::abs(added - small.surroundMean);

@@ -98,6 +98,38 @@ TEST_F(PhotoDetection, FindsEachPageWithinOneAndAHalfPercentOfTheDiagonal) {
   }
 }
 
+// Pages filling most of the frame, numbered: size, place, turn, keystone and
+// light drawn from the number. Text pages and dense handwriting alternate.
+photo::Scene fillingTheFrame(int n) {
+  cv::RNG rng(static_cast<uint64_t>(900 + n));
+  const bool portrait = rng.uniform(0, 2) != 0;
+  const cv::Size frame = portrait ? cv::Size(1224, 1632) : cv::Size(1632, 1224);
+  const float fw = rng.uniform(0.86f, 0.97f), fh = rng.uniform(0.86f, 0.97f);
+  const float cx = frame.width * (0.5f + rng.uniform(-0.02f, 0.02f));
+  const float cy = frame.height * (0.5f + rng.uniform(-0.02f, 0.02f));
+  const photo::Quad quad =
+      photo::outline({cx, cy}, frame.width * fw, frame.height * fh, rng.uniform(-2.f, 2.f), rng.uniform(0.f, 0.06f));
+  photo::Look look;
+  look.light = rng.uniform(0.3, 0.8);
+  look.shadow = rng.uniform(0.2, 0.5);
+  const Content content = n % 2 ? Content::Handwriting : Content::Letter;
+  return photo::photograph(frame, static_cast<Desk>(n % 5), content, quad, static_cast<uint64_t>(900 + n), look);
+}
+
+// A rectangle fitted around a slightly trapezoidal page used to win over the
+// page's own outline: both dark-framed, the larger one kept.
+TEST_F(PhotoDetection, PagesFillingTheFrame) {
+  for (const int n : {0, 2, 3, 5, 6, 7, 8, 10, 16}) {
+    SCOPED_TRACE(n);
+    const photo::Scene scene = fillingTheFrame(n);
+    Detected found = detect(scene.image);
+    ASSERT_NE(found.r, nullptr);
+    EXPECT_EQ(found.r->count, 1);
+    if (found.r->count < 1) continue;
+    EXPECT_LE(photo::cornerError(found.r->rects[0].corners, scene.page), 0.015f * photo::diagonal(scene.image.size()));
+  }
+}
+
 TEST_F(PhotoDetection, EmptyDesksGiveNothing) {
   for (const Desk d : {Desk::Black, Desk::LightWood, Desk::DarkWood, Desk::DarkFabric, Desk::ClutteredEdge}) {
     SCOPED_TRACE(static_cast<int>(d));
