@@ -249,6 +249,58 @@ TEST(ClassicalSelection, DuplicateSuppression) {
   EXPECT_EQ(select(list, false).size(), 2u);
 }
 
+TEST(ClassicalSelection, WhatTheLargerOutlineAddsDecidesDuplicates) {
+  // The tight outline scores higher but is smaller; the other adds something.
+  const auto tight = box(100, 100, 300, 300, 9), wide = box(95, 95, 310, 310, 2);
+  struct Case {
+    const char* what;
+    int growth;
+    double surround;
+    double keptScore;
+  } cases[] = {
+      {"adds desk: the tight outline stays, dark frame", -1, 60, 9},
+      {"adds desk: the tight outline stays, light desk", -1, 130, 9},
+      {"adds page: the larger stays, dark frame", 1, 60, 2},
+      {"adds page: the larger stays even on a light desk", 1, 130, 2},
+      {"unknown, dark frame: the larger", 0, 60, 2},
+      {"unknown, light desk: the higher score", 0, 130, 9},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto a = tight, b = wide;
+    a.surroundMean = b.surroundMean = c.surround;
+    std::vector<rd::RectWithArea> list = {a, b};
+    int asked = 0;
+    rd::suppressDuplicates(list, [&](const rd::RectWithArea& larger, const rd::RectWithArea& smaller) {
+      ++asked;
+      EXPECT_GT(larger.area, smaller.area);
+      return c.growth;
+    });
+    EXPECT_EQ(asked, 1);
+    ASSERT_EQ(list.size(), 1u);
+    EXPECT_EQ(list[0].score, c.keptScore);
+  }
+}
+
+TEST(ClassicalSelection, WholePictureFramesAndDimUnionsReplaceNothing) {
+  // A frame with no ring of its own (it fills the picture) keeps the
+  // bright-surrounded page inside it, and is dropped itself at the end.
+  const auto whole = box(0, 0, 1280, 720, 3, 0, 0.5, 150);
+  const auto note = box(400, 250, 300, 150, 2, 150);
+  auto kept = select({whole, note}, false);
+  ASSERT_EQ(kept.size(), 1u);
+  EXPECT_EQ(kept[0].area, note.area);
+
+  // A union that is mostly desk (a hull around a page, a mug and a keyboard)
+  // replaces nothing; a mostly bright one still does.
+  const std::vector<rd::RectWithArea> fragments = {box(110, 110, 200, 200, 6, 130), box(500, 110, 200, 200, 6, 130),
+                                                   box(900, 110, 180, 200, 6, 130)};
+  auto dimUnion = box(100, 100, 1000, 500, 1, 60, 0.3, 150);
+  EXPECT_EQ(select(fragments, false, 64, dimUnion).size(), 3u);
+  dimUnion.brightRatio = 0.4;
+  EXPECT_EQ(select(fragments, false, 64, dimUnion).size(), 1u);
+}
+
 TEST(ClassicalSelection, MergingUnionAndWholePicture) {
   const auto scoreMerged = [](rd::RectWithArea& c) {
     c.score = 10;
