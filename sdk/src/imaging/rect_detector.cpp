@@ -69,14 +69,17 @@ void shrinkToWork(const cv::Mat& src, float scale, cv::Mat& grey, cv::Mat& colou
   // on the grey image alone; colour only feeds the saturation mask, which is
   // closed and widened anyway: half the working size and plain
   // interpolation are enough for it.
-  cv::Mat bgr = current;
-  if (current.channels() == 4) cv::cvtColor(current, bgr, cv::COLOR_BGRA2BGR);
-  else if (current.channels() == 1) cv::cvtColor(current, bgr, cv::COLOR_GRAY2BGR);
-  cv::Mat fullGrey;
-  cv::cvtColor(bgr, fullGrey, cv::COLOR_BGR2GRAY);
+  cv::Mat fullGrey = current;
+  if (current.channels() == 4) cv::cvtColor(current, fullGrey, cv::COLOR_BGRA2GRAY);
+  else if (current.channels() == 3) cv::cvtColor(current, fullGrey, cv::COLOR_BGR2GRAY);
   if (fullGrey.size() == target) fullGrey.copyTo(grey);
   else cv::resize(fullGrey, grey, target, 0, 0, cv::INTER_AREA);
-  cv::resize(bgr, colour, cv::Size((target.width + 1) / 2, (target.height + 1) / 2), 0, 0, cv::INTER_LINEAR);
+  // Channels are converted after the cheap shrink, on a quarter of the pixels.
+  cv::Mat small;
+  cv::resize(current, small, cv::Size((target.width + 1) / 2, (target.height + 1) / 2), 0, 0, cv::INTER_LINEAR);
+  if (small.channels() == 4) cv::cvtColor(small, colour, cv::COLOR_BGRA2BGR);
+  else if (small.channels() == 1) cv::cvtColor(small, colour, cv::COLOR_GRAY2BGR);
+  else small.copyTo(colour);
 }
 
 namespace {
@@ -476,6 +479,11 @@ class Detector {
     std::vector<std::vector<cv::Point>> contours;
     cv::findContours(ws_.edges, contours, cv::RETR_LIST, cv::CHAIN_APPROX_SIMPLE);
     for (const auto& contour : contours) {
+      // The quad is a subset of the hull's corners, so its area is at most
+      // the contour's box area: the many small contours of texture and
+      // noise can be passed over without hull and approximation.
+      const cv::Rect bounds = cv::boundingRect(contour);
+      if (!(static_cast<double>(bounds.width) * bounds.height > minArea_)) continue;
       std::vector<cv::Point> hull, approx;
       cv::convexHull(contour, hull);
       cv::approxPolyDP(hull, approx, 0.015 * cv::arcLength(hull, true), true);
