@@ -6,18 +6,33 @@
 #include <opencv2/core.hpp>
 #include <opencv2/imgproc.hpp>
 
+#include "../tests/support/photo_scenes.h"
 #include "common/image.h"
 #include "folica/folica.h"
+
+// Runs the detection on `image` for every iteration; `found` judges the
+// result. Argument 2 of the benchmark is the OpenCV thread count.
+template <typename Check>
+static void detectLoop(benchmark::State& state, const folica_image* image, Check found) {
+  setenv("FOLICA_DOCALIGNER_MODEL", "/nonexistent/document-model.onnx", 1);
+  const int threadsBefore = cv::getNumThreads();
+  if (state.range(2) > 0) cv::setNumThreads(static_cast<int>(state.range(2)));
+  folica_rect_detect_config config = folica_create_default_rect_detect_config();
+  config.refine_edges = 1;
+  for (auto _ : state) {
+    folica_detection_result* result = folica_detect_rects(const_cast<folica_image*>(image), &config);
+    if (!result || !found(*result)) state.SkipWithError("page not found");
+    benchmark::DoNotOptimize(result);
+    folica_free_detection_result(result);
+  }
+  cv::setNumThreads(threadsBefore);
+}
 
 // folica_detect_rects on a camera-like frame with one rotated page, on the
 // classical path (no model installed). The 1920x1080 frame is the live
 // preview case. Argument 2 is the OpenCV thread count (1 = one core).
 static void BM_DetectRectsClassical(benchmark::State& state) {
   const int w = static_cast<int>(state.range(0)), h = static_cast<int>(state.range(1));
-  setenv("FOLICA_DOCALIGNER_MODEL", "/nonexistent/document-model.onnx", 1);
-  const int threadsBefore = cv::getNumThreads();
-  if (state.range(2) > 0) cv::setNumThreads(static_cast<int>(state.range(2)));
-
   cv::Mat frame(h, w, CV_8UC4, cv::Scalar(50, 55, 60, 255));
   for (int y = 0; y < h; ++y) frame.row(y) += cv::Scalar::all(10 * std::sin(y * 30.0 / h));
   const cv::RotatedRect page(cv::Point2f(w * 0.5f, h * 0.52f), cv::Size2f(w * 0.34f, h * 0.8f), 8);
@@ -29,16 +44,7 @@ static void BM_DetectRectsClassical(benchmark::State& state) {
   cv::randu(noise, cv::Scalar::all(0), cv::Scalar::all(6));
   frame += noise;
   folica::ImagePtr image(folica::wrapImage(frame, FOLICA_PIXEL_BGRA));
-
-  folica_rect_detect_config config = folica_create_default_rect_detect_config();
-  config.refine_edges = 1;
-  for (auto _ : state) {
-    folica_detection_result* result = folica_detect_rects(image.get(), &config);
-    if (!result || result->count != 1) state.SkipWithError("page not found");
-    benchmark::DoNotOptimize(result);
-    folica_free_detection_result(result);
-  }
-  cv::setNumThreads(threadsBefore);
+  detectLoop(state, image.get(), [](const folica_detection_result& r) { return r.count == 1; });
 }
 BENCHMARK(BM_DetectRectsClassical)
     ->ArgNames({"width", "height", "threads"})
@@ -46,4 +52,25 @@ BENCHMARK(BM_DetectRectsClassical)
     ->Args({4208, 3120, 1})
     ->Args({1920, 1080, 0})
     ->Args({4208, 3120, 0})
+    ->Unit(benchmark::kMillisecond);
+
+// The same on phone-photo-like scenes: a printed page on a wooden desk with
+// perspective, curl, uneven light, noise and JPEG, as a document camera or a
+// phone sees it.
+static void BM_DetectRectsPhoto(benchmark::State& state) {
+  const int w = static_cast<int>(state.range(0)), h = static_cast<int>(state.range(1));
+  const float s = h / 1080.0f;
+  const photo::Quad quad = photo::outline({w * 0.5f, h * 0.52f}, 600 * s, 850 * s, -7, 0.04f);
+  const photo::Scene scene =
+      photo::photograph(cv::Size(w, h), photo::Desk::DarkWood, photo::Content::Letter, quad, 5);
+  folica::ImagePtr image(folica::wrapImage(scene.image, FOLICA_PIXEL_BGR));
+  const float tolerance = 0.015f * photo::diagonal(cv::Size(w, h));
+  detectLoop(state, image.get(), [&](const folica_detection_result& r) {
+    return r.count == 1 && photo::cornerError(r.rects[0].corners, scene.page) <= tolerance;
+  });
+}
+BENCHMARK(BM_DetectRectsPhoto)
+    ->ArgNames({"width", "height", "threads"})
+    ->Args({1920, 1080, 1})
+    ->Args({4208, 3120, 1})
     ->Unit(benchmark::kMillisecond);

@@ -89,6 +89,23 @@ ImageDescriptor greyDescriptor(const cv::Mat& grey) {
 }
 
 
+// What one plain read of the caller's image reports: found at full size in
+// the image's own colours, a linear code on at least two scan lines.
+bool seenPlainly(const ReadResult& r) {
+  return !r.inverted && !r.downscaled && (!(r.format & kLinearFormats) || r.lineCount >= 2);
+}
+
+// Another symbol where the plain read saw one: a misreading of the same bars.
+bool contradicts(const ReadResult& r, const std::vector<const ReadResult*>& plain) {
+  const Box b = boxOf(r);
+  for (const ReadResult* p : plain) {
+    if (p->format == r.format && p->text == r.text) continue;
+    const Box o = boxOf(*p);
+    if (b.minX <= o.maxX && o.minX <= b.maxX && b.minY <= o.maxY && o.minY <= b.maxY) return true;
+  }
+  return false;
+}
+
 struct Winner {
   std::string stage;
   int width = 0;
@@ -109,15 +126,33 @@ class Cascade {
   const ReaderOptions& base() const { return base_; }
   int attempts() const { return attempts_; }
 
-  // Full read with the retail filter.
-  std::vector<ReadResult> readConfirmed(const ImageDescriptor& d, const ReaderOptions& options, int minRetailLines) {
+  // Full read with the retail filter. On the caller's own image
+  // (`callersImage`) the results one plain read of it would give (full size,
+  // not inverted, linear codes on two lines or more) are trusted: they skip
+  // the stripe check, and what they contradict is dropped. On stage images
+  // every linear code needs `minLines` lines.
+  std::vector<ReadResult> readConfirmed(const ImageDescriptor& d, const ReaderOptions& options, int minLines,
+                                        bool callersImage) {
+    std::vector<ReadResult> read = reader_(d, options);
+    std::vector<const ReadResult*> plain;
+    if (callersImage)
+      for (const auto& r : read)
+        if (counts(r) && seenPlainly(r)) plain.push_back(&r);
     std::vector<ReadResult> kept;
     cv::Mat grey;
     bool greyMade = false;
-    for (auto& r : reader_(d, options)) {
+    for (auto& r : read) {
       if (!counts(r)) continue;
-      if (r.format & kRetailFormats) {
-        if (r.lineCount < minRetailLines) continue;
+      const bool trusted = callersImage && seenPlainly(r);
+      if (!trusted && contradicts(r, plain)) {
+        folica_log_emit(FOLICA_LOG_DEBUG, kTag, "[reject] format=%s reason=contradicts-plain-read lines=%d",
+                        formatName(r.format), r.lineCount);
+        continue;
+      }
+      if (!callersImage && (r.format & kLinearFormats) && !(r.format & kRetailFormats) && r.lineCount < minLines)
+        continue;
+      if ((r.format & kRetailFormats) && !trusted) {
+        if (r.lineCount < minLines) continue;
         if (!greyMade) {
           grey = grayscale(d);
           greyMade = true;
@@ -131,7 +166,7 @@ class Cascade {
           continue;
         }
       }
-      kept.push_back(std::move(r));
+      kept.push_back(r);
     }
     return kept;
   }
@@ -173,14 +208,32 @@ class Cascade {
     candidates.erase(std::unique(candidates.begin(), candidates.end()), candidates.end());
 
     cv::Mat strip(8, 2 * width, CV_8UC1);
-    for (const int y : candidates) {
+    auto readRow = [&](int y) {
       const uint8_t* row = grey.ptr<uint8_t>(y);
       uint8_t* first = strip.ptr<uint8_t>(0);
       for (int x = 0; x < width; ++x) first[2 * x] = first[2 * x + 1] = row[x];
       for (int r = 1; r < strip.rows; ++r) std::memcpy(strip.ptr<uint8_t>(r), first, static_cast<size_t>(2 * width));
+      return reader_(greyDescriptor(strip), rows_);
+    };
+    // A single row of text, wood grain or a keyboard now and then spells a
+    // short linear code; a printed code's bars run on, so a row a little
+    // above or below must read the same.
+    const int gap = std::max(2, height / 128);
+    auto confirmed = [&](int y, const std::vector<ReadResult>& found) {
+      for (const int other : {y + gap, y - gap}) {
+        if (other < 0 || other >= height) continue;
+        for (const auto& r : readRow(other))
+          for (const auto& f : found)
+            if (counts(r) && counts(f) && r.format == f.format && r.text == f.text) return true;
+      }
+      return false;
+    };
+    for (const int y : candidates) {
       ++attempts_;
-      auto results = reader_(greyDescriptor(strip), rows_);
-      if (hasResult(results)) return results;
+      auto results = readRow(y);
+      if (!hasResult(results)) continue;
+      if (confirmed(y, results)) return results;
+      folica_log_emit(FOLICA_LOG_DEBUG, kTag, "[reject] reason=unconfirmed-row row=%d", y);
     }
     return {};
   }
@@ -188,7 +241,7 @@ class Cascade {
   std::vector<ReadResult> scanCandidate(const ImageDescriptor& d, bool rowFallback, int minRetailLines,
                                         bool& rowsUsed) {
     if (!d.data || d.width < 1 || d.height < 1 || d.layout == PixelLayout::None) return {};
-    auto results = readConfirmed(d, base_, minRetailLines);
+    auto results = readConfirmed(d, base_, minRetailLines, false);
     if (!hasResult(results) && rowFallback) {
       results = scanRows(d);
       if (hasResult(results)) rowsUsed = true;
@@ -350,7 +403,7 @@ std::vector<BarcodeItem> runCascade(const folica_image* image, bool tryHarder, i
   Winner win{tryHarder ? "sourceTryHarder" : "fast", image->width, image->height, false};
 
   // Stage 1: the caller's own pixels.
-  std::vector<ReadResult> current = cascade.readConfirmed(source, cascade.base(), 1);
+  std::vector<ReadResult> current = cascade.readConfirmed(source, cascade.base(), 1, true);
   if (cascade.base().maxSymbols != 1) current = deduplicate(std::move(current));
   if (!hasResult(current) && tryHarder) {
     current = cascade.scanRows(source);

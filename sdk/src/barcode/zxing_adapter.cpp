@@ -235,6 +235,7 @@ std::vector<ReadResult> readBarcodes(const ImageDescriptor& image, const ReaderO
       const double sy = static_cast<double>(full.height()) / view.height();
       for (const auto& r : ZXing::ReadBarcodes(view, hints)) {
         ReadResult converted = convert(r, inverted, options.textMode);
+        converted.downscaled = level > 0;
         if (level > 0)
           for (auto& p : converted.corners) {
             p.x = static_cast<int>(std::lround(p.x * sx));

@@ -95,6 +95,8 @@ struct ReadResult {
   int lineCount = 0;
   // Found in the inverted copy (light bars on a dark ground).
   bool inverted = false;
+  // Found on one of the smaller layers the adapter makes, not at full size.
+  bool downscaled = false;
 };
 
 // The axis-aligned bounds of a result's corners.

@@ -38,6 +38,82 @@ double maxCornerCosine(const std::vector<cv::Point>& quad) {
   return worst;
 }
 
+void wideBlur(const cv::Mat& src, cv::Mat& dst, double sigma, cv::Mat& small, cv::Mat& smallBlurred) {
+  // A blur this wide only follows the light across the frame; a quarter-size
+  // copy carries all of that at a sixteenth of the cost.
+  constexpr int kFactor = 4;
+  if (src.cols < 8 * kFactor || src.rows < 8 * kFactor) {
+    cv::GaussianBlur(src, dst, cv::Size(0, 0), sigma, 0, cv::BORDER_DEFAULT);
+    return;
+  }
+  cv::resize(src, small, cv::Size((src.cols + kFactor / 2) / kFactor, (src.rows + kFactor / 2) / kFactor), 0, 0,
+             cv::INTER_AREA);
+  cv::GaussianBlur(small, smallBlurred, cv::Size(0, 0), sigma / kFactor, 0, cv::BORDER_DEFAULT);
+  cv::resize(smallBlurred, dst, src.size(), 0, 0, cv::INTER_LINEAR);
+}
+
+void shrinkToWork(const cv::Mat& src, float scale, cv::Mat& grey, cv::Mat& colour, cv::Mat& halved,
+                  cv::Mat& scratch) {
+  const cv::Size target(cvRound(src.cols * static_cast<double>(scale)), cvRound(src.rows * static_cast<double>(scale)));
+  // Halving by area has a fast path of its own; frames at least twice the
+  // working size are halved (an odd last row or column dropped) until less
+  // than a factor of two is left.
+  cv::Mat current = src;
+  while (current.cols / 2 >= target.width && current.rows / 2 >= target.height) {
+    cv::Mat& out = current.data == halved.data ? scratch : halved;
+    cv::resize(current(cv::Rect(0, 0, current.cols & ~1, current.rows & ~1)), out,
+               cv::Size(current.cols / 2, current.rows / 2), 0, 0, cv::INTER_AREA);
+    current = out;
+  }
+  // The rest of the area shrinking, several times dearer per pixel, is done
+  // on the grey image alone; colour only feeds the saturation mask, which is
+  // closed and widened anyway: half the working size and plain
+  // interpolation are enough for it.
+  cv::Mat fullGrey = current;
+  if (current.channels() == 4) cv::cvtColor(current, fullGrey, cv::COLOR_BGRA2GRAY);
+  else if (current.channels() == 3) cv::cvtColor(current, fullGrey, cv::COLOR_BGR2GRAY);
+  if (fullGrey.size() == target) fullGrey.copyTo(grey);
+  else cv::resize(fullGrey, grey, target, 0, 0, cv::INTER_AREA);
+  // Channels are converted after the cheap shrink, on a quarter of the pixels.
+  cv::Mat small;
+  cv::resize(current, small, cv::Size((target.width + 1) / 2, (target.height + 1) / 2), 0, 0, cv::INTER_LINEAR);
+  if (small.channels() == 4) cv::cvtColor(small, colour, cv::COLOR_BGRA2BGR);
+  else if (small.channels() == 1) cv::cvtColor(small, colour, cv::COLOR_GRAY2BGR);
+  else small.copyTo(colour);
+}
+
+namespace {
+
+// 128 (g + 1) / (b + 1) in 8 bits for every grey g and background b, made by
+// the very float operations a whole image would go through.
+const cv::Mat& flattenTable() {
+  static const cv::Mat table = [] {
+    cv::Mat num(256, 256, CV_32F), den(256, 256, CV_32F), quotient, bytes;
+    for (int b = 0; b < 256; ++b)
+      for (int g = 0; g < 256; ++g) {
+        num.at<float>(b, g) = static_cast<float>(g + 1);
+        den.at<float>(b, g) = static_cast<float>(b + 1);
+      }
+    cv::divide(num, den, quotient, 128.0);
+    quotient.convertTo(bytes, CV_8U);
+    return bytes;
+  }();
+  return table;
+}
+
+}  // namespace
+
+void flattenIllumination(const cv::Mat& grey, const cv::Mat& background, cv::Mat& flat) {
+  const cv::Mat& table = flattenTable();
+  flat.create(grey.size(), CV_8UC1);
+  for (int y = 0; y < grey.rows; ++y) {
+    const uint8_t* g = grey.ptr<uint8_t>(y);
+    const uint8_t* b = background.ptr<uint8_t>(y);
+    uint8_t* out = flat.ptr<uint8_t>(y);
+    for (int x = 0; x < grey.cols; ++x) out[x] = table.at<uint8_t>(b[x], g[x]);
+  }
+}
+
 bool byScoreThenArea(const RectWithArea& a, const RectWithArea& b) {
   if (a.score != b.score) return a.score > b.score;
   return a.area > b.area;
@@ -56,7 +132,7 @@ void keepUnflagged(std::vector<RectWithArea>& list, const std::vector<char>& rem
 
 }  // namespace
 
-void suppressDuplicates(std::vector<RectWithArea>& list) {
+void suppressDuplicates(std::vector<RectWithArea>& list, const PageGrowth& pageGrowth) {
   std::vector<char> removed(list.size(), 0);
   for (size_t i = 1; i < list.size(); ++i) {
     for (size_t j = 0; j < i; ++j) {
@@ -74,7 +150,20 @@ void suppressDuplicates(std::vector<RectWithArea>& list) {
         if (list[j].area > list[i].area) removed[i] = 1;
         else removed[j] = 1;
       };
-      if (list[i].surroundMean < 120 && list[j].surroundMean < 120 && ratio > 0.6) {
+      // What the larger of the two adds to the smaller: page, desk or unknown.
+      const int growth = pageGrowth ? pageGrowth(list[i].area >= list[j].area ? list[i] : list[j],
+                                                 list[i].area >= list[j].area ? list[j] : list[i])
+                                    : 0;
+      if (growth < 0) {
+        // The larger adds desk to the page: it is the worse outline.
+        if (list[i].area >= list[j].area) removed[i] = 1;
+        else removed[j] = 1;
+      } else if (list[i].surroundMean < 120 && list[j].surroundMean < 120 && ratio > 0.6) {
+        byArea();
+      } else if (growth > 0) {
+        // A part of a page on a light desk (a table, a text block) has the
+        // page in its ring, so its surround looks like desk; the whole page
+        // is the answer whatever the scores.
         byArea();
       } else if (list[j].score > list[i].score) {
         removed[i] = 1;
@@ -90,6 +179,15 @@ void suppressDuplicates(std::vector<RectWithArea>& list) {
 }
 
 namespace {
+
+// Touches at least three borders and covers more than 85% of the picture.
+bool wholePicture(const RectWithArea& c, const SelectionParams& params) {
+  const cv::Rect b = cv::boundingRect(c.quad);
+  const int m = params.margin;
+  const int contacts = (b.x <= m) + (b.y <= m) + (b.x + b.width >= params.cols - m) +
+                       (b.y + b.height >= params.rows - m);
+  return contacts >= 3 && c.area / params.imageArea > 0.85;
+}
 
 // Side-by-side fragments of one page (or two facing pages) joined into one.
 std::vector<RectWithArea> mergePairs(const std::vector<RectWithArea>& list, const SelectionParams& params,
@@ -128,10 +226,13 @@ std::vector<RectWithArea> mergePairs(const std::vector<RectWithArea>& list, cons
 }
 
 // Pictures and text blocks found inside a dark-framed page.
-void suppressContained(std::vector<RectWithArea>& list) {
+void suppressContained(std::vector<RectWithArea>& list, const SelectionParams& params) {
   std::vector<char> removed(list.size(), 0);
   for (size_t i = 0; i < list.size(); ++i) {
     if (removed[i] || !(list[i].surroundMean < 120)) continue;
+    // A frame that is really the whole picture has no surround of its own
+    // (its ring falls outside the image) and frames nothing.
+    if (wholePicture(list[i], params)) continue;
     const cv::Rect bi = cv::boundingRect(list[i].quad);
     for (size_t j = 0; j < list.size(); ++j) {
       if (j == i || removed[j]) continue;
@@ -179,7 +280,7 @@ void selectCandidates(std::vector<RectWithArea>& list, const RectWithArea& union
     }
   }
   std::sort(list.begin(), list.end(), byScoreThenArea);
-  suppressDuplicates(list);
+  suppressDuplicates(list, params.pageGrowth);
   if (normal) {
     auto merged = mergePairs(list, params, score);
     if (!merged.empty()) {
@@ -187,12 +288,16 @@ void selectCandidates(std::vector<RectWithArea>& list, const RectWithArea& union
       std::sort(list.begin(), list.end(), byScoreThenArea);
     }
   }
-  suppressDuplicates(list);
+  suppressDuplicates(list, params.pageGrowth);
   if (normal) {
-    suppressContained(list);
+    suppressContained(list, params);
     int bright = 0;
     for (const auto& c : list) bright += c.brightRatio >= 0.25 && c.meanGray >= 110;
-    if (bright >= 3 && unionCandidate.area > 0 && unionCandidate.surroundMean < 120)
+    // The union stands for one page broken up by its dark pictures, so it is
+    // mostly bright itself; a hull around a page, a mug and a keyboard on a
+    // desk is mostly desk.
+    if (bright >= 3 && unionCandidate.area > 0 && unionCandidate.surroundMean < 120 &&
+        unionCandidate.brightRatio >= 0.4)
       list = {unionCandidate};
   }
   // Dim regions, and in normal mode frames that are really the whole picture.
@@ -201,13 +306,7 @@ void selectCandidates(std::vector<RectWithArea>& list, const RectWithArea& union
     for (size_t i = 0; i < list.size(); ++i) {
       const RectWithArea& c = list[i];
       bool drop = c.brightRatio < 0.15 && c.meanGray < 80;
-      if (normal && !drop) {
-        const cv::Rect b = cv::boundingRect(c.quad);
-        const int m = params.margin;
-        const int contacts = (b.x <= m) + (b.y <= m) + (b.x + b.width >= params.cols - m) +
-                             (b.y + b.height >= params.rows - m);
-        drop = contacts >= 3 && c.area / params.imageArea > 0.85;
-      }
+      if (normal && !drop) drop = wholePicture(c, params);
       removed[i] = drop;
     }
     keepUnflagged(list, removed);
@@ -255,8 +354,8 @@ cv::Point roundClamp(cv::Point2f p, int cols, int rows) {
 // live preview) reuse their buffers instead of faulting in fresh pages on
 // every frame. Nothing in it carries meaning from one call to the next.
 struct Workspace {
-  cv::Mat scaled, work, grey, background, num, den, flat, normalised, smooth, dx, dy, gradient, bright, edges,
-      greyIntegral, maskIntegral, hsv, saturated, cleaned, eroded, brightest;
+  cv::Mat scaled, work, grey, background, quarter, quarterBlurred, normalised, smooth, dx16, dy16, dx, dy, gradient,
+      bright, edges, greyIntegral, maskIntegral, halved, hsv, saturated, cleaned, eroded, brightest;
   std::vector<cv::Mat> planes;
 };
 
@@ -282,6 +381,9 @@ class Detector {
     params.proposalMode = proposal_;
     params.maxResults = config_.max_results;
     params.maxCornerCosine = config_.max_corner_cosine;
+    params.pageGrowth = [this](const RectWithArea& large, const RectWithArea& small) {
+      return pageGrowth(large, small);
+    };
     rect_detail::selectCandidates(list_, union_, params, [this](RectWithArea& c) { score(c); });
 
     for (auto& c : list_) {
@@ -305,58 +407,64 @@ class Detector {
     const size_t step = image.stride > 0 ? static_cast<size_t>(image.stride)
                                          : static_cast<size_t>(image.width) * channels;
     const cv::Mat wrapped(image.height, image.width, type, image.data, step);
-    // Area shrinking works channel by channel, so shrinking before the
-    // channel conversion gives the same pixels without copying the full frame.
-    cv::Mat source = wrapped;
     if (wrapped.rows > rect_detail::kMaxWorkRows || wrapped.cols > rect_detail::kMaxWorkCols) {
       scale_ = std::min(static_cast<float>(rect_detail::kMaxWorkRows) / static_cast<float>(wrapped.rows),
                         static_cast<float>(rect_detail::kMaxWorkCols) / static_cast<float>(wrapped.cols));
-      cv::resize(wrapped, ws_.scaled, cv::Size(), scale_, scale_, cv::INTER_AREA);
-      source = ws_.scaled;
+      rect_detail::shrinkToWork(wrapped, scale_, grey_, ws_.work, ws_.scaled, ws_.halved);
+    } else {
+      if (channels == 4) cv::cvtColor(wrapped, ws_.work, cv::COLOR_BGRA2BGR);
+      else if (channels == 1) cv::cvtColor(wrapped, ws_.work, cv::COLOR_GRAY2BGR);
+      else wrapped.copyTo(ws_.work);
+      cv::cvtColor(ws_.work, grey_, cv::COLOR_BGR2GRAY);
     }
-    if (channels == 4) cv::cvtColor(source, ws_.work, cv::COLOR_BGRA2BGR);
-    else if (channels == 1) cv::cvtColor(source, ws_.work, cv::COLOR_GRAY2BGR);
-    else source.copyTo(ws_.work);
     const cv::Mat& work = ws_.work;
 
-    cv::cvtColor(work, grey_, cv::COLOR_BGR2GRAY);
     // Illumination flattening against a wide blur, then contrast stretch.
-    cv::GaussianBlur(grey_, ws_.background, cv::Size(0, 0), 25, 0, cv::BORDER_DEFAULT);
-    grey_.convertTo(ws_.num, CV_32F, 1.0, 1.0);
-    ws_.background.convertTo(ws_.den, CV_32F, 1.0, 1.0);
-    cv::divide(ws_.num, ws_.den, ws_.flat, 128.0);
+    rect_detail::wideBlur(grey_, ws_.background, 25.0, ws_.quarter, ws_.quarterBlurred);
     cv::Mat& normalised = ws_.normalised;
-    ws_.flat.convertTo(normalised, CV_8U);
+    rect_detail::flattenIllumination(grey_, ws_.background, normalised);
     cv::normalize(normalised, normalised, 0, 255, cv::NORM_MINMAX);
     cv::createCLAHE(3.0, cv::Size(8, 8))->apply(normalised, normalised);
 
-    cv::integral(grey_, ws_.greyIntegral, CV_64F);
+    // Whole-number sums of a working image (at most 1280 x 720 x 255) fit
+    // 32 bits exactly and take half the memory traffic of doubles.
+    cv::integral(grey_, ws_.greyIntegral, CV_32S);
     cv::threshold(grey_, bright_, 0, 255, cv::THRESH_BINARY | cv::THRESH_OTSU);
-    cv::integral(bright_, ws_.maskIntegral, CV_64F);
+    cv::integral(bright_, ws_.maskIntegral, CV_32S);
 
     cv::GaussianBlur(normalised, ws_.smooth, cv::Size(5, 5), 0, 0, cv::BORDER_DEFAULT);
-    cv::Sobel(ws_.smooth, ws_.dx, CV_32F, 1, 0, 3, 1, 0, cv::BORDER_DEFAULT);
-    cv::Sobel(ws_.smooth, ws_.dy, CV_32F, 0, 1, 3, 1, 0, cv::BORDER_DEFAULT);
+    // One pair of exact 16-bit derivatives serves both the gradient magnitude
+    // and the edge search (which would otherwise take its own, replicating
+    // the border; the magnitude's outermost pixels follow that border too).
+    cv::Sobel(ws_.smooth, ws_.dx16, CV_16S, 1, 0, 3, 1, 0, cv::BORDER_REPLICATE);
+    cv::Sobel(ws_.smooth, ws_.dy16, CV_16S, 0, 1, 3, 1, 0, cv::BORDER_REPLICATE);
+    ws_.dx16.convertTo(ws_.dx, CV_32F);
+    ws_.dy16.convertTo(ws_.dy, CV_32F);
     cv::magnitude(ws_.dx, ws_.dy, gradient_);
-    cv::Scalar mean, stddev;
-    cv::meanStdDev(gradient_, mean, stddev);
-    const int low = rect_detail::cannyLowThreshold(mean[0], config_.edge_threshold);
+    // The spread is never used; the plain mean costs a tenth of both.
+    const int low = rect_detail::cannyLowThreshold(cv::mean(gradient_)[0], config_.edge_threshold);
     cv::Mat& edges = ws_.edges;
-    cv::Canny(ws_.smooth, edges, low, 3 * low, 3, false);
+    cv::Canny(ws_.dx16, ws_.dy16, edges, low, 3 * low, false);
 
     // Markings inside strongly coloured objects are not page edges.
     cv::cvtColor(work, ws_.hsv, cv::COLOR_BGR2HSV);
     cv::split(ws_.hsv, ws_.planes);
     cv::Mat& saturated = ws_.saturated;
     cv::threshold(ws_.planes[1], saturated, 120, 255, cv::THRESH_BINARY);
-    cv::dilate(saturated, saturated, cv::Mat(), cv::Point(-1, -1), 2, cv::BORDER_CONSTANT);
+    if (saturated.size() != grey_.size()) cv::resize(saturated, saturated, grey_.size(), 0, 0, cv::INTER_NEAREST);
+    // Closing swallows the thin markings inside a coloured area; pulling the
+    // closed mask back from its rim keeps the edges where a coloured area
+    // meets a plain one. Wood and brown desks are as saturated as that, and
+    // the page's own outline runs along their rim.
+    cv::dilate(saturated, saturated, cv::Mat(), cv::Point(-1, -1), 3, cv::BORDER_CONSTANT);
+    cv::erode(saturated, saturated, cv::Mat(), cv::Point(-1, -1), 5, cv::BORDER_REPLICATE);
     cv::bitwise_not(saturated, saturated);
     cv::bitwise_and(edges, saturated, edges);
 
     cv::dilate(edges, edges, cv::Mat(), cv::Point(-1, -1), 1, cv::BORDER_CONSTANT);
     // No square kernel forms below 1; one wider than the image would only
     // cost minutes of closing.
-    if (config_.kernel_size < 1 || config_.kernel_size > std::max(work.rows, work.cols))
+    if (config_.kernel_size < 1 || config_.kernel_size > std::max(grey_.rows, grey_.cols))
       throw std::invalid_argument("closing kernel size out of range: " + std::to_string(config_.kernel_size));
     const cv::Mat kernel =
         cv::getStructuringElement(cv::MORPH_RECT, cv::Size(config_.kernel_size, config_.kernel_size));
@@ -371,6 +479,11 @@ class Detector {
     std::vector<std::vector<cv::Point>> contours;
     cv::findContours(ws_.edges, contours, cv::RETR_LIST, cv::CHAIN_APPROX_SIMPLE);
     for (const auto& contour : contours) {
+      // The quad is a subset of the hull's corners, so its area is at most
+      // the contour's box area: the many small contours of texture and
+      // noise can be passed over without hull and approximation.
+      const cv::Rect bounds = cv::boundingRect(contour);
+      if (!(static_cast<double>(bounds.width) * bounds.height > minArea_)) continue;
       std::vector<cv::Point> hull, approx;
       cv::convexHull(contour, hull);
       cv::approxPolyDP(hull, approx, 0.015 * cv::arcLength(hull, true), true);
@@ -397,8 +510,10 @@ class Detector {
   }
 
   static double boxSum(const cv::Mat& integral, const cv::Rect& r) {
-    return integral.at<double>(r.y + r.height, r.x + r.width) - integral.at<double>(r.y, r.x + r.width) -
-           integral.at<double>(r.y + r.height, r.x) + integral.at<double>(r.y, r.x);
+    const int64_t sum = static_cast<int64_t>(integral.at<int>(r.y + r.height, r.x + r.width)) -
+                        integral.at<int>(r.y, r.x + r.width) - integral.at<int>(r.y + r.height, r.x) +
+                        integral.at<int>(r.y, r.x);
+    return static_cast<double>(sum);
   }
 
   void score(RectWithArea& c) const {
@@ -446,6 +561,47 @@ class Detector {
     const double brightness = t < -1 ? -2.5 : 2.5 * std::min(1.0, t);
     c.score = 0.5 * fill + 5 * c.brightRatio + brightness + share - borderPenalty - 2 * darkPenalty -
               surroundPenalty;
+  }
+
+  // What the larger of two overlapping outlines adds to the smaller one,
+  // sampled on a grid and compared with the smaller one's inside and its
+  // surround: +1 page, -1 desk, 0 unknown. A rectangle fitted around a
+  // trapezoidal page adds desk at two corners; a page around its own table
+  // adds page.
+  int pageGrowth(const RectWithArea& large, const RectWithArea& small) const {
+    const cv::Rect box = cv::boundingRect(large.quad) & cv::Rect(0, 0, grey_.cols, grey_.rows);
+    if (box.empty() || large.quad.size() != 4 || small.quad.size() != 4) return 0;
+    // A fine grid: what a rectangle adds around a trapezoid is two thin
+    // wedges. Points within a few pixels of the smaller outline, blurred
+    // between page and desk, count for neither.
+    const int sx = std::max(1, box.width / 64), sy = std::max(1, box.height / 64);
+    double inside = 0, added = 0;
+    int insideCount = 0, addedCount = 0;
+    for (int y = box.y; y < box.y + box.height; y += sy)
+      for (int x = box.x; x < box.x + box.width; x += sx) {
+        const cv::Point2f p(static_cast<float>(x), static_cast<float>(y));
+        if (cv::pointPolygonTest(large.quad, p, false) < 0) continue;
+        const double g = grey_.at<uchar>(y, x);
+        const double d = cv::pointPolygonTest(small.quad, p, true);
+        if (d >= 3) {
+          inside += g;
+          ++insideCount;
+        } else if (d <= -3) {
+          added += g;
+          ++addedCount;
+        }
+      }
+    // A few stray points along the rim say nothing.
+    if (addedCount < 12 || insideCount == 0) return 0;
+    added /= addedCount;
+    inside /= insideCount;
+    const double toInside = std::abs(added - inside), toSurround = std::abs(added - small.surroundMean);
+    // Without a step from inside to surround page and desk cannot be told
+    // apart; a desk is only called so on a clear step.
+    const double step = std::abs(inside - small.surroundMean);
+    if (toSurround < toInside) return step >= 40 ? -1 : 0;
+    if (toInside < toSurround) return step >= 15 ? 1 : 0;
+    return 0;
   }
 
   void addMaskCandidates(const cv::Mat& mask) {
@@ -506,7 +662,15 @@ class Detector {
     cv::convexHull(points, hull);
     const cv::RotatedRect r = cv::minAreaRect(hull);
     if (!(static_cast<double>(r.size.width * r.size.height) > minArea_)) return;
-    if (acceptQuad(rectCorners(r), hull)) union_ = list_.back();
+    if (!acceptQuad(rectCorners(r), hull)) return;
+    // The union stands for bright fragments on a dark ground. On a light
+    // desk it is the page joined to bright streaks of the desk, and as an
+    // ordinary candidate it would outscore the page itself.
+    if (list_.back().surroundMean >= 120) {
+      list_.pop_back();
+      return;
+    }
+    union_ = list_.back();
   }
 
   const folica_rect_detect_config config_;

@@ -38,11 +38,30 @@ int cannyLowThreshold(double meanMagnitude, int edgeThreshold);
 int borderMargin(int rows, int cols);
 int maskKernelSize(int rows, int cols);
 
+// Gaussian blur of `src` with a wide sigma (illumination), approximated on a
+// quarter-size copy; `small` and `smallBlurred` are scratch buffers.
+void wideBlur(const cv::Mat& src, cv::Mat& dst, double sigma, cv::Mat& small, cv::Mat& smallBlurred);
+
+// The working images of a frame larger than the working size: `grey`
+// `scale` times the frame's size by area shrinking (halvings first), `colour`
+// half as large again by plain interpolation (it only feeds the saturation
+// mask). `halved` and `scratch` are buffers.
+void shrinkToWork(const cv::Mat& src, float scale, cv::Mat& grey, cv::Mat& colour, cv::Mat& halved,
+                  cv::Mat& scratch);
+
+// 128 (grey + 1) / (background + 1) converted to 8 bits, pixel by pixel, by
+// table.
+void flattenIllumination(const cv::Mat& grey, const cv::Mat& background, cv::Mat& flat);
+
 // Largest absolute cosine at corners 1..3 of a 4-point polygon.
 double maxCornerCosine(const std::vector<cv::Point>& quad);
 
 bool byScoreThenArea(const RectWithArea& a, const RectWithArea& b);
-void suppressDuplicates(std::vector<RectWithArea>& list);
+// What the larger of two overlapping outlines adds to the smaller one:
+// +1 page, -1 desk, 0 unknown. Without it (or with 0) the rules by surround,
+// score and area decide alone.
+using PageGrowth = std::function<int(const RectWithArea& larger, const RectWithArea& smaller)>;
+void suppressDuplicates(std::vector<RectWithArea>& list, const PageGrowth& pageGrowth = {});
 
 struct SelectionParams {
   int rows = 0;
@@ -52,6 +71,7 @@ struct SelectionParams {
   bool proposalMode = false;
   int maxResults = 1;
   float maxCornerCosine = 0.3f;
+  PageGrowth pageGrowth;  // empty: unknown for every pair
 };
 
 // Filters, orders, de-duplicates, merges (normal mode) and limits the list.

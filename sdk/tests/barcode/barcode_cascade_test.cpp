@@ -222,7 +222,10 @@ TEST(BarcodeCascade, StripeCheckOrderAndRejection) {
         return pass ? std::vector<ReadResult>{symbol(kUPCA, "036000291452", 0, 0, 1, 1)}
                     : std::vector<ReadResult>{symbol(kUPCA, "999999999993", 0, 0, 1, 1)};
       }
-      return std::vector<ReadResult>{symbol(kUPCA, "036000291452", 10, 10, 60, 30, 3)};
+      // Read on a smaller layer: no plain read of the image vouches for it.
+      ReadResult layer = symbol(kUPCA, "036000291452", 10, 10, 60, 30, 3);
+      layer.downscaled = true;
+      return std::vector<ReadResult>{layer};
     };
     const auto items = runCascade(image.get(), false, 0, script.reader());
     EXPECT_EQ(items.size(), c.kept ? 1u : 0u);
@@ -233,6 +236,23 @@ TEST(BarcodeCascade, StripeCheckOrderAndRejection) {
         rejectLogged = true;
     EXPECT_EQ(rejectLogged, !c.kept);
   }
+
+  // What a plain read of the caller's image sees (full size, own colours,
+  // two lines or more) is kept unchecked, and a different symbol read at the
+  // same place from a smaller layer or the inverted copy is dropped.
+  ScriptedReader plain;
+  plain.answer = [](const Call& call, int, int) {
+    if (call.kind == Call::Trace) return std::vector<ReadResult>{};
+    ReadResult misread = symbol(kCodabar, "77", 20, 12, 50, 28, 1);
+    misread.inverted = true;
+    return std::vector<ReadResult>{symbol(kUPCA, "036000291452", 10, 10, 60, 30, 2), misread,
+                                   symbol(kCodabar, "1234", 200, 10, 260, 30, 1)};
+  };
+  const auto seen = runCascade(image.get(), true, 0, plain.reader());
+  ASSERT_EQ(seen.size(), 2u);
+  EXPECT_EQ(seen[0].text, "036000291452");
+  EXPECT_EQ(seen[1].text, "1234") << "elsewhere in the picture it is no contradiction";
+  EXPECT_EQ(plain.count(Call::Trace), 0);
 
   // Matrix codes are never checked.
   ScriptedReader qr;

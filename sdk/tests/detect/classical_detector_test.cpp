@@ -249,6 +249,58 @@ TEST(ClassicalSelection, DuplicateSuppression) {
   EXPECT_EQ(select(list, false).size(), 2u);
 }
 
+TEST(ClassicalSelection, WhatTheLargerOutlineAddsDecidesDuplicates) {
+  // The tight outline scores higher but is smaller; the other adds something.
+  const auto tight = box(100, 100, 300, 300, 9), wide = box(95, 95, 310, 310, 2);
+  struct Case {
+    const char* what;
+    int growth;
+    double surround;
+    double keptScore;
+  } cases[] = {
+      {"adds desk: the tight outline stays, dark frame", -1, 60, 9},
+      {"adds desk: the tight outline stays, light desk", -1, 130, 9},
+      {"adds page: the larger stays, dark frame", 1, 60, 2},
+      {"adds page: the larger stays even on a light desk", 1, 130, 2},
+      {"unknown, dark frame: the larger", 0, 60, 2},
+      {"unknown, light desk: the higher score", 0, 130, 9},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto a = tight, b = wide;
+    a.surroundMean = b.surroundMean = c.surround;
+    std::vector<rd::RectWithArea> list = {a, b};
+    int asked = 0;
+    rd::suppressDuplicates(list, [&](const rd::RectWithArea& larger, const rd::RectWithArea& smaller) {
+      ++asked;
+      EXPECT_GT(larger.area, smaller.area);
+      return c.growth;
+    });
+    EXPECT_EQ(asked, 1);
+    ASSERT_EQ(list.size(), 1u);
+    EXPECT_EQ(list[0].score, c.keptScore);
+  }
+}
+
+TEST(ClassicalSelection, WholePictureFramesAndDimUnionsReplaceNothing) {
+  // A frame with no ring of its own (it fills the picture) keeps the
+  // bright-surrounded page inside it, and is dropped itself at the end.
+  const auto whole = box(0, 0, 1280, 720, 3, 0, 0.5, 150);
+  const auto note = box(400, 250, 300, 150, 2, 150);
+  auto kept = select({whole, note}, false);
+  ASSERT_EQ(kept.size(), 1u);
+  EXPECT_EQ(kept[0].area, note.area);
+
+  // A union that is mostly desk (a hull around a page, a mug and a keyboard)
+  // replaces nothing; a mostly bright one still does.
+  const std::vector<rd::RectWithArea> fragments = {box(110, 110, 200, 200, 6, 130), box(500, 110, 200, 200, 6, 130),
+                                                   box(900, 110, 180, 200, 6, 130)};
+  auto dimUnion = box(100, 100, 1000, 500, 1, 60, 0.3, 150);
+  EXPECT_EQ(select(fragments, false, 64, dimUnion).size(), 3u);
+  dimUnion.brightRatio = 0.4;
+  EXPECT_EQ(select(fragments, false, 64, dimUnion).size(), 1u);
+}
+
 TEST(ClassicalSelection, MergingUnionAndWholePicture) {
   const auto scoreMerged = [](rd::RectWithArea& c) {
     c.score = 10;
@@ -354,4 +406,44 @@ TEST(ClassicalDetector, CornerOrderIsClockwiseFromTopLeft) {
   q = {{1023, 70}, {1377, 1130}, {670, 423}, {1730, 777}};
   rd::orderCorners(q);
   EXPECT_EQ(q, (std::vector<cv::Point>{{1023, 70}, {1730, 777}, {1377, 1130}, {670, 423}}));
+}
+
+TEST(ClassicalDetector, LargeFramesShrinkLikeAreaResampling) {
+  for (const cv::Size size : {cv::Size(4208, 3120), cv::Size(2592, 1944), cv::Size(1920, 1080), cv::Size(1281, 721)}) {
+    SCOPED_TRACE(size.width);
+    cv::Mat frame = desk(size.width, size.height, true);
+    drawPage(frame, page({size.width * 0.5f, size.height * 0.5f}, size.width * 0.35f, size.height * 0.7f, 7));
+    camera(frame, 4.0);
+    const float scale = std::min(720.0f / frame.rows, 1280.0f / frame.cols);
+    cv::Mat area, areaGrey, grey, colour, a, b;
+    cv::resize(frame, area, cv::Size(), scale, scale, cv::INTER_AREA);
+    cv::cvtColor(area, areaGrey, cv::COLOR_BGR2GRAY);
+    rd::shrinkToWork(frame, scale, grey, colour, a, b);
+    ASSERT_EQ(grey.size(), areaGrey.size());
+    ASSERT_EQ(colour.size(), cv::Size((area.cols + 1) / 2, (area.rows + 1) / 2));
+    cv::Mat diff, halfArea;
+    cv::absdiff(grey, areaGrey, diff);
+    EXPECT_LT(cv::mean(diff)[0], 1.0);
+    cv::resize(frame, halfArea, colour.size(), 0, 0, cv::INTER_AREA);
+    cv::absdiff(colour, halfArea, diff);
+    EXPECT_LT(cv::mean(diff)[0], 5.0);  // sensor noise, not averaged away
+  }
+}
+
+TEST(ClassicalDetector, FlatteningByTableMatchesTheFloatDivision) {
+  cv::Mat grey(720, 1280, CV_8UC1), background(720, 1280, CV_8UC1);
+  cv::randu(grey, 0, 256);
+  cv::randu(background, 0, 256);
+  // Every pair once as well.
+  for (int i = 0; i < 65536; ++i) {
+    grey.at<uint8_t>(i / 1280, i % 1280) = static_cast<uint8_t>(i & 255);
+    background.at<uint8_t>(i / 1280, i % 1280) = static_cast<uint8_t>(i >> 8);
+  }
+  cv::Mat num, den, quotient, expected, flat;
+  grey.convertTo(num, CV_32F, 1.0, 1.0);
+  background.convertTo(den, CV_32F, 1.0, 1.0);
+  cv::divide(num, den, quotient, 128.0);
+  quotient.convertTo(expected, CV_8U);
+  rd::flattenIllumination(grey, background, flat);
+  EXPECT_EQ(cv::countNonZero(expected != flat), 0);
 }

@@ -12,6 +12,7 @@
 
 #include "common/image.h"
 #include "folica/folica_detect.h"
+#include "support/photo_scenes.h"
 
 namespace scenes {
 
@@ -45,16 +46,7 @@ inline void camera(cv::Mat& img, double noise = 3.0, uint64_t seed = 7) {
 // A rectangle of the given size centred at `centre`, turned by `degrees`,
 // optionally foreshortened (top edge narrower by `perspective` of its width).
 inline Quad page(cv::Point2f centre, float w, float h, float degrees, float perspective = 0) {
-  const float top = w * (1 - perspective) / 2, bottom = w / 2;
-  Quad local = {cv::Point2f(-top, -h / 2), cv::Point2f(top, -h / 2), cv::Point2f(bottom, h / 2),
-                cv::Point2f(-bottom, h / 2)};
-  const float a = degrees * static_cast<float>(CV_PI) / 180.0f;
-  Quad q;
-  for (int i = 0; i < 4; ++i) {
-    const cv::Point2f p = local[i];
-    q[i] = centre + cv::Point2f(p.x * std::cos(a) - p.y * std::sin(a), p.x * std::sin(a) + p.y * std::cos(a));
-  }
-  return q;
+  return photo::outline(centre, w, h, degrees, perspective);
 }
 
 // Fills the page with paper and a few dark text lines.
