@@ -46,6 +46,12 @@ QImage readPicture(const QString& path)
 
 } // namespace
 
+int CacheItemWidget::buttonX(int button, int tileWidth)
+{
+    const int gap = std::max(0, (tileWidth - 100) / 6);
+    return button * gap + (button - 1) * kButtonSize;
+}
+
 int CacheItemWidget::sweepHalfBand(int areaHeight)
 {
     return std::max(6, areaHeight / 5);
@@ -157,18 +163,18 @@ void CacheItemWidget::layoutButtonBar()
     const int w = width();
     m_buttonBar->setGeometry(0, height() - kBarHeight, w, kBarHeight);
     m_buttonBar->raise();
-    const int gap = std::max(0, (w - 100) / 6);
     for (int k = 1; k <= m_buttons.size(); ++k)
-        m_buttons[k - 1]->setGeometry(k * gap + (k - 1) * kButtonSize, 4, kButtonSize, kButtonSize);
+        m_buttons[k - 1]->setGeometry(buttonX(k, w), 4, kButtonSize, kButtonSize);
 }
 
 void CacheItemWidget::setData(const QString& id, const QImage& image, const QString& filePath)
 {
     m_id = id;
     m_filePath = filePath;
+    // A document or video stands as its icon: its file is never decoded.
     if (!image.isNull())
         m_image = image;
-    else if (!filePath.isEmpty())
+    else if (!filePath.isEmpty() && FileTypeIcon::isImageFile(filePath))
         m_image = readPicture(filePath);
     updateThumbnail();
     updateMoveButtons();

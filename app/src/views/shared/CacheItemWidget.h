@@ -46,6 +46,8 @@ public:
     // The half height of the sweep's glow band over a picture area of the
     // given height.
     static int sweepHalfBand(int areaHeight);
+    // The left edge of edit button 1 … 5 in the bar of a tile this wide.
+    static int buttonX(int button, int tileWidth);
 
 signals:
     void clicked(CacheItemWidget* item);

@@ -617,8 +617,16 @@ bool ImageListWidget::eventFilter(QObject* watched, QEvent* event)
             return true;
         }
     }
-    if (watched == m_view->viewport() && (event->type() == QEvent::Show || event->type() == QEvent::Resize))
+    if (watched == m_view->viewport() && (event->type() == QEvent::Show || event->type() == QEvent::Resize)) {
+        // The viewport of a list shown for the first time gets its width only
+        // after the widget's own resize: the cards follow it here as well.
+        if (event->type() == QEvent::Resize && m_model->rowCount() > 0
+            && m_model->item(0)->data(Qt::SizeHintRole).toSize() != itemSizeHintForImage()) {
+            updateAllItemSizeHints();
+            m_view->doItemsLayout();
+        }
         scheduleThumbnails();
+    }
     return QWidget::eventFilter(watched, event);
 }
 
