@@ -204,8 +204,9 @@ TEST(SweepClock, RegistrationAndSelfStop)
     QTest::qWait(60);
     EXPECT_GT(clock->phase(), 0.0);
     delete other;
-    if (before == 0)
-        QTRY_VERIFY_WITH_TIMEOUT(!clock->isRunning(), 500);
+    ASSERT_EQ(before, 0);
+    EXPECT_TRUE(clock->isRunning());
+    QTRY_VERIFY_WITH_TIMEOUT(!clock->isRunning(), 500);
 }
 
 TEST(CacheStrip, FollowsTheScanCache)
