@@ -6,6 +6,7 @@
 #include "services/ImageProcessingService.h"
 #include "services/OutputService.h"
 #include "utils/BinaryImageEncoding.h"
+#include "utils/FolicaImageRef.h"
 #include "../tests/support/page_fixture.h"
 
 #include <QApplication>
@@ -142,6 +143,14 @@ void BM_PdfStep_OnePageFile(benchmark::State& state)
     }
 }
 BENCHMARK(BM_PdfStep_OnePageFile)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_TiffStep_ToLibraryImage(benchmark::State& state)
+{
+    const QImage& page = pages().first();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(FolicaImageRef::fromQImage(page));
+}
+BENCHMARK(BM_TiffStep_ToLibraryImage)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_TiffStep_PackTestAndLibrarySave(benchmark::State& state)
 {

@@ -336,6 +336,26 @@ QString OutputService::seriesBase(const QString& base, const QString& extension)
     }
 }
 
+bool OutputService::claimSeries(const QString& requestedBase, const QString& extension, int count, QStringList* files)
+{
+    // The whole series is claimed before the first file is written, so a
+    // concurrent export cannot pick the same base half-way.
+    QMutexLocker lock(&nameClaimMutex());
+    const QString base = seriesBase(requestedBase, extension);
+    for (int i = 1; i <= count; ++i) {
+        const QString file = QStringLiteral("%1_%2%3").arg(base).arg(i, 3, 10, QLatin1Char('0')).arg(extension);
+        if (!claimPath(file)) {
+            for (const QString& claimed : std::as_const(*files))
+                QFile::remove(claimed);
+            files->clear();
+            emit saveError(tr("保存失败: %1").arg(file));
+            return false;
+        }
+        files->append(file);
+    }
+    return true;
+}
+
 bool OutputService::exportToPdf(const QList<QImage>& images, const QString& filePath, bool singleFile, int jpegQuality)
 {
     if (images.isEmpty()) {
@@ -357,17 +377,18 @@ bool OutputService::exportToPdf(const QList<QImage>& images, const QString& file
     }
     const QString requested = endsWithSuffix(filePath, QStringLiteral(".pdf")) ? filePath.left(filePath.size() - 4)
                                                                                : filePath;
-    QString base;
-    {
-        QMutexLocker lock(&nameClaimMutex());
-        base = seriesBase(requested, QStringLiteral(".pdf"));
-    }
     const int n = static_cast<int>(images.size());
+    QStringList files;
+    if (!claimSeries(requested, QStringLiteral(".pdf"), n, &files))
+        return false;
     for (int i = 0; i < n; ++i) {
         emit saveProgress(i + 1, n);
-        const QString file = QStringLiteral("%1_%2.pdf").arg(base).arg(i + 1, 3, 10, QLatin1Char('0'));
-        if (!exportToPdf({images.at(i)}, file, true, jpegQuality))
+        if (!exportToPdf({images.at(i)}, files.at(i), true, jpegQuality)) {
+            // Earlier files stay; this one and the unwritten claims go.
+            for (int k = i; k < n; ++k)
+                QFile::remove(files.at(k));
             return false;
+        }
     }
     return true;
 }
@@ -389,24 +410,13 @@ bool OutputService::exportToMultiPageTiff(const QList<QImage>& images, const QSt
     // concurrent export cannot pick the same base half-way.
     const int n = static_cast<int>(images.size());
     QStringList files;
-    {
-        QMutexLocker lock(&nameClaimMutex());
-        const QString base = seriesBase(requested, QStringLiteral(".tif"));
-        for (int i = 1; i <= n; ++i) {
-            const QString file = QStringLiteral("%1_%2.tif").arg(base).arg(i, 3, 10, QLatin1Char('0'));
-            if (!claimPath(file)) {
-                for (const QString& claimed : files)
-                    QFile::remove(claimed);
-                emit saveError(tr("保存失败: %1").arg(file));
-                return false;
-            }
-            files << file;
-        }
-    }
+    if (!claimSeries(requested, QStringLiteral(".tif"), n, &files))
+        return false;
     // The pages are encoded a few at a time on the thread pool (each file is
     // independent and claimed already); progress and results are reported
     // here, in page order, as each page is taken.
-    const int lookahead = std::max(1, QThreadPool::globalInstance()->maxThreadCount());
+    // At most four pages wait beside the caller's list, which bounds the memory.
+    const int lookahead = std::clamp(QThreadPool::globalInstance()->maxThreadCount(), 1, 4);
     std::deque<QFuture<WriteOutcome>> pending;
     int scheduled = 0;
     auto schedule = [&]() {

@@ -97,6 +97,8 @@ private:
     // ensureDirectoryExists that reports "无法创建目录: %1" when it fails.
     bool ensureFolderReported(const QString& folder);
     QString seriesBase(const QString& base, const QString& extension) const;
+    // Claims "<base>_001<ext>" ... for `count` files of a new series.
+    bool claimSeries(const QString& requestedBase, const QString& extension, int count, QStringList* files);
     bool writeExcel(const QStringList& headers, const QList<QStringList>& rows, const QString& filePath);
 
     ImageProcessingService* m_processingService = nullptr;

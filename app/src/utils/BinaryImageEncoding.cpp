@@ -767,7 +767,8 @@ bool writePdf(const QList<QImage>& images, const QString& path, QString* error, 
     // Page images are prepared a few pages ahead on the thread pool, since
     // packing and the JPEG round trip dominate and pages are independent;
     // drawing stays in page order on this thread.
-    const int lookahead = std::max(1, QThreadPool::globalInstance()->maxThreadCount());
+    // At most four pages wait beside the caller's list, which bounds the memory.
+    const int lookahead = std::clamp(QThreadPool::globalInstance()->maxThreadCount(), 1, 4);
     std::deque<QFuture<PreparedPage>> pending;
     int scheduled = 0;
     auto schedule = [&]() {

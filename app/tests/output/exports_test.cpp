@@ -61,6 +61,12 @@ TEST(OutputExports, PdfPerImageWritesANumberedSeries)
     EXPECT_EQ(progress[3][0].toInt(), 1);
     EXPECT_EQ(progress[3][1].toInt(), 1);
 
+    // A second series to the same name keeps the first one.
+    const QByteArray firstSeries = digest(f.dir.filePath("Book_001.pdf"));
+    ASSERT_TRUE(f.output.exportToPdf({page(4)}, f.dir.filePath("Book.pdf"), false, 85));
+    EXPECT_EQ(testsupport::runTool("pdfinfo", {f.dir.filePath("Book_1_001.pdf")}).exitCode, 0);
+    EXPECT_EQ(digest(f.dir.filePath("Book_001.pdf")), firstSeries);
+
     // Single file: one PDF of three pages.
     ASSERT_TRUE(f.output.exportToPdf(images, f.dir.filePath("all.pdf"), true, 85));
     EXPECT_TRUE(testsupport::runTool("pdfinfo", {f.dir.filePath("all.pdf")}).out.contains(QRegularExpression("Pages:\\s+3")));

@@ -281,3 +281,32 @@ TEST(OutputSaving, SavingAListPairsPathsWithImages)
     EXPECT_TRUE(f.output.saveImage(capture(), params, 1).endsWith("/scan.jpg"));
     EXPECT_TRUE(f.output.saveImage(capture(), params, 1).endsWith("/scan_1.jpg"));
 }
+
+TEST(SaveParameters, DefaultRecordSavesAQualityJpegWithTheImgPrefix)
+{
+    Fixture f;
+    ImageProcessParams params;
+    params.savePath = f.folder();
+    const QString path = f.output.saveImage(capture(), params, 1);
+    EXPECT_TRUE(path.endsWith("/IMG_001.jpg")) << path.toStdString();
+    QImageReader reader(path);
+    EXPECT_EQ(reader.format(), "jpeg");
+    EXPECT_EQ(params.jpegQuality, 95);
+    EXPECT_EQ(params.ocrLanguage, "eng");
+
+    // The enumerations travel through QVariant and data streams.
+    registerImageProcessParamsTypes();
+    const QVariant format = QVariant::fromValue(FormatDocx);
+    EXPECT_EQ(format.value<OutputFormat>(), FormatDocx);
+    QByteArray bytes;
+    {
+        QDataStream out(&bytes, QIODevice::WriteOnly);
+        out << NamingPrefixOnly << StyleSlanted;
+    }
+    QDataStream in(bytes);
+    NamingRule rule = NamingSerial;
+    WatermarkStyle style = StyleHorizontal;
+    in >> rule >> style;
+    EXPECT_EQ(rule, NamingPrefixOnly);
+    EXPECT_EQ(style, StyleSlanted);
+}

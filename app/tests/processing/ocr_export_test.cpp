@@ -176,3 +176,31 @@ TEST(OcrExport, NothingStaysWhenRecognitionFindsNoText)
     EXPECT_TRUE(bare.exportOcrToFile({blank}, dir.path(), NamingSerial, FormatTxt, "OCR", "English", 1).isEmpty());
     EXPECT_EQ(bareErrors.size(), 0);
 }
+
+TEST(OcrExport, DocxStaysWhenItsFontPatchCannotUnpack)
+{
+    QTemporaryDir dir;
+    QTemporaryDir toolDir;
+    // Lists and reads like the real tool, refuses to unpack.
+    const QString tool = toolDir.filePath("bsdtar");
+    {
+        QFile script(tool);
+        ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+        script.write("#!/bin/sh\nif [ \"$1\" = \"-xf\" ]; then echo refused >&2; exit 2; fi\nexec /usr/bin/bsdtar \"$@\"\n");
+    }
+    QFile::setPermissions(tool, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    const QByteArray oldPath = qgetenv("PATH");
+    setenv("PATH", (QFile::encodeName(toolDir.path()) + ":" + oldPath).constData(), 1);
+
+    ImageProcessingService processing;
+    OutputService output(&processing);
+    QSignalSpy errors(&output, &OutputService::saveError);
+    testsupport::MessageCapture log;
+    const QString docx =
+        output.exportOcrToFile({chinesePage()}, dir.path(), NamingSerial, FormatDocx, "OCR", "ChinesePRC", 1);
+    setenv("PATH", oldPath.constData(), 1);
+    EXPECT_TRUE(docx.endsWith("OCR_001.docx"));
+    EXPECT_EQ(errors.size(), 0);
+    EXPECT_TRUE(log.texts().join('\n').contains("patchedOrNotNeeded= false"));
+    EXPECT_TRUE(OutputService::validateOcrOutput(docx, FormatDocx, "ChinesePRC").ok);
+}
