@@ -40,6 +40,9 @@ struct Options {
   double noise = 3.0;
   int jpegQuality = 90;  // 0 = no JPEG round trip
   uint64_t seed = 11;
+  double creaseCore = 0.011;   // half-width of the dark crease core, share of a page width
+  bool printedRule = false;    // a printed rule across the crease at mid-height
+  double textInset = 1.0;      // scales the text margins; 0 = print reaches the paper edge
 };
 
 struct Truth {
@@ -160,11 +163,17 @@ inline Spread draw(const Options& o) {
   cv::Mat flat(static_cast<int>(Bh) + 1, static_cast<int>(Bw) + 1, CV_8UC3, cv::Scalar(222, 234, 241));
   if (o.text && !o.colourKeyed) {
     for (int side = 0; side < (o.onePage ? 1 : 2); ++side) {
-      const double outer = 0.1 * half, inner = 0.13 * half;
+      const double outer = 0.1 * half * o.textInset, inner = 0.13 * half * o.textInset;
       const int x0 = static_cast<int>(side == 0 ? outer : half + inner);
       const int x1 = static_cast<int>(side == 0 ? half - inner : Bw - outer);
-      detail::drawText(flat, cv::Rect(x0, static_cast<int>(0.09 * Bh), x1 - x0, static_cast<int>(0.82 * Bh)), rng);
+      const int y0 = static_cast<int>(0.09 * Bh * o.textInset);
+      detail::drawText(flat, cv::Rect(x0, y0, x1 - x0, static_cast<int>((0.82 + 0.18 * (1.0 - o.textInset)) * Bh)), rng);
     }
+  }
+  if (o.printedRule) {
+    const int y = static_cast<int>(0.5 * Bh);
+    cv::rectangle(flat, cv::Point(static_cast<int>(0.7 * half), y), cv::Point(static_cast<int>(1.3 * half), y + 2),
+                  cv::Scalar(40, 40, 40), cv::FILLED);
   }
 
   cv::Mat book(frame, CV_8UC3, cv::Scalar::all(0));
@@ -198,7 +207,7 @@ inline Spread draw(const Options& o) {
         const cv::Vec3b f = flat.at<cv::Vec3b>(std::clamp(static_cast<int>(t * Bh), 0, flat.rows - 1),
                                                std::clamp(static_cast<int>(u), 0, flat.cols - 1));
         const double shade = 1.0 - o.crease * (0.38 * std::exp(-(d / 0.075) * (d / 0.075)) +
-                                               0.42 * std::exp(-(d / 0.011) * (d / 0.011)));
+                                               0.42 * std::exp(-(d / o.creaseCore) * (d / o.creaseCore)));
         const double light = light0 + 0.1 * (u / Bw) + 0.04 * std::sin(CV_PI * t);
         c = cv::Vec3d(f[0], f[1], f[2]) * (shade * light);
       }

@@ -1,0 +1,531 @@
+// Page grids held to the physical page: validity of a grid, the boundary
+// constraint that puts a grid's border on the four physical edges, the
+// comparison of grid borders, and the sampler that renders a flat page
+// through a grid.
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <numeric>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include <opencv2/core.hpp>
+
+#include "bookscan/page_surface_internal.h"
+#include "bookscan/processing.h"
+
+namespace varnel::bookscan {
+namespace {
+
+constexpr int kRows = 97;
+constexpr int kCols = 65;
+
+double cross(cv::Point2f a, cv::Point2f b) {
+  return static_cast<double>(a.x) * b.y - static_cast<double>(a.y) * b.x;
+}
+
+using Line = std::vector<cv::Point2f>;
+
+// A point list read by index parameter.
+cv::Point2f readLine(const Line& line, float p) {
+  if (line.size() == 1) return line[0];
+  const float pos = std::clamp(p, 0.0f, 1.0f) * static_cast<float>(line.size() - 1);
+  const size_t lo = std::min(static_cast<size_t>(pos), line.size() - 1);
+  const size_t hi = std::min(lo + 1, line.size() - 1);
+  const float f = pos - static_cast<float>(lo);
+  return line[lo] * (1.0f - f) + line[hi] * f;
+}
+
+// Coons patch of four lines in their own edge directions; `arc` reads the
+// lines by arc length (physical edges) instead of by index.
+cv::Mat coons(const std::array<Line, 4>& lines, bool arc) {
+  const auto at = [&](int e, float p) { return arc ? samplePageEdge(lines[e], p) : readLine(lines[e], p); };
+  std::array<Line, 4> dense;
+  // Pre-sample once per node parameter.
+  dense[0].resize(kCols);
+  dense[2].resize(kCols);
+  dense[1].resize(kRows);
+  dense[3].resize(kRows);
+  for (int j = 0; j < kCols; ++j) {
+    const float t = static_cast<float>(j) / 64.0f;
+    dense[0][j] = at(0, t);
+    dense[2][j] = at(2, 1.0f - t);
+  }
+  for (int i = 0; i < kRows; ++i) {
+    const float s = static_cast<float>(i) / 96.0f;
+    dense[1][i] = at(1, s);
+    dense[3][i] = at(3, 1.0f - s);
+  }
+  const cv::Point2f TL = lines[0].front(), TR = lines[0].back(), BR = lines[2].front(), BL = lines[2].back();
+  cv::Mat out(kRows, kCols, CV_32FC2);
+  for (int i = 0; i < kRows; ++i) {
+    const float s = static_cast<float>(i) / 96.0f;
+    auto* row = out.ptr<cv::Vec2f>(i);
+    for (int j = 0; j < kCols; ++j) {
+      const float t = static_cast<float>(j) / 64.0f;
+      const cv::Point2f p = (1 - s) * dense[0][j] + s * dense[2][j] + (1 - t) * dense[3][i] + t * dense[1][i] -
+                            ((1 - s) * (1 - t) * TL + (1 - s) * t * TR + s * (1 - t) * BL + s * t * BR);
+      row[j] = cv::Vec2f(p.x, p.y);
+    }
+  }
+  return out;
+}
+
+cv::Point2f node(const cv::Mat& g, int i, int j) {
+  const cv::Vec2f v = g.at<cv::Vec2f>(i, j);
+  return cv::Point2f(v[0], v[1]);
+}
+
+// Bilinear sample of a grid at a row and column position.
+cv::Vec2f gridAt(const cv::Mat& g, float rowPos, float colPos) {
+  const int r0 = std::clamp(static_cast<int>(rowPos), 0, g.rows - 1);
+  const int c0 = std::clamp(static_cast<int>(colPos), 0, g.cols - 1);
+  const int r1 = std::min(r0 + 1, g.rows - 1), c1 = std::min(c0 + 1, g.cols - 1);
+  const float fr = rowPos - static_cast<float>(r0), fc = colPos - static_cast<float>(c0);
+  const cv::Vec2f* a = g.ptr<cv::Vec2f>(r0);
+  const cv::Vec2f* b = g.ptr<cv::Vec2f>(r1);
+  return (a[c0] * (1 - fc) + a[c1] * fc) * (1 - fr) + (b[c0] * (1 - fc) + b[c1] * fc) * fr;
+}
+
+cv::Point2f framePixel(cv::Vec2f uv, cv::Size pageSize) {
+  return cv::Point2f((uv[0] + 1.0f) * 0.5f * static_cast<float>(pageSize.width - 1),
+                     (uv[1] + 1.0f) * 0.5f * static_cast<float>(pageSize.height - 1));
+}
+
+// Both step ratios of every node against the reference stay in [0.3, 3].
+bool stepTest(const cv::Mat& c, const cv::Mat& g) {
+  for (int i = 0; i < kRows - 1; ++i)
+    for (int j = 0; j < kCols - 1; ++j) {
+      const float h = static_cast<float>(cv::norm(node(c, i, j + 1) - node(c, i, j)) /
+                                         std::max(cv::norm(node(g, i, j + 1) - node(g, i, j)), 1e-6));
+      const float v = static_cast<float>(cv::norm(node(c, i + 1, j) - node(c, i, j)) /
+                                         std::max(cv::norm(node(g, i + 1, j) - node(g, i, j)), 1e-6));
+      if (h < 0.3f || h > 3.0f || v < 0.3f || v > 3.0f) return false;
+    }
+  return true;
+}
+
+std::array<Line, 4> borders(const cv::Mat& g) {
+  std::array<Line, 4> b;
+  for (int j = 0; j < kCols; ++j) b[0].push_back(node(g, 0, j));
+  for (int i = 0; i < kRows; ++i) b[1].push_back(node(g, i, kCols - 1));
+  for (int j = kCols - 1; j >= 0; --j) b[2].push_back(node(g, kRows - 1, j));
+  for (int i = kRows - 1; i >= 0; --i) b[3].push_back(node(g, i, 0));
+  return b;
+}
+
+}  // namespace
+
+cv::Point2f transform(const cv::Matx33d& m, cv::Point2f p) {
+  const double w = m(2, 0) * p.x + m(2, 1) * p.y + m(2, 2);
+  if (!std::isfinite(w) || std::abs(w) < 1e-10) throw std::runtime_error("Singular page surface transform");
+  return cv::Point2f(static_cast<float>((m(0, 0) * p.x + m(0, 1) * p.y + m(0, 2)) / w),
+                     static_cast<float>((m(1, 0) * p.x + m(1, 1) * p.y + m(1, 2)) / w));
+}
+
+bool sourceGridValid(const cv::Mat& g, cv::Size sourceSize, double* areaRatio, std::string* message) {
+  const auto fail = [&](const char* text) {
+    if (message) *message = text;
+    return false;
+  };
+  if (g.type() != CV_32FC2 || g.rows <= 1 || g.cols <= 1) return fail("Invalid surface grid schema");
+  const float maxX = static_cast<float>(sourceSize.width - 1) + 0.01f;
+  const float maxY = static_cast<float>(sourceSize.height - 1) + 0.01f;
+  for (int i = 0; i < g.rows; ++i) {
+    if (i % 32 == 0) processingCheckpoint();
+    const cv::Vec2f* row = g.ptr<cv::Vec2f>(i);
+    for (int j = 0; j < g.cols; ++j) {
+      const float x = row[j][0], y = row[j][1];
+      if (!std::isfinite(x) || !std::isfinite(y) || x < -0.01f || y < -0.01f || x > maxX || y > maxY)
+        return fail("Surface grid leaves the photographed visible page");
+    }
+  }
+  double smallest = 1e300, largest = -1e300, sum = 0.0;
+  for (int i = 0; i + 1 < g.rows; ++i) {
+    const cv::Vec2f* a = g.ptr<cv::Vec2f>(i);
+    const cv::Vec2f* b = g.ptr<cv::Vec2f>(i + 1);
+    for (int j = 0; j + 1 < g.cols; ++j) {
+      const cv::Point2f TL(a[j][0], a[j][1]), TR(a[j + 1][0], a[j + 1][1]);
+      const cv::Point2f BL(b[j][0], b[j][1]), BR(b[j + 1][0], b[j + 1][1]);
+      const double areas[4] = {cross(TR - TL, BL - TL), cross(BR - BL, BR - TR), cross(TR - TL, BR - TR),
+                               cross(BR - BL, BL - TL)};
+      for (double v : areas) {
+        if (v <= 1e-5) return fail("Surface grid folds or collapses");
+        smallest = std::min(smallest, v);
+        largest = std::max(largest, v);
+        sum += v;
+      }
+    }
+  }
+  const double mean = sum / (4.0 * (g.rows - 1) * (g.cols - 1));
+  if (areaRatio) *areaRatio = smallest / mean;
+  if (smallest < 0.015 * mean || largest > 25.0 * mean) return fail("Surface grid local area scale is unsafe");
+  return true;
+}
+
+bool validatePageGrid(const cv::Mat& grid, const cv::Matx33d& m, cv::Size pageSize, cv::Size sourceSize,
+                      double* areaRatio, std::string* message) {
+  if (grid.type() != CV_32FC2 || pageSize.width < 2 || pageSize.height < 2) {
+    if (message) *message = "Invalid normalized page grid";
+    return false;
+  }
+  try {
+    cv::Mat source(grid.size(), CV_32FC2);
+    for (int i = 0; i < grid.rows; ++i) {
+      const cv::Vec2f* in = grid.ptr<cv::Vec2f>(i);
+      cv::Vec2f* out = source.ptr<cv::Vec2f>(i);
+      for (int j = 0; j < grid.cols; ++j) {
+        const cv::Point2f q = transform(m, framePixel(in[j], pageSize));
+        out[j] = cv::Vec2f(q.x, q.y);
+      }
+    }
+    return sourceGridValid(source, sourceSize, areaRatio, message);
+  } catch (const std::exception& e) {
+    if (message) *message = e.what();
+    return false;
+  }
+}
+
+cv::Mat sourceToNormalized(const cv::Mat& sourceGrid, const cv::Matx33d& m, cv::Size pageSize) {
+  const double det = cv::determinant(m);
+  cv::Matx33d inv = cv::Matx33d::zeros();
+  if (det != 0.0) {
+    inv(0, 0) = (m(1, 1) * m(2, 2) - m(1, 2) * m(2, 1)) / det;
+    inv(0, 1) = (m(0, 2) * m(2, 1) - m(0, 1) * m(2, 2)) / det;
+    inv(0, 2) = (m(0, 1) * m(1, 2) - m(0, 2) * m(1, 1)) / det;
+    inv(1, 0) = (m(1, 2) * m(2, 0) - m(1, 0) * m(2, 2)) / det;
+    inv(1, 1) = (m(0, 0) * m(2, 2) - m(0, 2) * m(2, 0)) / det;
+    inv(1, 2) = (m(0, 2) * m(1, 0) - m(0, 0) * m(1, 2)) / det;
+    inv(2, 0) = (m(1, 0) * m(2, 1) - m(1, 1) * m(2, 0)) / det;
+    inv(2, 1) = (m(0, 1) * m(2, 0) - m(0, 0) * m(2, 1)) / det;
+    inv(2, 2) = (m(0, 0) * m(1, 1) - m(0, 1) * m(1, 0)) / det;
+  }
+  cv::Mat out(sourceGrid.size(), CV_32FC2);
+  const float w1 = static_cast<float>(pageSize.width - 1), h1 = static_cast<float>(pageSize.height - 1);
+  for (int i = 0; i < sourceGrid.rows; ++i)
+    for (int j = 0; j < sourceGrid.cols; ++j) {
+      const cv::Point2f p = transform(inv, node(sourceGrid, i, j));
+      out.at<cv::Vec2f>(i, j) = cv::Vec2f(2.0f * p.x / w1 - 1.0f, 2.0f * p.y / h1 - 1.0f);
+    }
+  return out;
+}
+
+std::vector<cv::Point2f> correspondingEdge(const std::vector<cv::Point2f>& edge,
+                                           const std::vector<cv::Point2f>& model, double& minWeight,
+                                           double strength) {
+  const size_t n = model.size();
+  std::vector<double> u(n, 0.0);
+  if (edge.size() >= 2) {
+    double total = 0.0;
+    for (size_t k = 1; k < edge.size(); ++k) {
+      const double h = cv::norm(edge[k] - edge[k - 1]);
+      if (h >= 1e-8) total += h;
+    }
+    for (size_t k = 0; k < n; ++k) {
+      double best = 1e300, pos = 0.0, before = 0.0;
+      for (size_t sgm = 1; sgm < edge.size(); ++sgm) {
+        const cv::Point2f a = edge[sgm - 1], b = edge[sgm];
+        const double h = cv::norm(b - a);
+        if (h < 1e-8) continue;
+        const cv::Point2f ab = b - a;
+        const double f = std::clamp(static_cast<double>((model[k] - a).dot(ab)) / (h * h), 0.0, 1.0);
+        const cv::Point2d proj(a.x + f * ab.x, a.y + f * ab.y);
+        const double dist = std::hypot(model[k].x - proj.x, model[k].y - proj.y);
+        if (dist < best) {
+          best = dist;
+          pos = before + f * h;
+        }
+        before += h;
+      }
+      u[k] = total > 1e-8 ? pos / total : 0.0;
+    }
+  }
+  const double span = n >= 1 ? u[n - 1] - u[0] : 0.0;
+  for (size_t k = 0; k < n; ++k)
+    u[k] = span > 0.2 ? (u[k] - u[0]) / span : (n > 1 ? static_cast<double>(k) / (n - 1) : 0.0);
+  double alpha = 0.0;
+  for (double a : {1.0, 0.875, 0.75, 0.5, 0.25}) {
+    bool ok = true;
+    for (size_t k = 0; k + 1 < n && ok; ++k) {
+      const double ratio = a * (u[k + 1] - u[k]) * static_cast<double>(n - 1) + (1.0 - a);
+      ok = ratio >= 0.15 && ratio <= 4.0;
+    }
+    if (ok) {
+      alpha = a;
+      break;
+    }
+  }
+  const double weight = (span <= 0.2 ? 0.0 : alpha) * strength;
+  minWeight = std::min(minWeight, weight);
+  std::vector<cv::Point2f> out(n);
+  for (size_t k = 0; k < n; ++k) {
+    const double even = n > 1 ? static_cast<double>(k) / (n - 1) : 0.0;
+    out[k] = samplePageEdge(edge, static_cast<float>(even + weight * (u[k] - even)));
+  }
+  if (n > 0) {
+    out.front() = edge.front();
+    out.back() = edge.back();
+  }
+  return out;
+}
+
+BoundaryGridResult constrainPageGridImpl(const cv::Mat& prior, const cv::Matx33d& m, cv::Size pageSize,
+                                         const BookPageSurface& surface, bool localized) {
+  const bool hasPrior = !prior.empty();
+  if (hasPrior && (prior.type() != CV_32FC2 || prior.rows < 2 || prior.cols < 2))
+    throw std::runtime_error("Invalid UVDoc interior prior");
+  const cv::Size source = surface.support.size();
+  std::string shared;
+  double sharedRatio = 0.0;
+  const auto valid = [&](const cv::Mat& g) { return sourceGridValid(g, source, &sharedRatio, &shared); };
+
+  std::array<Line, 4> edges{surface.edges[0], surface.edges[1], surface.edges[2], surface.edges[3]};
+  cv::Mat P = coons(edges, true);
+  cv::Mat Q;
+  std::array<Line, 4> border, corr;
+  double minWeight = 1.0;
+  if (hasPrior) {
+    Q.create(kRows, kCols, CV_32FC2);
+    for (int i = 0; i < kRows; ++i)
+      for (int j = 0; j < kCols; ++j) {
+        const float s = static_cast<float>(i) / 96.0f, t = static_cast<float>(j) / 64.0f;
+        const cv::Vec2f uv = gridAt(prior, s * static_cast<float>(prior.rows - 1), t * static_cast<float>(prior.cols - 1));
+        const cv::Point2f q = transform(m, framePixel(uv, pageSize));
+        Q.at<cv::Vec2f>(i, j) = cv::Vec2f(q.x, q.y);
+      }
+    border = borders(Q);
+    for (int e = 0; e < 4; ++e) corr[e] = correspondingEdge(surface.edges[e], border[e], minWeight, 1.0);
+
+    if (localized) {
+      std::array<Line, 4> disp;
+      for (int e = 0; e < 4; ++e) {
+        disp[e].resize(border[e].size());
+        for (size_t k = 0; k < border[e].size(); ++k) disp[e][k] = corr[e][k] - border[e][k];
+      }
+      for (int p : {24, 16, 12, 8, 6, 4, 3, 2}) {
+        cv::Mat C(kRows, kCols, CV_32FC2);
+        const float pf = static_cast<float>(p);
+        for (int i = 0; i < kRows; ++i)
+          for (int j = 0; j < kCols; ++j) {
+            const float s = static_cast<float>(i) / 96.0f, t = static_cast<float>(j) / 64.0f;
+            const float a = std::pow(1 - s, pf), b = std::pow(s, pf), c = std::pow(1 - t, pf), d = std::pow(t, pf);
+            const cv::Point2f v = node(Q, i, j) + a * readLine(disp[0], t) + b * readLine(disp[2], 1 - t) +
+                                  c * readLine(disp[3], 1 - s) + d * readLine(disp[1], s) -
+                                  (a * c * disp[0].front() + a * d * disp[0].back() + b * c * disp[2].back() +
+                                   b * d * disp[2].front());
+            C.at<cv::Vec2f>(i, j) = cv::Vec2f(v.x, v.y);
+          }
+        double ratio = 0.0;
+        std::string msg;
+        if (sourceGridValid(C, source, &ratio, &msg) && stepTest(C, Q)) {
+          BoundaryGridResult r;
+          r.grid = sourceToNormalized(C, m, pageSize);
+          r.areaRatio = ratio;
+          r.priorScale = 1.0;
+          r.note = surface.note + "; localized UVDoc boundary collar power=" + std::to_string(p);
+          return r;
+        }
+      }
+    }
+    P = coons(corr, false);
+  }
+
+  bool backtracked = false;
+  if (!valid(P)) {
+    // Laplace smoothing of the interior with the border fixed.
+    for (int sweep = 0; sweep < 500; ++sweep) {
+      double moved = 0.0;
+      for (int i = 1; i < kRows - 1; ++i) {
+        cv::Vec2f* row = P.ptr<cv::Vec2f>(i);
+        const cv::Vec2f* up = P.ptr<cv::Vec2f>(i - 1);
+        const cv::Vec2f* down = P.ptr<cv::Vec2f>(i + 1);
+        for (int j = 1; j < kCols - 1; ++j) {
+          const cv::Vec2f v = (row[j + 1] + row[j - 1] + down[j] + up[j]) * 0.25f;
+          moved = std::max(moved, std::hypot(static_cast<double>(v[0]) - row[j][0], static_cast<double>(v[1]) - row[j][1]));
+          row[j] = v;
+        }
+      }
+      if (moved < 0.005) break;
+    }
+    if (!valid(P)) {
+      const std::string reason = shared;
+      if (!hasPrior) throw std::runtime_error("Physical boundary surface rejected: " + reason);
+      try {
+        (void)constrainPageGridImpl(cv::Mat(), m, pageSize, surface, false);
+      } catch (const ProcessingStopped&) {
+        throw;
+      } catch (const std::runtime_error&) {
+        throw std::runtime_error("Physical boundary surface rejected: " + reason);
+      }
+      bool found = false;
+      for (double strength : {0.875, 0.75, 0.5, 0.25, 0.0}) {
+        processingCheckpoint();
+        double w = 1.0;
+        std::array<Line, 4> c2;
+        for (int e = 0; e < 4; ++e) c2[e] = correspondingEdge(surface.edges[e], border[e], w, strength);
+        cv::Mat C = coons(c2, false);
+        if (valid(C)) {
+          P = C;
+          backtracked = true;
+          minWeight = w;
+          found = true;
+          break;
+        }
+      }
+      if (!found) throw std::runtime_error("Physical boundary surface rejected: " + shared);
+    }
+  }
+
+  cv::Mat R = cv::Mat::zeros(kRows, kCols, CV_32FC2);
+  if (hasPrior) {
+    std::array<Line, 4> qb = borders(Q);
+    const cv::Mat K = coons(qb, false);
+    for (int i = 1; i < kRows - 1; ++i)
+      for (int j = 1; j < kCols - 1; ++j) R.at<cv::Vec2f>(i, j) = Q.at<cv::Vec2f>(i, j) - K.at<cv::Vec2f>(i, j);
+  }
+  for (double scale : {1.0, 0.75, 0.5, 0.25, 0.0}) {
+    const cv::Mat C = P + R * scale;
+    if (valid(C) && stepTest(C, P)) {
+      BoundaryGridResult r;
+      r.grid = sourceToNormalized(C, m, pageSize);
+      r.areaRatio = sharedRatio;
+      r.priorScale = hasPrior ? scale : 0.0;
+      r.note = surface.note + "; physical edges with projected UVDoc boundary correspondence + bounded interior residual";
+      if (hasPrior && minWeight < 1.0) r.note += "; nonmonotone or unsafe boundary correspondence regularized";
+      if (backtracked) r.note += "; coupled boundary correspondence backtracked along fixed physical curves";
+      if (hasPrior && scale < 1.0) r.note += "; unsafe prior reduced before sampling";
+      return r;
+    }
+  }
+  throw std::runtime_error("No nonfolding physical page surface: " + shared);
+}
+
+BoundaryGridResult constrainPageGrid(const cv::Mat& prior, const cv::Matx33d& m, cv::Size pageSize,
+                                     const BookPageSurface& surface) {
+  return constrainPageGridImpl(prior, m, pageSize, surface, false);
+}
+
+BoundaryGridResult localizedPageGrid(const cv::Mat& prior, const cv::Matx33d& m, cv::Size pageSize,
+                                     const BookPageSurface& surface) {
+  return constrainPageGridImpl(prior, m, pageSize, surface, true);
+}
+
+bool pageGridBoundaryMatches(const cv::Mat& a, const cv::Mat& b, double tolerance) {
+  if (a.rows != b.rows || a.cols != b.cols || a.type() != CV_32FC2 || b.type() != CV_32FC2) return false;
+  if (a.rows == 0 || a.cols == 0) return true;
+  for (int i = 0; i < a.rows; ++i) {
+    const bool full = i == 0 || i == a.rows - 1;
+    for (int j = 0; j < a.cols; ++j) {
+      if (!full && j != 0 && j != a.cols - 1) continue;
+      const cv::Vec2f p = a.at<cv::Vec2f>(i, j), q = b.at<cv::Vec2f>(i, j);
+      if (std::hypot(static_cast<double>(p[0]) - q[0], static_cast<double>(p[1]) - q[1]) > tolerance) return false;
+    }
+  }
+  return true;
+}
+
+// ---- sampling ---------------------------------------------------------------
+
+SupportedSourceSample sampleSourceDetail(const cv::Mat& image, const cv::Mat& support, float x, float y,
+                                         bool detail) {
+  SupportedSourceSample sample = sampleSupportedSource(image, support, x, y);
+  if (!(x >= 1.f && y >= 1.f && sample.weight >= 0.999999f && x < static_cast<float>(image.cols - 2) &&
+        y < static_cast<float>(image.rows - 2)))
+    return sample;
+  const int x0 = static_cast<int>(std::floor(x)), y0 = static_cast<int>(std::floor(y));
+  const float fx = x - static_cast<float>(x0), fy = y - static_cast<float>(y0);
+  cv::Vec3f lo, hi;
+  float contrast = 0.f;
+  for (int c = 0; c < 3; ++c) {
+    const float v[4] = {static_cast<float>(image.at<cv::Vec3b>(y0, x0)[c]), static_cast<float>(image.at<cv::Vec3b>(y0, x0 + 1)[c]),
+                        static_cast<float>(image.at<cv::Vec3b>(y0 + 1, x0)[c]),
+                        static_cast<float>(image.at<cv::Vec3b>(y0 + 1, x0 + 1)[c])};
+    lo[c] = std::min({v[0], v[1], v[2], v[3]});
+    hi[c] = std::max({v[0], v[1], v[2], v[3]});
+    contrast = std::max(contrast, hi[c] - lo[c]);
+  }
+  if (contrast < 12.f) return sample;
+  if (!support.empty())
+    for (int m = -1; m <= 2; ++m) {
+      const uchar* row = support.ptr<uchar>(y0 + m);
+      for (int n = -1; n <= 2; ++n)
+        if (row[x0 + n] == 0) return sample;
+    }
+  const auto cubic = [](float f, float k[4]) {
+    const float f2 = f * f, f3 = f2 * f;
+    k[0] = -0.5f * f3 + f2 - 0.5f * f;
+    k[1] = 1.5f * f3 - 2.5f * f2 + 1.f;
+    k[2] = -1.5f * f3 + 2.f * f2 + 0.5f * f;
+    k[3] = 0.5f * f3 - 0.5f * f2;
+  };
+  float ky[4], kx[4];
+  cubic(fy, ky);
+  cubic(fx, kx);
+  cv::Vec3f b(0, 0, 0), l(0, 0, 0);
+  const float gy[4] = {0.25f * (1 - fy), 0.5f - 0.25f * fy, 0.25f + 0.25f * fy, 0.25f * fy};
+  const float gx[4] = {0.25f * (1 - fx), 0.5f - 0.25f * fx, 0.25f + 0.25f * fx, 0.25f * fx};
+  const bool boost = detail && (fx > 1e-4f || fy > 1e-4f);
+  for (int m = 0; m < 4; ++m) {
+    const cv::Vec3b* row = image.ptr<cv::Vec3b>(y0 + m - 1);
+    for (int n = 0; n < 4; ++n) {
+      const cv::Vec3b px = row[x0 + n - 1];
+      const cv::Vec3f v(px[0], px[1], px[2]);
+      b += v * (ky[m] * kx[n]);
+      if (boost) l += v * (gy[m] * gx[n]);
+    }
+  }
+  if (boost) {
+    const float d = 0.114f * (b[0] - l[0]) + 0.587f * (b[1] - l[1]) + 0.299f * (b[2] - l[2]);
+    const float mag = std::min(5.f, 0.35f * std::max(0.f, std::abs(d) - 1.f));
+    const float add = d < 0 ? -mag : mag;
+    b += cv::Vec3f(add, add, add);
+  }
+  for (int c = 0; c < 3; ++c) sample.color[c] = std::clamp(b[c], lo[c], hi[c]);
+  return sample;
+}
+
+void samplePageGrid(const cv::Mat& image, const BookPageSurface& surface, const cv::Mat& grid,
+                    const cv::Matx33d& m, cv::Size pageSize, cv::Size outputSize, DewarpResult& result,
+                    bool detail) {
+  const auto start = std::chrono::steady_clock::now();
+  const int w = outputSize.width, h = outputSize.height;
+  result.image = cv::Mat(outputSize, CV_8UC3);
+  result.coverage = cv::Mat(outputSize, CV_32F);
+  std::vector<int32_t> counters(static_cast<size_t>(std::max(h, 0)), 0);
+  cv::Mat& out = result.image;
+  cv::Mat& coverage = result.coverage;
+  const float colScale = static_cast<float>(grid.cols - 1), rowScale = static_cast<float>(grid.rows - 1);
+  const std::function<void(int)> samplePageGridRow = [&](int y) {
+    if (y % 16 == 0) processingCheckpoint();
+    const float v = std::clamp(static_cast<float>(y) / static_cast<float>(h - 1), 0.f, 1.f);
+    cv::Vec3b* dst = out.ptr<cv::Vec3b>(y);
+    float* cov = coverage.ptr<float>(y);
+    int32_t invalid = 0;
+    for (int x = 0; x < w; ++x) {
+      const float u = std::clamp(static_cast<float>(x) / static_cast<float>(w - 1), 0.f, 1.f);
+      const cv::Vec2f g = gridAt(grid, v * rowScale, u * colScale);
+      const cv::Point2f q = transform(m, framePixel(g, pageSize));
+      const SupportedSourceSample s = sampleSourceDetail(image, surface.support, q.x, q.y, detail);
+      cov[x] = s.weight;
+      if (s.weight < 0.999f) ++invalid;
+      dst[x] = cv::Vec3b(cv::saturate_cast<uchar>(std::nearbyint(s.color[0])),
+                         cv::saturate_cast<uchar>(std::nearbyint(s.color[1])),
+                         cv::saturate_cast<uchar>(std::nearbyint(s.color[2])));
+    }
+    counters[static_cast<size_t>(y)] = invalid;
+  };
+  processingParallelFor(h, samplePageGridRow, 4);
+  const double total = std::accumulate(counters.begin(), counters.end(), 0.0);
+  result.invalidFraction = total / (static_cast<double>(w) * h);
+  result.samplingMs =
+      std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+
+void samplePageGrid(const cv::Mat& image, const BookPageSurface& surface, const cv::Mat& grid,
+                    const cv::Matx33d& m, cv::Size pageSize, cv::Size outputSize, DewarpResult& result) {
+  samplePageGrid(image, surface, grid, m, pageSize, outputSize, result, false);
+}
+
+}  // namespace varnel::bookscan

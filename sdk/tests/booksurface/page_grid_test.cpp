@@ -1,0 +1,347 @@
+// Page grids: validity, the boundary constraint, border comparison, grid
+// sampling, the geometry-only page and the gutter conflict pull-back.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <stdexcept>
+
+#include <opencv2/imgproc.hpp>
+
+#include "bookscan/page_surface_internal.h"
+#include "booksurface/surface_fixture.h"
+
+using namespace varnel::bookscan;
+
+namespace {
+
+std::string thrown(const std::function<void()>& f) {
+  try {
+    f();
+  } catch (const std::runtime_error& e) {
+    return e.what();
+  }
+  return "";
+}
+
+std::vector<cv::Point2f> line(cv::Point2f a, cv::Point2f b, int n) {
+  std::vector<cv::Point2f> out;
+  for (int i = 0; i < n; ++i) out.push_back(a + (b - a) * (static_cast<float>(i) / (n - 1)));
+  return out;
+}
+
+PageGeometry quadPage(const std::array<cv::Point2f, 4>& c, int points = 9) {
+  PageGeometry p;
+  p.corners = c;
+  for (int i = 0; i < 4; ++i) p.edges[i] = line(c[i], c[(i + 1) % 4], points);
+  return p;
+}
+
+// A source grid of rows x cols spanning the rectangle evenly.
+cv::Mat evenGrid(int rows, int cols, cv::Rect2f r) {
+  cv::Mat g(rows, cols, CV_32FC2);
+  for (int i = 0; i < rows; ++i)
+    for (int j = 0; j < cols; ++j)
+      g.at<cv::Vec2f>(i, j) = cv::Vec2f(r.x + r.width * j / (cols - 1), r.y + r.height * i / (rows - 1));
+  return g;
+}
+
+cv::Mat normalised(const cv::Mat& source, cv::Size size) {
+  cv::Mat g = source.clone();
+  for (int i = 0; i < g.rows; ++i)
+    for (int j = 0; j < g.cols; ++j) {
+      cv::Vec2f& v = g.at<cv::Vec2f>(i, j);
+      v = cv::Vec2f(2.f * v[0] / (size.width - 1) - 1.f, 2.f * v[1] / (size.height - 1) - 1.f);
+    }
+  return g;
+}
+
+}  // namespace
+
+TEST(GridValidity, ContainmentFoldAndScaleLimits) {
+  const cv::Size size(100, 80);
+  std::string msg;
+  double ratio = -1;
+  cv::Mat g = evenGrid(3, 3, {0, 0, 99, 79});
+  EXPECT_TRUE(sourceGridValid(g, size, &ratio, &msg));
+  EXPECT_NEAR(ratio, 1.0, 1e-9);
+  g.at<cv::Vec2f>(0, 0)[0] = -0.01f;
+  g.at<cv::Vec2f>(2, 2)[0] = 99.01f;
+  EXPECT_TRUE(sourceGridValid(g, size, nullptr, nullptr));
+  g.at<cv::Vec2f>(0, 0)[0] = -0.02f;
+  EXPECT_FALSE(sourceGridValid(g, size, nullptr, &msg));
+  EXPECT_EQ(msg, "Surface grid leaves the photographed visible page");
+
+  // A cell whose doubled triangle area is exactly 1e-5 folds.
+  cv::Mat tiny = evenGrid(2, 2, {0, 0, 1, 1});
+  tiny.at<cv::Vec2f>(0, 1) = cv::Vec2f(1e-5f / 1.f, 0.f);
+  tiny.at<cv::Vec2f>(1, 1) = cv::Vec2f(1e-5f, 1.f);
+  EXPECT_FALSE(sourceGridValid(tiny, size, nullptr, &msg));
+  EXPECT_EQ(msg, "Surface grid folds or collapses");
+
+  // One cell far larger than the mean: unsafe, but the ratio is written.
+  cv::Mat wide(2, 42, CV_32FC2);
+  for (int j = 0; j < 42; ++j) {
+    const float x = j < 41 ? 0.5f * j : 99.f;
+    wide.at<cv::Vec2f>(0, j) = cv::Vec2f(x, 0);
+    wide.at<cv::Vec2f>(1, j) = cv::Vec2f(x, 10);
+  }
+  ratio = -1;
+  EXPECT_FALSE(sourceGridValid(wide, size, &ratio, &msg));
+  EXPECT_EQ(msg, "Surface grid local area scale is unsafe");
+  EXPECT_GT(ratio, 0.0);
+  EXPECT_FALSE(sourceGridValid(cv::Mat(1, 5, CV_32FC2), size, nullptr, &msg));
+  EXPECT_EQ(msg, "Invalid surface grid schema");
+}
+
+TEST(GridValidity, NormalisedGridsAndCancellation) {
+  const cv::Size size(100, 80);
+  const cv::Mat g = normalised(evenGrid(5, 4, {10, 10, 50, 40}), size);
+  std::string msg = "untouched";
+  double ratio = 0;
+  EXPECT_TRUE(validatePageGrid(g, cv::Matx33d::eye(), size, size, &ratio, &msg));
+  EXPECT_EQ(msg, "untouched");
+  EXPECT_FALSE(validatePageGrid(g, cv::Matx33d::eye(), cv::Size(1, 712), size, nullptr, &msg));
+  EXPECT_EQ(msg, "Invalid normalized page grid");
+  EXPECT_FALSE(validatePageGrid(g, cv::Matx33d::zeros(), size, size, nullptr, &msg));
+  EXPECT_EQ(msg, "Singular page surface transform");
+  {
+    surface_fixture::Cancelled cancelled;
+    EXPECT_FALSE(validatePageGrid(g, cv::Matx33d::eye(), size, size, nullptr, &msg));
+    EXPECT_EQ(msg, "Book processing cancelled");
+  }
+}
+
+TEST(GridConstraint, WithoutPriorIsTheCoonsPatchOfTheEdges) {
+  const cv::Mat img(300, 400, CV_8UC3, cv::Scalar(200, 200, 200));
+  const BookPageSurface s = buildPageSurface(img, quadPage({cv::Point2f(50, 40), {350, 50}, {340, 260}, {60, 250}}));
+  const BoundaryGridResult r = constrainPageGrid(cv::Mat(), cv::Matx33d::eye(), img.size(), s);
+  ASSERT_EQ(r.grid.rows, 97);
+  ASSERT_EQ(r.grid.cols, 65);
+  EXPECT_EQ(r.priorScale, 0.0);
+  EXPECT_EQ(r.note, s.note + "; physical edges with projected UVDoc boundary correspondence + bounded interior residual");
+  EXPECT_GT(r.areaRatio, 0.5);
+  const auto px = [&](int i, int j) {
+    const cv::Vec2f v = r.grid.at<cv::Vec2f>(i, j);
+    return cv::Point2f((v[0] + 1) * 0.5f * 399, (v[1] + 1) * 0.5f * 299);
+  };
+  EXPECT_LT(cv::norm(px(0, 0) - cv::Point2f(50, 40)), 1e-2);
+  EXPECT_LT(cv::norm(px(96, 64) - cv::Point2f(340, 260)), 1e-2);
+  EXPECT_LT(cv::norm(px(0, 32) - cv::Point2f(200, 45)), 1e-2);  // arc-length midpoint of the top
+  {
+    surface_fixture::Cancelled cancelled;
+    EXPECT_THROW((void)constrainPageGrid(cv::Mat(), cv::Matx33d::eye(), img.size(), s), ProcessingStopped);
+  }
+}
+
+TEST(GridConstraint, PriorOnThePhysicalEdgesIsKept) {
+  const cv::Mat img(300, 400, CV_8UC3, cv::Scalar(200, 200, 200));
+  const BookPageSurface s = buildPageSurface(img, quadPage({cv::Point2f(50, 40), {350, 40}, {350, 260}, {50, 260}}));
+  // A 45 x 31 model grid in a 488 x 712 frame mapped by an affine transform
+  // onto the page, with a slight interior wave.
+  const cv::Size frame(488, 712);
+  const cv::Matx33d m(300.0 / 487, 0, 50, 0, 220.0 / 711, 40, 0, 0, 1);
+  cv::Mat prior(45, 31, CV_32FC2);
+  for (int i = 0; i < 45; ++i)
+    for (int j = 0; j < 31; ++j) {
+      const float u = -1.f + 2.f * j / 30, v = -1.f + 2.f * i / 44;
+      const bool border = i == 0 || j == 0 || i == 44 || j == 30;
+      prior.at<cv::Vec2f>(i, j) = cv::Vec2f(u + (border ? 0.f : 0.01f * std::sin(3.f * v)), v);
+    }
+  const BoundaryGridResult r = constrainPageGrid(prior, m, frame, s);
+  EXPECT_EQ(r.priorScale, 1.0);
+  EXPECT_EQ(r.note, s.note + "; physical edges with projected UVDoc boundary correspondence + bounded interior residual");
+  // The interior follows the prior.
+  const cv::Vec2f mid = r.grid.at<cv::Vec2f>(48, 20);
+  EXPECT_NEAR(mid[0], -1.f + 2.f * 20 / 64 + 0.01f * std::sin(0.f), 2e-3);
+
+  const BoundaryGridResult local = localizedPageGrid(prior, m, frame, s);
+  EXPECT_EQ(local.priorScale, 1.0);
+  EXPECT_EQ(local.note, s.note + "; localized UVDoc boundary collar power=24");
+  EXPECT_TRUE(pageGridBoundaryMatches(r.grid, local.grid, 1e-4));
+
+  EXPECT_EQ(thrown([&] { (void)constrainPageGrid(cv::Mat(1, 5, CV_32FC2), m, frame, s); }), "Invalid UVDoc interior prior");
+  // A prior whose border covers a small part of an edge is spread evenly.
+  cv::Mat squeezed = prior.clone();
+  for (int i = 0; i < 45; ++i)
+    for (int j = 0; j < 31; ++j) squeezed.at<cv::Vec2f>(i, j)[0] = -1.f + 0.3f * (prior.at<cv::Vec2f>(i, j)[0] + 1.f);
+  const BoundaryGridResult even = constrainPageGrid(squeezed, m, frame, s);
+  EXPECT_NE(even.note.find("; nonmonotone or unsafe boundary correspondence regularized"), std::string::npos);
+}
+
+TEST(GridBorders, CompareOnlyTheBorder) {
+  cv::Mat a = evenGrid(97, 65, {0, 0, 1, 1}), b = a.clone();
+  b.at<cv::Vec2f>(40, 30) += cv::Vec2f(0.5f, 0.5f);
+  EXPECT_TRUE(pageGridBoundaryMatches(a, b, 1e-5));
+  b.at<cv::Vec2f>(40, 64) += cv::Vec2f(2e-5f, 0.f);
+  EXPECT_FALSE(pageGridBoundaryMatches(a, b, 1e-5));
+  EXPECT_FALSE(pageGridBoundaryMatches(evenGrid(45, 31, {0, 0, 1, 1}), a, 1e-5));
+  EXPECT_FALSE(pageGridBoundaryMatches(cv::Mat(), cv::Mat(), 1e-5));
+}
+
+TEST(GridSampling, UnsupportedPixelsAreWhiteAndCounted) {
+  cv::Mat img(40, 40, CV_8UC3, cv::Scalar(90, 100, 110));
+  BookPageSurface s;
+  s.support = cv::Mat::zeros(40, 40, CV_8U);
+  s.support(cv::Rect(0, 0, 20, 40)).setTo(255);
+  // The grid spans the whole photograph: the right half lies off the support.
+  const cv::Mat grid = normalised(evenGrid(2, 2, {0, 0, 39, 39}), img.size());
+  DewarpResult r;
+  r.message = "kept";
+  samplePageGrid(img, s, grid, cv::Matx33d::eye(), img.size(), cv::Size(40, 40), r);
+  EXPECT_EQ(r.message, "kept");
+  EXPECT_EQ(r.image.at<cv::Vec3b>(10, 5), cv::Vec3b(90, 100, 110));
+  EXPECT_FLOAT_EQ(r.coverage.at<float>(10, 5), 1.f);
+  EXPECT_EQ(r.image.at<cv::Vec3b>(10, 30), cv::Vec3b(255, 255, 255));
+  EXPECT_FLOAT_EQ(r.coverage.at<float>(10, 30), 0.f);
+  EXPECT_NEAR(r.invalidFraction, 0.5, 1e-9);
+  // A 2 x 2 output samples the four corner nodes exactly.
+  img.at<cv::Vec3b>(0, 0) = cv::Vec3b(1, 2, 3);
+  samplePageGrid(img, BookPageSurface{}, grid, cv::Matx33d::eye(), img.size(), cv::Size(2, 2), r, true);
+  EXPECT_EQ(r.image.at<cv::Vec3b>(0, 0), cv::Vec3b(1, 2, 3));
+  EXPECT_EQ(r.invalidFraction, 0.0);
+  {
+    surface_fixture::Cancelled cancelled;
+    EXPECT_THROW(samplePageGrid(img, s, grid, cv::Matx33d::eye(), img.size(), cv::Size(40, 40), r), ProcessingStopped);
+  }
+}
+
+TEST(GridSampling, DetailSamplerStaysInsideTheNeighbourhood) {
+  cv::Mat img(20, 20, CV_8UC3, cv::Scalar(200, 200, 200));
+  for (int y = 0; y < 20; ++y)
+    for (int x = 10; x < 20; ++x) img.at<cv::Vec3b>(y, x) = cv::Vec3b(30, 30, 30);
+  img.at<cv::Vec3b>(8, 9) = cv::Vec3b(120, 120, 120);
+  const cv::Mat none;
+  for (float x : {9.3f, 9.5f, 9.8f, 10.2f})
+    for (bool detail : {false, true}) {
+      const auto s = sampleSourceDetail(img, none, x, 8.4f, detail);
+      const int x0 = static_cast<int>(std::floor(x));
+      float lo = 255, hi = 0;
+      for (int dy = 0; dy <= 1; ++dy)
+        for (int dx = 0; dx <= 1; ++dx) {
+          lo = std::min<float>(lo, img.at<cv::Vec3b>(8 + dy, x0 + dx)[0]);
+          hi = std::max<float>(hi, img.at<cv::Vec3b>(8 + dy, x0 + dx)[0]);
+        }
+      EXPECT_GE(s.color[0], lo - 1e-3f);
+      EXPECT_LE(s.color[0], hi + 1e-3f);
+    }
+  // Flat paper: detail and plain agree with the bilinear colour.
+  const auto plain = sampleSourceDetail(img, none, 4.3f, 4.6f, false);
+  const auto detail = sampleSourceDetail(img, none, 4.3f, 4.6f, true);
+  EXPECT_EQ(plain.color, detail.color);
+  // Near the border the plain supported colour is used.
+  const auto border = sampleSourceDetail(img, none, 0.5f, 5.f, true);
+  EXPECT_EQ(border.color, sampleSupportedSource(img, none, 0.5f, 5.f).color);
+  // A zero anywhere in the 4 x 4 neighbourhood forces the plain colour.
+  cv::Mat mask(20, 20, CV_8U, cv::Scalar(255));
+  mask.at<uchar>(7, 8) = 0;
+  EXPECT_EQ(sampleSourceDetail(img, mask, 9.5f, 8.4f, true).color, sampleSupportedSource(img, mask, 9.5f, 8.4f).color);
+}
+
+TEST(GeometryOnly, OutputSizes) {
+  cv::Mat img(600, 800, CV_8UC3, cv::Scalar(60, 70, 80));
+  img(cv::Rect(100, 100, 600, 400)).setTo(cv::Scalar(220, 225, 230));
+  PageGeometry p = quadPage({cv::Point2f(100, 100), {699, 100}, {699, 499}, {100, 499}});
+  p.outline.clear();
+  struct Case {
+    cv::Size nominal;
+    int64_t budget;
+    int32_t limit;
+    cv::Size expected;
+    const char* message;
+  };
+  const Case cases[] = {
+      {{1000, 1000}, 4, 0, {2, 2}, nullptr},
+      {{40000, 300}, 12000000, 0, {}, "Surface output exceeds resource bounds"},
+      {{1000, 1000}, 3, 0, {}, "Invalid surface output dimensions"},
+      {{1, 1000}, 12000000, 0, {}, "Invalid surface output dimensions"},
+  };
+  for (const auto& c : cases) {
+    p.outputSize = c.nominal;
+    const DewarpResult r = rectifyPageSurface(img, p, c.budget, c.limit);
+    if (c.message) {
+      EXPECT_FALSE(r.ok);
+      EXPECT_EQ(r.message, c.message);
+      EXPECT_TRUE(r.image.empty());
+      EXPECT_FALSE(r.grid.empty());
+      EXPECT_TRUE(r.geometryValidated);
+      EXPECT_FALSE(r.contentRisk);
+    } else {
+      ASSERT_TRUE(r.ok) << r.message;
+      EXPECT_EQ(r.image.size(), c.expected);
+      EXPECT_EQ(r.gridMetrics[1], 0.0);
+      EXPECT_EQ(r.textRefinement.status, "not-attempted");
+    }
+  }
+}
+
+TEST(GeometryOnly, LargeOutputsAtTheBudget) {
+  cv::Mat img(600, 800, CV_8UC3, cv::Scalar(60, 70, 80));
+  img(cv::Rect(100, 100, 600, 400)).setTo(cv::Scalar(220, 225, 230));
+  PageGeometry p = quadPage({cv::Point2f(100, 100), {699, 100}, {699, 499}, {100, 499}});
+  p.outputSize = cv::Size(4000, 6000);
+  const DewarpResult r = rectifyPageSurface(img, p, 12000000, 0);
+  ASSERT_TRUE(r.ok) << r.message;
+  EXPECT_EQ(r.image.size(), cv::Size(2828, 4242));
+  p.outputSize = cv::Size(3000, 4000);
+  EXPECT_EQ(rectifyPageSurface(img, p, 12000000, 2000).image.size(), cv::Size(1500, 2000));
+  EXPECT_EQ(rectifyPageSurface(img, p, 12000000, 0).image.size(), cv::Size(3000, 4000));
+}
+
+TEST(GeometryOnly, EdgesCuttingInkAreRefusedAndCancellationIsReported) {
+  const book_spread::Spread s = book_spread::draw(book_spread::Options{});
+  // Straight edges whose outer side runs inside the text column, while the
+  // detected outline holds the whole page.
+  const auto& c = s.truth.corners[0];
+  const cv::Point2f shift = (c[1] - c[0]) * 0.2f;
+  PageGeometry p = quadPage({c[0] + shift, c[1], c[2], c[3] + shift});
+  p.outline = s.truth.outlines[0];
+  p.outputSize = cv::Size(600, 800);
+  DewarpResult r = rectifyPageSurface(s.image, p, 12000000, 0);
+  EXPECT_FALSE(r.ok);
+  EXPECT_TRUE(r.contentRisk);
+  EXPECT_GT(r.excludedInkFraction, 0.002);
+  EXPECT_EQ(r.message, "Physical edge fit excludes credible source ink; original retained for review");
+  EXPECT_TRUE(r.image.empty());
+
+  const PageGeometry whole = surface_fixture::edgePage(s, 0);
+  surface_fixture::Cancelled cancelled;
+  r = rectifyPageSurface(s.image, whole, 12000000, 0);
+  EXPECT_FALSE(r.ok);
+  EXPECT_EQ(r.message, "Book processing cancelled");
+}
+
+TEST(GutterSegments, PullBackBands) {
+  PageGeometry p;
+  p.analysisInnerEdgeIndex = 1;
+  for (int i = 0; i <= 64; ++i) {
+    p.analysisInnerEdge.emplace_back(100.f, static_cast<float>(i * 10));
+    p.edges[1].emplace_back(110.f, static_cast<float>(i * 10));
+  }
+  PageGeometry q = p;
+  EXPECT_TRUE(reduceGutterConflictSegments(q, {cv::Vec2f(0.4f, 0.6f)}));
+  for (int i = 0; i <= 64; ++i) {
+    const float pos = i / 64.f;
+    const float x = q.edges[1][i].x;
+    if (pos >= 0.4f - 1 / 64.f && pos <= 0.6f + 1 / 64.f)
+      EXPECT_EQ(x, 100.f) << i;
+    else if (pos > 0.6f + 3 / 64.f || pos < 0.4f - 3 / 64.f)
+      EXPECT_EQ(x, 110.f) << i;
+    else
+      EXPECT_TRUE(x > 100.f && x < 110.f) << i;
+  }
+  q = p;
+  EXPECT_TRUE(reduceGutterConflictSegments(q, {cv::Vec2f(0.f, 0.1f)}));
+  EXPECT_EQ(q.edges[1][0].x, 110.f);
+  q = p;
+  EXPECT_FALSE(reduceGutterConflictSegments(q, {cv::Vec2f(0.6f, 0.4f), cv::Vec2f(-0.1f, 0.2f), cv::Vec2f(0.5f, 1.2f),
+                                                cv::Vec2f(NAN, 0.5f)}));
+  // Already on the analysis edge: nothing to pull back.
+  q.edges[1] = q.analysisInnerEdge;
+  EXPECT_FALSE(reduceGutterConflictSegments(q, {cv::Vec2f(0.4f, 0.6f)}));
+
+  std::string message = "untouched";
+  PageGeometry plain;
+  EXPECT_TRUE(prepareSafeGutterSegments(cv::Mat(10, 10, CV_8UC3), plain, cv::Mat(), cv::Matx33d::eye(), cv::Size(10, 10), message));
+  EXPECT_EQ(message, "untouched");
+}
