@@ -124,6 +124,8 @@ DetectionResult BookPipeline::detect(const cv::Mat& image, Layout layout) {
   const auto start = Clock::now();
   DetectionResult detection = impl_->detector.detect(image, layout);
   if (detection.ok) {
+    // The repeated gutter and ink audits of one preparation share one ink map.
+    GutterInkReuseScope inkScope(image);
     SourceRepairScope allow(true);
     std::string reason;
     if (preparePageGeometry(image, detection, reason)) {
@@ -287,6 +289,7 @@ ProcessResult BookPipeline::process(const cv::Mat& image, Layout layout, const D
   std::string failure;
   try {
     const std::unique_ptr<StageScope> scope = stages.openReuseScope(image);
+    GutterInkReuseScope inkScope(image);
     DewarpResult secondSlot;
     std::future<void> secondTask;
     std::future<void> warmup;
