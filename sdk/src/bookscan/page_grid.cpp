@@ -95,6 +95,12 @@ cv::Point2f framePixel(cv::Vec2f uv, cv::Size pageSize) {
 }
 
 // Both step ratios of every node against the reference stay in [0.3, 3].
+// The homography of a transform whose divisor is 1 everywhere.
+inline cv::Point2f affineMap(const cv::Matx33d& m, cv::Point2f p) {
+  return cv::Point2f(static_cast<float>(m(0, 0) * p.x + m(0, 1) * p.y + m(0, 2)),
+                     static_cast<float>(m(1, 0) * p.x + m(1, 1) * p.y + m(1, 2)));
+}
+
 bool stepTest(const cv::Mat& c, const cv::Mat& g) {
   for (int i = 0; i < kRows - 1; ++i)
     for (int j = 0; j < kCols - 1; ++j) {
@@ -430,7 +436,7 @@ bool pageGridBoundaryMatches(const cv::Mat& a, const cv::Mat& b, double toleranc
 
 SupportedSourceSample sampleSourceDetail(const cv::Mat& image, const cv::Mat& support, float x, float y,
                                          bool detail) {
-  SupportedSourceSample sample = sampleSupportedSource(image, support, x, y);
+  SupportedSourceSample sample = supportedSample(image, support, x, y);
   if (!(x >= 1.f && y >= 1.f && sample.weight >= 0.999999f && x < static_cast<float>(image.cols - 2) &&
         y < static_cast<float>(image.rows - 2)))
     return sample;
@@ -438,20 +444,19 @@ SupportedSourceSample sampleSourceDetail(const cv::Mat& image, const cv::Mat& su
   const float fx = x - static_cast<float>(x0), fy = y - static_cast<float>(y0);
   cv::Vec3f lo, hi;
   float contrast = 0.f;
+  const uchar* top = image.ptr<uchar>(y0) + 3 * x0;
+  const uchar* bottom = image.ptr<uchar>(y0 + 1) + 3 * x0;
   for (int c = 0; c < 3; ++c) {
-    const float v[4] = {static_cast<float>(image.at<cv::Vec3b>(y0, x0)[c]), static_cast<float>(image.at<cv::Vec3b>(y0, x0 + 1)[c]),
-                        static_cast<float>(image.at<cv::Vec3b>(y0 + 1, x0)[c]),
-                        static_cast<float>(image.at<cv::Vec3b>(y0 + 1, x0 + 1)[c])};
-    lo[c] = std::min({v[0], v[1], v[2], v[3]});
-    hi[c] = std::max({v[0], v[1], v[2], v[3]});
+    const uchar a = top[c], b = top[3 + c], d = bottom[c], e = bottom[3 + c];
+    lo[c] = static_cast<float>(std::min(std::min(a, b), std::min(d, e)));
+    hi[c] = static_cast<float>(std::max(std::max(a, b), std::max(d, e)));
     contrast = std::max(contrast, hi[c] - lo[c]);
   }
   if (contrast < 12.f) return sample;
   if (!support.empty())
     for (int m = -1; m <= 2; ++m) {
-      const uchar* row = support.ptr<uchar>(y0 + m);
-      for (int n = -1; n <= 2; ++n)
-        if (row[x0 + n] == 0) return sample;
+      const uchar* row = support.ptr<uchar>(y0 + m) + x0 - 1;
+      if (!row[0] || !row[1] || !row[2] || !row[3]) return sample;
     }
   const auto cubic = [](float f, float k[4]) {
     const float f2 = f * f, f3 = f2 * f;
@@ -491,12 +496,20 @@ void samplePageGrid(const cv::Mat& image, const BookPageSurface& surface, const 
                     bool detail) {
   const auto start = std::chrono::steady_clock::now();
   const int w = outputSize.width, h = outputSize.height;
+  // Nothing below may read outside the photograph, the mask or the grid.
+  if (image.empty() || image.type() != CV_8UC3) throw std::runtime_error("Surface expects BGR8 source");
+  if (grid.type() != CV_32FC2 || grid.rows < 2 || grid.cols < 2) throw std::runtime_error("Invalid surface grid schema");
+  if (w < 2 || h < 2) throw std::runtime_error("Invalid surface output dimensions");
+  if (!surface.support.empty() && (surface.support.type() != CV_8UC1 || surface.support.size() != image.size()))
+    throw std::runtime_error("Surface support mask does not match the photograph");
   result.image = cv::Mat(outputSize, CV_8UC3);
   result.coverage = cv::Mat(outputSize, CV_32F);
   std::vector<int32_t> counters(static_cast<size_t>(std::max(h, 0)), 0);
   cv::Mat& out = result.image;
   cv::Mat& coverage = result.coverage;
   const float colScale = static_cast<float>(grid.cols - 1), rowScale = static_cast<float>(grid.rows - 1);
+  // With a unit divisor the homography needs no division (same values).
+  const bool affine = m(2, 0) == 0.0 && m(2, 1) == 0.0 && m(2, 2) == 1.0;
   const std::function<void(int)> samplePageGridRow = [&](int y) {
     if (y % 16 == 0) processingCheckpoint();
     const float v = std::clamp(static_cast<float>(y) / static_cast<float>(h - 1), 0.f, 1.f);
@@ -506,7 +519,7 @@ void samplePageGrid(const cv::Mat& image, const BookPageSurface& surface, const 
     for (int x = 0; x < w; ++x) {
       const float u = std::clamp(static_cast<float>(x) / static_cast<float>(w - 1), 0.f, 1.f);
       const cv::Vec2f g = gridAt(grid, v * rowScale, u * colScale);
-      const cv::Point2f q = transform(m, framePixel(g, pageSize));
+      const cv::Point2f q = affine ? affineMap(m, framePixel(g, pageSize)) : transform(m, framePixel(g, pageSize));
       const SupportedSourceSample s = sampleSourceDetail(image, surface.support, q.x, q.y, detail);
       cov[x] = s.weight;
       if (s.weight < 0.999f) ++invalid;

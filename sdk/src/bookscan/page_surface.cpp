@@ -234,8 +234,16 @@ void updateSurfaceSupport(cv::Size size, BookPageSurface& surface) {
   std::vector<cv::Point> poly;
   poly.reserve(surface.outline.size());
   for (const auto& p : surface.outline) poly.emplace_back(detail::roundEven(p.x), detail::roundEven(p.y));
-  if (!poly.empty()) cv::fillPoly(surface.support, std::vector<std::vector<cv::Point>>{poly}, cv::Scalar(255), cv::LINE_8);
-  cv::dilate(surface.support, surface.support, cv::getStructuringElement(cv::MORPH_RECT, cv::Size(3, 3)));
+  if (poly.empty()) return;
+  cv::fillPoly(surface.support, std::vector<std::vector<cv::Point>>{poly}, cv::Scalar(255), cv::LINE_8);
+  // Only the filled page and its one-pixel rim can change: dilate there.
+  cv::Rect box = cv::boundingRect(poly);
+  box = cv::Rect(box.x - 2, box.y - 2, box.width + 4, box.height + 4) & cv::Rect(cv::Point(0, 0), size);
+  if (box.empty()) return;
+  cv::Mat roi = surface.support(box);
+  cv::Mat grown;
+  cv::dilate(roi, grown, cv::getStructuringElement(cv::MORPH_RECT, cv::Size(3, 3)));
+  grown.copyTo(roi);
 }
 
 BookPageSurface buildPageSurface(const cv::Mat& bgr, const PageGeometry& page) {
@@ -339,26 +347,7 @@ BookPageSurface buildPageSurface(const cv::Mat& bgr, const PageGeometry& page) {
 }
 
 SupportedSourceSample sampleSupportedSource(const cv::Mat& bgr, const cv::Mat& mask, float x, float y) {
-  SupportedSourceSample out;
-  if (!std::isfinite(x) || !std::isfinite(y) || x <= -1.f || y <= -1.f || x >= static_cast<float>(bgr.cols) ||
-      y >= static_cast<float>(bgr.rows))
-    return out;
-  const int x0 = static_cast<int>(std::floor(x)), y0 = static_cast<int>(std::floor(y));
-  const float fx = x - static_cast<float>(x0), fy = y - static_cast<float>(y0);
-  const int tx[4] = {x0, x0 + 1, x0, x0 + 1}, ty[4] = {y0, y0, y0 + 1, y0 + 1};
-  const float tw[4] = {(1 - fx) * (1 - fy), fx * (1 - fy), (1 - fx) * fy, fx * fy};
-  float W = 0.f;
-  cv::Vec3f sum(0, 0, 0);
-  for (int k = 0; k < 4; ++k) {
-    if (!(tw[k] > 0.f) || tx[k] < 0 || ty[k] < 0 || tx[k] >= bgr.cols || ty[k] >= bgr.rows) continue;
-    if (!mask.empty() && mask.at<uchar>(ty[k], tx[k]) == 0) continue;
-    const cv::Vec3b p = bgr.at<cv::Vec3b>(ty[k], tx[k]);
-    W += tw[k];
-    sum += cv::Vec3f(p[0], p[1], p[2]) * tw[k];
-  }
-  out.weight = std::clamp(W, 0.f, 1.f);
-  if (out.weight > 1e-7f) out.color = sum / out.weight;
-  return out;
+  return supportedSample(bgr, mask, x, y);
 }
 
 // ---- model-input analysis ---------------------------------------------------

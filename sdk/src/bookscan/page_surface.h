@@ -55,6 +55,8 @@ SupportedSourceSample sampleSupportedSource(const cv::Mat& bgr, const cv::Mat& m
 struct RectificationDecision {
   bool required = false;
   double angleDegrees = 0.0;
+  // Callers that only need the decision read it as a bool.
+  operator bool() const { return required; }
 };
 
 BookPageSurface buildAnalysisPageSurface(const cv::Mat& bgr, const PageGeometry& page);

@@ -69,6 +69,40 @@ PageGeometry withSurfaceEdges(const PageGeometry& geometry, const BookPageSurfac
   return copy;
 }
 
+// Cheapest path through `stations` x `K` candidate costs whose candidate
+// index moves by at most `step` between stations, each unit of movement
+// costing 0.45 / s; ties go to the lowest index.
+std::vector<int> cheapestPath(const std::vector<double>& cost, int stations, int K, int step, double s) {
+  std::vector<double> acc(cost.size());
+  std::vector<int> pred(cost.size(), 0);
+  for (int k = 0; k < K; ++k) acc[static_cast<size_t>(k)] = cost[static_cast<size_t>(k)];
+  for (int i = 1; i < stations; ++i) {
+    const size_t row = static_cast<size_t>(i) * K, prev = row - K;
+    for (int k = 0; k < K; ++k) {
+      double best = std::numeric_limits<double>::infinity();
+      int from = 0;
+      for (int k2 = std::max(0, k - step); k2 <= std::min(K - 1, k + step); ++k2) {
+        const double v = acc[prev + k2] + 0.45 * std::abs(k - k2) / s;
+        if (v < best) {
+          best = v;
+          from = k2;
+        }
+      }
+      acc[row + k] = cost[row + k] + best;
+      pred[row + k] = from;
+    }
+  }
+  std::vector<int> choice(static_cast<size_t>(stations));
+  const size_t last = static_cast<size_t>(stations - 1) * K;
+  int end = 0;
+  for (int k = 1; k < K; ++k)
+    if (acc[last + k] < acc[last + end]) end = k;
+  choice.back() = end;
+  for (int i = stations - 1; i > 0; --i)
+    choice[static_cast<size_t>(i) - 1] = pred[static_cast<size_t>(i) * K + choice[static_cast<size_t>(i)]];
+  return choice;
+}
+
 void guardNonfolding(const cv::Mat& image, const BookPageSurface& surface) {
   (void)constrainPageGrid(cv::Mat(), cv::Matx33d::eye(), image.size(), surface);
 }
@@ -77,6 +111,7 @@ void guardNonfolding(const cv::Mat& image, const BookPageSurface& surface) {
 
 bool shoulders(const cv::Mat& grey, cv::Point2f p, cv::Point2f t, cv::Point2f n, float s, float& nearInner,
                float& nearOuter, float& farInner, float& farOuter) {
+  if (grey.type() != CV_8UC1) return false;
   std::vector<float> ni, no, fi, fo;
   ni.reserve(13);
   no.reserve(13);
@@ -254,7 +289,7 @@ EdgeRefinement refineEdge(const cv::Mat& grey, const std::vector<cv::Point2f>& e
   out = edge;
   const int n = static_cast<int>(edge.size());
   const int rows = grey.rows, cols = grey.cols;
-  if (n < 9 || std::min(rows, cols) < 320) return result;
+  if (n < 9 || std::min(rows, cols) < 320 || grey.type() != CV_8UC1) return result;
   const float s = static_cast<float>(std::min(rows, cols)) / 1200.f;
   int h = detail::roundEven(0.065 * std::min(rows, cols));
   if (h < 5) h = 4;
@@ -270,8 +305,7 @@ EdgeRefinement refineEdge(const cv::Mat& grey, const std::vector<cv::Point2f>& e
     T[S] = t * static_cast<float>(1.0 / tl);
     N[S] = cv::Point2f(-T[S].y, T[S].x);
   }
-  std::vector<double> cost(static_cast<size_t>(n) * K), acc(static_cast<size_t>(n) * K);
-  std::vector<int> pred(static_cast<size_t>(n) * K, 0);
+  std::vector<double> cost(static_cast<size_t>(n) * K);
   std::vector<uchar> evidence(static_cast<size_t>(n) * K, 0);
   for (int S = 0; S < n; ++S)
     for (int j = 0; j < K; ++j) {
@@ -304,27 +338,7 @@ EdgeRefinement refineEdge(const cv::Mat& grey, const std::vector<cv::Point2f>& e
       }
       if (o == 0) c = std::min(c, 30.0);
     }
-  for (int j = 0; j < K; ++j) acc[j] = cost[j];
-  for (int S = 1; S < n; ++S)
-    for (int j = 0; j < K; ++j) {
-      double best = 1e30;
-      int from = 0;
-      for (int i = std::max(0, j - step); i <= std::min(K - 1, j + step); ++i) {
-        const double v = acc[static_cast<size_t>(S - 1) * K + i] + 0.45 * std::abs(i - j) / s;
-        if (v < best) {
-          best = v;
-          from = i;
-        }
-      }
-      acc[static_cast<size_t>(S) * K + j] = cost[static_cast<size_t>(S) * K + j] + best;
-      pred[static_cast<size_t>(S) * K + j] = from;
-    }
-  std::vector<int> choice(n);
-  int last = 0;
-  for (int j = 1; j < K; ++j)
-    if (acc[static_cast<size_t>(n - 1) * K + j] < acc[static_cast<size_t>(n - 1) * K + last]) last = j;
-  choice[n - 1] = last;
-  for (int S = n - 1; S > 0; --S) choice[S - 1] = pred[static_cast<size_t>(S) * K + choice[S]];
+  const std::vector<int> choice = cheapestPath(cost, n, K, step, s);
 
   const int m = n - 4;
   int ev = 0, displaced = 0, noNear = 0, strong = 0;
@@ -420,6 +434,7 @@ SourceBoundaryResult refine(const cv::Mat& image, const PageGeometry& geometry, 
 // ---- paired spread bottom ---------------------------------------------------
 
 double sample(const cv::Mat& grey, cv::Point2d p) {
+  if (grey.type() != CV_8UC1 || !(std::abs(p.x) < 1e9) || !(std::abs(p.y) < 1e9)) return 0.0;
   const long fx = std::lrint(p.x * 32.0), fy = std::lrint(p.y * 32.0);
   const long x0 = fx >> 5, y0 = fy >> 5;
   const double wx = static_cast<double>(fx & 31) / 32.0, wy = static_cast<double>(fy & 31) / 32.0;
@@ -558,8 +573,7 @@ SpreadBottomResult refineSpreadBottom(const cv::Mat& image, DetectionResult& det
     const int K = 2 * H + 1;
     if (K > 8192) throw std::runtime_error("Paired source search exceeds bounded resource limit");
     const int step = std::max(1, detail::roundEven(1.2 * std::min(c * X, (1 - c) * X) / 64.0));
-    std::vector<double> cost(129 * static_cast<size_t>(K)), acc(129 * static_cast<size_t>(K));
-    std::vector<int> pred(129 * static_cast<size_t>(K), 0);
+    std::vector<double> cost(129 * static_cast<size_t>(K));
     for (int i = 0; i <= 128; ++i) {
       if (i % 16 == 0) processingCheckpoint();
       for (int k = 0; k < K; ++k) {
@@ -573,27 +587,7 @@ SpreadBottomResult refineSpreadBottom(const cv::Mat& image, DetectionResult& det
         cst = e.supported ? std::abs(o) * 0.02 / s - e.score : std::abs(o) * 0.1 / s + 80.0;
       }
     }
-    for (int k = 0; k < K; ++k) acc[k] = cost[k];
-    for (int i = 1; i <= 128; ++i)
-      for (int k = 0; k < K; ++k) {
-        double best = std::numeric_limits<double>::infinity();
-        int from = 0;
-        for (int k2 = std::max(0, k - step); k2 <= std::min(K - 1, k + step); ++k2) {
-          const double v = acc[static_cast<size_t>(i - 1) * K + k2] + 0.45 * std::abs(k - k2) / s;
-          if (v < best) {
-            best = v;
-            from = k2;
-          }
-        }
-        acc[static_cast<size_t>(i) * K + k] = cost[static_cast<size_t>(i) * K + k] + best;
-        pred[static_cast<size_t>(i) * K + k] = from;
-      }
-    std::vector<int> choice(129);
-    int last = 0;
-    for (int k = 1; k < K; ++k)
-      if (acc[128 * static_cast<size_t>(K) + k] < acc[128 * static_cast<size_t>(K) + last]) last = k;
-    choice[128] = last;
-    for (int i = 128; i > 0; --i) choice[i - 1] = pred[static_cast<size_t>(i) * K + choice[i]];
+    const std::vector<int> choice = cheapestPath(cost, 129, K, step, s);
     std::vector<cv::Point2d> B(129), Bs(129);
     for (int i = 0; i <= 128; ++i) B[i] = P[i] + (choice[i] - H) * n;
     Bs[0] = U;
@@ -659,6 +653,26 @@ SpreadBottomResult refineSpreadBottom(const cv::Mat& image, DetectionResult& det
 
 // ---- verified bottom selection ----------------------------------------------
 
+void keepVerifiedComponents(cv::Mat& selection, const cv::Mat& exterior, int minimum) {
+  cv::Mat labels;
+  const int count = cv::connectedComponents(selection, labels, 8, CV_32S);
+  std::vector<int> hits(static_cast<size_t>(count), 0);
+  for (int y = 0; y < labels.rows; ++y) {
+    if (y % 32 == 0) processingCheckpoint();
+    const int* l = labels.ptr<int>(y);
+    const uchar* e = exterior.ptr<uchar>(y);
+    for (int x = 0; x < labels.cols; ++x)
+      if (l[x] > 0 && e[x]) ++hits[static_cast<size_t>(l[x])];
+  }
+  for (int y = 0; y < labels.rows; ++y) {
+    if (y % 32 == 0) processingCheckpoint();
+    const int* l = labels.ptr<int>(y);
+    uchar* sel = selection.ptr<uchar>(y);
+    for (int x = 0; x < labels.cols; ++x)
+      if (l[x] > 0 && hits[static_cast<size_t>(l[x])] < minimum) sel[x] = 0;
+  }
+}
+
 cv::Mat verifiedBottomSelection(const cv::Mat& image, const PageGeometry& geometry, bool strict, cv::Mat* supportCore) {
   if (supportCore) supportCore->release();
   try {
@@ -681,23 +695,7 @@ cv::Mat verifiedBottomSelection(const cv::Mat& image, const PageGeometry& geomet
     cv::Mat grown;
     cv::dilate(refined.support, grown, cv::getStructuringElement(cv::MORPH_ELLIPSE, cv::Size(2 * k + 1, 2 * k + 1)));
     selection.setTo(0, grown);
-    cv::Mat labels;
-    const int count = cv::connectedComponents(selection, labels, 8, CV_32S);
-    std::vector<int> hits(static_cast<size_t>(count), 0);
-    for (int y = 0; y < labels.rows; ++y) {
-      if (y % 32 == 0) processingCheckpoint();
-      const int* l = labels.ptr<int>(y);
-      const uchar* e = exterior.ptr<uchar>(y);
-      for (int x = 0; x < labels.cols; ++x)
-        if (l[x] > 0 && e[x]) ++hits[static_cast<size_t>(l[x])];
-    }
-    for (int y = 0; y < labels.rows; ++y) {
-      if (y % 32 == 0) processingCheckpoint();
-      const int* l = labels.ptr<int>(y);
-      uchar* sel = selection.ptr<uchar>(y);
-      for (int x = 0; x < labels.cols; ++x)
-        if (l[x] > 0 && hits[static_cast<size_t>(l[x])] < 100) sel[x] = 0;
-    }
+    keepVerifiedComponents(selection, exterior, 100);
     if (supportCore) {
       const int kc = std::max(1, static_cast<int>(std::ceil(1.2f * s)));
       cv::erode(refined.support, *supportCore,

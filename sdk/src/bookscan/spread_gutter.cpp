@@ -68,22 +68,22 @@ SpreadGutterEvidence analyzeSpreadGutterImpl(const cv::Mat& image, const Detecti
   for (const auto& p : detection.pages[0].corners) m0 += p * 0.25f;
   for (const auto& p : detection.pages[1].corners) m1 += p * 0.25f;
   const cv::Point2f c = m1 - m0;
-  if (cv::norm(c) < 4.0) return ev;
+  if (!(cv::norm(c) >= 4.0)) return ev;
   const double L = (pageEdgeLength(E0) + pageEdgeLength(E1)) / 2.0;
-  if (L < 100.0) return ev;
+  if (!(L >= 100.0)) return ev;
 
   std::vector<cv::Point2f> A(65), B(65), M(65);
   for (int k = 0; k <= 64; ++k) {
     A[k] = samplePageEdge(E0, static_cast<float>(k) / 64.f);
     B[k] = samplePageEdge(E1, static_cast<float>(k) / 64.f);
     M[k] = (A[k] + B[k]) * 0.5f;
-    if (cv::norm(A[k] - B[k]) > 0.035 * L) return ev;
+    if (!(cv::norm(A[k] - B[k]) <= 0.035 * L)) return ev;
   }
-  if (pageEdgeLength(detection.spine) < 0.65 * L) return ev;
+  if (!(pageEdgeLength(detection.spine) >= 0.65 * L)) return ev;
   for (int k = 6; k <= 58; ++k) {
     double best = 1e300;
     for (const auto& p : detection.spine) best = std::min(best, cv::norm(M[k] - p));
-    if (best > 0.04 * L) return ev;
+    if (!(best <= 0.04 * L)) return ev;
   }
 
   const int h = std::clamp(roundEven(0.025 * L), 10, 64);
@@ -111,6 +111,10 @@ SpreadGutterEvidence analyzeSpreadGutterImpl(const cv::Mat& image, const Detecti
     for (int o = -h; o <= h && !miss; ++o) {
       for (int j = -m; j <= m; ++j) {
         const cv::Point2f q = M[k] + N[k] * static_cast<float>(o) + T * static_cast<float>(j * a / m);
+        if (!(q.x >= 0.f && q.y >= 0.f && q.x < static_cast<float>(grey.cols) && q.y < static_cast<float>(grey.rows))) {
+          miss = true;
+          break;
+        }
         const int fx = static_cast<int>(std::floor(q.x)), fy = static_cast<int>(std::floor(q.y));
         if (fx < 0 || fy < 0 || fx + 1 >= grey.cols || fy + 1 >= grey.rows) {
           miss = true;

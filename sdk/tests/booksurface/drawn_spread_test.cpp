@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <regex>
 
 #include <opencv2/imgproc.hpp>
 
@@ -73,7 +74,9 @@ TEST(DrawnSpread, PrintedRuleAcrossTheCreaseRejectsStandardModeAndLeavesVerified
   const DetectionResult d = spreadDetection(s);
   const SpreadGutterEvidence ev = analyzeSpreadGutter(s.image, d);
   EXPECT_FALSE(ev.ok);
-  EXPECT_EQ(ev.message.rfind("Text or a printed crossing approaches the candidate crease; physical edges retained at ", 0), 0u)
+  EXPECT_TRUE(std::regex_match(
+      ev.message, std::regex("Text or a printed crossing approaches the candidate crease; physical edges retained at "
+                             "[0-9]+,[0-9]+ [0-9]+x[0-9]+")))
       << ev.message;
   EXPECT_TRUE(ev.creaseMask.empty());
   EXPECT_TRUE(ev.firstInnerEdge.empty());

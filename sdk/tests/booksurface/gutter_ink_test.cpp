@@ -13,33 +13,9 @@
 #include "booksurface/surface_fixture.h"
 
 using namespace varnel::bookscan;
+using namespace surface_fixture;
 
 namespace {
-
-std::string thrown(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const std::exception& e) {
-    return e.what();
-  }
-  return "";
-}
-
-std::vector<cv::Point2f> line(cv::Point2f a, cv::Point2f b, int n) {
-  std::vector<cv::Point2f> out;
-  for (int i = 0; i < n; ++i) out.push_back(a + (b - a) * (static_cast<float>(i) / (n - 1)));
-  return out;
-}
-
-PageGeometry rectPage(cv::Rect2f r, int points = 17) {
-  PageGeometry p;
-  const cv::Point2f tl(r.x, r.y), tr(r.x + r.width, r.y), br(r.x + r.width, r.y + r.height), bl(r.x, r.y + r.height);
-  p.corners = {tl, tr, br, bl};
-  p.edges = {line(tl, tr, points), line(tr, br, points), line(br, bl, points), line(bl, tl, points)};
-  p.outline = {tl, tr, br, bl};
-  p.outputSize = cv::Size(static_cast<int>(r.width), static_cast<int>(r.height));
-  return p;
-}
 
 // Two pages meeting at a vertical crease of length L at x = 300: paper
 // rolling into a narrow dark fold. Cross-sections `erased` lose their fold.
@@ -48,7 +24,7 @@ struct Crease {
   DetectionResult detection;
 };
 
-Crease crease(float L, const std::vector<int>& erased = {}) {
+Crease crease(float L, const std::vector<int>& erased = {}, double depth = 160) {
   const int rows = static_cast<int>(L) + 80;
   Crease c;
   c.image = cv::Mat(rows, 600, CV_8UC3);
@@ -56,14 +32,14 @@ Crease crease(float L, const std::vector<int>& erased = {}) {
   for (int y = 0; y < rows; ++y)
     for (int x = 0; x < 600; ++x) {
       const double dx = x - 300.0;
-      double v = 225 - 45 * std::exp(-(dx / 14) * (dx / 14)) - 160 * std::exp(-(dx / 1.6) * (dx / 1.6));
+      double v = 225 - 45 * std::exp(-(dx / 14) * (dx / 14)) - depth * std::exp(-(dx / 1.6) * (dx / 1.6));
       const double k = (y - 40.0) / L * 64.0;
       for (int e : erased)
         if (std::abs(k - e) < 0.6) v = 225;
       v += rng.gaussian(1.0);
       c.image.at<cv::Vec3b>(y, x) = cv::Vec3b::all(cv::saturate_cast<uchar>(v));
     }
-  PageGeometry left = rectPage({100, 40, 200, L}), right = rectPage({300, 40, 200, L});
+  PageGeometry left = rectPage({100, 40, 200, L}, 17), right = rectPage({300, 40, 200, L}, 17);
   c.detection.ok = true;
   c.detection.sourceSize = c.image.size();
   c.detection.pages = {left, right};
@@ -130,6 +106,18 @@ TEST(GutterEvidence, FiftyFourCrossSectionsAreEnough) {
             "Dark center lacks continuous rolled-paper and bright-paper support; physical edges retained");
 }
 
+TEST(GutterEvidence, PaleCreaseIsOnlyAcceptedForVerifiedSampling) {
+  // A fold whose centre stays near grey 109: too pale for the standard
+  // analysis (105), dark enough against paper of about 218 (0.6 x paper).
+  const Crease pale = crease(800, {}, 118);
+  const SpreadGutterEvidence standard = analyzeSpreadGutter(pale.image, pale.detection);
+  EXPECT_FALSE(standard.ok);
+  EXPECT_EQ(standard.message, "Dark center lacks continuous rolled-paper and bright-paper support; physical edges retained");
+  const cv::Mat verified = verifiedSamplingCreaseMask(pale.image, pale.detection);
+  ASSERT_FALSE(verified.empty());
+  EXPECT_EQ(verified.at<uchar>(440, 300), 255);
+}
+
 TEST(GutterEvidence, ComponentsAreLabelledInRasterOrder) {
   // The crossing rule names the first component in label order: OpenCV's
   // 8-connected labels run in raster order of each component's first pixel.
@@ -161,6 +149,7 @@ InkPage inkPage(cv::Rect block, cv::Rect2f covered) {
     for (int x = block.x; x < block.x + block.width; x += 9)
       cv::rectangle(p.image, cv::Rect(x, y, 2, 7), cv::Scalar(30, 30, 30), cv::FILLED);
   p.page = rectPage({100, 100, 599, 399});
+  p.page.outline = {p.page.corners.begin(), p.page.corners.end()};
   PageGeometry surfacePage = rectPage(covered);
   p.surface = buildPageSurface(p.image, surfacePage);
   return p;
@@ -280,7 +269,7 @@ namespace {
 // of the physical one; the grid is the analysis surface's physical grid.
 struct Retarget {
   cv::Mat image;
-  PageGeometry page;
+  PageGeometry page, physicalPage;
   BookPageSurface analysis, physical;
   BoundaryGridResult grid;
 };
@@ -301,6 +290,7 @@ Retarget retarget(float inset, bool inkInMargin = false) {
     physical.edges[1][i].x -= inset * taper;
   }
   r.physical = buildPageSurface(r.image, physical);
+  r.physicalPage = physical;
   r.grid = constrainPageGrid(cv::Mat(), cv::Matx33d::eye(), r.image.size(), r.analysis);
   return r;
 }
@@ -370,8 +360,31 @@ TEST(GutterRetarget, OutcomesWithoutAMove) {
                                              cv::Matx33d::eye(), deep.image.size(), nullptr);
             }).rfind("Physical paper edge has no monotone material intersection in the blank margin at ", 0),
             0u);
-  surface_fixture::Cancelled cancelled;
+  Cancelled cancelled;
   EXPECT_THROW((void)retargetInnerBlankMargin(r.image, r.page, r.analysis, r.physical, r.grid.grid, cv::Matx33d::eye(),
                                               r.image.size(), nullptr),
                ProcessingStopped);
+}
+
+TEST(GutterSegments, BoundedRetargetPullsBackWherePrintReachesTheMargin) {
+  const float inset = 3 * 500.f / 256.f;
+  const Retarget blank = retarget(inset);
+  PageGeometry g = blank.physicalPage;
+  std::string message;
+  EXPECT_TRUE(prepareSafeGutterSegments(blank.image, g, blank.grid.grid, cv::Matx33d::eye(), blank.image.size(), message));
+  EXPECT_EQ(message, "Automatic gutter complete blank collar validated");
+  EXPECT_EQ(g.edges[1], blank.physicalPage.edges[1]);
+
+  const Retarget inked = retarget(inset, true);
+  g = inked.physicalPage;
+  EXPECT_TRUE(prepareSafeGutterSegments(inked.image, g, inked.grid.grid, cv::Matx33d::eye(), inked.image.size(), message))
+      << message;
+  EXPECT_EQ(message, "Automatic gutter retains protected material intervals; remaining segments validated");
+  // Beside the print the inner edge lies on the analysis edge again; away
+  // from it the physical edge stays.
+  for (size_t i = 0; i < g.edges[1].size(); ++i) {
+    const float y = g.edges[1][i].y;
+    if (y > 300 && y < 400) EXPECT_FLOAT_EQ(g.edges[1][i].x, 600.f) << i;
+    if (y < 200 && i > 4) EXPECT_NEAR(g.edges[1][i].x, 600.f - inset, 1e-3) << i;
+  }
 }

@@ -6,19 +6,12 @@
 #include <stdexcept>
 
 #include "bookscan/page_surface_internal.h"
+#include "booksurface/surface_fixture.h"
 
 using namespace varnel::bookscan;
+using namespace surface_fixture;
 
 namespace {
-
-std::string thrown(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const std::runtime_error& e) {
-    return e.what();
-  }
-  return "";
-}
 
 // Points of a circular arc of depth `depth` over the chord (0,0)-(L,0),
 // bulging towards +y (the inward side of a left-to-right edge).

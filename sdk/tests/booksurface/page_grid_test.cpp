@@ -12,30 +12,9 @@
 #include "booksurface/surface_fixture.h"
 
 using namespace varnel::bookscan;
+using namespace surface_fixture;
 
 namespace {
-
-std::string thrown(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const std::runtime_error& e) {
-    return e.what();
-  }
-  return "";
-}
-
-std::vector<cv::Point2f> line(cv::Point2f a, cv::Point2f b, int n) {
-  std::vector<cv::Point2f> out;
-  for (int i = 0; i < n; ++i) out.push_back(a + (b - a) * (static_cast<float>(i) / (n - 1)));
-  return out;
-}
-
-PageGeometry quadPage(const std::array<cv::Point2f, 4>& c, int points = 9) {
-  PageGeometry p;
-  p.corners = c;
-  for (int i = 0; i < 4; ++i) p.edges[i] = line(c[i], c[(i + 1) % 4], points);
-  return p;
-}
 
 // A source grid of rows x cols spanning the rectangle evenly.
 cv::Mat evenGrid(int rows, int cols, cv::Rect2f r) {
@@ -106,7 +85,7 @@ TEST(GridValidity, NormalisedGridsAndCancellation) {
   EXPECT_FALSE(validatePageGrid(g, cv::Matx33d::zeros(), size, size, nullptr, &msg));
   EXPECT_EQ(msg, "Singular page surface transform");
   {
-    surface_fixture::Cancelled cancelled;
+    Cancelled cancelled;
     EXPECT_FALSE(validatePageGrid(g, cv::Matx33d::eye(), size, size, nullptr, &msg));
     EXPECT_EQ(msg, "Book processing cancelled");
   }
@@ -128,8 +107,11 @@ TEST(GridConstraint, WithoutPriorIsTheCoonsPatchOfTheEdges) {
   EXPECT_LT(cv::norm(px(0, 0) - cv::Point2f(50, 40)), 1e-2);
   EXPECT_LT(cv::norm(px(96, 64) - cv::Point2f(340, 260)), 1e-2);
   EXPECT_LT(cv::norm(px(0, 32) - cv::Point2f(200, 45)), 1e-2);  // arc-length midpoint of the top
+  const BoundaryGridResult local = localizedPageGrid(cv::Mat(), cv::Matx33d::eye(), img.size(), s);
+  EXPECT_EQ(local.note, r.note);
+  EXPECT_EQ(cv::norm(local.grid, r.grid, cv::NORM_INF), 0.0);
   {
-    surface_fixture::Cancelled cancelled;
+    Cancelled cancelled;
     EXPECT_THROW((void)constrainPageGrid(cv::Mat(), cv::Matx33d::eye(), img.size(), s), ProcessingStopped);
   }
 }
@@ -201,9 +183,19 @@ TEST(GridSampling, UnsupportedPixelsAreWhiteAndCounted) {
   EXPECT_EQ(r.image.at<cv::Vec3b>(0, 0), cv::Vec3b(1, 2, 3));
   EXPECT_EQ(r.invalidFraction, 0.0);
   {
-    surface_fixture::Cancelled cancelled;
+    Cancelled cancelled;
     EXPECT_THROW(samplePageGrid(img, s, grid, cv::Matx33d::eye(), img.size(), cv::Size(40, 40), r), ProcessingStopped);
   }
+  // Inputs that would read outside the photograph, the mask or the grid.
+  BookPageSurface small;
+  small.support = cv::Mat::ones(10, 10, CV_8U);
+  EXPECT_EQ(thrown([&] { samplePageGrid(img, small, grid, cv::Matx33d::eye(), img.size(), cv::Size(40, 40), r); }),
+            "Surface support mask does not match the photograph");
+  EXPECT_EQ(thrown([&] { samplePageGrid(img, s, cv::Mat(), cv::Matx33d::eye(), img.size(), cv::Size(40, 40), r); }),
+            "Invalid surface grid schema");
+  EXPECT_EQ(thrown([&] { samplePageGrid(img, s, grid, cv::Matx33d::eye(), img.size(), cv::Size(1, 40), r); }),
+            "Invalid surface output dimensions");
+  EXPECT_EQ(sampleSupportedSource(img, small.support, 5.f, 5.f).weight, 0.f);
 }
 
 TEST(GridSampling, DetailSamplerStaysInsideTheNeighbourhood) {
@@ -305,7 +297,7 @@ TEST(GeometryOnly, EdgesCuttingInkAreRefusedAndCancellationIsReported) {
   EXPECT_TRUE(r.image.empty());
 
   const PageGeometry whole = surface_fixture::edgePage(s, 0);
-  surface_fixture::Cancelled cancelled;
+  Cancelled cancelled;
   r = rectifyPageSurface(s.image, whole, 12000000, 0);
   EXPECT_FALSE(r.ok);
   EXPECT_EQ(r.message, "Book processing cancelled");

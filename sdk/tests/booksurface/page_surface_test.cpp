@@ -9,35 +9,12 @@
 #include <opencv2/imgproc.hpp>
 
 #include "bookscan/page_surface.h"
+#include "booksurface/surface_fixture.h"
 
 using namespace varnel::bookscan;
+using namespace surface_fixture;
 
 namespace {
-
-std::string thrown(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const std::runtime_error& e) {
-    return e.what();
-  }
-  return "";
-}
-
-std::vector<cv::Point2f> line(cv::Point2f a, cv::Point2f b, int n) {
-  std::vector<cv::Point2f> out;
-  for (int i = 0; i < n; ++i) out.push_back(a + (b - a) * (static_cast<float>(i) / (n - 1)));
-  return out;
-}
-
-// A rectangle page with explicit straight edges.
-PageGeometry rectPage(cv::Rect2f r, int points = 9) {
-  PageGeometry p;
-  const cv::Point2f tl(r.x, r.y), tr(r.x + r.width, r.y), br(r.x + r.width, r.y + r.height), bl(r.x, r.y + r.height);
-  p.corners = {tl, tr, br, bl};
-  p.edges = {line(tl, tr, points), line(tr, br, points), line(br, bl, points), line(bl, tl, points)};
-  p.outputSize = cv::Size(static_cast<int>(r.width), static_cast<int>(r.height));
-  return p;
-}
 
 cv::Mat paper(cv::Size size) { return cv::Mat(size, CV_8UC3, cv::Scalar(200, 205, 210)); }
 
@@ -227,4 +204,25 @@ TEST(ModelInput, AnalysisSurfaceUsesTheAnalysisInnerEdge) {
   automatic.analysisInnerEdge = p.analysisInnerEdge;
   automatic.analysisInnerEdgeIndex = 1;
   EXPECT_EQ(thrown([&] { (void)buildAnalysisPageSurface(img, automatic); }), "All four physical edges are required together");
+}
+
+TEST(PageSurface, InkBeyondTheFittedEdgeIsProtected) {
+  // A page whose observed outline bulges over print near its right edge:
+  // the robust fit runs straight past the bulge, the ink protection pushes
+  // the edge out over the print.
+  cv::Mat img(500, 600, CV_8UC3, cv::Scalar(55, 60, 70));
+  img(cv::Rect(100, 100, 401, 301)).setTo(cv::Scalar(222, 228, 232));
+  img(cv::Rect(500, 236, 12, 29)).setTo(cv::Scalar(222, 228, 232));
+  for (int y = 240; y < 262; y += 6) cv::rectangle(img, cv::Rect(503, y, 6, 2), cv::Scalar(30, 30, 30), cv::FILLED);
+  PageGeometry p;
+  p.corners = {cv::Point2f(100, 100), {500, 100}, {500, 400}, {100, 400}};
+  for (const auto& q : line({100, 100}, {500, 100}, 41)) p.outline.push_back(q);
+  for (const auto& q : line({500, 101}, {500, 235}, 14)) p.outline.push_back(q);
+  for (const auto& q : line({511, 236}, {511, 264}, 3)) p.outline.push_back(q);
+  for (const auto& q : line({500, 265}, {500, 399}, 14)) p.outline.push_back(q);
+  for (const auto& q : line({500, 400}, {100, 400}, 41)) p.outline.push_back(q);
+  for (const auto& q : line({100, 399}, {100, 101}, 30)) p.outline.push_back(q);
+  const BookPageSurface s = buildPageSurface(img, p);
+  EXPECT_NE(s.note.find("; narrow-band observed ink protected before sampling"), std::string::npos) << s.note;
+  for (int y = 240; y < 262; y += 6) EXPECT_EQ(s.support.at<uchar>(y, 506), 255) << y;
 }

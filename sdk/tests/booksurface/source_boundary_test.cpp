@@ -227,3 +227,17 @@ TEST(SurfaceRefine, CancelledRunIsAFailedResult) {
   EXPECT_EQ(r.message, "Original physical edges retained: Book processing cancelled");
   EXPECT_EQ(surface.edges, before);
 }
+
+TEST(BottomSelection, ComponentsNeedAHundredVerifiedExteriorPixels) {
+  cv::Mat selection = cv::Mat::zeros(40, 60, CV_8U), exterior = cv::Mat::zeros(40, 60, CV_8U);
+  selection(cv::Rect(0, 0, 20, 20)).setTo(255);   // 99 of its pixels verified
+  selection(cv::Rect(30, 0, 20, 20)).setTo(255);  // 100 of its pixels verified
+  selection(cv::Rect(0, 30, 10, 5)).setTo(255);   // none verified
+  exterior(cv::Rect(0, 0, 9, 11)).setTo(255);  // 9 x 11 = 99
+  exterior(cv::Rect(30, 0, 10, 10)).setTo(255);
+  ASSERT_EQ(cv::countNonZero(exterior(cv::Rect(0, 0, 20, 20))), 99);
+  source_boundary::keepVerifiedComponents(selection, exterior, 100);
+  EXPECT_EQ(cv::countNonZero(selection(cv::Rect(0, 0, 20, 20))), 0);
+  EXPECT_EQ(cv::countNonZero(selection(cv::Rect(30, 0, 20, 20))), 400);
+  EXPECT_EQ(cv::countNonZero(selection(cv::Rect(0, 30, 10, 5))), 0);
+}

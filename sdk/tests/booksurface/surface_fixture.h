@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <string>
 #include <vector>
 
 #include <opencv2/core.hpp>
@@ -67,6 +69,39 @@ inline DetectionResult spreadDetection(const book_spread::Spread& s) {
   d.spine = s.truth.gutter;
   d.method = "drawn";
   return d;
+}
+
+// The message of the exception `f` throws, empty when it throws none.
+inline std::string thrown(const std::function<void()>& f) {
+  try {
+    f();
+  } catch (const std::exception& e) {
+    return e.what();
+  }
+  return "";
+}
+
+// n points evenly from a to b.
+inline std::vector<cv::Point2f> line(cv::Point2f a, cv::Point2f b, int n) {
+  std::vector<cv::Point2f> out;
+  for (int i = 0; i < n; ++i) out.push_back(a + (b - a) * (static_cast<float>(i) / (n - 1)));
+  return out;
+}
+
+// A page with straight explicit edges between four corners.
+inline PageGeometry quadPage(const std::array<cv::Point2f, 4>& c, int points = 9) {
+  PageGeometry p;
+  p.corners = c;
+  for (int i = 0; i < 4; ++i) p.edges[static_cast<size_t>(i)] = line(c[static_cast<size_t>(i)], c[static_cast<size_t>((i + 1) % 4)], points);
+  return p;
+}
+
+inline PageGeometry rectPage(cv::Rect2f r, int points = 9) {
+  PageGeometry p = quadPage({cv::Point2f(r.x, r.y), cv::Point2f(r.x + r.width, r.y),
+                             cv::Point2f(r.x + r.width, r.y + r.height), cv::Point2f(r.x, r.y + r.height)},
+                            points);
+  p.outputSize = cv::Size(static_cast<int>(r.width), static_cast<int>(r.height));
+  return p;
 }
 
 // Sets the calling thread's cancel flag for the lifetime of the object.
