@@ -567,7 +567,8 @@ class Detector {
   // sampled on a grid and compared with the smaller one's inside and its
   // surround: +1 page, -1 desk, 0 unknown. A rectangle fitted around a
   // trapezoidal page adds desk at two corners; a page around its own table
-  // adds page.
+  // adds page; a hull around two sheets adds the other one beyond a band of
+  // desk, which is neither.
   int pageGrowth(const RectWithArea& large, const RectWithArea& small) const {
     const cv::Rect box = cv::boundingRect(large.quad) & cv::Rect(0, 0, grey_.cols, grey_.rows);
     if (box.empty() || large.quad.size() != 4 || small.quad.size() != 4) return 0;
@@ -575,8 +576,11 @@ class Detector {
     // wedges. Points within a few pixels of the smaller outline, blurred
     // between page and desk, count for neither.
     const int sx = std::max(1, box.width / 64), sy = std::max(1, box.height / 64);
-    double inside = 0, added = 0;
-    int insideCount = 0, addedCount = 0;
+    // The band just outside the smaller outline, at least one grid step
+    // wide so that every side of it is sampled.
+    const double band = 3 + std::max(9, std::max(sx, sy));
+    double inside = 0, added = 0, near = 0;
+    int insideCount = 0, addedCount = 0, nearCount = 0;
     for (int y = box.y; y < box.y + box.height; y += sy)
       for (int x = box.x; x < box.x + box.width; x += sx) {
         const cv::Point2f p(static_cast<float>(x), static_cast<float>(y));
@@ -589,6 +593,10 @@ class Detector {
         } else if (d <= -3) {
           added += g;
           ++addedCount;
+          if (d > -band) {
+            near += g;
+            ++nearCount;
+          }
         }
       }
     // A few stray points along the rim say nothing.
@@ -600,8 +608,15 @@ class Detector {
     // apart; a desk is only called so on a clear step.
     const double step = std::abs(inside - small.surroundMean);
     if (toSurround < toInside) return step >= 40 ? -1 : 0;
-    if (toInside < toSurround) return step >= 15 ? 1 : 0;
-    return 0;
+    if (!(toInside < toSurround) || step < 15) return 0;
+    // Page further out, but desk right around the smaller outline: the
+    // larger one reaches over the desk to another sheet (a hull around two
+    // pages), which is no more of this page.
+    if (step >= 40 && nearCount >= 12) {
+      near /= nearCount;
+      if (std::abs(near - small.surroundMean) < std::abs(near - inside)) return 0;
+    }
+    return 1;
   }
 
   void addMaskCandidates(const cv::Mat& mask) {

@@ -54,10 +54,10 @@ struct Detected {
   ~Detected() { folica_free_detection_result(r); }
 };
 
-Detected detect(const cv::Mat& bgr) {
+Detected detect(const cv::Mat& bgr, int maxResults = 1) {
   folica::ImagePtr image(folica::wrapImage(bgr.clone(), FOLICA_PIXEL_BGR));
   folica_rect_detect_config config = folica_create_default_rect_detect_config();
-  config.max_results = 1;
+  config.max_results = maxResults;
   config.refine_edges = 1;  // as the application asks
   return Detected(folica_detect_rects(image.get(), &config));
 }
@@ -138,5 +138,68 @@ TEST_F(PhotoDetection, EmptyDesksGiveNothing) {
     dumpIfAsked("empty " + std::to_string(static_cast<int>(d)), img, found.r);
     ASSERT_NE(found.r, nullptr);
     EXPECT_EQ(found.r->count, 0);
+  }
+}
+
+// Two separate sheets, further apart than side-by-side fragments of one
+// page: several-document mode gives each of them, single mode one of them.
+// A hull around both used to pass for "more of the same page" and replace
+// them, since what it adds (the other sheet and the desk between) is on
+// average nearer the page than the desk.
+TEST_F(PhotoDetection, TwoSheetsOnADeskAreFoundApart) {
+  const cv::Size landscape(1632, 1224), portrait(1224, 1632);
+  struct Case {
+    const char* name;
+    cv::Size frame;
+    Desk desk;
+    std::vector<photo::Sheet> sheets;
+    uint64_t seed;
+  };
+  const std::vector<Case> cases = {
+      {"two letters side by side, dark wood", landscape, Desk::DarkWood,
+       {{Content::Letter, photo::outline({420, 640}, 520, 720, -3, 0.03f)},
+        {Content::Letter, photo::outline({1190, 600}, 540, 740, 4, 0.03f)}},
+       31},
+      {"a letter and a receipt, dark fabric", landscape, Desk::DarkFabric,
+       {{Content::Letter, photo::outline({450, 620}, 600, 820, 5)},
+        {Content::Receipt, photo::outline({1240, 640}, 300, 760, -6, 0.02f)}},
+       32},
+      {"handwriting and a letter at different heights, black desk", landscape, Desk::Black,
+       {{Content::Handwriting, photo::outline({430, 520}, 540, 700, 2)},
+        {Content::Letter, photo::outline({1180, 730}, 560, 760, -2, 0.04f)}},
+       33},
+      {"two landscape sheets stacked, dark wood", portrait, Desk::DarkWood,
+       {{Content::Letter, photo::outline({600, 420}, 860, 600, -2)},
+        {Content::TintedTable, photo::outline({630, 1210}, 880, 620, 3, 0.03f)}},
+       34},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const cv::Mat image = photo::photographSheets(c.frame, c.desk, c.sheets, c.seed);
+    const float tolerance = 0.015f * photo::diagonal(c.frame);
+    std::vector<photo::Quad> truth;
+    for (const auto& sheet : c.sheets) truth.push_back(photo::screenOrder(sheet.quad));
+    // Index of the sheet a result outlines, or -1.
+    auto sheetOf = [&](const folica_detected_rect& r) {
+      for (size_t k = 0; k < truth.size(); ++k)
+        if (photo::cornerError(r.corners, truth[k]) <= tolerance) return static_cast<int>(k);
+      return -1;
+    };
+
+    Detected several = detect(image, 64);
+    dumpIfAsked(std::string("two sheets ") + c.name, image, several.r);
+    ASSERT_NE(several.r, nullptr);
+    EXPECT_EQ(several.r->count, 2);
+    if (several.r->count == 2) {
+      const int first = sheetOf(several.r->rects[0]), second = sheetOf(several.r->rects[1]);
+      EXPECT_NE(first, -1);
+      EXPECT_NE(second, -1);
+      EXPECT_NE(first, second);
+    }
+
+    Detected one = detect(image, 1);
+    ASSERT_NE(one.r, nullptr);
+    EXPECT_EQ(one.r->count, 1);
+    if (one.r->count == 1) EXPECT_NE(sheetOf(one.r->rects[0]), -1);
   }
 }

@@ -430,21 +430,38 @@ inline Quad screenOrder(Quad q) {
   return r;
 }
 
+struct Sheet {
+  Content content;
+  Quad quad;  // in frame pixels
+};
+
+// Several sheets on one desk, laid in the given order, photographed at once.
+// Returns the image; the true outlines are the sheets' quads in screen order.
+inline cv::Mat photographSheets(cv::Size frame, Desk deskKind, const std::vector<Sheet>& sheets, uint64_t seed,
+                                const Look& look = Look()) {
+  cv::RNG rng(seed);
+  cv::Mat image = desk(deskKind, frame, rng);
+  for (const Sheet& sheet : sheets) {
+    const Quad& quad = sheet.quad;
+    const float pw = static_cast<float>(std::max(cv::norm(quad[1] - quad[0]), cv::norm(quad[2] - quad[3])));
+    const float ph = static_cast<float>(std::max(cv::norm(quad[3] - quad[0]), cv::norm(quad[2] - quad[1])));
+    if (sheet.content != Content::Blank || pw > 0) {
+      const cv::Mat page =
+          renderPage(sheet.content, cv::Size(std::max(32, cvRound(pw)), std::max(32, cvRound(ph))), rng);
+      layPage(image, page, quad, look.curl);
+    }
+  }
+  light(image, look, rng);
+  camera(image, look, rng);
+  return image;
+}
+
 // A whole photo: desk, page (rendered at about its size in the frame),
 // light, camera. `quad` is in frame pixels.
 inline Scene photograph(cv::Size frame, Desk deskKind, Content content, const Quad& quad, uint64_t seed,
                         const Look& look = Look()) {
-  cv::RNG rng(seed);
   Scene s;
-  s.image = desk(deskKind, frame, rng);
-  const float pw = static_cast<float>(std::max(cv::norm(quad[1] - quad[0]), cv::norm(quad[2] - quad[3])));
-  const float ph = static_cast<float>(std::max(cv::norm(quad[3] - quad[0]), cv::norm(quad[2] - quad[1])));
-  if (content != Content::Blank || pw > 0) {
-    const cv::Mat page = renderPage(content, cv::Size(std::max(32, cvRound(pw)), std::max(32, cvRound(ph))), rng);
-    layPage(s.image, page, quad, look.curl);
-  }
-  light(s.image, look, rng);
-  camera(s.image, look, rng);
+  s.image = photographSheets(frame, deskKind, {{content, quad}}, seed, look);
   s.page = screenOrder(quad);
   return s;
 }
