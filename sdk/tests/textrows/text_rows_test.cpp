@@ -1,0 +1,275 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include <opencv2/imgproc.hpp>
+
+#include "bookscan/native/text_lines.h"
+#include "support/text_page.h"
+
+using namespace varnel::bookscan;
+using leafwright::testing::makeTextPage;
+using leafwright::testing::TextPage;
+using leafwright::testing::TextPageOptions;
+
+namespace {
+
+double meanY(const TextRow& row) {
+  double s = 0;
+  for (const auto& p : row) s += p.y;
+  return s / row.size();
+}
+
+// The found row closest to a drawn row (by the drawn baseline at the row's points).
+const TextRow* matchRow(const TextRowList& rows, const TextPage& page, size_t drawn) {
+  const TextRow* best = nullptr;
+  double bestDist = 1e9;
+  for (const auto& row : rows) {
+    double d = 0;
+    for (const auto& p : row) d += std::abs(p.y - page.baseline(drawn, p.x));
+    d /= row.size();
+    if (d < bestDist) {
+      bestDist = d;
+      best = &row;
+    }
+  }
+  return bestDist < 8 ? best : nullptr;
+}
+
+}  // namespace
+
+// ---- Row fits -----------------------------------------------------------------------------
+
+TEST(RowFits, QuantileInterpolates) {
+  EXPECT_DOUBLE_EQ(quantile({}, 0.5), 0.0);
+  for (double q : {0.0, 0.3, 1.0}) EXPECT_DOUBLE_EQ(quantile({5}, q), 5.0);
+  EXPECT_DOUBLE_EQ(quantile({4, 1, 3, 2}, 0.5), 2.5);
+  EXPECT_NEAR(quantile({4, 1, 3, 2}, 0.9), 3.7, 1e-12);
+  EXPECT_DOUBLE_EQ(quantile({4, 1, 3, 2}, 1.0), 4.0);
+}
+
+TEST(RowFits, PolynomialFitsUseTheNormalisedAbscissa) {
+  const cv::Mat line = rowFit({{0, 10}, {500, 10}, {1000, 10}}, 1000, 1);
+  ASSERT_EQ(line.rows, 2);
+  EXPECT_NEAR(line.at<double>(0), 10.0, 1e-9);
+  EXPECT_NEAR(line.at<double>(1), 0.0, 1e-9);
+
+  TextRow tilted, parabola;
+  for (int x = 0; x <= 1000; x += 50) {
+    tilted.emplace_back(x, 100 + 0.05 * x);
+    const double u = x / 1000.0 * 2 - 1;
+    parabola.emplace_back(x, 200 + 3.0 * u * u);
+  }
+  const cv::Mat flat = curvature(tilted, 1000);
+  for (const auto& p : tilted) EXPECT_NEAR(polyValue(flat, p.x / 500.0 - 1), 0.0, 1e-9);
+  EXPECT_NEAR(bendRms(tilted, 1000), 0.0, 1e-9);
+  EXPECT_NEAR(curvature(parabola, 1000).at<double>(2), 3.0, 1e-9);
+
+  const cv::Mat ys = (cv::Mat_<double>(4, 1) << 1, 2, 0, 5);
+  const cv::Mat a = fit({-1, 0, 0.5, 1}, ys, 2, {});
+  const cv::Mat b = fit({-1, 0, 0.5, 1}, ys, 2, {1, 1, 1, 1});
+  EXPECT_LT(cv::norm(a - b), 1e-12);
+}
+
+TEST(RowFits, UnderdeterminedFitsComeBackEmpty) {
+  const cv::Mat ys = (cv::Mat_<double>(3, 1) << 1, 2, 3);
+  EXPECT_TRUE(fit({0, 1, 2}, ys, 3, {}).empty());
+  EXPECT_TRUE(fit({0, 1, 2}, ys, 1, {1, 1}).empty());  // weight list shorter than the points
+  EXPECT_FALSE(fit({0, 1, 2}, ys, 2, {}).empty());
+  const TextRow three{{0, 1}, {500, 2}, {1000, 1}};
+  EXPECT_TRUE(curvature(three, 1000).empty());
+  EXPECT_DOUBLE_EQ(bendRms(three, 1000), 0.0);
+  const std::vector<double> empty = regionalRms({}, 1000);
+  EXPECT_EQ(empty, std::vector<double>(3, 0.0));
+}
+
+TEST(RowFits, RobustBaselineIgnoresAnOutlier) {
+  TextRow row;
+  for (int x = 0; x <= 1000; x += 50) row.emplace_back(x, 300 + 0.02 * x + (x == 500 ? 20 : 0));
+  const cv::Mat b = robustBaselineFit(row, 1000, 1);
+  for (const auto& p : row) {
+    if (p.x == 500) continue;
+    EXPECT_NEAR(polyValue(b, p.x / 500.0 - 1), p.y, 0.1) << p.x;
+  }
+  EXPECT_NEAR(polyValue(rowFit(row, 1000, 1), 0), 300 + 10, 1.5);  // the plain fit is pulled up
+}
+
+TEST(RowFits, NumbersUseFixedSixDecimals) {
+  EXPECT_EQ(fixed6(0.75), "0.750000");
+  EXPECT_EQ(fixed6(-1234.5), "-1234.500000");
+}
+
+// ---- Text rows ----------------------------------------------------------------------------------
+
+struct BendCase {
+  const char* name;
+  leafwright::testing::BaselineBend bend;
+};
+
+class TextRowsOnPages : public ::testing::TestWithParam<int> {};
+
+TEST_P(TextRowsOnPages, FindsEveryDrawnRowAlongItsCurve) {
+  const cv::Size size(1000, 1200);
+  const std::vector<BendCase> cases = {
+      {"straight", nullptr},
+      {"tilted", leafwright::testing::tiltBend(0.01, 1000)},
+      {"parabolic", leafwright::testing::parabolicBend(6.0, 1000)},
+      {"field", leafwright::testing::pageFieldBend(5.0, size)},
+  };
+  const BendCase& c = cases[static_cast<size_t>(GetParam())];
+  TextPageOptions o;
+  o.bend = c.bend;
+  o.seed = 11 + GetParam();
+  const TextPage page = makeTextPage(o);
+  std::string note = "kept";
+  const TextRowList rows = textRows(page.image, note, true);
+  EXPECT_EQ(note, "kept");
+  EXPECT_EQ(rows.size(), page.rows.size()) << c.name;
+  for (size_t r = 0; r < page.rows.size(); ++r) {
+    const TextRow* row = matchRow(rows, page, r);
+    ASSERT_NE(row, nullptr) << c.name << " row " << r;
+    EXPECT_DOUBLE_EQ(row->front().x, 15.0) << c.name << " row " << r;
+    EXPECT_DOUBLE_EQ(row->back().x, 965.0) << c.name << " row " << r;
+    double lo = 1e9, hi = -1e9;
+    for (const auto& p : *row) {
+      const double d = p.y - page.drawnBottom(r, p.x);
+      lo = std::min(lo, d);
+      hi = std::max(hi, d);
+    }
+    EXPECT_LE(hi - lo, 1.0) << c.name << " row " << r;
+  }
+  // Centre mode sits on the ink centre, half a glyph above the baseline.
+  const TextRowList centres = textRows(page.image, note, false);
+  ASSERT_EQ(centres.size(), page.rows.size()) << c.name;
+  for (const auto& row : centres) EXPECT_EQ(row.size(), 39u);
+  EXPECT_EQ(globalTextRows(page.image, note).size(), page.rows.size());
+}
+
+INSTANTIATE_TEST_SUITE_P(Bends, TextRowsOnPages, ::testing::Values(0, 1, 2, 3));
+
+TEST(TextRows, BlankAndSparsePagesGiveNoRowsAndKeepTheNote) {
+  cv::Mat blank(1200, 1000, CV_8UC3, cv::Scalar::all(235));
+  std::string note = "before";
+  EXPECT_TRUE(textRows(blank, note, true).empty());
+  cv::Mat sparse = blank.clone();
+  for (int i = 0; i < 40; ++i) cv::rectangle(sparse, cv::Rect(50 + 20 * i, 300, 12, 20), cv::Scalar::all(30), -1);
+  EXPECT_TRUE(textRows(sparse, note, true).empty());
+  EXPECT_EQ(note, "before");
+}
+
+TEST(TextRows, NarrowPagesAreRefusedWithAnOpenCvError) {
+  TextPageOptions o;
+  const TextPage page = makeTextPage(o);
+  const cv::Mat narrow = page.image.colRange(0, 983).clone();
+  std::string note;
+  EXPECT_THROW(textRows(narrow, note, true), cv::Exception);
+  EXPECT_NO_THROW(textRows(page.image.colRange(0, 984).clone(), note, true));
+}
+
+TEST(TextRows, TwoColumnPageReportsTheGutter) {
+  TextPageOptions o;
+  o.size = {470, 1200};
+  o.marginX = 6;
+  const TextPage left = makeTextPage(o);
+  o.seed = 99;
+  const TextPage right = makeTextPage(o);
+  cv::Mat page(1200, 1000, CV_8UC3, cv::Scalar::all(230));
+  left.image.copyTo(page(cv::Rect(0, 0, 470, 1200)));
+  right.image.copyTo(page(cv::Rect(530, 0, 470, 1200)));
+  std::string note;
+  EXPECT_TRUE(textRows(page, note, true).empty());
+  EXPECT_EQ(note, "Detected column gutter with running text on both sides");
+
+  // The same gap with too little ink on one side is no gutter.
+  cv::Mat oneSided = page.clone();
+  oneSided(cv::Rect(0, 0, 470, 1200)).setTo(cv::Scalar::all(230));
+  for (int r = 0; r < 22; ++r)
+    cv::rectangle(oneSided, cv::Rect(400, 60 + 52 * r, 18, 23), cv::Scalar::all(40), -1);
+  note.clear();
+  textRows(oneSided, note, true);
+  EXPECT_EQ(note, "");
+}
+
+TEST(TextRows, RunningTextTestCountsColumnsAndRows) {
+  // 100 band rows, 60 columns: colsum 10 on inked columns, thr 1.
+  auto makeBand = [](int inkedCols, int inkedRows) {
+    cv::Mat band = cv::Mat::zeros(100, 60, CV_32F);
+    band(cv::Rect(0, 0, inkedCols, inkedRows)).setTo(1.0f);
+    return band;
+  };
+  struct Case {
+    int cols, rows, a, b;
+    double med;
+    bool expected;
+  };
+  const Case cases[] = {
+      {25, 40, 0, 25, 10, true},   // 25 columns wide, 25 inked, 40 rows
+      {25, 40, 0, 24, 10, false},  // a band of 24 columns never counts
+      {24, 40, 0, 60, 10, false},  // 24 inked columns are not enough
+      {30, 39, 0, 60, 10, false},  // 39 rows below the floor of 40
+      {30, 40, 0, 60, 80, false},  // rows need 0.4 * 80 = 32 ink per row
+      {30, 40, 0, 60, 75, true},   // 0.4 * 75 = 30, reached exactly
+  };
+  for (const auto& c : cases) {
+    const cv::Mat band = makeBand(c.cols, c.rows);
+    cv::Mat sums;
+    cv::reduce(band, sums, 0, cv::REDUCE_SUM, CV_32F);
+    const std::vector<float> colsum(sums.ptr<float>(0), sums.ptr<float>(0) + sums.cols);
+    const RunningTextTest test{colsum, 1.0, c.med, band};
+    EXPECT_EQ(test(c.a, c.b), c.expected) << c.cols << " " << c.rows << " " << c.b << " " << c.med;
+  }
+  // 1000 band rows need 80.
+  cv::Mat tall = cv::Mat::zeros(1000, 60, CV_32F);
+  tall(cv::Rect(0, 0, 30, 79)).setTo(1.0f);
+  cv::Mat sums;
+  cv::reduce(tall, sums, 0, cv::REDUCE_SUM, CV_32F);
+  std::vector<float> colsum(sums.ptr<float>(0), sums.ptr<float>(0) + sums.cols);
+  EXPECT_FALSE((RunningTextTest{colsum, 1.0, 10, tall}(0, 60)));
+  tall(cv::Rect(0, 79, 30, 1)).setTo(1.0f);
+  cv::reduce(tall, sums, 0, cv::REDUCE_SUM, CV_32F);
+  colsum.assign(sums.ptr<float>(0), sums.ptr<float>(0) + sums.cols);
+  EXPECT_TRUE((RunningTextTest{colsum, 1.0, 10, tall}(0, 60)));
+}
+
+TEST(TextRows, PeakOrderIsStableByValue) {
+  std::vector<std::pair<int, float>> peaks{{10, 2.0f}, {40, 5.0f}, {70, 2.0f}, {90, 5.0f}};
+  orderPeaks(peaks);
+  const std::vector<std::pair<int, float>> expected{{40, 5.0f}, {90, 5.0f}, {10, 2.0f}, {70, 2.0f}};
+  EXPECT_EQ(peaks, expected);
+}
+
+// ---- Meshes ----------------------------------------------------------------------------------
+
+TEST(Meshes, IdentityMappingAndInversion) {
+  const cv::Mat id = identityResidual();
+  const std::vector<cv::Point2d> pts{{0, 0}, {123.4, 456.7}, {999, 1199}, {500, -5}};
+  const auto mapped = throughResidualMesh(pts, id, {1000, 1200});
+  EXPECT_NEAR(mapped[1].y, 456.7, 1e-3);
+  EXPECT_DOUBLE_EQ(mapped[1].x, 123.4);
+  EXPECT_NEAR(mapped[3].y, 1199.0 / std::pow(2.0, 31), 1e-12);
+  EXPECT_TRUE(throughResidualMesh({}, id, {1000, 1200}).empty());
+
+  const cv::Point_<float> mid = residualAt(id, 0.25, 0.5);
+  EXPECT_NEAR(mid.x, -0.5, 1e-6);
+  EXPECT_NEAR(mid.y, 0.0, 1e-6);
+  EXPECT_FLOAT_EQ(residualAt(cv::Mat(), 0.75, 0.25).x, 0.5f);
+
+  cv::Mat unit(11, 11, CV_32FC2), mirrored(11, 11, CV_32FC2);
+  for (int i = 0; i < 11; ++i)
+    for (int j = 0; j < 11; ++j) {
+      unit.at<cv::Vec2f>(i, j) = cv::Vec2f(j / 10.0f, i / 10.0f);
+      mirrored.at<cv::Vec2f>(i, j) = cv::Vec2f(1 - j / 10.0f, i / 10.0f);
+    }
+  cv::Point2d uv(0.5, 0.5);
+  EXPECT_TRUE(qualityInvert(unit, {0.3, 0.7}, uv));
+  EXPECT_NEAR(uv.x, 0.3, 1e-6);
+  EXPECT_NEAR(uv.y, 0.7, 1e-6);
+  uv = {0.5, 0.5};
+  EXPECT_FALSE(qualityInvert(mirrored, {0.3, 0.7}, uv));
+  uv = {0.5, 0.5};
+  EXPECT_FALSE(qualityInvert(unit, {1.5, 0.5}, uv));
+  EXPECT_DOUBLE_EQ(uv.x, 1.0);
+  EXPECT_NEAR(uv.y, 0.5, 1e-9);
+}
