@@ -139,6 +139,22 @@ inline double trendSpread(const std::vector<cv::Point2d>& points, double width) 
   return cubicSpread(points, width) * 1000.0 / width;
 }
 
+// ---- Band curve fits ------------------------------------------------------------------------
+
+// Penalised spline through points with same-glyph pair constraints; empty
+// when a solve fails.
+cv::Mat fitRowSpline(const std::vector<cv::Point2d>& points, double left, double right, int n,
+                     double smoothing, const std::vector<SameGlyphPair>& pairs);
+// Spline that keeps every glyph (of the fold's parity, all for fold -1) in a
+// strip of envelopeHeight, honouring pairs and stroke slopes.
+cv::Mat fitEnvelopeCurve(const SurfaceRow& row, double envelopeHeight, int n, double smoothing,
+                         const std::vector<SameGlyphPair>& pairs, const std::vector<StrokeSlope>& slopes,
+                         double slopeWeight, int fold);
+// The row's band with the best cross-validated curve among candidateCount
+// polynomial and spline candidates; an empty curve when none holds.
+RigidTextBand fitRigidBand(const SurfaceRow& row, double W, double H, const std::vector<cv::Point2d>* trace,
+                           const std::vector<int>* classes, int candidateCount);
+
 // ---- Established row audit --------------------------------------------------------
 
 struct EstablishedRowAudit {
