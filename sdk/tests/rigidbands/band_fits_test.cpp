@@ -31,14 +31,7 @@ SurfaceRow bowedRow(int count, double first = 60, double pitch = 40, double ampl
   }
   row.left = row.glyphs.front().x;
   row.right = row.glyphs.back().x;
-  std::vector<double> tops, bottoms;
-  for (const SurfaceGlyph& g : row.glyphs) {
-    tops.push_back(g.top);
-    bottoms.push_back(g.bottom);
-  }
-  row.top = quantile(tops, 0.5);
-  row.bottom = quantile(bottoms, 0.5);
-  row.y = (row.top + row.bottom) / 2;
+  settleRowLine(row);
   return row;
 }
 

@@ -65,14 +65,7 @@ void rebuildRowsFromInk(SurfaceEvidence& evidence, const cv::Mat& page) {
         glyphs.push_back({b.x + (b.width - 1) / 2.0, double(b.y), double(b.y + b.height - 1), 0});
     row.glyphs = std::move(glyphs);
     if (row.glyphs.size() < 5) continue;
-    std::vector<double> tops, bottoms;
-    for (const SurfaceGlyph& g : row.glyphs) {
-      tops.push_back(g.top);
-      bottoms.push_back(g.bottom);
-    }
-    row.top = quantile(tops, 0.5);
-    row.bottom = quantile(bottoms, 0.5);
-    row.y = (row.top + row.bottom) / 2;
+    settleRowLine(row);
     row.left = row.glyphs.front().x;
     row.right = row.glyphs.back().x;
     for (const cv::Rect& b : boxes)

@@ -73,6 +73,8 @@ int glyphComponent(const PageInk& ink, const SurfaceGlyph& glyph);
 // character merged by the page's own pitch; with `keepRowExtents` false the
 // extents are glyph centres and duplicate rows are merged.
 SurfaceEvidence assembledEvidence(const cv::Mat& page, bool keepRowExtents);
+// The row's top and bottom as the medians of its glyphs, y their middle.
+void settleRowLine(SurfaceRow& row);
 // Merges rows that show one printed line (twice found or broken at a gap)
 // and sorts the rows by y.
 void deduplicateSurfaceRows(SurfaceEvidence& evidence);
