@@ -59,6 +59,8 @@ cv::Mat fitRowSpline(const std::vector<cv::Point2d>& points, double left, double
   for (const cv::Point2d& p : points) pointTerms.push_back(rowSplineBasis(p.x, left, right, n));
   for (const SameGlyphPair& pr : pairs) pairTerms.push_back(difference(pr.firstX, pr.secondX, left, right, n));
   const std::vector<double> pw = pairWeights(pairs, 8.0);
+  cv::Mat pairA = cv::Mat::zeros(n, n, CV_64F), pairB = cv::Mat::zeros(n, 1, CV_64F);
+  for (size_t k = 0; k < pairs.size(); ++k) addTerms(pairA, pairB, pairTerms[k], pw[k], pairs[k].centerOffset);
   cv::Mat c = cv::Mat::zeros(n, 1, CV_64F);
   for (int pass = 0; pass < 5; ++pass) {
     cv::Mat A = cv::Mat::eye(n, n, CV_64F) * 1e-6;
@@ -70,7 +72,8 @@ cv::Mat fitRowSpline(const std::vector<cv::Point2d>& points, double left, double
       const double w = pass == 0 ? 1.0 : std::min(1.0, 2.0 / std::max(std::abs(s - points[k].y), 0.01));
       addTerms(A, b, pointTerms[k], w, points[k].y);
     }
-    for (size_t k = 0; k < pairs.size(); ++k) addTerms(A, b, pairTerms[k], pw[k], pairs[k].centerOffset);
+    A += pairA;
+    b += pairB;
     cv::Mat next;
     if (!choleskySolve(A, b, next)) return {};
     c = next;
@@ -115,6 +118,9 @@ cv::Mat fitEnvelopeCurve(const SurfaceRow& row, double envelopeHeight, int n, do
     slopeTerms.push_back(difference(sl.x1, sl.x0, L, R, n));
     slopeDy.push_back(sl.dy);
   }
+  // The pair equations keep their weights: their sums are the same every solve.
+  cv::Mat pairA = cv::Mat::zeros(n, n, CV_64F), pairB = cv::Mat::zeros(n, 1, CV_64F);
+  for (size_t q = 0; q < pairTerms.size(); ++q) addTerms(pairA, pairB, pairTerms[q], pairWeight[q], pairTarget[q]);
   auto valueOf = [](const Terms& t, const cv::Mat& c) {
     double v = 0.0;
     for (const auto& [k, w] : t) v += w * c.at<double>(k);
@@ -134,7 +140,8 @@ cv::Mat fitEnvelopeCurve(const SurfaceRow& row, double envelopeHeight, int n, do
       const double w = std::min(1.0, 2.0 / std::max(std::abs(target - s), 0.01));
       addTerms(A, b, glyphTerms[q], w, target);
     }
-    for (size_t q = 0; q < pairTerms.size(); ++q) addTerms(A, b, pairTerms[q], pairWeight[q], pairTarget[q]);
+    A += pairA;
+    b += pairB;
     for (size_t q = 0; q < slopeTerms.size(); ++q) {
       const double p = valueOf(slopeTerms[q], c);
       const double w = slopeWeight * std::min(1.0, 0.45 / std::max(std::abs(p - slopeDy[q]), 0.01));
