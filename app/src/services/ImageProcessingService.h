@@ -1,0 +1,82 @@
+#pragma once
+
+// The application's facade over the library's image operations, the three
+// page compositions of the document module, the save-parameter pipeline and
+// the OCR thread. Every operation works on copies and runs on the caller's
+// thread; signals are emitted there.
+
+#include <QImage>
+#include <QList>
+#include <QObject>
+#include <QPolygonF>
+#include <QStringList>
+
+#include "viewmodels/shared/ImageProcessParams.h"
+
+struct folica_image;
+class OcrWorker;
+class QThread;
+
+struct FrameChangeConfig {
+    float similarityThreshold = 0.95f;
+    int minChangedPixels = 1000;
+    float pixelThreshold = 10.0f;
+};
+
+struct FrameChangeResult {
+    bool hasChange = false;
+    float similarity = 1.0f;
+    int changedPixels = 0;
+    float meanDifference = 0.0f;
+};
+
+class ImageProcessingService : public QObject {
+    Q_OBJECT
+public:
+    explicit ImageProcessingService(QObject* parent = nullptr);
+    ~ImageProcessingService() override;
+
+    QImage rotateImage(const QImage& image, double angle);
+    QImage zoomImage(const QImage& image, float factor);
+    FrameChangeResult detectFrameChange(const QImage& a, const QImage& b, const FrameChangeConfig& config);
+    QPolygonF detectDocumentRegion(const QImage& image);
+    QList<QPolygonF> detectMultipleRegions(const QImage& image, int maxCount);
+    QImage perspectiveCrop(const QImage& image, const QPolygonF& corners);
+    QImage applyEffect(const QImage& image, OutputEffect effect);
+    QImage toGrayscale(const QImage& image);
+    QImage toBinary(const QImage& image);
+    QImage applyPaperEffect(const QImage& image, OutputEffect effect);
+    QImage addWatermark(const QImage& image, const WatermarkConfig& config);
+    QImage processImage(const QImage& image, const ImageProcessParams& params);
+    bool saveImage(const QImage& image, const QString& path, OutputFormat format, int quality);
+    QImage removeBlackBorders(const QImage& image);
+    QImage replaceEdgeArtifacts(const QImage& image);
+    QImage mergeHorizontal(const QImage& a, const QImage& b, int gap);
+    QImage mergeVertical(const QImage& a, const QImage& b, int gap);
+    QImage prepareIDCardPage(const QImage& front, const QImage& back);
+    QImage fromFolicaImage(folica_image* image);
+
+    // OCR on the service's own thread (started on first use).
+    void checkOcrAvailableAsync();
+    void loadOcrLanguagesAsync();
+    // Blocks the caller until the OCR thread has written and checked the file.
+    bool ocrBatchToFile(const QList<QImage>& images, const QString& path, int format, const QString& language);
+    bool isOcrThreadRunning() const;
+
+    // The watermark text with its date and time placeholders filled in.
+    static QString expandWatermarkText(const QString& text, const QDateTime& now);
+
+signals:
+    void ocrAvailabilityChecked(bool available);
+    void ocrLanguagesLoaded(QStringList languages);
+    void processingProgress(int progress, QString step);
+    void processingCompleted(QImage result);
+    void processingError(QString error);
+
+private:
+    QList<QPolygonF> detectRegions(const QImage& image, int maxCount, const QString& startText);
+    void ensureOcrThread();
+
+    QThread* m_ocrThread = nullptr;
+    OcrWorker* m_ocrWorker = nullptr;
+};

@@ -1,0 +1,102 @@
+#include "services/OcrWorker.h"
+
+#include "utils/FolicaImageRef.h"
+
+#include "folica/folica_ocr.h"
+
+#include <QDebug>
+#include <QFileInfo>
+#include <QMetaEnum>
+#include <QThread>
+
+#include <vector>
+
+OcrWorker::OcrWorker(QObject* parent)
+    : QObject(parent)
+{
+}
+
+QStringList OcrWorker::installedLanguages()
+{
+    QStringList list;
+    int count = 0;
+    char** names = folica_get_ocr_languages(&count);
+    if (!names)
+        return list;
+    for (int i = 0; i < count; ++i) {
+        if (names[i])
+            list << QString::fromUtf8(names[i]);
+    }
+    folica_free_ocr_languages(names, count);
+    return list;
+}
+
+void OcrWorker::checkAndLoadLanguages()
+{
+    const bool available = folica_is_ocr_available() != 0;
+    emit availabilityChecked(available);
+    if (!available)
+        return;
+    emit languagesLoaded(installedLanguages());
+}
+
+void OcrWorker::loadLanguages()
+{
+    if (folica_is_ocr_available() == 0)
+        return;
+    emit languagesLoaded(installedLanguages());
+}
+
+bool OcrWorker::exportBatch(const QList<QImage>& images, const QString& path, int format, const QString& language)
+{
+    qInfo().noquote() << "[OCR][Worker] exportBatch thread=" << QThread::currentThread() << "images=" << images.size()
+                      << "format=" << format << "language=" << language << "path=" << path;
+    if (images.isEmpty()) {
+        qWarning() << "[OCR][Worker] empty images";
+        return false;
+    }
+    if (folica_is_ocr_available() == 0) {
+        qWarning() << "[OCR][Worker] folica_is_ocr_available=false";
+        return false;
+    }
+
+    // The refs keep every handle alive until the library has finished.
+    QList<FolicaImageRef> refs;
+    std::vector<const folica_image*> handles;
+    refs.reserve(images.size());
+    for (const QImage& image : images) {
+        FolicaImageRef ref = FolicaImageRef::fromQImage(image);
+        if (ref.isNull()) {
+            qWarning().noquote() << "[OCR][Worker] makeOcrImage failed size=" << image.size() << "format="
+                                 << QMetaEnum::fromType<QImage::Format>().valueToKey(image.format());
+            continue;
+        }
+        handles.push_back(ref.get());
+        refs.append(ref);
+    }
+    if (handles.empty()) {
+        qWarning() << "[OCR][Worker] no valid FOLICA images";
+        return false;
+    }
+
+    const QByteArray languageUtf8 = language.toUtf8();
+    const QByteArray pathUtf8 = path.toUtf8();
+    folica_ocr_config config = folica_create_default_ocr_config();
+    config.language = languageUtf8.constData();
+    config.output_format = format;
+    const int result =
+        folica_ocr_batch_to_file(handles.data(), static_cast<int>(handles.size()), pathUtf8.constData(), &config);
+    if (result != 0) {
+        qWarning() << "[OCR][Worker] folica_ocr_batch_to_file failed result=" << result;
+        return false;
+    }
+    const QFileInfo info(path);
+    if (info.exists() && info.isFile() && info.size() > 0) {
+        qInfo().noquote() << "[OCR][Worker] folica_ocr_batch_to_file verified path=" << path << "size=" << info.size();
+        return true;
+    }
+    qWarning().noquote() << "[OCR][Worker] SDK returned success but output is invalid path=" << path
+                         << "exists=" << (info.exists() ? "true" : "false")
+                         << "isFile=" << (info.isFile() ? "true" : "false") << "size=" << info.size();
+    return false;
+}

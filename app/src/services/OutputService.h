@@ -1,0 +1,109 @@
+#pragma once
+
+// The one place where captured images become files: naming, saving, the PDF,
+// TIFF series and Excel exports, and the OCR export with its validation.
+// Save operations run on whichever thread calls them and emit from there.
+
+#include <QImage>
+#include <QList>
+#include <QMutex>
+#include <QObject>
+#include <QSize>
+#include <QStringList>
+
+#include "viewmodels/shared/ImageProcessParams.h"
+
+class ImageProcessingService;
+
+// The outcome of one check of an OCR output file.
+struct OcrOutputValidation {
+    bool ok = false;
+    qint64 size = 0;
+    int entries = 0;
+    int contentBytes = 0;
+    int characters = 0;
+    int letters = 0;
+    int digits = 0;
+    int cyrillic = 0;
+    int latin = 0;
+    int cjk = 0;
+    QString reason;
+};
+
+class OutputService : public QObject {
+    Q_OBJECT
+public:
+    // Highest collision suffix tried for a name.
+    static constexpr int kMaxNameSuffix = 999;
+
+    explicit OutputService(ImageProcessingService* processingService, QObject* parent = nullptr);
+
+    static int detectNextSerial(const QString& folder, NamingRule rule, const QString& prefix);
+    QString generateFilename(NamingRule rule, const QString& prefix, int serial) const;
+    static QString getExtension(OutputFormat format);
+    // An absolute path no file had, claimed by creating it empty, so no other
+    // save (in this process or another) can pick it. Empty when all 1000
+    // candidates are taken or the claim fails.
+    QString generateFilePath(const QString& folder, NamingRule rule, OutputFormat format, const QString& prefix,
+                             int serial) const;
+
+    bool saveImage(const QImage& image, const QString& filePath, OutputFormat format, int quality);
+    QString saveImage(const QImage& image, const ImageProcessParams& params, int serial);
+    QStringList saveImages(const QList<QImage>& images, const ImageProcessParams& params, int firstSerial);
+    // One entry per image: its saved path, or an empty string when it failed.
+    QStringList saveImagesEach(const QList<QImage>& images, const ImageProcessParams& params, int firstSerial);
+    QImage applyVirtualScale(const QImage& image) const;
+    static bool ensureDirectoryExists(const QString& folder);
+    void setDefaultSavePath(const QString& path);
+    QString defaultSavePath() const { return m_defaultSavePath; }
+
+    bool exportToPdf(const QList<QImage>& images, const QString& filePath, bool singleFile, int jpegQuality);
+    // One TIFF file per image, "<base>_001.tif" on. A base whose series files
+    // already exist moves on to "<base>_1", "<base>_2" ... so nothing is
+    // overwritten; `firstFile` receives the first file written.
+    bool exportToMultiPageTiff(const QList<QImage>& images, const QString& filePath, QString* firstFile = nullptr);
+    bool exportToExcel(const QStringList& headers, const QList<QStringList>& rows, const QString& filePath);
+
+    static bool isOcrLanguageConfigured(const QString& language);
+    bool ensureOcrLanguage(const QString& language);
+    QString exportOcrToFile(const QList<QImage>& images, const QString& folder, NamingRule rule, OutputFormat format,
+                            const QString& prefix, const QString& language, int serial);
+
+    // Exposed for the tests of the validation rules.
+    static OcrOutputValidation validateOcrOutput(const QString& path, OutputFormat format, const QString& language);
+    static void collectTextStatistics(const QString& text, OcrOutputValidation& validation);
+    static bool hasStrongLanguageMismatch(const OcrOutputValidation& validation, const QString& language,
+                                          QString* reason = nullptr);
+    static QString ocrValidationUserHint(const QString& reason);
+    static int ocrFormatCode(OutputFormat format);
+
+public slots:
+    void setVirtualResolution(QSize target, QSize real);
+
+signals:
+    void saveProgress(int current, int total);
+    void imageSaved(QString filePath);
+    void batchSaveCompleted(QStringList filePaths);
+    void saveError(QString error);
+
+private:
+    struct WriteOutcome {
+        bool ok = false;
+        QString error; // the user text to report; empty when reported elsewhere
+    };
+    // Writes an already scaled image with the encoder its format and tags ask
+    // for; reports nothing itself.
+    WriteOutcome writeImageFile(const QImage& scaled, const QString& filePath, OutputFormat format, int quality);
+    // ensureDirectoryExists that reports "无法创建目录: %1" when it fails.
+    bool ensureFolderReported(const QString& folder);
+    QString seriesBase(const QString& base, const QString& extension) const;
+    // Claims "<base>_001<ext>" ... for `count` files of a new series.
+    bool claimSeries(const QString& requestedBase, const QString& extension, int count, QStringList* files);
+    bool writeExcel(const QStringList& headers, const QList<QStringList>& rows, const QString& filePath);
+
+    ImageProcessingService* m_processingService = nullptr;
+    QString m_defaultSavePath;
+    mutable QMutex m_resolutionMutex;
+    QSize m_targetResolution{-1, -1};
+    QSize m_realResolution{-1, -1};
+};
