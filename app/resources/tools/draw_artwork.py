@@ -6,11 +6,7 @@ Run by hand when the artwork changes; the build only uses the results.
   python3 app/resources/tools/draw_artwork.py
 The cover picture is cover.svg rendered at 752 x 564 and saved as JPEG
 (quality 88) with any SVG renderer (QSvgRenderer was used). The capture
-sound was made once with sox:
-  sox -n -r 44100 -c 1 -b 16 a.wav synth 0.035 whitenoise lowpass 3500 fade q 0.002 0.035 0.03 gain -6
-  sox -n -r 44100 -c 1 -b 16 gap.wav trim 0 0.045
-  sox -n -r 44100 -c 1 -b 16 b.wav synth 0.05 whitenoise lowpass 2500 fade q 0.002 0.05 0.045 gain -8
-  sox a.wav gap.wav b.wav sounds/Capture.wav
+sound is written by make_capture_sound.py.
 """
 import os, math
 R = os.path.join(os.path.dirname(os.path.abspath(__file__)), '..')

@@ -1,0 +1,390 @@
+#include "support/desk_scene.h"
+#include "support/qt_test_env.h"
+#include "support/scripted_folica.h"
+#include "support/scripted_permissions.h"
+
+#include "platform/SystemPermissionPlatform.h"
+#include "services/CameraService.h"
+#include "services/RecordingService.h"
+#include "utils/FolicaImageRef.h"
+#include "viewmodels/shared/SharedCameraViewModel.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+using testsupport::ScriptedDevice;
+using testsupport::ScriptedFolica;
+
+namespace {
+
+// Texts of the service's signals, in arrival order.
+class RecordingJournal {
+public:
+    explicit RecordingJournal(RecordingService* s)
+    {
+        QObject::connect(s, &RecordingService::recordingStarted, [this] { events << "started"; });
+        QObject::connect(s, &RecordingService::recordingStopped, [this](const QString& p) { events << "stopped " + p; });
+        QObject::connect(s, &RecordingService::recordingError, [this](const QString& e) { events << "error " + e; });
+        QObject::connect(s, &RecordingService::durationChanged, [this](int64_t) { events << "duration"; });
+    }
+    QStringList events;
+};
+
+// A recorder that notes what it is given.
+struct ScriptedRecorder {
+    bool createFails = false;
+    int startResult = 0;
+    folica_record_config config{};
+    std::vector<folica_resolution> fallbacks;
+    std::string path;
+    std::mutex mutex;
+    std::vector<int64_t> stamps;
+    QStringList calls;
+    int marker = 0;
+
+    void install()
+    {
+        FolicaCalls& t = folicaCalls();
+        auto* handle = reinterpret_cast<folica_recorder_internal*>(&marker);
+        t.recorderCreate = [this, handle](const folica_record_config* c) -> folica_recorder_internal* {
+            note("create");
+            config = *c;
+            path = c->output_path ? c->output_path : "";
+            fallbacks.assign(c->fallback_resolutions, c->fallback_resolutions + c->fallback_count);
+            return createFails ? nullptr : handle;
+        };
+        t.recorderStart = [this](folica_recorder_internal*) {
+            note("start");
+            return startResult;
+        };
+        t.recorderDestroy = [this](folica_recorder_internal*) { note("destroy"); };
+        t.recorderStop = [this](folica_recorder_internal*) {
+            note("stop");
+            return 0;
+        };
+        t.recorderPause = [this](folica_recorder_internal*) {
+            note("pause");
+            return 0;
+        };
+        t.recorderResume = [this](folica_recorder_internal*) {
+            note("resume");
+            return 0;
+        };
+        t.recorderGetVideoSize = [this](folica_recorder_internal*, int* w, int* h) {
+            *w = config.video.width;
+            *h = config.video.height;
+            return 0;
+        };
+        t.recorderPushVideoFrame = [this](folica_recorder_internal*, const folica_image*, int64_t ms) {
+            std::lock_guard<std::mutex> lock(mutex);
+            stamps.push_back(ms);
+            return 0;
+        };
+    }
+    void note(const char* c)
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        calls << c;
+    }
+    std::vector<int64_t> takeStamps()
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        return stamps;
+    }
+};
+
+void waitUntil(const std::function<bool()>& done, int ms = 3000)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!done() && t.elapsed() < ms)
+        QTest::qWait(5);
+}
+
+class ScriptedRecordingTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        testsupport::setCameraPermission(SystemPermissionAllowed);
+        recorder.install();
+        service = std::make_unique<CameraService>();
+        vm = SharedCameraViewModel::instance();
+        SharedCameraViewModel::initialize(service.get());
+        ScriptedDevice camera{"usb-a", "Camera A"};
+        camera.sizes = {{1280, 720}, {3840, 2160}, {640, 480}, {1920, 1080}};
+        lib.setDevices({camera});
+        vm->refreshDevices();
+        vm->setCurrentDeviceIndex(0);
+        vm->startPreview();
+        vm->onFrameReceived(testsupport::deskScene(7, 1281, 721));
+    }
+    void TearDown() override
+    {
+        vm->stopPreview();
+        service.reset();
+        SystemPermissionPlatform::resetBackend();
+    }
+
+    ScriptedFolica lib;
+    ScriptedRecorder recorder;
+    std::unique_ptr<CameraService> service;
+    SharedCameraViewModel* vm = nullptr;
+};
+
+} // namespace
+
+TEST_F(ScriptedRecordingTest, TheLiveFrameSetsAnEvenSizeAndTheConfigurationIsFilled)
+{
+    RecordingService recording;
+    recording.setSharedCameraViewModel(vm);
+    RecordingJournal journal(&recording);
+    RecordingParams params;
+    params.filePath = QStringLiteral("/tmp/白板.avi");
+    params.width = 4000;
+    params.height = 3000;
+    params.format = 1;
+    recording.startRecording(params);
+    EXPECT_EQ(journal.events, QStringList{"started"});
+    waitUntil([&] { return recorder.takeStamps().size() >= 3; });
+    recording.startRecording(params);
+    EXPECT_EQ(journal.events.last(), QStringLiteral("error 已在录制中"));
+    recording.stopRecording();
+    EXPECT_EQ(journal.events.mid(journal.events.size() - 2),
+              (QStringList{"duration", QStringLiteral("stopped /tmp/白板.avi")}));
+
+    const folica_record_config& c = recorder.config;
+    EXPECT_EQ(recorder.path, "/tmp/白板.avi");
+    EXPECT_EQ(c.container, FOLICA_CONTAINER_AVI);
+    EXPECT_EQ(c.backend, 0);
+    EXPECT_EQ(c.video.width, 1280);
+    EXPECT_EQ(c.video.height, 720);
+    EXPECT_EQ(c.video.frame_rate, 30);
+    EXPECT_EQ(c.video.bitrate, 500);
+    EXPECT_EQ(c.video.max_bitrate, 12000);
+    EXPECT_EQ(c.video.reserved1, 1);
+    EXPECT_EQ(c.video.profile, 2);
+    EXPECT_EQ(c.video.keyframe_interval, 2);
+    EXPECT_EQ(c.video.reserved2, 80);
+    EXPECT_EQ(c.video.hw_accel, FOLICA_HW_AUTO);
+    EXPECT_EQ(c.audio_device, nullptr);
+    ASSERT_EQ(recorder.fallbacks.size(), 4u);
+    EXPECT_EQ(recorder.fallbacks[0].width, 3840);
+    EXPECT_EQ(recorder.fallbacks[1].width, 1920);
+    EXPECT_EQ(recorder.fallbacks[2].width, 1280);
+    EXPECT_EQ(recorder.fallbacks[3].width, 640);
+    EXPECT_EQ(recorder.calls, (QStringList{"create", "start", "stop", "destroy"}));
+}
+
+TEST_F(ScriptedRecordingTest, PausedTimeIsLeftOutOfTheStampsButNotOutOfTheDuration)
+{
+    RecordingService recording;
+    recording.setSharedCameraViewModel(vm);
+    RecordingParams params;
+    params.filePath = QStringLiteral("/tmp/pause.mp4");
+    recording.startRecording(params);
+    waitUntil([&] { return recorder.takeStamps().size() >= 10; });
+    recording.pauseRecording();
+    const size_t atPause = recorder.takeStamps().size();
+    QTest::qWait(600);
+    recording.resumeRecording();
+    waitUntil([&] { return recorder.takeStamps().size() >= atPause + 10; });
+    recording.stopRecording();
+
+    const std::vector<int64_t> stamps = recorder.takeStamps();
+    ASSERT_GE(stamps.size(), atPause + 10);
+    int64_t largestStep = 0;
+    for (size_t i = 1; i < stamps.size(); ++i) {
+        EXPECT_GT(stamps[i], stamps[i - 1]) << i;
+        largestStep = std::max(largestStep, stamps[i] - stamps[i - 1]);
+    }
+    EXPECT_GT(stamps.front(), 0) << "0 would mean now to the library";
+    EXPECT_LT(largestStep, 250) << "the pause must not show as a gap";
+    // The reported duration still counts the pause.
+    EXPECT_GE(recording.duration(), stamps.back() + 500);
+    EXPECT_TRUE(recorder.calls.contains("pause"));
+    EXPECT_TRUE(recorder.calls.contains("resume"));
+}
+
+TEST_F(ScriptedRecordingTest, RecorderFailuresAndBadSizesReachTheUser)
+{
+    {
+        recorder.createFails = true;
+        RecordingService recording;
+        recording.setSharedCameraViewModel(vm);
+        RecordingJournal journal(&recording);
+        recording.startRecording(RecordingParams{});
+        waitUntil([&] { return journal.events.size() >= 2; });
+        EXPECT_EQ(journal.events, (QStringList{"started", QStringLiteral("error 创建录制器失败")}));
+        EXPECT_FALSE(recording.isRecording());
+        recording.stopRecording();
+        EXPECT_EQ(journal.events.size(), 2);
+    }
+    {
+        recorder.createFails = false;
+        recorder.startResult = -206;
+        recorder.calls.clear();
+        RecordingService recording;
+        recording.setSharedCameraViewModel(vm);
+        RecordingJournal journal(&recording);
+        recording.startRecording(RecordingParams{});
+        waitUntil([&] { return journal.events.size() >= 2; });
+        EXPECT_EQ(journal.events, (QStringList{"started", QStringLiteral("error 启动录制失败")}));
+        EXPECT_EQ(recorder.calls, (QStringList{"create", "start", "destroy"}));
+    }
+    {
+        vm->stopPreview();
+        ASSERT_TRUE(vm->currentFrame().isNull());
+        RecordingService recording;
+        recording.setSharedCameraViewModel(vm);
+        RecordingJournal journal(&recording);
+        RecordingParams params;
+        params.width = 1;
+        params.height = 1080;
+        recording.startRecording(params);
+        EXPECT_EQ(journal.events, QStringList{QStringLiteral("error 无效的视频分辨率: 0x1080")});
+        // Pausing with no recorder does nothing.
+        recording.pauseRecording();
+        EXPECT_FALSE(recording.isPaused());
+    }
+}
+
+TEST_F(ScriptedRecordingTest, TheAnnotationIsStretchedOverTheFrameWithoutTouchingTheCameraBuffer)
+{
+    RecordingService recording;
+    QImage annotation(64, 36, QImage::Format_ARGB32);
+    annotation.fill(Qt::transparent);
+    annotation.setPixelColor(63, 35, Qt::red);
+    annotation.setPixelColor(0, 0, QColor(0, 0, 255));
+    recording.setAnnotationSnapshot(annotation);
+
+    const QImage camera = testsupport::deskScene(3, 1281, 721);
+    const QImage untouched = camera.copy();
+    QImage pushed;
+    folicaCalls().recorderPushVideoFrame = [&](folica_recorder_internal*, const folica_image* image, int64_t) {
+        pushed = FolicaImageRef::copyImage(image);
+        return 0;
+    };
+    recording.pushFrame(nullptr, camera, QSize(1280, 720), 40);
+    ASSERT_EQ(pushed.size(), QSize(1280, 720));
+    EXPECT_EQ(camera, untouched);
+    const QColor corner = pushed.pixelColor(1279, 719);
+    EXPECT_GT(corner.red(), 200);
+    EXPECT_LT(corner.green(), 40);
+    EXPECT_GT(pushed.pixelColor(0, 0).blue(), 200);
+    EXPECT_EQ(pushed.pixelColor(640, 360).rgb(), camera.scaled(1280, 720).pixelColor(640, 360).rgb());
+}
+
+// ---- end to end: the simulated camera, the real recorder, ffprobe ----
+
+namespace {
+
+QJsonObject probe(const QString& file)
+{
+    QProcess p;
+    p.start("ffprobe", {"-v", "error", "-show_entries", "stream=codec_type,codec_name,width,height:format=duration",
+                        "-of", "json", file});
+    p.waitForFinished(30000);
+    return QJsonDocument::fromJson(p.readAllStandardOutput()).object();
+}
+
+QImage decodeAt(const QString& file, double seconds, const QString& png)
+{
+    QProcess p;
+    p.start("ffmpeg", {"-v", "error", "-ss", QString::number(seconds), "-i", file, "-frames:v", "1", "-y", png});
+    p.waitForFinished(30000);
+    return QImage(png);
+}
+
+} // namespace
+
+TEST(RecordingEndToEnd, SimulatedCameraIntoMp4AviAndFlv)
+{
+    if (QStandardPaths::findExecutable("ffprobe").isEmpty() || QStandardPaths::findExecutable("ffmpeg").isEmpty())
+        GTEST_SKIP() << "ffprobe and ffmpeg are needed";
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString scene = dir.filePath("desk.jpg");
+    ASSERT_TRUE(testsupport::deskScene(11, 1600, 1200).save(scene, "JPEG", 85));
+    setenv("FOLICA_SIMULATED_CAMERA", QFile::encodeName(scene).constData(), 1);
+    testsupport::setCameraPermission(SystemPermissionAllowed);
+
+    auto service = std::make_unique<CameraService>();
+    SharedCameraViewModel* vm = SharedCameraViewModel::instance();
+    SharedCameraViewModel::initialize(service.get());
+    vm->refreshDevices();
+    int simulated = -1;
+    for (int i = 0; i < vm->deviceList().size(); ++i) {
+        if (vm->deviceList()[i].name == "Simulated Camera")
+            simulated = i;
+    }
+    ASSERT_GE(simulated, 0);
+    vm->setPreviewSize(QSize(1281, 721));
+    vm->setCurrentDeviceIndex(simulated);
+    vm->startPreview();
+    ASSERT_TRUE(vm->isPreviewRunning()) << vm->errorMessage().toStdString();
+    waitUntil([&] { return !vm->currentFrame().isNull(); });
+    ASSERT_EQ(vm->currentFrame().size(), QSize(1281, 721));
+
+    QImage annotation(1280, 720, QImage::Format_ARGB32);
+    annotation.fill(Qt::transparent);
+    QPainter(&annotation).fillRect(QRect(200, 150, 240, 240), Qt::red);
+
+    const struct {
+        int format;
+        const char* suffix;
+    } formats[] = {{0, "mp4"}, {1, "avi"}, {2, "flv"}};
+    for (const auto& f : formats) {
+        RecordingService recording;
+        recording.setSharedCameraViewModel(vm);
+        recording.setAnnotationSnapshot(annotation);
+        RecordingJournal journal(&recording);
+        RecordingParams params;
+        params.filePath = dir.filePath(QStringLiteral("board.%1").arg(f.suffix));
+        params.format = f.format;
+        params.bitrate = 2000;
+        recording.startRecording(params);
+        QTest::qWait(1000);
+        recording.pauseRecording();
+        QTest::qWait(1000);
+        recording.resumeRecording();
+        QTest::qWait(1000);
+        recording.stopRecording();
+        ASSERT_FALSE(journal.events.join(' ').contains("error")) << journal.events.join(' ').toStdString();
+
+        const QJsonObject info = probe(params.filePath);
+        const QJsonArray streams = info["streams"].toArray();
+        ASSERT_EQ(streams.size(), 1) << f.suffix;
+        const QJsonObject video = streams[0].toObject();
+        EXPECT_EQ(video["codec_name"].toString(), "h264") << f.suffix;
+        EXPECT_EQ(video["width"].toInt(), 1280) << f.suffix;
+        EXPECT_EQ(video["height"].toInt(), 720) << f.suffix;
+        const double seconds = info["format"].toObject()["duration"].toString().toDouble();
+        EXPECT_GT(seconds, 1.6) << f.suffix;
+        EXPECT_LT(seconds, 2.5) << f.suffix << " (a kept pause would make it about 3 s)";
+
+        const QImage frame = decodeAt(params.filePath, 1.5, dir.filePath(QStringLiteral("%1.png").arg(f.suffix)));
+        ASSERT_FALSE(frame.isNull()) << f.suffix;
+        const QColor inside = frame.pixelColor(320, 270);
+        EXPECT_GT(inside.red(), 180) << f.suffix;
+        EXPECT_LT(inside.green(), 80) << f.suffix;
+        EXPECT_LT(inside.blue(), 80) << f.suffix;
+        const QColor outside = frame.pixelColor(900, 600);
+        EXPECT_FALSE(outside.red() > 180 && outside.green() < 80) << f.suffix;
+    }
+    vm->stopPreview();
+    service.reset();
+    unsetenv("FOLICA_SIMULATED_CAMERA");
+    SystemPermissionPlatform::resetBackend();
+}
