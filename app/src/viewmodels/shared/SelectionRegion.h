@@ -1,17 +1,17 @@
 #pragma once
 
-// The crop region the user draws on the live preview, in the captured
-// image's pixel coordinates.
-
 #include <QMetaType>
+#include <QObject>
 #include <QPolygonF>
 
+// The crop region edited on the live preview: its corners are frame pixels;
+// a finished four-corner region runs top-left, top-right, bottom-right,
+// bottom-left.
 struct SelectionRegion {
-    enum Type {
-        None = 0,
-        Rectangle = 1, // four corners
-        Polygon = 2,   // the clicked points
-    };
+    Q_GADGET
+public:
+    enum Type { None = 0, Rectangle = 1, Polygon = 2 };
+    Q_ENUM(Type)
 
     Type type = None;
     QPolygonF polygon;
