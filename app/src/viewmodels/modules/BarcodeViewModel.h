@@ -140,6 +140,7 @@ private slots:
     void onAutoCaptureTimer();
 
 private:
+    std::vector<modulecapture::IntSetting> intSettings();
     void performScan();
     void completeScan(const QList<CropEntry>& entries, bool textOnly);
     // Appends the codes' texts; false (reported) when the file cannot take them.

@@ -484,14 +484,8 @@ void DocumentViewModel::notifyCountdown(int remaining)
 
 void DocumentViewModel::onTimedScanTimer()
 {
-    if (isBusy() || isShuttingDown())
-        return;
-    --m_timedCountdown;
-    emit countdownTick(m_timedCountdown);
-    if (m_timedCountdown <= 0) {
-        performScan();
-        m_timedCountdown = m_timedInterval;
-    }
+    timedScanTick(
+        this, m_timedCountdown, m_timedInterval, [this](int n) { emit countdownTick(n); }, [this] { performScan(); });
 }
 
 void DocumentViewModel::startAutoScan()
@@ -540,6 +534,19 @@ void DocumentViewModel::onAutoCaptureTimer()
         this, m_autoCaptureTimer, [this](int n) { emit countdownTick(n); }, [this] { performScan(); }, "[AutoScan]");
 }
 
+std::vector<IntSetting> DocumentViewModel::intSettings()
+{
+    return {
+        {"scan_mode", [this] { return m_scanMode; }, [this](int v) { setScanMode(v); }},
+        {"photo_mode", [this] { return m_photoMode; }, [this](int v) { setPhotoMode(v); }},
+        {"timed_interval", [this] { return m_timedInterval; }, [this](int v) { setTimedInterval(v); }},
+        {"crop_selection", [this] { return m_crop.value(); }, [this](int v) { setCropSelection(v); }},
+        {"output_effect", [this] { return m_outputEffect; }, [this](int v) { setOutputEffect(v); }},
+        {"output_format", [this] { return m_outputFormat; }, [this](int v) { setOutputFormat(v); }},
+        {"naming_method", [this] { return m_namingMethod; }, [this](int v) { setNamingMethod(v); }},
+    };
+}
+
 void DocumentViewModel::loadConfig(ConfigService* config)
 {
     if (!config)
@@ -552,20 +559,7 @@ void DocumentViewModel::loadConfig(ConfigService* config)
         setNamePrefix(QStringLiteral("IMG"));
         return;
     }
-    if (o.contains("scan_mode"))
-        setScanMode(o.value("scan_mode").toInt());
-    if (o.contains("photo_mode"))
-        setPhotoMode(o.value("photo_mode").toInt());
-    if (o.contains("timed_interval"))
-        setTimedInterval(o.value("timed_interval").toInt());
-    if (o.contains("crop_selection"))
-        setCropSelection(o.value("crop_selection").toInt());
-    if (o.contains("output_effect"))
-        setOutputEffect(o.value("output_effect").toInt());
-    if (o.contains("output_format"))
-        setOutputFormat(o.value("output_format").toInt());
-    if (o.contains("naming_method"))
-        setNamingMethod(o.value("naming_method").toInt());
+    loadIntSettings(o, intSettings());
     if (o.contains("name_prefix"))
         setNamePrefix(o.value("name_prefix").toString());
     const QString language = o.value("ocr_language").toString();
@@ -583,13 +577,7 @@ void DocumentViewModel::saveConfig(ConfigService* config)
     if (!config)
         return;
     QJsonObject o;
-    o.insert("scan_mode", m_scanMode);
-    o.insert("photo_mode", m_photoMode);
-    o.insert("timed_interval", m_timedInterval);
-    o.insert("crop_selection", m_crop.value());
-    o.insert("output_effect", m_outputEffect);
-    o.insert("output_format", m_outputFormat);
-    o.insert("naming_method", m_namingMethod);
+    saveIntSettings(o, intSettings());
     o.insert("name_prefix", m_namePrefix);
     o.insert("ocr_language", m_ocrLanguage);
     o.insert("save_path", m_savePath);

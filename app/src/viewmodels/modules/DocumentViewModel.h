@@ -152,6 +152,7 @@ private slots:
     void onAutoCaptureTimer();
 
 private:
+    std::vector<modulecapture::IntSetting> intSettings();
     void completeScan(const QList<SaveResult>& results, bool toCache, const QString& listRowId,
                       const QString& cacheRowId, int serialReached, const QString& error);
     void completeExport(const QList<QImage>& previews, const QStringList& paths, const QStringList& rowIds);

@@ -9,6 +9,7 @@
 #include "viewmodels/shared/SharedCameraViewModel.h"
 
 #include <QDebug>
+#include <QJsonObject>
 #include <QMetaObject>
 #include <QTimer>
 
@@ -116,6 +117,32 @@ QString listRowId(const ImageListViewModel* list, int row)
 QString cacheRowId(const CacheListViewModel* cache, int row)
 {
     return cache && row >= 0 && row < cache->count() ? cache->imageAt(row).id : QString();
+}
+
+void loadIntSettings(const QJsonObject& object, const std::vector<IntSetting>& table)
+{
+    for (const IntSetting& s : table)
+        if (object.contains(QLatin1String(s.key)))
+            s.set(object.value(QLatin1String(s.key)).toInt());
+}
+
+void saveIntSettings(QJsonObject& object, const std::vector<IntSetting>& table)
+{
+    for (const IntSetting& s : table)
+        object.insert(QLatin1String(s.key), s.get());
+}
+
+void timedScanTick(const BaseViewModel* owner, int& countdown, int interval, const std::function<void(int)>& tick,
+                   const std::function<void()>& scan)
+{
+    if (owner->isBusy() || owner->isShuttingDown())
+        return;
+    --countdown;
+    tick(countdown);
+    if (countdown <= 0) {
+        scan();
+        countdown = interval;
+    }
 }
 
 QImage reducedFrame(const QImage& frame)

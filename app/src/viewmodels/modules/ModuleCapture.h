@@ -13,6 +13,7 @@
 #include <QString>
 
 #include <functional>
+#include <vector>
 
 #include "services/CaptureProcessor.h"
 #include "services/DetectionResult.h"
@@ -24,6 +25,7 @@ class CacheListViewModel;
 class DocumentDetector;
 class ImageListViewModel;
 class ImageProcessingService;
+class QJsonObject;
 class QTimer;
 class SelectionViewModel;
 class SharedCameraViewModel;
@@ -87,6 +89,21 @@ int listRowById(const ImageListViewModel* list, const QString& id);
 int cacheRowById(const CacheListViewModel* cache, const QString& id);
 QString listRowId(const ImageListViewModel* list, int row);
 QString cacheRowId(const CacheListViewModel* cache, int row);
+
+// One integer of a module's settings object, read and written in table order;
+// stored values are taken as they are.
+struct IntSetting {
+    const char* key;
+    std::function<int()> get;
+    std::function<void(int)> set;
+};
+void loadIntSettings(const QJsonObject& object, const std::vector<IntSetting>& table);
+void saveIntSettings(QJsonObject& object, const std::vector<IntSetting>& table);
+
+// The tick of a module's own timed-scan timer: counts the timed countdown
+// down and scans at 0, then starts over from `interval`.
+void timedScanTick(const BaseViewModel* owner, int& countdown, int interval, const std::function<void(int)>& tick,
+                   const std::function<void()>& scan);
 
 // 320 x 240 RGB888, the size automatic captures compare.
 QImage reducedFrame(const QImage& frame);
