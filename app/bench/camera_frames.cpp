@@ -104,6 +104,19 @@ QImage boardAnnotation()
     return annotation;
 }
 
+// Record-loop turns at 30 frames a second over one camera frame.
+void runTurns(benchmark::State& state, folica_recorder_internal* recorder)
+{
+    const QImage frame = boardFrame();
+    RecordingService recording;
+    recording.setAnnotationSnapshot(boardAnnotation());
+    int64_t stamp = 1;
+    for (auto _ : state) {
+        recording.pushFrame(recorder, frame, QSize(1920, 1080), stamp);
+        stamp += 33;
+    }
+}
+
 // The application's part of a turn alone: the push only takes the image.
 void BM_RecordLoopTurnApplicationSide(benchmark::State& state)
 {
@@ -113,14 +126,7 @@ void BM_RecordLoopTurnApplicationSide(benchmark::State& state)
         ++pushed;
         return 0;
     };
-    const QImage frame = boardFrame();
-    RecordingService recording;
-    recording.setAnnotationSnapshot(boardAnnotation());
-    int64_t stamp = 1;
-    for (auto _ : state) {
-        recording.pushFrame(nullptr, frame, QSize(1920, 1080), stamp);
-        stamp += 33;
-    }
+    runTurns(state, nullptr);
     state.counters["pushed"] = double(pushed);
     folicaCalls() = saved;
 }
@@ -142,14 +148,7 @@ void BM_RecordLoopTurn(benchmark::State& state)
         return;
     }
 
-    const QImage frame = boardFrame();
-    RecordingService recording;
-    recording.setAnnotationSnapshot(boardAnnotation());
-    int64_t stamp = 1;
-    for (auto _ : state) {
-        recording.pushFrame(recorder, frame, QSize(1920, 1080), stamp);
-        stamp += 33;
-    }
+    runTurns(state, recorder);
     folica_recorder_stop(recorder);
     folica_recorder_destroy(recorder);
 }

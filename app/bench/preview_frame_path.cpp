@@ -184,7 +184,8 @@ void BM_PreviewFramePath(benchmark::State& state)
             const qint64 t1 = t.nsecsElapsed();
             QCoreApplication::sendPostedEvents(vm, QEvent::MetaCall);
             const qint64 t2 = t.nsecsElapsed();
-            window.repaint();
+            // Only the preview is dirty, as when a frame arrives in the app.
+            preview->repaint();
             preview->makeCurrent();
             gl->glFinish();
             preview->doneCurrent();

@@ -91,18 +91,20 @@ QString systemPermissionStateName(SystemPermissionState state)
     return QStringLiteral("unknown");
 }
 
-PermissionNodeProbe PermissionNodeProbe::deviceNodes()
+PermissionNodeProbe PermissionNodeProbe::deviceNodes(const QString& root)
 {
     PermissionNodeProbe probe;
-    probe.nodes = [](SystemPermissionKind kind) {
+    const QDir base(root);
+    probe.nodes = [base](SystemPermissionKind kind) {
         switch (kind) {
-        case SystemPermissionCamera: return nodesMatching(QStringLiteral("/dev"), {QStringLiteral("video*")});
+        case SystemPermissionCamera: return nodesMatching(base.filePath(QStringLiteral("dev")), {QStringLiteral("video*")});
         case SystemPermissionMicrophone:
             // ALSA names capture PCM nodes pcmC<card>D<device>c.
-            return nodesMatching(QStringLiteral("/dev/snd"), {QStringLiteral("pcmC*D*c")});
+            return nodesMatching(base.filePath(QStringLiteral("dev/snd")), {QStringLiteral("pcmC*D*c")});
         case SystemPermissionInputMonitoring:
             // Only keyboard-class nodes: mice and sensors say nothing about the pedal.
-            return inputclass::keyboardEventNodes();
+            return inputclass::keyboardEventNodes(base.filePath(QStringLiteral("sys/class/input")),
+                                                  base.filePath(QStringLiteral("dev/input")));
         }
         return QStringList();
     };

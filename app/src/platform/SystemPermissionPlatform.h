@@ -54,7 +54,8 @@ struct PermissionNodeProbe {
     std::function<QStringList(SystemPermissionKind)> nodes;
     std::function<int(const QString& node, SystemPermissionKind)> open;
 
-    static PermissionNodeProbe deviceNodes();
+    // The system's nodes below `root` ("/" outside tests).
+    static PermissionNodeProbe deviceNodes(const QString& root = QStringLiteral("/"));
 };
 
 class SystemPermissionPlatform {

@@ -18,6 +18,7 @@ namespace {
 // Process-wide state of the frame callback; only the serial capture queue
 // touches it.
 QSize g_lastLoggedFrameSize(-1, -1);
+constexpr int kResetRefusedDuringRead = -104;
 quint64 g_frameCallbackCount = 0;
 
 int viewBytesPerPixel(int format)
@@ -80,6 +81,17 @@ int readValues(folica_device_handle device, CameraPropertySnapshot& snapshot, co
     return result;
 }
 
+// A cancelled operation reports nothing it may have read.
+CameraPropertySnapshot cancelledOr(CameraPropertySnapshot snapshot, const std::atomic<bool>& cancel)
+{
+    if (cancel.load()) {
+        snapshot.properties.clear();
+        snapshot.values.clear();
+        snapshot.status = -6;
+    }
+    return snapshot;
+}
+
 } // namespace
 
 void folicaLogBridge(folica_log_level level, const char* category, const char* message, void*)
@@ -139,12 +151,7 @@ CameraPropertySnapshot readCameraProperties(folica_device_handle device, const s
         snapshot.properties.resize(size_t(count));
         snapshot.status = readValues(device, snapshot, cancel);
     }
-    if (cancel.load()) {
-        snapshot.properties.clear();
-        snapshot.values.clear();
-        snapshot.status = -6;
-    }
-    return snapshot;
+    return cancelledOr(std::move(snapshot), cancel);
 }
 
 CameraPropertySnapshot resetCameraProperties(folica_device_handle device,
@@ -159,12 +166,7 @@ CameraPropertySnapshot resetCameraProperties(folica_device_handle device,
     snapshot.resetStatus = folicaCalls().resetProperties(device);
     qInfo() << "[CameraProperties][Reset] SDK reset result=" << snapshot.resetStatus;
     snapshot.status = readValues(device, snapshot, cancel);
-    if (cancel.load()) {
-        snapshot.properties.clear();
-        snapshot.values.clear();
-        snapshot.status = -6;
-    }
-    return snapshot;
+    return cancelledOr(std::move(snapshot), cancel);
 }
 
 CameraService::CameraService(QObject* parent) : QObject(parent)
@@ -591,7 +593,8 @@ QFuture<CameraPropertySnapshot> CameraService::startPropertyOperation(bool reset
         if (reset && !m_propertyIsReset) {
             CameraPropertySnapshot refused;
             refused.status = -6;
-            refused.resetStatus = FOLICA_ERR_PROPERTY_WRITE_FAILED;
+            // A reset must not overwrite what the running read reports.
+            refused.resetStatus = kResetRefusedDuringRead;
             return QtFuture::makeReadyFuture(refused);
         }
         return m_propertyFuture;

@@ -24,16 +24,18 @@ QList<SystemPermissionInfo> SystemPermissionService::permissions() const
     return list;
 }
 
+std::optional<SystemPermissionInfo> SystemPermissionService::find(SystemPermissionKind kind) const
+{
+    for (const SystemPermissionInfo& info : permissions()) {
+        if (info.kind == kind)
+            return info;
+    }
+    return std::nullopt;
+}
+
 bool SystemPermissionService::performAction(SystemPermissionKind kind)
 {
-    const QList<SystemPermissionInfo> list = permissions();
-    const SystemPermissionInfo* entry = nullptr;
-    for (const SystemPermissionInfo& info : list) {
-        if (info.kind == kind) {
-            entry = &info;
-            break;
-        }
-    }
+    const std::optional<SystemPermissionInfo> entry = find(kind);
     if (!entry || entry->action == SystemPermissionActionNone || entry->pending)
         return false;
 
@@ -85,14 +87,7 @@ void SystemPermissionService::checkStartupCameraPermission()
 {
     if (m_startupCheckDone)
         return;
-    const QList<SystemPermissionInfo> list = permissions();
-    const SystemPermissionInfo* camera = nullptr;
-    for (const SystemPermissionInfo& info : list) {
-        if (info.kind == SystemPermissionCamera) {
-            camera = &info;
-            break;
-        }
-    }
+    const std::optional<SystemPermissionInfo> camera = find(SystemPermissionCamera);
     if (!camera) {
         m_startupCheckDone = true;
         return;

@@ -9,6 +9,8 @@
 #include <QObject>
 #include <QSet>
 
+#include <optional>
+
 #include "platform/SystemPermissionPlatform.h"
 
 class SystemPermissionService : public QObject {
@@ -27,6 +29,7 @@ signals:
 
 private:
     void checkStartupCameraPermission();
+    std::optional<SystemPermissionInfo> find(SystemPermissionKind kind) const;
     void completeAction(int kind, bool request);
 
     QSet<int> m_pending;

@@ -4,6 +4,9 @@
 #include "services/SystemPermissionService.h"
 
 #include <QSignalSpy>
+#include <QTemporaryDir>
+
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -237,4 +240,45 @@ TEST_F(PermissionServiceTest, StartupCheckAsksOnceThenReportsWhatItFinds)
         EXPECT_EQ(platform.calls, 0);
         EXPECT_EQ(attention.size(), 0);
     }
+}
+
+TEST(SystemPermissionPlatform, TheNodeProbeReadsAFolderTree)
+{
+    QTemporaryDir root;
+    ASSERT_TRUE(root.isValid());
+    QDir(root.path()).mkpath("dev/snd");
+    QDir(root.path()).mkpath("dev/input");
+    auto touch = [&](const QString& name, QFile::Permissions permissions) {
+        QFile f(root.filePath(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.close();
+        f.setPermissions(permissions);
+    };
+    // Playback nodes and other names do not count; a file that is not a V4L2
+    // capture node does not count for the camera.
+    touch("dev/snd/pcmC0D0p", QFile::ReadOwner | QFile::WriteOwner);
+    touch("dev/snd/controlC0", QFile::ReadOwner | QFile::WriteOwner);
+    touch("dev/snd/pcmC1D0c", QFile::ReadOwner | QFile::WriteOwner);
+    touch("dev/video0", QFile::ReadOwner | QFile::WriteOwner);
+    touch("dev/input/event3", QFile::Permissions());
+    // event3 is a keyboard (key 30, "A"); event4, a mouse, does not count.
+    QDir(root.path()).mkpath("sys/class/input/event3/device/capabilities");
+    QDir(root.path()).mkpath("sys/class/input/event4/device/capabilities");
+    touch("sys/class/input/event3/device/capabilities/key", QFile::ReadOwner | QFile::WriteOwner);
+    touch("sys/class/input/event4/device/capabilities/key", QFile::ReadOwner | QFile::WriteOwner);
+    for (const auto& [node, bitmap] : {std::pair<const char*, const char*>{"event3", "40000000"}, {"event4", "0"}}) {
+        QFile caps(root.filePath(QStringLiteral("sys/class/input/%1/device/capabilities/key").arg(node)));
+        ASSERT_TRUE(caps.open(QIODevice::WriteOnly));
+        caps.write(bitmap);
+    }
+    touch("dev/input/event4", QFile::ReadOwner | QFile::WriteOwner);
+    const PermissionNodeProbe probe = PermissionNodeProbe::deviceNodes(root.path());
+    EXPECT_EQ(probe.nodes(SystemPermissionMicrophone), QStringList{root.filePath("dev/snd/pcmC1D0c")});
+    EXPECT_EQ(SystemPermissionPlatform::classify(probe, SystemPermissionMicrophone), SystemPermissionAllowed);
+    EXPECT_EQ(SystemPermissionPlatform::classify(probe, SystemPermissionCamera), SystemPermissionSystemManaged);
+    // Without read access the only event node refuses (root reads anything).
+    EXPECT_EQ(SystemPermissionPlatform::classify(probe, SystemPermissionInputMonitoring),
+              geteuid() == 0 ? SystemPermissionAllowed : SystemPermissionDenied);
+    QFile::remove(root.filePath("dev/snd/pcmC1D0c"));
+    EXPECT_EQ(SystemPermissionPlatform::classify(probe, SystemPermissionMicrophone), SystemPermissionSystemManaged);
 }

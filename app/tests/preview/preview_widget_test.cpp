@@ -7,6 +7,7 @@
 #include "views/shared/ScanSweepClock.h"
 
 #include <QLabel>
+#include <QOpenGLContext>
 #include <QMouseEvent>
 #include <QSignalSpy>
 #include <QTest>
@@ -76,8 +77,9 @@ TEST_F(PreviewTest, FirstFrameFitsAndCentres)
     EXPECT_NEAR(widget.displayRect().top(), 18.75, 1e-3);
     EXPECT_NEAR(widget.displayRect().bottom(), 581.25, 1e-3);
     EXPECT_NEAR(widget.displayRect().width(), 1000.0, 1e-3);
-    // Never shown: no context, so the frame is kept but nothing is uploaded.
-    EXPECT_FALSE(widget.hasTexture());
+    // Never shown: without a context the frame is kept but nothing is
+    // uploaded. (Offscreen with an X display may still give one.)
+    EXPECT_EQ(widget.hasTexture(), widget.context() != nullptr && widget.context()->isValid());
     EXPECT_FALSE(widget.frame().isNull());
 }
 

@@ -12,6 +12,14 @@
 
 namespace {
 
+// Without an X display the xcb platform cannot start; the tests then skip
+// on the offscreen platform instead of aborting.
+const bool kPlatformChosen = [] {
+    if (!getenv("DISPLAY"))
+        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    return true;
+}();
+
 bool near(const QColor& a, const QColor& b, int tolerance = 2)
 {
     return std::abs(a.red() - b.red()) <= tolerance && std::abs(a.green() - b.green()) <= tolerance
@@ -22,6 +30,8 @@ class GlPreviewTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        if (!gltest::glAvailable())
+            GTEST_SKIP() << "no OpenGL on this platform";
         ThemeManager::instance()->setMode(ThemeManager::Light);
         window.resize(640, 360);
         preview = new SharedPreviewWidget(&window);
@@ -125,6 +135,8 @@ TEST_F(GlPreviewTest, FramesShareTheViewModelBufferThroughUploadAndPaint)
 
 TEST(GlPreviewLifecycle, AFrameBeforeTheContextShowsBlackUntilTheNext)
 {
+    if (!gltest::glAvailable())
+        GTEST_SKIP() << "no OpenGL on this platform";
     QWidget window;
     window.resize(320, 180);
     auto* preview = new SharedPreviewWidget(&window);

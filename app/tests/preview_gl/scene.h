@@ -2,6 +2,7 @@
 
 #include <QFont>
 #include <QImage>
+#include <QOpenGLContext>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPolygonF>
@@ -9,6 +10,13 @@
 #include <QRandomGenerator>
 
 namespace gltest {
+
+// Whether this platform gives OpenGL contexts at all (xcb with GLX does).
+inline bool glAvailable()
+{
+    QOpenGLContext probe;
+    return probe.create();
+}
 
 // Two documents photographed on a wooden desk under a lamp: tilted pages with
 // text, a light fall-off, sensor noise. The page corners are returned so the

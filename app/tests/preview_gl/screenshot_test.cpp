@@ -64,6 +64,8 @@ protected:
 
 TEST_P(ScreenshotTest, Preview)
 {
+    if (!gltest::glAvailable())
+        GTEST_SKIP() << "no OpenGL on this platform";
     QWidget window;
     window.resize(960, 540);
     auto* preview = new SharedPreviewWidget(&window);

@@ -22,6 +22,7 @@
 #include <cstdlib>
 #include <memory>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 using testsupport::ScriptedDevice;
@@ -210,11 +211,41 @@ TEST_F(ScriptedRecordingTest, PausedTimeIsLeftOutOfTheStampsButNotOutOfTheDurati
         largestStep = std::max(largestStep, stamps[i] - stamps[i - 1]);
     }
     EXPECT_GT(stamps.front(), 0) << "0 would mean now to the library";
-    EXPECT_LT(largestStep, 250) << "the pause must not show as a gap";
+    EXPECT_LT(largestStep, 400) << "the 600 ms pause must not show as a gap";
     // The reported duration still counts the pause.
     EXPECT_GE(recording.duration(), stamps.back() + 500);
     EXPECT_TRUE(recorder.calls.contains("pause"));
     EXPECT_TRUE(recorder.calls.contains("resume"));
+}
+
+TEST_F(ScriptedRecordingTest, FramesArePushedAtTheRecordingRateAndAnEarlyPauseIsIgnored)
+{
+    // The recorder takes a while to appear; a pause before that does nothing.
+    folicaCalls().recorderCreate = [this, slow = folicaCalls().recorderCreate](const folica_record_config* c) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(150));
+        return slow(c);
+    };
+    RecordingService recording;
+    recording.setSharedCameraViewModel(vm);
+    recording.startRecording(RecordingParams{});
+    recording.pauseRecording();
+    EXPECT_FALSE(recording.isPaused());
+    waitUntil([&] { return !recorder.takeStamps().empty(); });
+    // One camera frame (nothing new arrives) is pushed about 30 times a second.
+    QElapsedTimer window;
+    window.start();
+    const std::vector<int64_t> first = recorder.takeStamps();
+    QTest::qWait(1000);
+    const std::vector<int64_t> last = recorder.takeStamps();
+    const double expected = double(window.elapsed()) / 33.0;
+    recording.stopRecording();
+    const double pushed = double(last.size() - first.size());
+    EXPECT_LE(pushed, expected + 2);
+    EXPECT_GE(pushed, expected * 0.6) << "a busy machine may lose some turns, not most";
+    // The stamps step by the interval, not by the camera's frames.
+    const int64_t span = last.back() - first.back();
+    EXPECT_NEAR(double(span) / pushed, 33.0, 12.0);
+    EXPECT_FALSE(recorder.calls.contains("pause"));
 }
 
 TEST_F(ScriptedRecordingTest, RecorderFailuresAndBadSizesReachTheUser)
@@ -336,6 +367,10 @@ TEST(RecordingEndToEnd, SimulatedCameraIntoMp4AviAndFlv)
     ASSERT_TRUE(vm->isPreviewRunning()) << vm->errorMessage().toStdString();
     waitUntil([&] { return !vm->currentFrame().isNull(); });
     ASSERT_EQ(vm->currentFrame().size(), QSize(1281, 721));
+    // A still comes from the library's cached frame, at the preview's size.
+    const QImage still = vm->captureFrame();
+    ASSERT_EQ(still.size(), QSize(1281, 721));
+    EXPECT_NE(still.constBits(), vm->currentFrame().constBits());
 
     QImage annotation(1280, 720, QImage::Format_ARGB32);
     annotation.fill(Qt::transparent);

@@ -364,3 +364,117 @@ TEST_F(SharedCameraTest, ARemovalDuringServiceShutdownDoesNotHang)
     SharedCameraViewModel::initialize(service.get());
     EXPECT_TRUE(vm->isListening());
 }
+
+TEST_F(SharedCameraTest, RemovingTheWaitingCameraEndsTheWaitSilently)
+{
+    lib.setDevices({{"usb-a", "Camera A"}, {"usb-b", "Camera B"}});
+    vm->refreshDevices();
+    testsupport::setCameraPermission(SystemPermissionDenied);
+    SystemPermissionService permissions;
+    vm->setPermissionService(&permissions);
+    vm->setCurrentDeviceIndex(1);
+    ASSERT_EQ(vm->pendingPermissionDeviceId(), "usb-b");
+    SignalJournal journal(vm);
+    vm->pauseFrames();
+    lib.setDevices({{"usb-a", "Camera A"}});
+    deliverFromLibraryThread(lib, FOLICA_DEVICE_REMOVED, lib.handle("usb-b"));
+    EXPECT_EQ(journal.take(), (QStringList{"removed usb-b", "list"}));
+    EXPECT_TRUE(vm->pendingPermissionDeviceId().isEmpty());
+    EXPECT_FALSE(vm->framesPaused()) << "a removal ends a pause";
+
+    // A later grant opens nothing.
+    lib.clearJournal();
+    testsupport::setCameraPermission(SystemPermissionAllowed);
+    emit permissions.permissionsChanged();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(lib.journal().isEmpty());
+    EXPECT_TRUE(journal.take().isEmpty());
+    vm->setPermissionService(nullptr);
+}
+
+TEST_F(SharedCameraTest, SizesWhileStoppedAndAMissingService)
+{
+    SignalJournal journal(vm);
+    vm->setPreviewSize(QSize(1920, 1080));
+    EXPECT_TRUE(journal.take().isEmpty());
+    vm->setPreviewSize(QSize(1280, 720));
+    EXPECT_EQ(journal.take(), QStringList{"size"});
+    QTest::qWait(600);
+    EXPECT_FALSE(vm->isPreviewRunning());
+
+    SharedCameraViewModel::initialize(nullptr);
+    vm->refreshDevices();
+    EXPECT_EQ(journal.take(), QStringList{"error Camera service not initialized"});
+    EXPECT_TRUE(vm->captureFrame().isNull());
+    SharedCameraViewModel::initialize(service.get());
+}
+
+// ---- the real library: its monitor thread hands hot-plug events over ----
+
+#include "support/desk_scene.h"
+
+#include <QTemporaryDir>
+
+TEST(SharedCameraHotplug, TheLibraryMonitorRemovesAndAddsTheSimulatedCamera)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString page = dir.filePath("page.jpg");
+    const QImage scene = testsupport::deskScene(21, 1280, 960);
+    ASSERT_TRUE(scene.save(page, "JPEG", 85));
+    // A folder: the camera comes and goes with its images, no variable changes.
+    setenv("FOLICA_SIMULATED_CAMERA", QFile::encodeName(dir.path()).constData(), 1);
+    testsupport::setCameraPermission(SystemPermissionAllowed);
+
+    auto service = std::make_unique<CameraService>();
+    SharedCameraViewModel* vm = SharedCameraViewModel::instance();
+    SharedCameraViewModel::initialize(service.get());
+    vm->refreshDevices();
+    const QString simulatedId = QStringLiteral("folica-simulated-camera");
+    auto indexOfSimulated = [&] {
+        for (int i = 0; i < vm->deviceList().size(); ++i) {
+            if (vm->deviceList()[i].id == simulatedId)
+                return i;
+        }
+        return -1;
+    };
+    ASSERT_GE(indexOfSimulated(), 0);
+    vm->setPreviewSize(QSize(640, 480));
+    vm->setCurrentDeviceIndex(indexOfSimulated());
+    vm->startPreview();
+    ASSERT_TRUE(vm->isPreviewRunning());
+    QElapsedTimer clock;
+    clock.start();
+    while (vm->currentFrame().isNull() && clock.elapsed() < 5000)
+        QTest::qWait(10);
+    ASSERT_FALSE(vm->currentFrame().isNull());
+
+    SignalJournal journal(vm);
+    ASSERT_TRUE(QFile::remove(page));
+    clock.restart();
+    while (vm->currentDeviceIndex() >= 0 && clock.elapsed() < 15000)
+        QTest::qWait(20);
+    ASSERT_EQ(vm->currentDeviceIndex(), -1) << "the monitor polls every five seconds";
+    QTest::qWait(50);
+    QStringList removal;
+    for (const QString& e : journal.take()) {
+        if (e != "frame" && !(e.startsWith("scale") && !e.contains("-1")))
+            removal << e;
+    }
+    EXPECT_EQ(removal, (QStringList{"scale -1x-1 -1x-1", "frame null", "preview", "disconnected", "current",
+                                    "removed " + simulatedId, "list"}));
+    EXPECT_FALSE(vm->isPreviewRunning());
+    EXPECT_EQ(service->currentDevice(), nullptr);
+
+    ASSERT_TRUE(scene.save(page, "JPEG", 85));
+    clock.restart();
+    while (indexOfSimulated() < 0 && clock.elapsed() < 15000)
+        QTest::qWait(20);
+    EXPECT_GE(indexOfSimulated(), 0);
+    EXPECT_TRUE(journal.take().contains("added " + simulatedId));
+
+    // Shutting down while the monitor may be delivering must not hang.
+    service.reset();
+    unsetenv("FOLICA_SIMULATED_CAMERA");
+    SystemPermissionPlatform::resetBackend();
+}

@@ -153,13 +153,7 @@ CameraPropertiesDialog::CameraPropertiesDialog(CameraService* service, QWidget* 
     , m_service(service)
 {
     setFixedSize(580, 480);
-    QString title = tr("相机属性");
-    if (m_service && m_service->currentDevice()) {
-        const char* name = folicaCalls().deviceGetName(m_service->currentDevice());
-        if (name && *name)
-            title = QString::fromUtf8(name) + QLatin1Char(' ') + tr("属性");
-    }
-    setTitle(title);
+    setTitle(titleText());
     setupDeviceDisconnectWatch();
 
     m_rootLayout = new QVBoxLayout(contentWidget());
@@ -203,6 +197,16 @@ CameraPropertiesDialog::CameraPropertiesDialog(CameraService* service, QWidget* 
 }
 
 CameraPropertiesDialog::~CameraPropertiesDialog() = default;
+
+QString CameraPropertiesDialog::titleText() const
+{
+    if (m_service && m_service->currentDevice()) {
+        const char* name = folicaCalls().deviceGetName(m_service->currentDevice());
+        if (name && *name)
+            return QString::fromUtf8(name) + QLatin1Char(' ') + tr("属性");
+    }
+    return tr("相机属性");
+}
 
 bool CameraPropertiesDialog::deviceStillCurrent(folica_device_handle remembered) const
 {
@@ -688,13 +692,7 @@ void CameraPropertiesDialog::showPage(int index)
 
 void CameraPropertiesDialog::retranslateUI()
 {
-    QString title = tr("相机属性");
-    if (!m_disconnected && m_service && m_service->currentDevice()) {
-        const char* name = folicaCalls().deviceGetName(m_service->currentDevice());
-        if (name && *name)
-            title = QString::fromUtf8(name) + QLatin1Char(' ') + tr("属性");
-    }
-    setTitle(title);
+    setTitle(m_disconnected ? tr("相机属性") : titleText());
     for (int i = 0; i < m_navButtons.size(); ++i)
         m_navButtons[i]->setText(tr(kGroupTitle[m_pageGroups[i]]));
     for (auto it = m_controls.begin(); it != m_controls.end(); ++it) {

@@ -84,6 +84,7 @@ private:
     void retranslateUI();
     void fillChoices(PropControl& control);
     bool deviceStillCurrent(folica_device_handle remembered) const;
+    QString titleText() const;
 
     QPointer<CameraService> m_service;
     std::vector<folica_property_info> m_properties;

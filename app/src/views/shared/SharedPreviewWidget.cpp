@@ -131,9 +131,7 @@ void SharedPreviewWidget::onFrameReceived(const QImage& image)
     updateTexture(m_frame);
 
     if (sizeChanged) {
-        m_panning = false;
-        m_panButton = Qt::NoButton;
-        setIdleCursorShape();
+        endPan();
         m_panOffset = QPointF(0, 0);
         // A zoom of 0 makes the computation below snap to the new fit.
         m_zoom = 0.0f;
@@ -156,9 +154,7 @@ void SharedPreviewWidget::clearFrame()
 {
     if (m_scanSweepAnimation)
         m_scanSweepAnimation->stop();
-    m_panning = false;
-    m_panButton = Qt::NoButton;
-    setIdleCursorShape();
+    endPan();
     endSelectionInteraction();
 
     m_panOffset = QPointF(0, 0);
@@ -331,9 +327,7 @@ void SharedPreviewWidget::fitToWindow()
     const float before = m_zoom;
     m_zoom = m_minZoom;
     m_panOffset = QPointF(0, 0);
-    m_panning = false;
-    m_panButton = Qt::NoButton;
-    setIdleCursorShape();
+    endPan();
     calculateTransform();
     update();
     if (!qFuzzyCompare(before, m_minZoom))
@@ -379,9 +373,7 @@ void SharedPreviewWidget::resetPan()
     if (m_panOffset == QPointF(0, 0) && !m_panning)
         return;
     m_panOffset = QPointF(0, 0);
-    m_panning = false;
-    m_panButton = Qt::NoButton;
-    setIdleCursorShape();
+    endPan();
     calculateTransform();
     update();
 }
@@ -448,10 +440,8 @@ void SharedPreviewWidget::endPan()
 
 void SharedPreviewWidget::focusOutEvent(QFocusEvent* event)
 {
-    m_panning = false;
-    m_panButton = Qt::NoButton;
+    endPan();
     endSelectionInteraction();
-    setIdleCursorShape();
     QOpenGLWidget::focusOutEvent(event);
 }
 

@@ -16,7 +16,15 @@
 #include <QVBoxLayout>
 
 namespace {
-constexpr int kSearchRowRole = Qt::UserRole;
+// Search rows keep their address, profile rows their network name.
+constexpr int kKeyRole = Qt::UserRole;
+
+// The three groups must share a fixed 680-pixel panel: tight inner margins.
+void tightenGroupLayout(QBoxLayout* layout)
+{
+    layout->setContentsMargins(12, 0, 12, 6);
+    layout->setSpacing(5);
+}
 
 QLineEdit* makeStaField(QWidget* parent)
 {
@@ -69,6 +77,7 @@ void WifiDeviceDialog::setupUI()
 
     auto* searchGroup = new QGroupBox(tr("搜索设备（路由器模式）"), content);
     auto* searchLayout = new QVBoxLayout(searchGroup);
+    tightenGroupLayout(searchLayout);
     auto* searchRow = new QHBoxLayout();
     m_searchButton = new QPushButton(tr("搜索"), searchGroup);
     m_addSelectedButton = new QPushButton(tr("添加选中"), searchGroup);
@@ -85,6 +94,7 @@ void WifiDeviceDialog::setupUI()
 
     auto* manualGroup = new QGroupBox(tr("手动添加"), content);
     auto* manualLayout = new QVBoxLayout(manualGroup);
+    tightenGroupLayout(manualLayout);
     auto* manualRow = new QHBoxLayout();
     m_ipEdit = new QLineEdit(manualGroup);
     m_ipEdit->setPlaceholderText(QStringLiteral("192.168.1.100"));
@@ -105,9 +115,11 @@ void WifiDeviceDialog::setupUI()
     m_staGroup = new QGroupBox(tr("STA 配置"), content);
     m_staGroup->hide();
     auto* staLayout = new QVBoxLayout(m_staGroup);
+    tightenGroupLayout(staLayout);
     auto* form = new QFormLayout();
     form->setFieldGrowthPolicy(QFormLayout::ExpandingFieldsGrow);
     form->setLabelAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    form->setVerticalSpacing(6);
     m_ssidEdit = makeStaField(m_staGroup);
     m_passwordEdit = makeStaField(m_staGroup);
     m_passwordEdit->setEchoMode(QLineEdit::Password);
@@ -140,13 +152,14 @@ void WifiDeviceDialog::setupUI()
     m_staProfileList->setMaximumHeight(120);
     m_staProfileList->setUniformItemSizes(false);
     m_staProfileList->setSelectionMode(QAbstractItemView::SingleSelection);
-    staLayout->addWidget(m_staProfileList);
+    // What room the panel has left goes to the saved profiles first.
+    staLayout->addWidget(m_staProfileList, 1);
     m_staFeedbackLabel = new QLabel(m_staGroup);
     m_staFeedbackLabel->setObjectName(QStringLiteral("modalHintLabel"));
     m_staFeedbackLabel->setWordWrap(true);
     m_staFeedbackLabel->hide();
     staLayout->addWidget(m_staFeedbackLabel);
-    layout->addWidget(m_staGroup);
+    layout->addWidget(m_staGroup, 1);
 
     layout->addStretch();
 }
@@ -174,7 +187,7 @@ void WifiDeviceDialog::setupConnections()
     m_recentIpList->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(m_recentIpList, &QWidget::customContextMenuRequested, this, &WifiDeviceDialog::onRecentIpContextMenu);
     connect(m_staProfileList, &QListWidget::itemClicked, this,
-            [this](QListWidgetItem* item) { applyStaProfile(item->data(kSearchRowRole).toString()); });
+            [this](QListWidgetItem* item) { applyStaProfile(item->data(kKeyRole).toString()); });
     m_staProfileList->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(m_staProfileList, &QWidget::customContextMenuRequested, this, &WifiDeviceDialog::onStaProfileContextMenu);
 }
@@ -212,7 +225,7 @@ void WifiDeviceDialog::refreshStaProfileList()
             details << tr("静态IP: %1").arg(profile.staticIp);
         const QString detail = details.join(QStringLiteral("  "));
         auto* item = new QListWidgetItem(detail.isEmpty() ? profile.ssid : profile.ssid + '\n' + detail);
-        item->setData(kSearchRowRole, profile.ssid);
+        item->setData(kKeyRole, profile.ssid);
         item->setToolTip(detail.isEmpty() ? profile.ssid : profile.ssid + '\n' + detail);
         item->setSizeHint(QSize(0, detail.isEmpty() ? 28 : 44));
         m_staProfileList->addItem(item);
@@ -239,14 +252,18 @@ void WifiDeviceDialog::applyStaProfile(const QString& ssid)
     }
 }
 
+// The one-action menu of both saved lists: true when its action was chosen.
+static bool chooseRemoval(QWidget* parent, QListWidget* list, const QPoint& pos, const QString& text)
+{
+    QMenu menu(parent);
+    QAction* remove = menu.addAction(text);
+    return menu.exec(list->viewport()->mapToGlobal(pos)) == remove;
+}
+
 void WifiDeviceDialog::onRecentIpContextMenu(const QPoint& pos)
 {
     QListWidgetItem* item = m_recentIpList->itemAt(pos);
-    if (!m_configService || !item)
-        return;
-    QMenu menu(this);
-    QAction* remove = menu.addAction(tr("删除"));
-    if (menu.exec(m_recentIpList->viewport()->mapToGlobal(pos)) != remove)
+    if (!m_configService || !item || !chooseRemoval(this, m_recentIpList, pos, tr("删除")))
         return;
     m_configService->removeWifiRecentIp(item->text());
     refreshRecentIpList();
@@ -255,13 +272,9 @@ void WifiDeviceDialog::onRecentIpContextMenu(const QPoint& pos)
 void WifiDeviceDialog::onStaProfileContextMenu(const QPoint& pos)
 {
     QListWidgetItem* item = m_staProfileList->itemAt(pos);
-    if (!m_configService || !item)
+    if (!m_configService || !item || !chooseRemoval(this, m_staProfileList, pos, tr("移除记录")))
         return;
-    QMenu menu(this);
-    QAction* remove = menu.addAction(tr("移除记录"));
-    if (menu.exec(m_staProfileList->viewport()->mapToGlobal(pos)) != remove)
-        return;
-    m_configService->removeWifiStaProfile(item->data(kSearchRowRole).toString());
+    m_configService->removeWifiStaProfile(item->data(kKeyRole).toString());
     refreshStaProfileList();
 }
 
@@ -288,11 +301,11 @@ void WifiDeviceDialog::onSearchDeviceFound(const QString& ip, const QString& ssi
         QListWidgetItem* item = m_searchResultList->item(i);
         if (item == m_searchPlaceholderItem || item == m_noDeviceHintItem)
             continue;
-        if (item->data(kSearchRowRole).toString() == ip)
+        if (item->data(kKeyRole).toString() == ip)
             return;
     }
     auto* item = new QListWidgetItem(QStringLiteral("%1  (%2)").arg(ip, ssid));
-    item->setData(kSearchRowRole, ip);
+    item->setData(kKeyRole, ip);
     m_searchResultList->addItem(item);
 }
 
