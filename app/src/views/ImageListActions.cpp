@@ -175,14 +175,11 @@ void ImageListActions::onImageItemRenamed(int index, const QString& newName)
 
 void ImageListActions::deleteImage(int index)
 {
-    ImageListViewModel* model = list();
+    QPointer<ImageListViewModel> model = list();
     if (!model || busy())
         return;
     const CapturedImage row = model->imageAt(index);
-    if (!AppMessageBox::question(window(), trMain("确认删除"), trMain("确定要删除此图像吗？")))
-        return;
-    // The list may have changed while the question was open.
-    if (list() != model)
+    if (!AppMessageBox::question(window(), trMain("确认删除"), trMain("确定要删除此图像吗？")) || !model)
         return;
     if (!row.filePath.isEmpty() && QFileInfo::exists(row.filePath))
         QFile::remove(row.filePath);
@@ -192,7 +189,7 @@ void ImageListActions::deleteImage(int index)
 
 void ImageListActions::deleteSelectedImages()
 {
-    ImageListViewModel* model = list();
+    QPointer<ImageListViewModel> model = list();
     if (!model || busy())
         return;
     const QList<int> selected = model->selectedIndices();
@@ -200,9 +197,8 @@ void ImageListActions::deleteSelectedImages()
         return;
     const QString text = selected.size() == 1 ? trMain("确定要删除选中的图像吗？")
                                               : trMain("确定要删除选中的 %1 个图像吗？").arg(selected.size());
-    if (!AppMessageBox::question(window(), trMain("确认删除"), text))
-        return;
-    if (list() != model)
+    // The question runs a nested event loop: the list must still be there.
+    if (!AppMessageBox::question(window(), trMain("确认删除"), text) || !model)
         return;
     for (int index : selected) {
         const QString path = model->imageAt(index).filePath;

@@ -302,6 +302,18 @@ void ImageListViewModel::moveImage(int fromIndex, int toIndex)
     emit selectionChanged();
 }
 
+bool ImageListViewModel::fileRow(const FileEntry& entry, CapturedImage& row) const
+{
+    const QFileInfo info(entry.filePath);
+    if (!info.exists())
+        return false;
+    row.id = generateId();
+    row.filePath = info.absoluteFilePath();
+    row.timestamp = info.lastModified();
+    row.thumbnailPath = entry.thumbnailPath.isEmpty() ? thumbnailCacheFor(row.filePath) : entry.thumbnailPath;
+    return true;
+}
+
 void ImageListViewModel::loadFromDirectory(const QString& dir)
 {
     replaceFromFileEntries(scanDirectoryEntries(dir));
@@ -313,15 +325,9 @@ void ImageListViewModel::replaceFromFileEntries(const QList<FileEntry>& entries)
     m_selected.clear();
     m_currentIndex = -1;
     for (const FileEntry& entry : entries) {
-        const QFileInfo info(entry.filePath);
-        if (!info.exists())
-            continue;
         CapturedImage row;
-        row.id = generateId();
-        row.filePath = info.absoluteFilePath();
-        row.timestamp = info.lastModified();
-        row.thumbnailPath = entry.thumbnailPath.isEmpty() ? thumbnailCacheFor(row.filePath) : entry.thumbnailPath;
-        m_images.append(row);
+        if (fileRow(entry, row))
+            m_images.append(row);
     }
     if (!m_images.isEmpty())
         m_currentIndex = int(m_images.size()) - 1;
@@ -355,14 +361,11 @@ QImage makeListThumbnail(const QString& path)
 void ImageListViewModel::loadFileList(const QList<FileEntry>& entries)
 {
     for (const FileEntry& entry : entries) {
-        const QFileInfo info(entry.filePath);
-        if (!info.exists())
-            continue;
         CapturedImage row;
-        row.id = generateId();
-        row.filePath = info.absoluteFilePath();
-        row.timestamp = info.lastModified();
-        const QString cache = entry.thumbnailPath.isEmpty() ? thumbnailCacheFor(row.filePath) : entry.thumbnailPath;
+        if (!fileRow(entry, row))
+            continue;
+        const QString cache = row.thumbnailPath;
+        row.thumbnailPath.clear();
         if (QFileInfo::exists(cache)) {
             row.thumbnail.load(cache);
             row.thumbnailPath = cache;

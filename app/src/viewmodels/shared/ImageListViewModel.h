@@ -92,6 +92,8 @@ signals:
 private:
     bool isValid(int index) const { return index >= 0 && index < m_images.size(); }
     CapturedImage makeRow(const QImage& image) const;
+    // A row for a file on disk without its thumbnail; false when it is gone.
+    bool fileRow(const FileEntry& entry, CapturedImage& row) const;
     void writeRowThumbnail(CapturedImage& row);
     int append(CapturedImage row);
 

@@ -46,6 +46,35 @@ QImage readPicture(const QString& path)
 
 } // namespace
 
+void CacheItemWidget::paintSweep(QPainter& painter, const QRect& r, int minHalfBand)
+{
+    painter.save();
+    painter.setClipRect(r);
+    painter.fillRect(r, QColor(0, 0, 0, 70));
+    // Down and back up once per period of the clock.
+    const double p = ScanSweepClock::instance()->phase();
+    const double t = p < 0.5 ? 2 * p : 2 - 2 * p;
+    const int y = r.top() + int(r.height() * t);
+    const int b = std::max(minHalfBand, r.height() / 5);
+    QLinearGradient gradient(QPointF(r.left(), y - b), QPointF(r.left(), y + b - 1));
+    gradient.setColorAt(0, Qt::transparent);
+    gradient.setColorAt(0.4, QColor(0, 200, 255, 55));
+    gradient.setColorAt(0.5, QColor(60, 230, 255, 170));
+    gradient.setColorAt(0.6, QColor(0, 200, 255, 55));
+    gradient.setColorAt(1, Qt::transparent);
+    painter.fillRect(QRect(QPoint(r.left(), y - b), QPoint(r.right(), y + b - 1)), gradient);
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    painter.setPen(QPen(QColor(120, 245, 255, 230), 2, Qt::SolidLine));
+    painter.drawLine(QPoint(r.left(), y), QPoint(r.right(), y));
+    painter.restore();
+}
+
+int CacheItemWidget::buttonX(int button, int tileWidth)
+{
+    const int gap = std::max(0, (tileWidth - 100) / 6);
+    return button * gap + (button - 1) * kButtonSize;
+}
+
 int CacheItemWidget::sweepHalfBand(int areaHeight)
 {
     return std::max(6, areaHeight / 5);
@@ -157,18 +186,18 @@ void CacheItemWidget::layoutButtonBar()
     const int w = width();
     m_buttonBar->setGeometry(0, height() - kBarHeight, w, kBarHeight);
     m_buttonBar->raise();
-    const int gap = std::max(0, (w - 100) / 6);
     for (int k = 1; k <= m_buttons.size(); ++k)
-        m_buttons[k - 1]->setGeometry(k * gap + (k - 1) * kButtonSize, 4, kButtonSize, kButtonSize);
+        m_buttons[k - 1]->setGeometry(buttonX(k, w), 4, kButtonSize, kButtonSize);
 }
 
 void CacheItemWidget::setData(const QString& id, const QImage& image, const QString& filePath)
 {
     m_id = id;
     m_filePath = filePath;
+    // A document or video stands as its icon: its file is never decoded.
     if (!image.isNull())
         m_image = image;
-    else if (!filePath.isEmpty())
+    else if (!filePath.isEmpty() && FileTypeIcon::isImageFile(filePath))
         m_image = readPicture(filePath);
     updateThumbnail();
     updateMoveButtons();
@@ -362,24 +391,7 @@ void CacheItemWidget::paintEvent(QPaintEvent*)
     }
 
     if (m_processing) {
-        painter.save();
-        painter.setClipRect(r);
-        painter.fillRect(r, QColor(0, 0, 0, 70));
-        const double p = ScanSweepClock::instance()->phase();
-        const double t = p < 0.5 ? 2 * p : 2 - 2 * p;
-        const int y = r.top() + int(r.height() * t);
-        const int b = sweepHalfBand(r.height());
-        QLinearGradient gradient(QPointF(r.left(), y - b), QPointF(r.left(), y + b - 1));
-        gradient.setColorAt(0, Qt::transparent);
-        gradient.setColorAt(0.4, QColor(0, 200, 255, 55));
-        gradient.setColorAt(0.5, QColor(60, 230, 255, 170));
-        gradient.setColorAt(0.6, QColor(0, 200, 255, 55));
-        gradient.setColorAt(1, Qt::transparent);
-        painter.fillRect(QRect(QPoint(r.left(), y - b), QPoint(r.right(), y + b - 1)), gradient);
-        painter.setRenderHint(QPainter::Antialiasing, false);
-        painter.setPen(QPen(QColor(120, 245, 255, 230), 2, Qt::SolidLine));
-        painter.drawLine(QPoint(r.left(), y), QPoint(r.right(), y));
-        painter.restore();
+        paintSweep(painter, r, 6);
     }
 }
 

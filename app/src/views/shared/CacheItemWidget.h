@@ -13,6 +13,7 @@
 
 class QCheckBox;
 class QLabel;
+class QPainter;
 class QPushButton;
 
 class CacheItemWidget : public QWidget {
@@ -46,6 +47,12 @@ public:
     // The half height of the sweep's glow band over a picture area of the
     // given height.
     static int sweepHalfBand(int areaHeight);
+    // The dimmed area and the moving cyan band of work in progress, at the
+    // clock's current phase; the band is at least minHalfBand pixels on each
+    // side of its line.
+    static void paintSweep(QPainter& painter, const QRect& area, int minHalfBand);
+    // The left edge of edit button 1 … 5 in the bar of a tile this wide.
+    static int buttonX(int button, int tileWidth);
 
 signals:
     void clicked(CacheItemWidget* item);

@@ -105,6 +105,9 @@ void CacheListWidget::rebuildFromCache()
         const Entry e = entryAt(i);
         addImage(e.id, e.shown, e.filePath);
         m_items.last()->setChecked(e.checked);
+        // An entry still being processed keeps its sweep across a rebind.
+        if (e.loading)
+            m_items.last()->setProcessing(true);
     }
     setCurrentIndex(int(m_items.size()) - 1);
     m_updating = false;

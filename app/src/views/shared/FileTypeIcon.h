@@ -46,6 +46,24 @@ inline QString resource(const QString& filePath)
     return {};
 }
 
+// The text of the labelled tile: the suffix upper-cased, at most 4 letters.
+inline QString label(const QString& filePath)
+{
+    const QString suffix = QFileInfo(filePath).suffix();
+    return suffix.isEmpty() ? QStringLiteral("FILE") : suffix.toUpper().left(4);
+}
+
+inline QColor tileColor(const QString& filePath)
+{
+    return QColor(QFileInfo(filePath).suffix().startsWith(QLatin1String("ppt"), Qt::CaseInsensitive) ? "#D05A2A"
+                                                                                                       : "#788291");
+}
+
+inline int labelPixelSize(qreal tileHeight)
+{
+    return std::max(10, int(std::lround(tileHeight * 0.2)));
+}
+
 inline void paint(QPainter& painter, const QString& filePath, const QRectF& rect)
 {
     painter.save();
@@ -58,16 +76,13 @@ inline void paint(QPainter& painter, const QString& filePath, const QRectF& rect
             return;
         }
     }
-    const QString suffix = QFileInfo(filePath).suffix();
-    const QString label = suffix.isEmpty() ? QStringLiteral("FILE") : suffix.toUpper().left(4);
-    const bool slides = suffix.startsWith(QLatin1String("ppt"), Qt::CaseInsensitive);
-    painter.fillRect(rect, QColor(slides ? "#D05A2A" : "#788291"));
+    painter.fillRect(rect, tileColor(filePath));
     painter.setPen(Qt::white);
     QFont font = painter.font();
     font.setWeight(QFont::Bold);
-    font.setPixelSize(std::max(10, int(std::lround(rect.height() * 0.2))));
+    font.setPixelSize(labelPixelSize(rect.height()));
     painter.setFont(font);
-    painter.drawText(rect, Qt::AlignCenter, label);
+    painter.drawText(rect, Qt::AlignCenter, label(filePath));
     painter.restore();
 }
 

@@ -4,6 +4,7 @@
 #include "utils/BinaryImageEncoding.h"
 #include "utils/BookBilevelPreview.h"
 #include "viewmodels/shared/ImageListViewModel.h"
+#include "views/shared/CacheItemWidget.h"
 #include "views/shared/FileTypeIcon.h"
 #include "views/shared/ScanSweepClock.h"
 
@@ -13,7 +14,6 @@
 #include <QImageReader>
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <QLinearGradient>
 #include <QListView>
 #include <QMouseEvent>
 #include <QPainter>
@@ -162,27 +162,8 @@ void ImageListItemDelegate::paint(QPainter* painter, const QStyleOptionViewItem&
         painter->drawImage(target, thumb, thumb.rect());
     }
 
-    if (index.data(ImageListWidget::LoadingRole).toBool()) {
-        painter->save();
-        painter->setClipRect(card);
-        painter->fillRect(card, QColor(0, 0, 0, 70));
-        const double p = ScanSweepClock::instance()->phase();
-        const double f = p < 0.5 ? 2 * p : 2 - 2 * p;
-        const int hc = card.height();
-        const int y = card.top() + int(std::floor(hc * f));
-        const int b = std::max(10, hc / 5);
-        QLinearGradient gradient(QPointF(card.left(), y - b), QPointF(card.left(), y + b - 1));
-        gradient.setColorAt(0, Qt::transparent);
-        gradient.setColorAt(0.4, QColor(0, 200, 255, 55));
-        gradient.setColorAt(0.5, QColor(60, 230, 255, 170));
-        gradient.setColorAt(0.6, QColor(0, 200, 255, 55));
-        gradient.setColorAt(1, Qt::transparent);
-        painter->fillRect(QRect(QPoint(card.left(), y - b), QPoint(card.right(), y + b - 1)), gradient);
-        painter->setRenderHint(QPainter::Antialiasing, false);
-        painter->setPen(QPen(QColor(120, 245, 255, 230), 2, Qt::SolidLine));
-        painter->drawLine(QPoint(card.left(), y), QPoint(card.right(), y));
-        painter->restore();
-    }
+    if (index.data(ImageListWidget::LoadingRole).toBool())
+        CacheItemWidget::paintSweep(*painter, card, 10);
 
     const QString text = index.data(Qt::DisplayRole).toString();
     if (!text.isEmpty()) {
@@ -617,8 +598,16 @@ bool ImageListWidget::eventFilter(QObject* watched, QEvent* event)
             return true;
         }
     }
-    if (watched == m_view->viewport() && (event->type() == QEvent::Show || event->type() == QEvent::Resize))
+    if (watched == m_view->viewport() && (event->type() == QEvent::Show || event->type() == QEvent::Resize)) {
+        // The viewport of a list shown for the first time gets its width only
+        // after the widget's own resize: the cards follow it here as well.
+        if (event->type() == QEvent::Resize && m_model->rowCount() > 0
+            && m_model->item(0)->data(Qt::SizeHintRole).toSize() != itemSizeHintForImage()) {
+            updateAllItemSizeHints();
+            m_view->doItemsLayout();
+        }
         scheduleThumbnails();
+    }
     return QWidget::eventFilter(watched, event);
 }
 
