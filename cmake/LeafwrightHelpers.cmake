@@ -47,11 +47,14 @@ function(leafwright_add_test_program target dir)
   if(ARG_DEPENDS)
     add_dependencies(${target} ${ARG_DEPENDS})
   endif()
+  # The discovery script flattens the property list, so a list value keeps
+  # its separators only when escaped.
+  string(REPLACE ";" "\\;" _labels "${ARG_LABELS}")
   gtest_discover_tests(${target}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
-    PROPERTIES TIMEOUT 300 LABELS "${ARG_LABELS}"
-               ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+    PROPERTIES TIMEOUT 300 ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
+               LABELS "${_labels}")
 endfunction()
 
 # leafwright_generate_test_models(<target> SCRIPT <script.py> OUTPUT <folder>
