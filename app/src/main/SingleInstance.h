@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QLockFile>
+#include <QObject>
+#include <QString>
+
+class QLocalServer;
+
+// One running instance per user: a lock file decides which process is first,
+// and a local socket lets a later one ask the first to come to the front.
+// Both live in the user's runtime folder.
+class SingleInstance : public QObject {
+    Q_OBJECT
+public:
+    explicit SingleInstance(const QString& name, QObject* parent = nullptr);
+
+    bool tryLock();
+    QString lockFilePath() const { return m_lockPath; }
+    QString serverName() const { return m_serverName; }
+
+signals:
+    void raiseRequested();
+
+private:
+    QString m_name;
+    QString m_lockPath;
+    QString m_serverName;
+    QLockFile m_lockFile;
+    QLocalServer* m_server = nullptr;
+};
