@@ -41,3 +41,11 @@ bool SingleInstance::tryLock()
     });
     return true;
 }
+
+void SingleInstance::pingRunningInstance() const
+{
+    QLocalSocket socket;
+    socket.connectToServer(m_serverName, QIODevice::ReadWrite);
+    socket.waitForConnected(500);
+    socket.disconnectFromServer();
+}

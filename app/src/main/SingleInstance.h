@@ -15,6 +15,9 @@ public:
     explicit SingleInstance(const QString& name, QObject* parent = nullptr);
 
     bool tryLock();
+    // Asks the instance that holds the lock to come forward: the connection
+    // itself is the message. Gives up after 500 ms.
+    void pingRunningInstance() const;
     QString lockFilePath() const { return m_lockPath; }
     QString serverName() const { return m_serverName; }
 

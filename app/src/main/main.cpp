@@ -12,7 +12,6 @@
 
 #include <QDebug>
 #include <QFile>
-#include <QLocalSocket>
 #include <QTimer>
 
 namespace {
@@ -21,10 +20,7 @@ void pingFirstInstance(const SingleInstance& guard)
     qWarning() << "Another instance is already running (or stale lock at" << guard.lockFilePath()
                << "). Raise existing window or run:"
                << QStringLiteral("pkill -9 Leafwright; rm -f %1").arg(guard.lockFilePath());
-    QLocalSocket socket;
-    socket.connectToServer(guard.serverName(), QIODevice::ReadWrite);
-    socket.waitForConnected(500);
-    socket.disconnectFromServer();
+    guard.pingRunningInstance();
 }
 } // namespace
 
