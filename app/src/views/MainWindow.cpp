@@ -89,6 +89,9 @@ void MainWindow::setupTitleBarButtons()
         titleBarControls()->addWidget(button);
         *spec.button = button;
     }
+    m_titleGuideBtn->setIcon(QIcon(QStringLiteral(":/icons/guide.svg")));
+    m_titleHelpBtn->setIcon(QIcon(QStringLiteral(":/icons/help.svg")));
+    m_titleLanguageBtn->setIcon(QIcon(QStringLiteral(":/icons/language.svg")));
     m_titleSettingsBtn->setIcon(QIcon(QStringLiteral(":/icons/settings.svg")));
     connect(m_titleSettingsBtn, &QPushButton::clicked, this, &MainWindow::onSettingsClicked);
 }

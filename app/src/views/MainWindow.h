@@ -96,6 +96,7 @@ private:
     void onModuleChanged(int type);
     void updateModuleOverlay();
     void updateModulePanel(int type);
+    void applyDocumentCacheRule(int scanMode);
     void refreshDeviceList();
     void refreshResolutionList();
     void refreshDeviceStatusLabel();

@@ -42,6 +42,10 @@ void MainWindow::connectModuleSignals()
         if (IModule* module = m_moduleManager->getModule(static_cast<ModuleManager::ModuleType>(type)))
             registerScanState(type, module->viewModel());
     if (auto* document = dynamic_cast<DocumentModule*>(m_moduleManager->getModule(ModuleManager::Document))) {
+        connect(document->documentViewModel(), &DocumentViewModel::scanModeChanged, this, [this, document] {
+            if (m_currentModule == ModuleManager::Document)
+                applyDocumentCacheRule(document->documentViewModel()->scanMode());
+        });
         m_documentCacheList->bindViewModel(document->cacheListViewModel());
         m_mergeCacheWidget->bindViewModel(document->mergeCacheListViewModel());
     }
@@ -77,22 +81,30 @@ void MainWindow::updateModulePanel(int type)
 {
     if (type >= 0 && type < m_moduleSettingsStack->count())
         m_moduleSettingsStack->setCurrentIndex(type);
-    // The Document module keeps its scan and merge caches beside its settings.
-    bool showCache = false;
-    if (type == ModuleManager::Document && m_moduleManager) {
-        if (auto* document = dynamic_cast<DocumentModule*>(m_moduleManager->getModule(ModuleManager::Document))) {
-            const int mode = document->documentViewModel()->scanMode();
-            if (mode == 1 || mode == 2) {
-                m_cacheStack->setCurrentWidget(m_documentCacheList);
-                showCache = true;
-            } else if (mode == 3) {
-                m_cacheStack->setCurrentWidget(m_mergeCacheWidget);
-                showCache = true;
-            }
-        }
+    if (type == ModuleManager::Document) {
+        if (auto* document = m_moduleManager
+                                 ? dynamic_cast<DocumentModule*>(m_moduleManager->getModule(ModuleManager::Document))
+                                 : nullptr)
+            applyDocumentCacheRule(document->documentViewModel()->scanMode());
+    } else if (type != ModuleManager::BookScan) {
+        setCachePanelVisible(false);
     }
-    setCachePanelVisible(showCache);
     refreshScanControls();
+}
+
+void MainWindow::applyDocumentCacheRule(int scanMode)
+{
+    if (scanMode == 0) {
+        setCachePanelVisible(false);
+        return;
+    }
+    setCachePanelVisible(true);
+    const bool list = scanMode == 1;
+    m_cacheStack->setCurrentWidget(list ? static_cast<QWidget*>(m_documentCacheList) : m_mergeCacheWidget);
+    m_deleteAllBtn->setVisible(list);
+    m_selectAllBtn->setVisible(list);
+    if (scanMode >= 2 && scanMode <= 4)
+        m_mergeCacheWidget->setMergeLayout(static_cast<MergeCacheWidget::MergeLayout>(4 - scanMode));
 }
 
 void MainWindow::updateModuleOverlay()

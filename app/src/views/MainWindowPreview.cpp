@@ -195,6 +195,9 @@ void MainWindow::setupCenterPanel()
 
     toolbarScroll(m_previewContainer, m_bottomToolbar, "bottomToolbarScroll");
     toolbarScroll(m_previewContainer, m_topToolbar, "topToolbarScroll");
+    // Taking a toolbar into a scroll area shows it; both start hidden.
+    m_bottomToolbar->hide();
+    m_topToolbar->hide();
 }
 
 void MainWindow::positionPreviewToolbars()
