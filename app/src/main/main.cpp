@@ -12,7 +12,12 @@
 
 #include <QDebug>
 #include <QFile>
+#include <QSocketNotifier>
 #include <QTimer>
+
+#include <csignal>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 void pingFirstInstance(const SingleInstance& guard)
@@ -21,6 +26,35 @@ void pingFirstInstance(const SingleInstance& guard)
                << "). Raise existing window or run:"
                << QStringLiteral("pkill -9 Leafwright; rm -f %1").arg(guard.lockFilePath());
     guard.pingRunningInstance();
+}
+int g_quitPipe[2] = {-1, -1};
+
+void onTerminationSignal(int)
+{
+    const char byte = 1;
+    [[maybe_unused]] const ssize_t written = ::write(g_quitPipe[1], &byte, 1);
+}
+
+// A desktop session ends its programs with SIGTERM: leave the event loop so
+// the modules store their settings and the devices close in order.
+void quitOnTerminationSignals(QCoreApplication& app)
+{
+    if (::pipe2(g_quitPipe, O_CLOEXEC | O_NONBLOCK) != 0)
+        return;
+    auto* notifier = new QSocketNotifier(g_quitPipe[0], QSocketNotifier::Read, &app);
+    QObject::connect(notifier, &QSocketNotifier::activated, &app, [] {
+        char byte;
+        while (::read(g_quitPipe[0], &byte, 1) > 0) {
+        }
+        qInfo() << "Termination requested, closing";
+        QCoreApplication::quit();
+    });
+    struct sigaction action {};
+    action.sa_handler = onTerminationSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    sigaction(SIGTERM, &action, nullptr);
+    sigaction(SIGINT, &action, nullptr);
 }
 } // namespace
 
@@ -78,6 +112,7 @@ int main(int argc, char** argv)
             updates->checkForUpdates();
     }
 
+    quitOnTerminationSignals(app);
     const int status = app.exec();
     ModuleManager::destroy();
     return status;
