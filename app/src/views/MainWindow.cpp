@@ -7,7 +7,9 @@
 #include "modules/BarcodeModule.h"
 #include "modules/DocumentModule.h"
 #include "modules/PhotoModule.h"
+#include "services/ConfigService.h"
 #include "services/ScanPedalInput.h"
+#include "utils/BundleLayout.h"
 #include "viewmodels/shared/BaseViewModel.h"
 #include "viewmodels/shared/ImageListViewModel.h"
 #include "views/ImageListActions.h"
@@ -17,7 +19,9 @@
 #include "views/shared/ModalPanel.h"
 #include "views/shared/SharedPreviewWidget.h"
 
+#include <QActionGroup>
 #include <QButtonGroup>
+#include <QDebug>
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -94,6 +98,95 @@ void MainWindow::setupTitleBarButtons()
     m_titleLanguageBtn->setIcon(QIcon(QStringLiteral(":/icons/language.svg")));
     m_titleSettingsBtn->setIcon(QIcon(QStringLiteral(":/icons/settings.svg")));
     connect(m_titleSettingsBtn, &QPushButton::clicked, this, &MainWindow::onSettingsClicked);
+    setupLanguageMenu();
+}
+
+namespace {
+struct LanguageEntry {
+    const char* icon;
+    const char* label;
+    const char* file;
+};
+const LanguageEntry kLanguages[] = {
+    {":/langs/globe.svg", "自动 (简体中文)", ""}, {":/langs/cn.svg", "简体中文", ""},
+    {":/langs/us.svg", "English", "en.qm"},         {":/langs/tw.svg", "繁體中文", "zh_TW.qm"},
+    {":/langs/jp.svg", "日本語", "jp.qm"},          {":/langs/ru.svg", "Русский", "ru_RU.qm"},
+    {":/langs/de.svg", "Deutsch", "de_DE.qm"},      {":/langs/it.svg", "Italiano", "it_IT.qm"},
+    {":/langs/fr.svg", "Français", "fr.qm"},        {":/langs/es.svg", "Español", "es_ES.qm"},
+    {":/langs/nl.svg", "Nederlands", "nl_NL.qm"},   {":/langs/pl.svg", "Polski", "pl_PL.qm"},
+    {":/langs/pt.svg", "Português", "pt_PT.qm"},    {":/langs/sv.svg", "Svenska", "sv_SE.qm"},
+    {":/langs/cs.svg", "Čeština", "cs_CZ.qm"},      {":/langs/ro.svg", "Română", "ro_RO.qm"},
+    {":/langs/tr.svg", "Türkçe", "tr_TR.qm"},       {":/langs/kr.svg", "한국어", "ko_KR.qm"}};
+constexpr int kLanguageCount = int(sizeof(kLanguages) / sizeof(kLanguages[0]));
+} // namespace
+
+ConfigService* MainWindow::settings() const
+{
+    if (Application* app = Application::instance())
+        if (app->configService())
+            return app->configService();
+    return m_moduleManager ? m_moduleManager->configService() : nullptr;
+}
+
+QString MainWindow::translationFile(int index)
+{
+    if (index < 0 || index >= kLanguageCount || !*kLanguages[index].file)
+        return QString();
+    return BundleLayout::dataPath() + QStringLiteral("/translations/") + QLatin1String(kLanguages[index].file);
+}
+
+void MainWindow::setupLanguageMenu()
+{
+    m_languageMenu = new QMenu(this);
+    auto* group = new QActionGroup(this);
+    group->setExclusive(true);
+    for (int i = 0; i < kLanguageCount; ++i) {
+        QAction* action = m_languageMenu->addAction(QIcon(QLatin1String(kLanguages[i].icon)),
+                                                    QString::fromUtf8(kLanguages[i].label));
+        action->setCheckable(true);
+        group->addAction(action);
+        m_languageActions.append(action);
+        connect(action, &QAction::triggered, this, [this, i] { applyLanguage(i, true); });
+    }
+    connect(m_titleLanguageBtn, &QPushButton::clicked, this, [this] {
+        m_languageMenu->popup(m_titleLanguageBtn->mapToGlobal(QPoint(0, m_titleLanguageBtn->height())));
+    });
+    int stored = 0;
+    if (ConfigService* config = settings())
+        stored = config->value(QStringLiteral("System/language"), 0).toInt();
+    const int index = stored >= 1 && stored <= kLanguageCount ? stored - 1 : 0;
+    m_language = 0;
+    m_languageActions.first()->setChecked(true);
+    applyLanguage(index, false);
+}
+
+bool MainWindow::applyLanguage(int index, bool store)
+{
+    if (index < 0 || index >= kLanguageCount)
+        return false;
+    const QString file = translationFile(index);
+    if (!file.isEmpty()) {
+        // Try the file first: a language that cannot be loaded must leave the
+        // one in use active and checked.
+        QTranslator probe;
+        if (!probe.load(file)) {
+            qWarning() << "Failed to load translation:" << file;
+            m_languageActions.at(m_language)->setChecked(true);
+            return false;
+        }
+    }
+    QCoreApplication::removeTranslator(&m_translator);
+    if (!file.isEmpty() && m_translator.load(file))
+        QCoreApplication::installTranslator(&m_translator);
+    m_language = index;
+    m_languageActions.at(index)->setChecked(true);
+    if (store)
+        if (ConfigService* config = settings()) {
+            config->setValue(QStringLiteral("System/language"), index + 1);
+            config->save();
+        }
+    retranslateUi();
+    return true;
 }
 
 void MainWindow::setupMacMenuBar()

@@ -9,6 +9,7 @@
 
 class BaseViewModel;
 class CacheListWidget;
+class ConfigService;
 class DeviceStatusLabel;
 class FocusPopup;
 class ImageListActions;
@@ -17,6 +18,8 @@ class MergeCacheWidget;
 class ModuleManager;
 class QComboBox;
 class QLabel;
+class QAction;
+class QMenu;
 class QMenuBar;
 class QPushButton;
 class QStackedWidget;
@@ -103,6 +106,17 @@ private:
     void onPedalCapture();
     void ensureUpdateDialog();
     void retranslateUi();
+    void setupLanguageMenu();
+    bool applyLanguage(int index, bool store);
+    ConfigService* settings() const;
+
+public:
+    // The language entry in use (0 automatic, 1 Simplified Chinese, 2 English ...).
+    int currentLanguage() const { return m_language; }
+    bool selectLanguage(int index) { return applyLanguage(index, true); }
+    static QString translationFile(int index);
+
+private:
 
     ScanPedalInput* m_pedalInput = nullptr;
     QMenuBar* m_macMenuBar = nullptr;
@@ -171,4 +185,7 @@ private:
     UpdateDialog* m_updateDialog = nullptr;
     ImageListActions* m_imageListActions = nullptr;
     bool m_firstFrameLogged = false;
+    int m_language = 0;
+    QMenu* m_languageMenu = nullptr;
+    QList<QAction*> m_languageActions;
 };

@@ -305,6 +305,8 @@ void MainWindow::changeEvent(QEvent* event)
 
 void MainWindow::retranslateUi()
 {
+    if (!m_browseBtn)
+        return;
     const QStringList labels{tr("拍照"), tr("文档"), tr("条码"), tr("展台"), tr("书籍")};
     for (int i = 0; i < m_moduleButtons.size() && i < labels.size(); ++i)
         m_moduleButtons.at(i)->setText(labels.at(i));

@@ -41,7 +41,7 @@ protected:
         ASSERT_TRUE(QFile::exists(prefix() + "/lib/libfolica.so"));
         ASSERT_TRUE(QFile::exists(prefix() + "/libexec/VarnelUpdateHelper"));
         ASSERT_TRUE(QFile::exists(prefix() + "/share/applications/leafwright.desktop"));
-        ASSERT_TRUE(QFile::exists(prefix() + "/share/leafwright/translations/leafwright_en.qm"));
+        ASSERT_TRUE(QFile::exists(prefix() + "/share/leafwright/translations/en.qm"));
 
         const QString home = folder.filePath("home");
         QDir().mkpath(home + "/run");

@@ -6,6 +6,7 @@
 #include "services/CameraService.h"
 #include "services/ConfigService.h"
 #include "utils/AppPaths.h"
+#include "utils/BundleLayout.h"
 #include "viewmodels/modules/DocumentViewModel.h"
 #include "viewmodels/shared/BaseViewModel.h"
 #include "viewmodels/shared/SharedCameraViewModel.h"
@@ -195,6 +196,38 @@ TEST_F(MainWindowTest, FullScreenRestoresNormalAndMaximisedWindows)
     EXPECT_FALSE(child<QPushButton>("fitWindowBtn")->isEnabled());
     busy.work(false);
     EXPECT_TRUE(child<QPushButton>("fitWindowBtn")->isEnabled());
+}
+
+TEST_F(MainWindowTest, ALanguageThatCannotLoadLeavesThePreviousOne)
+{
+    QTemporaryDir bundle;
+    BundleLayout::setRootForTesting(bundle.path());
+    open(false);
+    auto* photoButton = child<QPushButton>("moduleBtn_0");
+    EXPECT_EQ(photoButton->text(), QStringLiteral("拍照"));
+
+    // No translation files at all: English fails, Chinese stays.
+    EXPECT_FALSE(window->selectLanguage(2));
+    EXPECT_EQ(window->currentLanguage(), 0);
+    EXPECT_EQ(photoButton->text(), QStringLiteral("拍照"));
+
+    QDir().mkpath(bundle.filePath("share/leafwright/translations"));
+    ASSERT_TRUE(QFile::copy(LEAFWRIGHT_BINARY_DIR "/app/en.qm", bundle.filePath("share/leafwright/translations/en.qm")));
+    EXPECT_TRUE(window->selectLanguage(2));
+    EXPECT_EQ(window->currentLanguage(), 2);
+    EXPECT_EQ(photoButton->text(), "Photo");
+    EXPECT_EQ(child<QPushButton>("cameraSettingsBtn")->text(), "Settings");
+    EXPECT_EQ(config.value("System/language").toInt(), 3);
+
+    // Russian has no file yet: English stays active and checked.
+    EXPECT_FALSE(window->selectLanguage(5));
+    EXPECT_EQ(window->currentLanguage(), 2);
+    EXPECT_EQ(photoButton->text(), "Photo");
+    EXPECT_EQ(config.value("System/language").toInt(), 3);
+
+    EXPECT_TRUE(window->selectLanguage(1));
+    EXPECT_EQ(photoButton->text(), QStringLiteral("拍照"));
+    BundleLayout::setRootForTesting(QString());
 }
 
 } // namespace
