@@ -1,0 +1,609 @@
+#include "viewmodels/modules/BarcodeViewModel.h"
+
+#include "services/ConfigService.h"
+#include "services/DocumentDetector.h"
+#include "services/ImageProcessingService.h"
+#include "services/OutputService.h"
+#include "services/SoundService.h"
+#include "viewmodels/shared/ImageListViewModel.h"
+#include "viewmodels/shared/SelectionViewModel.h"
+#include "viewmodels/shared/SharedCameraViewModel.h"
+#include "views/shared/FileTypeIcon.h"
+
+#include <QDebug>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QJsonObject>
+#include <QMetaObject>
+#include <QPainter>
+
+#include <cmath>
+
+using namespace modulecapture;
+
+namespace {
+
+const QString kModule = QStringLiteral("Barcode");
+
+bool textOnlyFormat(int format) { return format == 5 || format == 7; }
+
+} // namespace
+
+BarcodeViewModel::BarcodeViewModel(QObject* parent)
+    : BaseViewModel(parent)
+    , m_detection(
+          this, [this](bool multiple) { return m_cropSelection == (multiple ? 2 : 1); },
+          [this](const DetectionResult& r) { emit detectionUpdated(r); },
+          [this](const MultiDetectionResult& r) { emit multiDetectionUpdated(r); })
+    , m_timedScanTimer(new QTimer(this))
+    , m_autoDetectTimer(new QTimer(this))
+    , m_autoCaptureTimer(new QTimer(this))
+{
+    qRegisterMetaType<QList<BarcodeResult>>();
+    m_timedScanTimer->setInterval(1000);
+    m_autoDetectTimer->setInterval(200);
+    m_autoCaptureTimer->setInterval(1000);
+    connect(m_timedScanTimer, &QTimer::timeout, this, &BarcodeViewModel::onTimedScanTimer);
+    connect(m_autoDetectTimer, &QTimer::timeout, this, &BarcodeViewModel::onAutoDetectTimer);
+    connect(m_autoCaptureTimer, &QTimer::timeout, this, &BarcodeViewModel::onAutoCaptureTimer);
+}
+
+BarcodeViewModel::~BarcodeViewModel()
+{
+    finishShutdown();
+    stopAutoScan();
+}
+
+void BarcodeViewModel::setSharedCameraViewModel(SharedCameraViewModel* camera)
+{
+    if (m_camera)
+        disconnect(m_camera, nullptr, this, nullptr);
+    m_camera = camera;
+    if (m_camera)
+        connect(m_camera, &SharedCameraViewModel::frameReceived, this, &BarcodeViewModel::onFrameReceived);
+}
+
+void BarcodeViewModel::setDocumentDetector(DocumentDetector* detector)
+{
+    m_detector = detector;
+    m_detection.setDetector(detector);
+    if (m_processor && detector)
+        m_processor->setDetector(detector);
+    restoreDetectorState();
+}
+
+void BarcodeViewModel::setCaptureProcessor(CaptureProcessor* processor)
+{
+    m_processor = processor;
+    if (processor && m_detector)
+        processor->setDetector(m_detector);
+}
+
+void BarcodeViewModel::setSavePath(const QString& path)
+{
+    m_savePath = path;
+    if (m_namingMethod == 0)
+        m_nextSerial = OutputService::detectNextSerial(path, NamingSerial, m_namePrefix);
+}
+
+void BarcodeViewModel::setEdgeRestore(bool on)
+{
+    m_edgeRestore = on;
+    if (m_detector && isModuleActive())
+        m_detector->setEdgeRestore(on);
+}
+
+void BarcodeViewModel::setEdgeReplace(bool on)
+{
+    m_edgeReplace = on;
+    if (m_detector && isModuleActive())
+        m_detector->setEdgeReplace(on);
+}
+
+void BarcodeViewModel::restoreDetectorState()
+{
+    if (!m_detector || !isModuleActive())
+        return;
+    m_detection.configure(m_cropSelection == 2, m_cropSelection == 1 || m_cropSelection == 2, m_edgeRestore,
+                          m_edgeReplace);
+}
+
+void BarcodeViewModel::setModuleActive(bool active)
+{
+    BaseViewModel::setModuleActive(active);
+    m_detection.invalidate();
+    if (isModuleActive()) {
+        restoreDetectorState();
+        return;
+    }
+    m_detection.disable();
+    emit detectionUpdated(DetectionResult());
+    emit multiDetectionUpdated(MultiDetectionResult());
+}
+
+#define BARCODE_SETTER(setter, member, type, signal)                                                             \
+    void BarcodeViewModel::setter(type value)                                                                   \
+    {                                                                                                           \
+        if (member == value)                                                                                    \
+            return;                                                                                             \
+        member = value;                                                                                         \
+        emit signal();                                                                                          \
+    }
+
+BARCODE_SETTER(setBarcodeScanMode, m_barcodeScanMode, int, barcodeScanModeChanged)
+BARCODE_SETTER(setPhotoMode, m_photoMode, int, photoModeChanged)
+BARCODE_SETTER(setTimedInterval, m_timedInterval, int, timedIntervalChanged)
+BARCODE_SETTER(setOutputEffect, m_outputEffect, int, outputEffectChanged)
+BARCODE_SETTER(setOutputFormat, m_outputFormat, int, outputFormatChanged)
+BARCODE_SETTER(setNamingMethod, m_namingMethod, int, namingMethodChanged)
+BARCODE_SETTER(setNamePrefix, m_namePrefix, const QString&, namePrefixChanged)
+
+#undef BARCODE_SETTER
+
+void BarcodeViewModel::setCropSelection(int selection)
+{
+    if (selection == m_cropSelection)
+        return;
+    m_cropSelection = selection;
+    m_detection.clearResults();
+    m_detection.invalidate();
+    restoreDetectorState();
+    if (selection != 1 && selection != 2) {
+        emit detectionUpdated(DetectionResult());
+        emit multiDetectionUpdated(MultiDetectionResult());
+    }
+    if (m_selection && isModuleActive()) {
+        if (selection != 3 && selection != 4)
+            m_selection->clearSelection();
+        else
+            makeSelection();
+    }
+    emit cropSelectionChanged();
+}
+
+void BarcodeViewModel::makeSelection()
+{
+    modulecapture::makeSelection(m_selection, m_cropSelection == 3, m_lastFrameSize);
+}
+
+void BarcodeViewModel::applyCustomCropSelection(bool force)
+{
+    if (!m_selection || !isModuleActive())
+        return;
+    if (m_cropSelection != 3 && m_cropSelection != 4) {
+        if (force)
+            m_selection->clearSelection();
+        return;
+    }
+    if (force || !selectionUsable(m_selection))
+        makeSelection();
+}
+
+void BarcodeViewModel::onFrameReceived(const QImage& frame)
+{
+    if (!isModuleActive())
+        return;
+    if (!frame.isNull()) {
+        m_lastFrameSize = frame.size();
+        if (m_selection)
+            m_selection->setImageSize(frame.size());
+    }
+    if ((m_cropSelection == 3 || m_cropSelection == 4) && m_selection && !selectionUsable(m_selection))
+        makeSelection();
+    if ((m_cropSelection == 1 || m_cropSelection == 2) && !frame.isNull())
+        updateDetection(frame);
+}
+
+void BarcodeViewModel::updateDetection(const QImage& frame)
+{
+    m_detection.update(frame, m_cropSelection == 2);
+}
+
+QImage BarcodeViewModel::processImage(const QImage& image)
+{
+    if (!m_processor)
+        return image.copy();
+    const CaptureProcessor::ProcessResult result =
+        m_processor->process(image, processParams(0, m_outputEffect, nullptr, false, false));
+    return result.success ? result.image : QImage();
+}
+
+ImageProcessParams BarcodeViewModel::buildSaveParams() const
+{
+    ImageProcessParams params;
+    params.savePath = m_savePath;
+    params.outputFormat = barcodeOutputFormat(m_outputFormat);
+    params.customPrefix = m_namePrefix;
+    if (m_namingMethod >= 0 && m_namingMethod <= 2) {
+        params.namingRule = NamingRule(m_namingMethod);
+    } else if (m_namingMethod == 3) {
+        params.namingRule = NamingPrefixOnly;
+        // A code's text is outside input: it may not steer the file's folder.
+        const QString name = m_lastCodes.isEmpty() ? QString() : fileNameSafe(m_lastCodes.first().text);
+        if (!name.isEmpty())
+            params.customPrefix = name;
+    }
+    if (m_config) {
+        if (params.outputFormat == FormatPdf)
+            params.jpegQuality = m_config->pdfImgCompressionQuality();
+        else if (params.outputFormat == FormatJpg)
+            params.jpegQuality = m_config->jpgCompressionQuality();
+    }
+    return params;
+}
+
+void BarcodeViewModel::scan() { performScan(); }
+
+void BarcodeViewModel::capture()
+{
+    if (SoundService* sound = SoundService::instance())
+        sound->playCaptureSound();
+    performScan();
+}
+
+void BarcodeViewModel::performScan()
+{
+    if (!m_camera || scanProcessingCount() > 0)
+        return;
+    if (!m_barcodes || !m_barcodes->isAvailable()) {
+        requestToast(tr("条码识别功能不可用"), 3);
+        return;
+    }
+    const QImage frame = m_camera->currentFrame();
+    if (frame.isNull()) {
+        requestToast(tr("无法获取摄像头画面"), 2);
+        return;
+    }
+    beginScanProcessing();
+    CaptureProcessor::ProcessParams params;
+    if (m_processor)
+        params = processParams(m_cropSelection, m_outputEffect, m_selection, m_edgeRestore, m_edgeReplace);
+    const int maxSymbols = m_barcodeScanMode == 0 ? 1 : 0;
+    const bool textOnly = textOnlyFormat(m_outputFormat);
+    const bool customRectangle = m_cropSelection == 4;
+    CaptureProcessor* processor = m_processor;
+    BarcodeService* barcodes = m_barcodes;
+    runBackgroundTask([this, processor, barcodes, frame, params, maxSymbols, textOnly, customRectangle] {
+        QList<QImage> images;
+        if (processor) {
+            const CaptureProcessor::ProcessResult result = processor->process(frame, params);
+            if (!result.success) {
+                const QString error = result.error;
+                QMetaObject::invokeMethod(
+                    this,
+                    [this, error] {
+                        setError(error);
+                        endScanProcessing();
+                    },
+                    Qt::QueuedConnection);
+                return;
+            }
+            if (params.cropMode == CaptureProcessor::AutoCropMulti && !result.images.isEmpty())
+                images = result.images;
+            else if (!result.image.isNull())
+                images.append(result.image);
+        }
+        if (images.isEmpty())
+            images.append(frame);
+        QList<CropEntry> entries;
+        for (const QImage& image : images)
+            entries.append({image, recognizeImage(barcodes, image, frame, params, maxSymbols, customRectangle)});
+        QMetaObject::invokeMethod(
+            this, [this, entries, textOnly] { completeScan(entries, textOnly); }, Qt::QueuedConnection);
+    });
+}
+
+QRect BarcodeViewModel::expandedSourceRect(const QPolygonF& polygon, const QSize& frame)
+{
+    const QRect bounds = polygon.boundingRect().toAlignedRect();
+    const int marginX = std::max(16, int(std::lround(bounds.width() * 0.04)));
+    const int marginY = std::max(8, int(std::lround(bounds.height() * 0.04)));
+    return bounds.adjusted(-marginX, -marginY, marginX, marginY).intersected(QRect(QPoint(0, 0), frame));
+}
+
+QList<BarcodeResult> BarcodeViewModel::mergeBarcodeResults(const QList<BarcodeResult>& first,
+                                                           const QList<BarcodeResult>& second)
+{
+    return barcode_detail::mergeResults(first, second);
+}
+
+QList<BarcodeResult> BarcodeViewModel::recognizeImage(BarcodeService* service, const QImage& image,
+                                                      const QImage& source,
+                                                      const CaptureProcessor::ProcessParams& params, int maxSymbols,
+                                                      bool customRectangle)
+{
+    if (!service || image.isNull())
+        return {};
+    QElapsedTimer clock;
+    clock.start();
+    const bool single = maxSymbols == 1;
+    QSize recognitionSize = image.size();
+    QString stage;
+    int attempts = 1;
+    QList<BarcodeResult> results = service->recognize(image, false, maxSymbols);
+    if (single && !results.isEmpty()) {
+        stage = QStringLiteral("fast");
+    } else {
+        const QList<BarcodeResult> harder = service->recognize(image, true, maxSymbols);
+        results = single ? harder : mergeBarcodeResults(results, harder);
+        stage = single ? QStringLiteral("tryHarder") : QStringLiteral("mergedTryHarder");
+        attempts = 2;
+        const SelectionRegion& region = params.customRegion;
+        if (customRectangle && !(single && !results.isEmpty()) && !source.isNull()
+            && region.type != SelectionRegion::None && region.polygon.size() >= 3) {
+            const QRect area = expandedSourceRect(region.polygon, source.size());
+            if (!area.isEmpty()) {
+                const QImage copy = source.copy(area);
+                recognitionSize = copy.size();
+                const QList<BarcodeResult> expanded = service->recognize(copy, true, maxSymbols);
+                results = single ? expanded : mergeBarcodeResults(results, expanded);
+                stage = QStringLiteral("expandedSourceTryHarder");
+                attempts = 3;
+            }
+        }
+    }
+    qInfo().noquote() << "[Barcode] recognition completed"
+                      << "customRectangle=" << (customRectangle ? "true" : "false") << "sourceSize=" << image.size()
+                      << "recognitionSize=" << recognitionSize << "stage=" << stage << "attempts=" << attempts
+                      << "elapsedMs=" << clock.elapsed() << "maxSymbols=" << maxSymbols
+                      << "results=" << results.size();
+    return results;
+}
+
+void BarcodeViewModel::completeScan(const QList<CropEntry>& entries, bool textOnly)
+{
+    bool anyCode = false;
+    for (const CropEntry& entry : entries)
+        anyCode = anyCode || !entry.results.isEmpty();
+    if (!anyCode && textOnly) {
+        requestToast(tr("未识别到条码"), 2);
+        emit scanCompleted(QImage());
+    } else {
+        for (const CropEntry& entry : entries) {
+            const int row = m_imageList && !textOnly ? m_imageList->addLoadingPlaceholder(entry.image) : -1;
+            saveWithBarcodeRecognition(entry.image, entry.results, row);
+        }
+        emit scanCompleted(entries.isEmpty() ? QImage() : entries.first().image);
+    }
+    endScanProcessing();
+}
+
+bool BarcodeViewModel::appendTextFile(const QString& path, const QList<BarcodeResult>& results)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    bool ok = file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text);
+    if (ok) {
+        QByteArray bytes;
+        for (const BarcodeResult& r : results)
+            bytes += r.text.toUtf8() + '\n';
+        ok = file.write(bytes) == bytes.size();
+        ok = file.flush() && ok;
+        file.close();
+        ok = ok && file.error() == QFileDevice::NoError;
+    }
+    if (!ok)
+        requestToast(tr("保存失败: %1").arg(QDir::toNativeSeparators(path)), 3);
+    return ok;
+}
+
+void BarcodeViewModel::saveWithBarcodeRecognition(const QImage& image, const QList<BarcodeResult>& results, int row)
+{
+    m_lastCodes = results;
+    emit barcodeRecognized(results);
+    // The row is found again by its id: removing the result file's old row
+    // below moves the rows after it.
+    const QString rowId = listRowId(m_imageList, row);
+    const auto removeOwnRow = [this, &rowId] {
+        const int at = listRowById(m_imageList, rowId);
+        if (at >= 0)
+            m_imageList->removeAt(at);
+    };
+    if (m_barcodeScanMode == 2) {
+        removeOwnRow();
+        if (results.isEmpty())
+            requestToast(tr("未识别到条码或网址"), 2);
+        return;
+    }
+    const ImageProcessParams params = buildSaveParams();
+    QString saved;
+    if (m_outputFormat >= 0 && m_outputFormat <= 4 && m_output) {
+        saved = m_output->saveImage(image, params, m_nextSerial);
+    } else if ((m_outputFormat == 6 || m_outputFormat == 8) && m_output) {
+        ImageProcessParams jpg = params;
+        jpg.outputFormat = FormatJpg;
+        saved = m_output->saveImage(image, jpg, m_nextSerial);
+    }
+    QString resultFile;
+    if (m_outputFormat >= 5 && m_outputFormat <= 8) {
+        if (results.isEmpty()) {
+            requestToast(tr("未识别到条码"), 2);
+        } else if (m_output) {
+            const bool workbook = m_outputFormat == 7 || m_outputFormat == 8;
+            const QString path =
+                m_savePath + (workbook ? QStringLiteral("/Barcodes.xlsx") : QStringLiteral("/Barcodes.txt"));
+            bool written;
+            if (workbook) {
+                QList<QStringList> rows;
+                for (const BarcodeResult& r : results)
+                    rows.append({r.format, r.text});
+                // The output service reports a failed export itself.
+                written = m_output->exportToExcel({QStringLiteral("Format"), QStringLiteral("Content")}, rows, path);
+            } else {
+                written = appendTextFile(path, results);
+            }
+            if (written)
+                resultFile = path;
+        }
+    }
+    if (m_imageList) {
+        if (!saved.isEmpty()) {
+            int at = listRowById(m_imageList, rowId);
+            if (at < 0)
+                at = m_imageList->addLoadingPlaceholder(image);
+            m_imageList->finishLoadingItem(at, image, saved);
+        }
+        if (!resultFile.isEmpty()) {
+            removeExistingListItem(resultFile);
+            QImage icon(256, 256, QImage::Format_ARGB32_Premultiplied);
+            if (!icon.isNull()) {
+                icon.fill(Qt::transparent);
+                QPainter painter(&icon);
+                FileTypeIcon::paint(painter, resultFile, QRectF(icon.rect()));
+            } else {
+                icon = QImage(120, 90, QImage::Format_RGB32);
+                icon.fill(QColor(230, 230, 230));
+            }
+            m_imageList->finishLoadingItem(m_imageList->addLoadingPlaceholder(icon), icon, resultFile);
+        }
+        if (saved.isEmpty())
+            removeOwnRow();
+    }
+    ++m_nextSerial;
+}
+
+void BarcodeViewModel::removeExistingListItem(const QString& path)
+{
+    if (!m_imageList)
+        return;
+    for (int i = 0; i < m_imageList->count(); ++i) {
+        if (m_imageList->imageAt(i).filePath == path) {
+            m_imageList->removeAt(i);
+            return;
+        }
+    }
+}
+
+void BarcodeViewModel::notifyCountdown(int remaining)
+{
+    m_timedCountdown = remaining;
+    emit countdownTick(remaining);
+}
+
+void BarcodeViewModel::onTimedScanTimer()
+{
+    if (isBusy() || isShuttingDown())
+        return;
+    --m_timedCountdown;
+    emit countdownTick(m_timedCountdown);
+    if (m_timedCountdown <= 0) {
+        performScan();
+        m_timedCountdown = m_timedInterval;
+    }
+}
+
+void BarcodeViewModel::startAutoScan()
+{
+    if (m_auto.running || !m_camera)
+        return;
+    m_auto.start();
+    m_autoDetectTimer->start(200);
+    emit autoScanStateChanged(true);
+}
+
+void BarcodeViewModel::stopAutoScan()
+{
+    if (!m_auto.running)
+        return;
+    m_autoDetectTimer->stop();
+    m_autoCaptureTimer->stop();
+    m_auto.reset();
+    emit countdownTick(0);
+    emit autoScanStateChanged(false);
+}
+
+bool BarcodeViewModel::detectAutoFrameChange(const QImage& frame)
+{
+    FrameChangeConfig config;
+    config.similarityThreshold = 0.96f;
+    config.minChangedPixels = 2000;
+    config.pixelThreshold = 20.0f;
+    return frameChanged(m_processing, m_auto.reference, frame, config, 3.0);
+}
+
+void BarcodeViewModel::onAutoDetectTimer()
+{
+    if (isBusy() || isShuttingDown() || !m_auto.running || !m_camera)
+        return;
+    const QImage frame = m_camera->currentFrame();
+    if (frame.isNull())
+        return;
+    const auto step = m_auto.detect(
+        frame, [this](const QImage& f) { return detectAutoFrameChange(f); }, 5, m_timedInterval);
+    if (step == AutoCaptureMachine::Step::CountdownStarted) {
+        emit countdownTick(m_auto.countdown);
+        m_autoCaptureTimer->start(1000);
+    }
+}
+
+void BarcodeViewModel::onAutoCaptureTimer()
+{
+    if (isBusy() || isShuttingDown())
+        return;
+    if (!m_auto.running || m_auto.state != AutoCaptureMachine::Countdown) {
+        m_autoCaptureTimer->stop();
+        return;
+    }
+    bool captureNow = false;
+    const int tick = m_auto.countdownStep(&captureNow);
+    if (!captureNow) {
+        emit countdownTick(tick);
+        return;
+    }
+    m_autoCaptureTimer->stop();
+    emit countdownTick(0);
+    performScan();
+}
+
+void BarcodeViewModel::loadConfig(ConfigService* config)
+{
+    if (!config)
+        return;
+    const QJsonObject o = config->moduleConfig(kModule);
+    if (o.isEmpty()) {
+        setCropSelection(1);
+        setOutputEffect(2);
+        setOutputFormat(2);
+        setNamePrefix(QStringLiteral("IMG"));
+        return;
+    }
+    if (o.contains("barcode_scan_mode"))
+        setBarcodeScanMode(o.value("barcode_scan_mode").toInt());
+    if (o.contains("photo_mode"))
+        setPhotoMode(o.value("photo_mode").toInt());
+    if (o.contains("timed_interval"))
+        setTimedInterval(o.value("timed_interval").toInt());
+    if (o.contains("crop_selection"))
+        setCropSelection(o.value("crop_selection").toInt());
+    if (o.contains("output_effect"))
+        setOutputEffect(o.value("output_effect").toInt());
+    if (o.contains("output_format"))
+        setOutputFormat(o.value("output_format").toInt());
+    if (o.contains("naming_method"))
+        setNamingMethod(o.value("naming_method").toInt());
+    if (o.contains("name_prefix"))
+        setNamePrefix(o.value("name_prefix").toString());
+    const QString folder = o.value("save_path").toString();
+    if (!folder.isEmpty() && QDir(folder).exists())
+        setSavePath(folder);
+    if (m_namingMethod == 0)
+        m_nextSerial = OutputService::detectNextSerial(m_savePath, NamingSerial, m_namePrefix);
+}
+
+void BarcodeViewModel::saveConfig(ConfigService* config)
+{
+    if (!config)
+        return;
+    QJsonObject o;
+    o.insert("barcode_scan_mode", m_barcodeScanMode);
+    o.insert("photo_mode", m_photoMode);
+    o.insert("timed_interval", m_timedInterval);
+    o.insert("crop_selection", m_cropSelection);
+    o.insert("output_effect", m_outputEffect);
+    o.insert("output_format", m_outputFormat);
+    o.insert("naming_method", m_namingMethod);
+    o.insert("name_prefix", m_namePrefix);
+    o.insert("save_path", m_savePath);
+    config->setModuleConfig(kModule, o);
+}

@@ -1,0 +1,696 @@
+#include "viewmodels/modules/DocumentViewModel.h"
+
+#include "services/CaptureProcessor.h"
+#include "services/ConfigService.h"
+#include "services/DocumentDetector.h"
+#include "services/ImageProcessingService.h"
+#include "services/OutputService.h"
+#include "services/SoundService.h"
+#include "viewmodels/modules/PhotoSettingsViewModel.h"
+#include "viewmodels/shared/CacheListViewModel.h"
+#include "viewmodels/shared/ImageListViewModel.h"
+#include "viewmodels/shared/SelectionViewModel.h"
+#include "viewmodels/shared/SharedCameraViewModel.h"
+
+#include <QDebug>
+#include <QDir>
+#include <QJsonObject>
+#include <QMetaObject>
+
+#include <algorithm>
+
+using namespace modulecapture;
+
+namespace {
+
+const QString kModule = QStringLiteral("Document");
+
+} // namespace
+
+DocumentViewModel::DocumentViewModel(QObject* parent)
+    : BaseViewModel(parent)
+    , m_detection(
+          this, [this](bool multiple) { return m_cropSelection == (multiple ? 2 : 1); },
+          [this](const DetectionResult& r) { emit detectionUpdated(r); },
+          [this](const MultiDetectionResult& r) { emit multiDetectionUpdated(r); })
+    , m_timedScanTimer(new QTimer(this))
+    , m_autoDetectTimer(new QTimer(this))
+    , m_autoCaptureTimer(new QTimer(this))
+{
+    m_timedScanTimer->setInterval(1000);
+    m_autoDetectTimer->setInterval(200);
+    m_autoCaptureTimer->setInterval(1000);
+    connect(m_timedScanTimer, &QTimer::timeout, this, &DocumentViewModel::onTimedScanTimer);
+    connect(m_autoDetectTimer, &QTimer::timeout, this, &DocumentViewModel::onAutoDetectTimer);
+    connect(m_autoCaptureTimer, &QTimer::timeout, this, &DocumentViewModel::onAutoCaptureTimer);
+}
+
+DocumentViewModel::~DocumentViewModel()
+{
+    finishShutdown();
+    stopAutoScan();
+}
+
+int DocumentViewModel::cacheCount() const { return m_activeCache ? m_activeCache->count() : 0; }
+
+void DocumentViewModel::setSharedCameraViewModel(SharedCameraViewModel* camera)
+{
+    if (m_camera)
+        disconnect(m_camera, nullptr, this, nullptr);
+    m_camera = camera;
+    if (m_camera)
+        connect(m_camera, &SharedCameraViewModel::frameReceived, this, &DocumentViewModel::onFrameReceived);
+}
+
+void DocumentViewModel::setCacheListViewModel(CacheListViewModel* cache)
+{
+    m_multiCache = cache;
+    if (!m_mergeCache && cache) {
+        m_activeCache = cache;
+        connect(cache, &CacheListViewModel::countChanged, this, &DocumentViewModel::cacheCountChanged);
+    }
+}
+
+void DocumentViewModel::setImageProcessingService(ImageProcessingService* service)
+{
+    m_processing = service;
+    if (!service)
+        return;
+    connect(service, &ImageProcessingService::ocrAvailabilityChecked, this, [this](bool available) {
+        if (available == m_ocrAvailable)
+            return;
+        m_ocrAvailable = available;
+        emit ocrAvailableChanged();
+    });
+    connect(service, &ImageProcessingService::ocrLanguagesLoaded, this, [this](const QStringList& languages) {
+        m_ocrLanguages = languages;
+        emit ocrLanguagesChanged();
+    });
+}
+
+void DocumentViewModel::loadOcrLanguages()
+{
+    if (m_processing)
+        m_processing->loadOcrLanguagesAsync();
+}
+
+void DocumentViewModel::checkOcrAvailable()
+{
+    if (m_processing)
+        m_processing->checkOcrAvailableAsync();
+}
+
+void DocumentViewModel::setDocumentDetector(DocumentDetector* detector)
+{
+    m_detector = detector;
+    m_detection.setDetector(detector);
+    if (m_processor && detector)
+        m_processor->setDetector(detector);
+    restoreDetectorState();
+}
+
+void DocumentViewModel::setCaptureProcessor(CaptureProcessor* processor)
+{
+    m_processor = processor;
+    if (processor && m_detector)
+        processor->setDetector(m_detector);
+}
+
+void DocumentViewModel::restoreDetectorState()
+{
+    if (!m_detector || !isModuleActive())
+        return;
+    m_detection.configure(m_cropSelection == 2, m_cropSelection == 1 || m_cropSelection == 2, m_edgeRestore,
+                          m_edgeReplace);
+}
+
+void DocumentViewModel::setModuleActive(bool active)
+{
+    BaseViewModel::setModuleActive(active);
+    m_detection.invalidate();
+    if (isModuleActive())
+        restoreDetectorState();
+    else
+        m_detection.disable();
+}
+
+void DocumentViewModel::setSavePath(const QString& path)
+{
+    m_savePath = path;
+    if (m_namingMethod == 0)
+        m_nextSerial = OutputService::detectNextSerial(path, NamingSerial, m_namePrefix);
+}
+
+void DocumentViewModel::setEdgeRestore(bool on)
+{
+    m_edgeRestore = on;
+    if (m_detector && isModuleActive())
+        m_detector->setEdgeRestore(on);
+}
+
+void DocumentViewModel::setEdgeReplace(bool on)
+{
+    m_edgeReplace = on;
+    if (m_detector && isModuleActive())
+        m_detector->setEdgeReplace(on);
+}
+
+#define DOCUMENT_SETTER(setter, member, type, signal)                                                            \
+    void DocumentViewModel::setter(type value)                                                                  \
+    {                                                                                                           \
+        if (member == value)                                                                                    \
+            return;                                                                                             \
+        member = value;                                                                                         \
+        emit signal();                                                                                          \
+    }
+
+DOCUMENT_SETTER(setPhotoMode, m_photoMode, int, photoModeChanged)
+DOCUMENT_SETTER(setTimedInterval, m_timedInterval, int, timedIntervalChanged)
+DOCUMENT_SETTER(setOutputEffect, m_outputEffect, int, outputEffectChanged)
+DOCUMENT_SETTER(setOutputFormat, m_outputFormat, int, outputFormatChanged)
+DOCUMENT_SETTER(setNamingMethod, m_namingMethod, int, namingMethodChanged)
+DOCUMENT_SETTER(setNamePrefix, m_namePrefix, const QString&, namePrefixChanged)
+DOCUMENT_SETTER(setOcrLanguage, m_ocrLanguage, const QString&, ocrLanguageChanged)
+
+#undef DOCUMENT_SETTER
+
+void DocumentViewModel::setScanMode(int mode)
+{
+    if (mode == m_scanMode)
+        return;
+    m_scanMode = mode;
+    CacheListViewModel* target = mode >= 2 && mode <= 4 ? m_mergeCache : m_multiCache;
+    if (target && target != m_activeCache) {
+        if (m_activeCache)
+            disconnect(m_activeCache, &CacheListViewModel::countChanged, this, &DocumentViewModel::cacheCountChanged);
+        m_activeCache = target;
+        connect(target, &CacheListViewModel::countChanged, this, &DocumentViewModel::cacheCountChanged);
+        emit cacheCountChanged();
+    }
+    emit scanModeChanged();
+    emit cacheEnabledChanged();
+}
+
+void DocumentViewModel::setCropSelection(int selection)
+{
+    if (selection == m_cropSelection)
+        return;
+    m_cropSelection = selection;
+    m_detection.clearResults();
+    m_detection.invalidate();
+    restoreDetectorState();
+    if (selection != 1 && selection != 2) {
+        emit detectionUpdated(DetectionResult());
+        emit multiDetectionUpdated(MultiDetectionResult());
+    }
+    if (m_selection && isModuleActive()) {
+        if (selection != 3 && selection != 4)
+            m_selection->clearSelection();
+        else
+            makeSelection();
+    }
+    emit cropSelectionChanged();
+}
+
+void DocumentViewModel::makeSelection()
+{
+    modulecapture::makeSelection(m_selection, m_cropSelection == 3, m_lastFrameSize);
+}
+
+void DocumentViewModel::applyCustomCropSelection(bool force)
+{
+    if (!m_selection || !isModuleActive())
+        return;
+    if (m_cropSelection != 3 && m_cropSelection != 4) {
+        if (force)
+            m_selection->clearSelection();
+        return;
+    }
+    if (force || !selectionUsable(m_selection))
+        makeSelection();
+}
+
+void DocumentViewModel::onFrameReceived(const QImage& frame)
+{
+    if (!isModuleActive())
+        return;
+    if (!frame.isNull()) {
+        m_lastFrameSize = frame.size();
+        if (m_selection)
+            m_selection->setImageSize(frame.size());
+    }
+    if ((m_cropSelection == 3 || m_cropSelection == 4) && m_selection && !selectionUsable(m_selection))
+        makeSelection();
+    if (m_cropSelection == 1 || m_cropSelection == 2)
+        updateDetection(frame);
+}
+
+void DocumentViewModel::updateDetection(const QImage& frame)
+{
+    m_detection.update(frame, m_cropSelection == 2);
+}
+
+ImageProcessParams DocumentViewModel::buildSaveParams() const
+{
+    ImageProcessParams params;
+    params.savePath = m_savePath;
+    params.outputFormat = documentOutputFormat(m_outputFormat);
+    params.ocrLanguage = m_ocrLanguage;
+    if (m_namingMethod >= 0 && m_namingMethod <= 2)
+        params.namingRule = NamingRule(m_namingMethod);
+    params.customPrefix = m_namePrefix;
+    params.edgeRestore = m_edgeRestore;
+    params.edgeReplace = m_edgeReplace;
+    if (m_config) {
+        if (params.outputFormat == FormatPdf)
+            params.jpegQuality = m_config->pdfImgCompressionQuality();
+        else if (params.outputFormat == FormatJpg)
+            params.jpegQuality = m_config->jpgCompressionQuality();
+    }
+    return params;
+}
+
+QImage DocumentViewModel::processImage(const QImage& image)
+{
+    if (!m_processor)
+        return image.copy();
+    CaptureProcessor::ProcessParams params =
+        processParams(m_cropSelection, m_outputEffect, m_selection, m_edgeRestore, m_edgeReplace);
+    if (m_cropSelection == 1)
+        params.detection = m_detection.last();
+    else if (m_cropSelection == 2)
+        params.multiDetection = m_detection.lastMultiple();
+    const CaptureProcessor::ProcessResult result = m_processor->process(image, params);
+    return result.success ? result.image : QImage();
+}
+
+void DocumentViewModel::scan() { performScan(); }
+
+void DocumentViewModel::capture()
+{
+    if (SoundService* sound = SoundService::instance())
+        sound->playCaptureSound();
+    performScan();
+}
+
+void DocumentViewModel::performScan()
+{
+    if (isBusy() || isShuttingDown() || !m_camera)
+        return;
+    emit scanStarted();
+    setBusy(true);
+    const QImage frame = m_camera->currentFrame();
+    if (frame.isNull()) {
+        setBusy(false);
+        return;
+    }
+    beginScanProcessing();
+    setBusy(false);
+
+    const bool toCache = m_scanMode != 0;
+    QString listId, cacheId;
+    if (toCache) {
+        if (m_activeCache)
+            cacheId = cacheRowId(m_activeCache, m_activeCache->addLoadingPlaceholder(frame));
+    } else if (m_imageList) {
+        listId = listRowId(m_imageList, m_imageList->addLoadingPlaceholder(frame));
+    }
+
+    CaptureProcessor::ProcessParams params;
+    if (m_processor)
+        params = processParams(m_cropSelection, m_outputEffect, m_selection, m_edgeRestore, m_edgeReplace);
+    const WatermarkConfig watermark = m_photoSettings ? m_photoSettings->params().watermark : WatermarkConfig();
+    const ImageProcessParams saveParams = buildSaveParams();
+    const bool ocr = isOcrFormat(saveParams.outputFormat);
+    if (ocr && m_output && !m_output->ensureOcrLanguage(saveParams.ocrLanguage)) {
+        removeCaptureRows(listId, cacheId);
+        endScanProcessing();
+        return;
+    }
+    const bool hadProcessor = m_processor != nullptr;
+    const int cropSelection = m_cropSelection;
+    const int firstSerial = m_nextSerial;
+    runBackgroundTask([this, frame, params, watermark, toCache, hadProcessor, cropSelection, listId, cacheId, saveParams,
+                       ocr, firstSerial] {
+        QList<QImage> images;
+        QString error;
+        if (hadProcessor && m_processor) {
+            const CaptureProcessor::ProcessResult result = m_processor->process(frame, params);
+            if (!result.success) {
+                qWarning() << "[DocumentVM] Process failed:" << result.error;
+                error = result.error;
+            } else if (cropSelection == 2 && !result.images.isEmpty()) {
+                images = result.images;
+            } else if (!result.image.isNull()) {
+                images.append(result.image);
+            }
+        } else {
+            images.append(frame);
+        }
+        if (watermark.enabled && (!watermark.text.isEmpty() || !watermark.imagePath.isEmpty()) && m_processing)
+            for (QImage& image : images)
+                image = m_processing->addWatermark(image, watermark);
+        QList<SaveResult> results;
+        int serial = firstSerial;
+        for (const QImage& image : images) {
+            SaveResult r;
+            r.image = image;
+            if (toCache) {
+                r.cacheImage = image;
+            } else if (m_output) {
+                r.filePath = ocr ? m_output->exportOcrToFile({image}, saveParams.savePath, saveParams.namingRule,
+                                                            saveParams.outputFormat, saveParams.customPrefix,
+                                                            saveParams.ocrLanguage, serial)
+                                 : m_output->saveImage(image, saveParams, serial);
+                ++serial;
+            }
+            if (ocr && !toCache && r.filePath.isEmpty())
+                continue;
+            results.append(r);
+        }
+        QMetaObject::invokeMethod(
+            this,
+            [this, results, toCache, listId, cacheId, serial, error] {
+                completeScan(results, toCache, listId, cacheId, serial, error);
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void DocumentViewModel::removeCaptureRows(const QString& listId, const QString& cacheId)
+{
+    const int listRow = listRowById(m_imageList, listId);
+    if (listRow >= 0)
+        m_imageList->removeAt(listRow);
+    const int cacheRow = cacheRowById(m_activeCache, cacheId);
+    if (cacheRow >= 0)
+        m_activeCache->removeAt(cacheRow);
+}
+
+void DocumentViewModel::completeScan(const QList<SaveResult>& results, bool toCache, const QString& listId,
+                                     const QString& cacheId, int serialReached, const QString& error)
+{
+    if (!toCache)
+        m_nextSerial = serialReached;
+    for (int i = 0; i < results.size(); ++i) {
+        const SaveResult& r = results[i];
+        if (toCache) {
+            if (!m_activeCache)
+                continue;
+            // Only the capture's own placeholder may be filled: finishing
+            // another item would replace that item's files.
+            int row = i == 0 ? cacheRowById(m_activeCache, cacheId) : -1;
+            if (row < 0)
+                row = m_activeCache->addLoadingPlaceholder(r.cacheImage);
+            m_activeCache->finishLoadingItem(row, r.cacheImage);
+        } else if (m_imageList) {
+            int row = i == 0 ? listRowById(m_imageList, listId) : -1;
+            if (row < 0)
+                row = m_imageList->addLoadingPlaceholder(r.image);
+            m_imageList->finishLoadingItem(row, r.image, r.filePath);
+        }
+    }
+    if (!results.isEmpty())
+        emit scanCompleted(results.first().image);
+    else
+        removeCaptureRows(listId, cacheId);
+    if (!error.isEmpty())
+        setError(error);
+    endScanProcessing();
+}
+
+void DocumentViewModel::clearCache()
+{
+    if (m_activeCache)
+        m_activeCache->clear();
+}
+
+void DocumentViewModel::exportCache()
+{
+    if (!m_activeCache || !m_output)
+        return;
+    emit exportStarted();
+    const ImageProcessParams params = buildSaveParams();
+    QList<QImage> images;
+    if (m_scanMode == 1) {
+        for (const CachedImage& item : m_activeCache->checkedImages()) {
+            const QImage image = m_activeCache->resolveImage(item);
+            if (!image.isNull())
+                images.append(image);
+        }
+    } else if (m_activeCache->count() >= 2) {
+        for (int i = 0; i < m_activeCache->count(); ++i) {
+            const QImage image = m_activeCache->resolveImage(m_activeCache->imageAt(i));
+            if (!image.isNull())
+                images.append(image);
+        }
+    }
+    if (images.isEmpty())
+        return;
+    const bool ocr = isOcrFormat(params.outputFormat);
+    if (ocr && !m_output->ensureOcrLanguage(params.ocrLanguage))
+        return;
+    const bool single = ocr || m_scanMode != 1 || params.outputFormat == FormatTif || params.outputFormat == FormatPdf;
+    QStringList rowIds;
+    if (m_imageList) {
+        const int rows = single ? 1 : int(images.size());
+        for (int i = 0; i < rows; ++i)
+            rowIds << listRowId(m_imageList, m_imageList->addLoadingPlaceholder(images.at(i)));
+    }
+    const int firstSerial = m_nextSerial;
+    m_nextSerial += single ? 1 : int(images.size());
+    const int scanMode = m_scanMode;
+    runBackgroundTask([this, images, params, scanMode, ocr, firstSerial, rowIds] {
+        QList<QImage> previews;
+        QStringList paths;
+        const auto keep = [&](const QImage& preview, const QString& path) {
+            if (!path.isEmpty()) {
+                previews << preview;
+                paths << path;
+            }
+        };
+        if (ocr) {
+            keep(images.first(), m_output->exportOcrToFile(images, params.savePath, params.namingRule, params.outputFormat,
+                                                           params.customPrefix, params.ocrLanguage, firstSerial));
+        } else if (scanMode == 1 && params.outputFormat == FormatTif) {
+            const QString path = m_output->generateFilePath(params.savePath, params.namingRule, FormatTif,
+                                                            params.customPrefix, firstSerial);
+            // The series is written as <base>_001.tif ...; the list shows the
+            // first file that really exists.
+            QString firstFile;
+            if (!path.isEmpty() && m_output->exportToMultiPageTiff(images, path, &firstFile))
+                keep(images.first(), firstFile);
+        } else if (scanMode == 1 && params.outputFormat == FormatPdf) {
+            const QString path = m_output->generateFilePath(params.savePath, params.namingRule, FormatPdf,
+                                                            params.customPrefix, firstSerial);
+            if (!path.isEmpty() && m_output->exportToPdf(images, path, true, params.jpegQuality))
+                keep(images.first(), path);
+        } else if (scanMode == 1) {
+            // One entry per image, so each row gets its own image's file.
+            previews = images;
+            paths = m_output->saveImagesEach(images, params, firstSerial);
+        } else if (scanMode >= 2 && scanMode <= 4 && images.size() >= 2 && m_processing) {
+            const QImage page = scanMode == 2   ? m_processing->prepareIDCardPage(images[0], images[1])
+                                : scanMode == 3 ? m_processing->mergeHorizontal(images[0], images[1], 10)
+                                                : m_processing->mergeVertical(images[0], images[1], 10);
+            if (!page.isNull())
+                keep(page, m_output->saveImage(page, params, firstSerial));
+        }
+        QMetaObject::invokeMethod(
+            this, [this, previews, paths, rowIds] { completeExport(previews, paths, rowIds); }, Qt::QueuedConnection);
+    });
+}
+
+void DocumentViewModel::completeExport(const QList<QImage>& previews, const QStringList& paths,
+                                       const QStringList& rowIds)
+{
+    QString first;
+    for (int i = 0; i < rowIds.size(); ++i) {
+        const bool written = i < paths.size() && i < previews.size() && !paths[i].isEmpty();
+        int row = listRowById(m_imageList, rowIds[i]);
+        if (!written) {
+            if (row >= 0)
+                m_imageList->removeAt(row);
+            continue;
+        }
+        if (row < 0)
+            row = m_imageList->addLoadingPlaceholder(previews[i]);
+        m_imageList->finishLoadingItem(row, previews[i], paths[i]);
+    }
+    for (const QString& path : paths) {
+        if (!path.isEmpty()) {
+            first = path;
+            break;
+        }
+    }
+    if (!first.isEmpty())
+        emit exportCompleted(first);
+}
+
+void DocumentViewModel::notifyCountdown(int remaining)
+{
+    m_timedCountdown = remaining;
+    emit countdownTick(remaining);
+}
+
+void DocumentViewModel::onTimedScanTimer()
+{
+    if (isBusy() || isShuttingDown())
+        return;
+    --m_timedCountdown;
+    emit countdownTick(m_timedCountdown);
+    if (m_timedCountdown <= 0) {
+        performScan();
+        m_timedCountdown = m_timedInterval;
+    }
+}
+
+void DocumentViewModel::startAutoScan()
+{
+    if (m_auto.running) {
+        qDebug() << "[AutoScan] Already running";
+        return;
+    }
+    if (!m_camera) {
+        qWarning() << "[AutoScan] Camera not initialized!";
+        return;
+    }
+    m_auto.start();
+    m_autoDetectTimer->start(200);
+    qDebug() << "[AutoScan] === Started === interval:" << m_timedInterval << "s, cameraVM:" << m_camera;
+    emit autoScanStateChanged(true);
+}
+
+void DocumentViewModel::stopAutoScan()
+{
+    if (!m_auto.running)
+        return;
+    m_autoDetectTimer->stop();
+    m_autoCaptureTimer->stop();
+    m_auto.reset();
+    emit countdownTick(0);
+    qInfo() << "[AutoScan] Stopped";
+    emit autoScanStateChanged(false);
+}
+
+bool DocumentViewModel::detectAutoFrameChange(const QImage& frame)
+{
+    FrameChangeConfig config;
+    config.similarityThreshold = 0.9f;
+    config.minChangedPixels = 5000;
+    config.pixelThreshold = 30.0f;
+    return frameChanged(m_processing, m_auto.reference, frame, config, 8.0);
+}
+
+void DocumentViewModel::onAutoDetectTimer()
+{
+    if (isBusy() || isShuttingDown() || !m_auto.running)
+        return;
+    if (!m_camera) {
+        qDebug() << "[AutoScan] No cameraVM!";
+        return;
+    }
+    const QImage frame = m_camera->currentFrame();
+    if (frame.isNull()) {
+        qDebug() << "[AutoScan] Frame is null";
+        return;
+    }
+    const auto step = m_auto.detect(
+        frame, [this](const QImage& f) { return detectAutoFrameChange(f); }, 5, m_timedInterval);
+    switch (step) {
+    case AutoCaptureMachine::Step::ReferenceTaken:
+        qDebug() << "[AutoScan] Reference frame initialized, size:" << m_auto.reference.size()
+                 << "format:" << m_auto.reference.format();
+        break;
+    case AutoCaptureMachine::Step::ChangeSeen:
+        qDebug() << "[AutoScan] Change detected";
+        break;
+    case AutoCaptureMachine::Step::CountdownStarted:
+        emit countdownTick(m_auto.countdown);
+        m_autoCaptureTimer->start(1000);
+        qDebug() << "[AutoScan] Stable, countdown:" << m_auto.countdown << "seconds";
+        break;
+    case AutoCaptureMachine::Step::CooldownEnded:
+        qDebug() << "[AutoScan] Cooldown complete, back to idle";
+        break;
+    case AutoCaptureMachine::Step::Nothing:
+        break;
+    }
+}
+
+void DocumentViewModel::onAutoCaptureTimer()
+{
+    if (isBusy() || isShuttingDown())
+        return;
+    if (!m_auto.running || m_auto.state != AutoCaptureMachine::Countdown) {
+        m_autoCaptureTimer->stop();
+        return;
+    }
+    bool captureNow = false;
+    const int tick = m_auto.countdownStep(&captureNow);
+    if (!captureNow) {
+        emit countdownTick(tick);
+        qDebug() << "[AutoScan] Countdown:" << tick;
+        return;
+    }
+    m_autoCaptureTimer->stop();
+    emit countdownTick(0);
+    qDebug() << "[AutoScan] Triggering scan";
+    performScan();
+}
+
+void DocumentViewModel::loadConfig(ConfigService* config)
+{
+    if (!config)
+        return;
+    const QJsonObject o = config->moduleConfig(kModule);
+    if (o.isEmpty()) {
+        setCropSelection(1);
+        setOutputEffect(2);
+        setOutputFormat(2);
+        setNamePrefix(QStringLiteral("IMG"));
+        return;
+    }
+    if (o.contains("scan_mode"))
+        setScanMode(o.value("scan_mode").toInt());
+    if (o.contains("photo_mode"))
+        setPhotoMode(o.value("photo_mode").toInt());
+    if (o.contains("timed_interval"))
+        setTimedInterval(o.value("timed_interval").toInt());
+    if (o.contains("crop_selection"))
+        setCropSelection(o.value("crop_selection").toInt());
+    if (o.contains("output_effect"))
+        setOutputEffect(o.value("output_effect").toInt());
+    if (o.contains("output_format"))
+        setOutputFormat(o.value("output_format").toInt());
+    if (o.contains("naming_method"))
+        setNamingMethod(o.value("naming_method").toInt());
+    if (o.contains("name_prefix"))
+        setNamePrefix(o.value("name_prefix").toString());
+    const QString language = o.value("ocr_language").toString();
+    if (!language.isEmpty())
+        setOcrLanguage(language);
+    const QString folder = o.value("save_path").toString();
+    if (!folder.isEmpty() && QDir(folder).exists())
+        setSavePath(folder);
+    if (m_namingMethod == 0)
+        m_nextSerial = OutputService::detectNextSerial(m_savePath, NamingSerial, m_namePrefix);
+}
+
+void DocumentViewModel::saveConfig(ConfigService* config)
+{
+    if (!config)
+        return;
+    QJsonObject o;
+    o.insert("scan_mode", m_scanMode);
+    o.insert("photo_mode", m_photoMode);
+    o.insert("timed_interval", m_timedInterval);
+    o.insert("crop_selection", m_cropSelection);
+    o.insert("output_effect", m_outputEffect);
+    o.insert("output_format", m_outputFormat);
+    o.insert("naming_method", m_namingMethod);
+    o.insert("name_prefix", m_namePrefix);
+    o.insert("ocr_language", m_ocrLanguage);
+    o.insert("save_path", m_savePath);
+    config->setModuleConfig(kModule, o);
+}

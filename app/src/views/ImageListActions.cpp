@@ -1,0 +1,214 @@
+#include "views/ImageListActions.h"
+
+#include "app/ThemeManager.h"
+#include "utils/AppPaths.h"
+#include "viewmodels/shared/ImageListViewModel.h"
+#include "views/shared/ImageListWidget.h"
+#include "views/shared/ModalPanel.h"
+#include "views/shared/ToastWidget.h"
+
+#include <QClipboard>
+#include <QCoreApplication>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QMenu>
+#include <QMimeData>
+#include <QUrl>
+
+namespace {
+QString trMain(const char* text)
+{
+    return QCoreApplication::translate("MainWindow", text);
+}
+} // namespace
+
+ImageListActions::ImageListActions(Context context, QObject* parent)
+    : QObject(parent)
+    , m_context(std::move(context))
+{
+}
+
+QWidget* ImageListActions::window() const
+{
+    return m_context.window ? m_context.window() : nullptr;
+}
+
+ImageListViewModel* ImageListActions::list() const
+{
+    return m_context.currentList ? m_context.currentList() : nullptr;
+}
+
+bool ImageListActions::busy() const
+{
+    return m_context.currentModuleBusy && m_context.currentModuleBusy();
+}
+
+QMenu* ImageListActions::createContextMenu(int index)
+{
+    ImageListViewModel* model = list();
+    if (!model)
+        return nullptr;
+    auto* menu = new QMenu(window());
+    const auto icon = [](const char* path) {
+        return ThemeManager::svgIcon(QString::fromLatin1(path), ThemeManager::instance()->color(QStringLiteral("icon")),
+                                     QSize(20, 20), QColor());
+    };
+    if (model->selectedIndices().size() >= 2) {
+        menu->addAction(icon(":/images/delete.svg"), trMain("删除选中项"), this,
+                        &ImageListActions::deleteSelectedImages);
+        return menu;
+    }
+    menu->addAction(icon(":/images/open.svg"), trMain("打开"), this,
+                    [this, index]() { openImageWithDefaultApp(index); });
+    menu->addSeparator();
+    menu->addAction(icon(":/images/copy.svg"), trMain("复制"), this, [this, index]() { copyImageToClipboard(index); });
+    menu->addAction(icon(":/images/rename.svg"), trMain("重命名"), this, [this, index]() { renameImage(index); });
+    menu->addSeparator();
+    menu->addAction(icon(":/images/delete.svg"), trMain("删除"), this, [this, index]() { deleteImage(index); });
+    return menu;
+}
+
+void ImageListActions::onImageListContextMenu(int index, const QPoint& globalPos)
+{
+    QMenu* menu = createContextMenu(index);
+    if (!menu)
+        return;
+    menu->exec(globalPos);
+    delete menu;
+}
+
+void ImageListActions::onImageDoubleClicked(int index)
+{
+    openImageWithDefaultApp(index);
+}
+
+void ImageListActions::onImageListSelectionChanged(const QList<int>&)
+{
+    // The list keeps its selection itself.
+}
+
+void ImageListActions::openImageWithDefaultApp(int index)
+{
+    ImageListViewModel* model = list();
+    if (!model)
+        return;
+    const CapturedImage row = model->imageAt(index);
+    if (!row.filePath.isEmpty() && QFileInfo::exists(row.filePath)) {
+        QDesktopServices::openUrl(QUrl::fromLocalFile(row.filePath));
+        return;
+    }
+    if (row.image.isNull()) {
+        AppMessageBox::information(window(), trMain("提示"), trMain("图像数据无效"));
+        return;
+    }
+    const QString temp = AppPaths::cachePath() + QStringLiteral("/temp_%1.png").arg(row.id);
+    QDir().mkpath(AppPaths::cachePath());
+    if (!row.image.save(temp, "PNG")) {
+        AppMessageBox::warning(window(), trMain("错误"), trMain("无法创建临时文件"));
+        return;
+    }
+    QDesktopServices::openUrl(QUrl::fromLocalFile(temp));
+}
+
+void ImageListActions::copyImageToClipboard(int index)
+{
+    ImageListViewModel* model = list();
+    if (!model)
+        return;
+    const CapturedImage row = model->imageAt(index);
+    auto* mime = new QMimeData();
+    if (!row.filePath.isEmpty())
+        mime->setUrls({QUrl::fromLocalFile(row.filePath)});
+    if (!row.image.isNull())
+        mime->setImageData(row.image);
+    QGuiApplication::clipboard()->setMimeData(mime, QClipboard::Clipboard);
+    qInfo() << "Image copied to clipboard, index:" << index;
+}
+
+void ImageListActions::renameImage(int index)
+{
+    if (ImageListWidget* widget = m_context.currentListWidget ? m_context.currentListWidget() : nullptr)
+        widget->startEditing(index);
+}
+
+void ImageListActions::onImageItemRenamed(int index, const QString& newName)
+{
+    ImageListViewModel* model = list();
+    if (!model || busy())
+        return;
+    const QString old = model->imageAt(index).filePath;
+    if (old.isEmpty() || !QFileInfo::exists(old)) {
+        ToastWidget::show(window(), trMain("文件不存在，无法重命名"), ToastWidget::Warning, 2000);
+        model->updateFilePath(index, old);
+        return;
+    }
+    const QFileInfo oldInfo(old);
+    const QString suffix = oldInfo.suffix();
+    QString base = newName;
+    if (base.endsWith(QLatin1Char('.') + suffix, Qt::CaseSensitive))
+        base.chop(suffix.size() + 1);
+    // An empty name would hide the file as ".jpg" and a separator would move
+    // it out of its folder.
+    if (base.isEmpty() || base.contains(QLatin1Char('/')) || base.contains(QDir::separator())) {
+        ToastWidget::show(window(), trMain("重命名失败"), ToastWidget::Error, 2000);
+        model->updateFilePath(index, old);
+        return;
+    }
+    const QString renamed = oldInfo.absolutePath() + QLatin1Char('/') + base + QLatin1Char('.') + suffix;
+    if (renamed == old)
+        return;
+    if (QFileInfo::exists(renamed)) {
+        ToastWidget::show(window(), trMain("同名文件已存在"), ToastWidget::Warning, 2000);
+        model->updateFilePath(index, old);
+        return;
+    }
+    if (QFile::rename(old, renamed)) {
+        model->updateFilePath(index, renamed);
+    } else {
+        ToastWidget::show(window(), trMain("重命名失败"), ToastWidget::Error, 2000);
+        model->updateFilePath(index, old);
+    }
+}
+
+void ImageListActions::deleteImage(int index)
+{
+    ImageListViewModel* model = list();
+    if (!model || busy())
+        return;
+    const CapturedImage row = model->imageAt(index);
+    if (!AppMessageBox::question(window(), trMain("确认删除"), trMain("确定要删除此图像吗？")))
+        return;
+    // The list may have changed while the question was open.
+    if (list() != model)
+        return;
+    if (!row.filePath.isEmpty() && QFileInfo::exists(row.filePath))
+        QFile::remove(row.filePath);
+    model->removeAt(index);
+    qInfo() << "Deleted image at index:" << index;
+}
+
+void ImageListActions::deleteSelectedImages()
+{
+    ImageListViewModel* model = list();
+    if (!model || busy())
+        return;
+    const QList<int> selected = model->selectedIndices();
+    if (selected.isEmpty())
+        return;
+    const QString text = selected.size() == 1 ? trMain("确定要删除选中的图像吗？")
+                                              : trMain("确定要删除选中的 %1 个图像吗？").arg(selected.size());
+    if (!AppMessageBox::question(window(), trMain("确认删除"), text))
+        return;
+    if (list() != model)
+        return;
+    for (int index : selected) {
+        const QString path = model->imageAt(index).filePath;
+        if (!path.isEmpty() && QFileInfo::exists(path))
+            QFile::remove(path);
+    }
+    model->removeSelected();
+    qInfo() << "Deleted" << selected.size() << "images";
+}
