@@ -112,4 +112,4 @@ BENCHMARK(BM_CompositeImage)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 } // namespace
 
-BENCHMARK_MAIN();
+

@@ -536,3 +536,31 @@ TEST(WhiteboardPanel, FlvWithoutFolderOrPrefixGoesToHomeVideosAndNeverOverwrites
         << first.toStdString();
     EXPECT_EQ(second, first.chopped(4) + "_1.flv");
 }
+
+// The cache paints only what changed; it must still equal a full rendering.
+TEST_F(ViewFixture, PartialRepaintMatchesAFullRendering)
+{
+    for (int i = 0; i < 4; ++i)
+        drag({40 + 30 * i, 60}, {400, 300 - 40 * i});
+    view.exportAnnotationsOnly();
+    view.undo();
+    view.setCurrentTool(ToolEraser);
+    drag({400, 140}, {400, 180});
+    view.redo();
+    QCoreApplication::processEvents();
+    const QImage cached = view.exportAnnotationsOnly().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    QImage full(640, 480, QImage::Format_ARGB32_Premultiplied);
+    full.fill(Qt::transparent);
+    QPainter painter(&full);
+    painter.setRenderHint(QPainter::Antialiasing);
+    view.annotationScene()->render(&painter, QRectF(full.rect()), view.annotationScene()->sceneRect());
+    painter.end();
+    int differing = 0;
+    for (int y = 0; y < 480; ++y)
+        for (int x = 0; x < 640; ++x) {
+            const QRgb a = cached.pixel(x, y);
+            const QRgb b = full.pixel(x, y);
+            differing += qAbs(qAlpha(a) - qAlpha(b)) > 2 || qAbs(qRed(a) - qRed(b)) > 2 ? 1 : 0;
+        }
+    EXPECT_EQ(differing, 0);
+}

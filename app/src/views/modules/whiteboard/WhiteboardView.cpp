@@ -64,7 +64,12 @@ void WhiteboardView::setupScene()
 {
     m_scene = new QGraphicsScene(this);
     setScene(m_scene);
-    connect(m_scene, &QGraphicsScene::changed, this, [this] { m_imageChanged = true; });
+    connect(m_scene, &QGraphicsScene::changed, this, [this](const QList<QRectF>& regions) {
+        for (const QRectF& region : regions)
+            markChanged(region.isNull() ? QRectF(region.topLeft(), QSizeF(1, 1)) : region);
+        if (regions.isEmpty())
+            m_imageChanged = true;
+    });
 }
 
 void WhiteboardView::syncWithPreview(SharedPreviewWidget* preview)
@@ -312,7 +317,10 @@ void WhiteboardView::startDrawing(const QPointF& p)
         m_drawing = false;
         break;
     }
-    markChanged();
+    if (m_currentItem)
+        markItemChanged(m_currentItem);
+    else if (m_editedText)
+        markItemChanged(m_editedText);
 }
 
 void WhiteboardView::continueDrawing(const QPointF& q)
@@ -397,9 +405,9 @@ void WhiteboardView::deleteItem(QGraphicsItem* item)
         m_editedText = nullptr;
     if (item == m_currentItem)
         m_currentItem = nullptr;
+    markItemChanged(item);
     m_scene->removeItem(item);
     delete item;
-    markChanged();
 }
 
 void WhiteboardView::finishTextEditing()
@@ -409,6 +417,7 @@ void WhiteboardView::finishTextEditing()
     QGraphicsTextItem* text = m_editedText;
     text->setTextInteractionFlags(Qt::NoTextInteraction);
     text->clearFocus();
+    markItemChanged(text);
     if (!text->toPlainText().trimmed().isEmpty()) {
         m_editedText = nullptr;
         addToHistory();
@@ -417,20 +426,22 @@ void WhiteboardView::finishTextEditing()
         deleteItem(text);
     }
     m_editedText = nullptr;
-    markChanged();
 }
 
 void WhiteboardView::addToHistory()
 {
     while (m_history.size() > m_historyIndex + 1)
         m_history.removeLast();
+    const QList<QGraphicsItem*> before = m_history.isEmpty() ? QList<QGraphicsItem*>() : m_history.last();
     QList<QGraphicsItem*> visible;
     for (QGraphicsItem* item : m_scene->items(Qt::DescendingOrder))
-        if (item->isVisible())
+        if (item->isVisible()) {
             visible.append(item);
+            if (!before.contains(item))
+                markItemChanged(item);
+        }
     m_history.append(visible);
     m_historyIndex = m_history.size() - 1;
-    markChanged();
 }
 
 void WhiteboardView::undo()
@@ -440,10 +451,11 @@ void WhiteboardView::undo()
     const QList<QGraphicsItem*>& current = m_history.at(m_historyIndex);
     const QList<QGraphicsItem*> previous = m_historyIndex > 0 ? m_history.at(m_historyIndex - 1) : QList<QGraphicsItem*>();
     for (QGraphicsItem* item : current)
-        if (!previous.contains(item))
+        if (!previous.contains(item)) {
+            markItemChanged(item);
             item->hide();
+        }
     --m_historyIndex;
-    markChanged();
 }
 
 void WhiteboardView::redo()
@@ -452,8 +464,10 @@ void WhiteboardView::redo()
         return;
     ++m_historyIndex;
     for (QGraphicsItem* item : m_history.at(m_historyIndex))
-        item->show();
-    markChanged();
+        if (!item->isVisible()) {
+            item->show();
+            markItemChanged(item);
+        }
 }
 
 void WhiteboardView::clearAnnotations()
@@ -485,25 +499,71 @@ bool WhiteboardView::canRedo() const
     return m_historyIndex < m_history.size() - 1;
 }
 
+void WhiteboardView::markChanged(const QRectF& sceneRect)
+{
+    m_imageChanged = true;
+    if (sceneRect.isNull())
+        m_fullRedraw = true;
+    else
+        m_dirty |= sceneRect;
+}
+
+void WhiteboardView::markItemChanged(const QGraphicsItem* item)
+{
+    markChanged(item->sceneBoundingRect());
+}
+
 const QImage& WhiteboardView::exportAnnotationsOnly()
 {
+    // Asked on every preview frame while recording: an unchanged cache is
+    // returned before anything walks the scene.
+    if (!m_imageChanged && !m_annotationImage.isNull())
+        return m_annotationImage;
     if (m_scene->items().isEmpty()) {
         m_annotationImage = QImage();
+        m_renderBuffer = QImage();
         m_imageChanged = false;
+        m_fullRedraw = true;
+        m_dirty = QRectF();
         return m_annotationImage;
     }
-    if (m_imageChanged || m_annotationImage.isNull()) {
-        const QRectF rect = m_scene->sceneRect();
-        const QSize size(qRound(rect.width()), qRound(rect.height()));
+    const QRectF rect = m_scene->sceneRect();
+    const QSize size(qRound(rect.width()), qRound(rect.height()));
+    // Painting blends in premultiplied form; drawing straight into the
+    // non-premultiplied image would convert every pixel of every stroke.
+    QRect area(QPoint(0, 0), size);
+    if (m_renderBuffer.size() != size || m_annotationImage.size() != size || m_fullRedraw) {
+        if (m_renderBuffer.size() != size)
+            m_renderBuffer = QImage(size, QImage::Format_ARGB32_Premultiplied);
         if (m_annotationImage.size() != size)
             m_annotationImage = QImage(size, QImage::Format_ARGB32);
-        m_annotationImage.fill(Qt::transparent);
-        QPainter painter(&m_annotationImage);
-        painter.setRenderHint(QPainter::Antialiasing);
-        m_scene->render(&painter, QRectF(m_annotationImage.rect()), rect, Qt::KeepAspectRatio);
-        painter.end();
-        m_imageChanged = false;
+    } else {
+        // Only what changed is painted again; antialiasing reaches a pixel
+        // beyond an item's bounds.
+        area = m_dirty.translated(-rect.topLeft()).toAlignedRect().adjusted(-2, -2, 2, 2) & area;
     }
+    if (!area.isEmpty()) {
+        QPainter painter(&m_renderBuffer);
+        painter.setClipRect(area);
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+        painter.fillRect(area, Qt::transparent);
+        painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+        painter.setRenderHint(QPainter::Antialiasing);
+        if (area.size() == size)
+            m_scene->render(&painter, QRectF(m_renderBuffer.rect()), rect, Qt::KeepAspectRatio);
+        else
+            m_scene->render(&painter, QRectF(area), QRectF(area).translated(rect.topLeft()), Qt::IgnoreAspectRatio);
+        painter.end();
+        for (int y = area.top(); y <= area.bottom(); ++y) {
+            const QRgb* from = reinterpret_cast<const QRgb*>(m_renderBuffer.constScanLine(y));
+            QRgb* to = reinterpret_cast<QRgb*>(m_annotationImage.scanLine(y));
+            for (int x = area.left(); x <= area.right(); ++x)
+                to[x] = qUnpremultiply(from[x]);
+        }
+    }
+    m_imageChanged = false;
+    m_fullRedraw = false;
+    m_dirty = QRectF();
     return m_annotationImage;
 }
 
@@ -512,11 +572,11 @@ QImage WhiteboardView::compositeImage(const QImage& frame)
     if (frame.isNull())
         return QImage();
     QImage result = frame.copy();
-    const QImage& annotations = exportAnnotationsOnly();
-    if (!annotations.isNull()) {
+    if (!exportAnnotationsOnly().isNull()) {
         QPainter painter(&result);
         painter.setRenderHint(QPainter::Antialiasing);
-        painter.drawImage(QPointF(0, 0), annotations);
+        // The premultiplied twin of the annotation image blends without conversion.
+        painter.drawImage(QPointF(0, 0), m_renderBuffer);
     }
     return result;
 }

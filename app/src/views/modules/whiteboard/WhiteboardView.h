@@ -83,7 +83,9 @@ private:
     // Deletes an item and every history reference to it.
     void deleteItem(QGraphicsItem* item);
     void addArrowHead(QGraphicsLineItem* line);
-    void markChanged() { m_imageChanged = true; }
+    // A null rectangle asks for the whole annotation image to be painted again.
+    void markChanged(const QRectF& sceneRect = QRectF());
+    void markItemChanged(const QGraphicsItem* item);
 
     QGraphicsScene* m_scene = nullptr;
     QPointer<SharedPreviewWidget> m_preview;
@@ -102,5 +104,8 @@ private:
     QList<QList<QGraphicsItem*>> m_history;
     int m_historyIndex = -1;
     QImage m_annotationImage;
+    QImage m_renderBuffer;
     bool m_imageChanged = true;
+    bool m_fullRedraw = true;
+    QRectF m_dirty;
 };
