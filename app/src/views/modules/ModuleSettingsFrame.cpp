@@ -162,6 +162,9 @@ QPushButton* makeActionButton(QWidget* parent, const QString& objectName, bool c
     button->setObjectName(objectName);
     button->setCheckable(checkable);
     button->setFixedHeight(80);
+    // The application's push-button rule caps every button at 28 px and is
+    // applied again on each restyle; the action buttons keep their 80 px.
+    button->setStyleSheet(QStringLiteral("min-height: 80px; max-height: 80px;"));
     return button;
 }
 

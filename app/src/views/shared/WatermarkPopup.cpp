@@ -52,6 +52,14 @@ const char* const kPositions[] = {
     QT_TRANSLATE_NOOP("WatermarkPopup", "内容在垂直方向上底部对齐，在水平方向上居中对齐"),
     QT_TRANSLATE_NOOP("WatermarkPopup", "内容在垂直方向上底部对齐，在水平方向上右边对齐")};
 
+// The application's push-button rule gives every button a 60 px minimum
+// width and a 28 px height; these square buttons keep their own size.
+QString squareSize(int side)
+{
+    return QStringLiteral("min-width: %1px; max-width: %1px; min-height: %1px; max-height: %1px; padding: 0px;")
+        .arg(side);
+}
+
 const char* const kImageText = QT_TRANSLATE_NOOP("WatermarkPopup", "图片");
 const char* const kImageTip = QT_TRANSLATE_NOOP("WatermarkPopup", "选择图片水印");
 
@@ -117,10 +125,12 @@ void WatermarkPopup::setupUI()
     m_imageButton = new QPushButton(trw(kImageText), this);
     m_imageButton->setObjectName(QStringLiteral("watermarkImageBtn"));
     m_imageButton->setFixedSize(36, 36);
+    m_imageButton->setStyleSheet(squareSize(36));
     m_imageButton->setToolTip(trw(kImageTip));
     m_imageCloseButton = new QPushButton(m_imageButton);
     m_imageCloseButton->setObjectName(QStringLiteral("watermarkImageCloseBtn"));
     m_imageCloseButton->setFixedSize(16, 16);
+    m_imageCloseButton->setStyleSheet(squareSize(16));
     m_imageCloseButton->move(21, -1);
     m_imageCloseButton->hide();
     auto* closeLabel = new QLabel(QStringLiteral("×"), m_imageCloseButton);
@@ -129,7 +139,9 @@ void WatermarkPopup::setupUI()
     closeLabel->setAlignment(Qt::AlignCenter);
     closeLabel->setAttribute(Qt::WA_TransparentForMouseEvents);
     contentRow->addWidget(m_textEdit, 1);
-    contentRow->addWidget(m_imageButton);
+    // Left-aligned so that in image mode, with the text edit hidden, it does
+    // not float in the middle of the row.
+    contentRow->addWidget(m_imageButton, 0, Qt::AlignLeft | Qt::AlignVCenter);
     grid->addLayout(contentRow, 0, 1);
 
     m_fontCombo = new QComboBox(this);
@@ -231,7 +243,8 @@ void WatermarkPopup::applyColorButton(const QString& colorText)
 {
     m_colorButton->setStyleSheet(QStringLiteral("background-color: %1; border: 1px solid %2; border-radius: %3px;")
                                      .arg(colorText, Theme::border().name())
-                                     .arg(6));
+                                     .arg(6)
+                                 + squareSize(36));
 }
 
 void WatermarkPopup::bindViewModel(PhotoSettingsViewModel* viewModel)
