@@ -94,6 +94,14 @@ const ComboTable& effectTable()
     return table;
 }
 
+const ComboTable& namingTable()
+{
+    static const ComboTable table{{QT_TRANSLATE_NOOP("ModuleSettings", "序列号"), 0},
+                                  {QT_TRANSLATE_NOOP("ModuleSettings", "日期时间"), 1},
+                                  {QT_TRANSLATE_NOOP("ModuleSettings", "无后缀"), 2}};
+    return table;
+}
+
 Skeleton buildSkeleton(QWidget* panel, bool horizontalButtons)
 {
     Skeleton s;
@@ -136,9 +144,19 @@ void finishRows(const Skeleton& skeleton)
 QLabel* addRow(const Skeleton& skeleton, const char* label, QWidget* control)
 {
     auto* l = new QLabel(QCoreApplication::translate("ModuleSettings", label), skeleton.options);
+    l->setProperty("sourceText", QByteArray(label));
     skeleton.rows->addWidget(l);
     skeleton.rows->addWidget(control);
     return l;
+}
+
+void retranslateLabels(QWidget* panel)
+{
+    for (QLabel* label : panel->findChildren<QLabel*>()) {
+        const QByteArray source = label->property("sourceText").toByteArray();
+        if (!source.isEmpty())
+            label->setText(QCoreApplication::translate("ModuleSettings", source.constData()));
+    }
 }
 
 QComboBox* makeCombo(QWidget* parent)

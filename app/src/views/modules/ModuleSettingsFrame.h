@@ -6,6 +6,7 @@
 // out the options while the module's view model is busy.
 
 #include <QList>
+#include <QPointer>
 #include <QString>
 
 #include <functional>
@@ -46,6 +47,8 @@ const ComboTable& intervalTable();
 const ComboTable& photoModeTable();
 const ComboTable& cropTable();
 const ComboTable& effectTable();
+// Serial number, date and time, prefix only.
+const ComboTable& namingTable();
 
 // Panel skeleton: scroll area with "scanOptions" over "photoButtonWidget".
 struct Skeleton {
@@ -57,7 +60,9 @@ struct Skeleton {
 Skeleton buildSkeleton(QWidget* panel, bool horizontalButtons);
 // Adds a stretch after the last row.
 void finishRows(const Skeleton& skeleton);
+// The label keeps its source text, so retranslateLabels can set it again.
 QLabel* addRow(const Skeleton& skeleton, const char* label, QWidget* control);
+void retranslateLabels(QWidget* panel);
 QComboBox* makeCombo(QWidget* parent);
 QLineEdit* makePrefixEdit(QWidget* parent, const QString& prefix);
 QPushButton* makeActionButton(QWidget* parent, const QString& objectName, bool checkable);
@@ -66,6 +71,11 @@ QPushButton* makeActionButton(QWidget* parent, const QString& objectName, bool c
 void applyVariant(QAbstractButton* button, const char* variant, const QString& text);
 // 0 primary (idleText), 1 success "开始", 2 warning "停止".
 void applyScanState(QAbstractButton* button, int state, const char* idleText);
+// The state a photo mode and the button's checked state give.
+inline int scanState(int photoMode, bool checked)
+{
+    return photoMode == 0 ? 0 : 1 + (checked ? 1 : 0);
+}
 
 // Greys out "scanOptions" (and the button unless keepEnabled) while the view
 // model is busy or has captures in flight. Replaces an earlier binding.
@@ -105,5 +115,26 @@ private:
     int m_ticks = 0;
     bool m_autoRun = false;
 };
+
+// The series calls of a view model with a photo mode (Document, Barcode):
+// nothing without a bound view model; automatic runs start with the interval.
+template <class ViewModel>
+ScanSeries::Calls viewModelScanCalls(const QPointer<ViewModel>& vm, std::function<void()> periodCapture,
+                                     std::function<void()> updateStyle)
+{
+    ScanSeries::Calls calls;
+    calls.active = [&vm] { return !vm.isNull(); };
+    calls.busy = [&vm] { return vm->isBusy() || vm->scanProcessingCount() > 0; };
+    calls.single = [&vm] { vm->scan(); };
+    calls.startAuto = [&vm](int interval) {
+        vm->setTimedInterval(interval);
+        vm->startAutoScan();
+    };
+    calls.stopAuto = [&vm] { vm->stopAutoScan(); };
+    calls.notify = [&vm](int seconds) { vm->notifyCountdown(seconds); };
+    calls.periodCapture = std::move(periodCapture);
+    calls.updateStyle = std::move(updateStyle);
+    return calls;
+}
 
 } // namespace modulepanel

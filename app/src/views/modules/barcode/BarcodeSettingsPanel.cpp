@@ -37,7 +37,7 @@ const ComboTable& formatTable()
     return table;
 }
 
-const ComboTable& namingTable()
+const ComboTable& barcodeNamingTable()
 {
     static const ComboTable table{{QT_TRANSLATE_NOOP("ModuleSettings", "序列号"), 0},
                                   {QT_TRANSLATE_NOOP("ModuleSettings", "日期时间"), 1},
@@ -55,19 +55,9 @@ BarcodeSettingsPanel::BarcodeSettingsPanel(QWidget* parent) : QWidget(parent)
     initComboBoxItems();
     setupConnections();
 
-    ScanSeries::Calls calls;
-    calls.active = [this] { return !m_viewModel.isNull(); };
-    calls.busy = [this] { return m_viewModel->isBusy() || m_viewModel->scanProcessingCount() > 0; };
-    calls.single = [this] { m_viewModel->scan(); };
-    calls.startAuto = [this](int interval) {
-        m_viewModel->setTimedInterval(interval);
-        m_viewModel->startAutoScan();
-    };
-    calls.stopAuto = [this] { m_viewModel->stopAutoScan(); };
-    calls.notify = [this](int seconds) { m_viewModel->notifyCountdown(seconds); };
-    calls.periodCapture = [this] { m_viewModel->capture(); };
-    calls.updateStyle = [this] { updateButtonStyle(); };
-    m_series = std::make_unique<ScanSeries>(m_photoModeCombo, m_intervalCombo, m_scanButton, m_timer, calls);
+    m_series = std::make_unique<ScanSeries>(
+        m_photoModeCombo, m_intervalCombo, m_scanButton, m_timer,
+        viewModelScanCalls(m_viewModel, [this] { m_viewModel->capture(); }, [this] { updateButtonStyle(); }));
 }
 
 BarcodeSettingsPanel::~BarcodeSettingsPanel()
@@ -112,7 +102,7 @@ void BarcodeSettingsPanel::initComboBoxItems()
     fillCombo(m_cropCombo, cropTable());
     fillCombo(m_effectCombo, effectTable());
     fillCombo(m_formatCombo, formatTable());
-    fillCombo(m_namingCombo, namingTable());
+    fillCombo(m_namingCombo, barcodeNamingTable());
 }
 
 void BarcodeSettingsPanel::setupConnections()
@@ -182,7 +172,7 @@ void BarcodeSettingsPanel::updateButtonStyle()
 {
     if (!m_viewModel)
         return;
-    setButtonStyle(m_viewModel->photoMode() == 0 ? 0 : 1 + (m_scanButton->isChecked() ? 1 : 0));
+    setButtonStyle(scanState(m_viewModel->photoMode(), m_scanButton->isChecked()));
 }
 
 void BarcodeSettingsPanel::changeEvent(QEvent* event)
@@ -194,15 +184,8 @@ void BarcodeSettingsPanel::changeEvent(QEvent* event)
 
 void BarcodeSettingsPanel::retranslateUI()
 {
+    retranslateLabels(this);
     const auto tr = [](const char* text) { return QCoreApplication::translate("ModuleSettings", text); };
-    m_photoModeLabel->setText(tr("拍照模式"));
-    m_intervalLabel->setText(tr("拍照间隔"));
-    m_scanModeLabel->setText(tr("扫码模式"));
-    m_cropLabel->setText(tr("裁剪选择"));
-    m_effectLabel->setText(tr("输出效果"));
-    m_formatLabel->setText(tr("输出格式"));
-    m_namingLabel->setText(tr("命名方式"));
-    m_prefixLabel->setText(tr("命名前缀"));
     m_prefixEdit->setPlaceholderText(tr("输入前缀"));
     m_scanButton->setText(tr("扫描"));
     refillCombo(m_photoModeCombo, photoModeTable());
@@ -210,7 +193,7 @@ void BarcodeSettingsPanel::retranslateUI()
     refillCombo(m_cropCombo, cropTable());
     refillCombo(m_effectCombo, effectTable());
     refillCombo(m_formatCombo, formatTable());
-    refillCombo(m_namingCombo, namingTable());
+    refillCombo(m_namingCombo, barcodeNamingTable());
     updateButtonStyle();
 }
 

@@ -40,14 +40,6 @@ const ComboTable& formatTable()
     return table;
 }
 
-const ComboTable& namingTable()
-{
-    static const ComboTable table{{QT_TRANSLATE_NOOP("ModuleSettings", "序列号"), 0},
-                                  {QT_TRANSLATE_NOOP("ModuleSettings", "日期时间"), 1},
-                                  {QT_TRANSLATE_NOOP("ModuleSettings", "无后缀"), 2}};
-    return table;
-}
-
 bool isOcrFormat(int format)
 {
     return format >= 5 && format <= 7;
@@ -67,19 +59,9 @@ DocumentSettingsPanel::DocumentSettingsPanel(QWidget* parent) : QWidget(parent)
     initComboBoxItems();
     setupConnections();
 
-    ScanSeries::Calls calls;
-    calls.active = [this] { return !m_viewModel.isNull(); };
-    calls.busy = [this] { return m_viewModel->isBusy() || m_viewModel->scanProcessingCount() > 0; };
-    calls.single = [this] { m_viewModel->scan(); };
-    calls.startAuto = [this](int interval) {
-        m_viewModel->setTimedInterval(interval);
-        m_viewModel->startAutoScan();
-    };
-    calls.stopAuto = [this] { m_viewModel->stopAutoScan(); };
-    calls.notify = [this](int seconds) { m_viewModel->notifyCountdown(seconds); };
-    calls.periodCapture = [this] { doScan(); };
-    calls.updateStyle = [this] { updateButtonStyle(); };
-    m_series = std::make_unique<ScanSeries>(m_photoModeCombo, m_intervalCombo, m_scanButton, m_timer, calls);
+    m_series = std::make_unique<ScanSeries>(
+        m_photoModeCombo, m_intervalCombo, m_scanButton, m_timer,
+        viewModelScanCalls(m_viewModel, [this] { doScan(); }, [this] { updateButtonStyle(); }));
 }
 
 DocumentSettingsPanel::~DocumentSettingsPanel()
@@ -284,7 +266,7 @@ void DocumentSettingsPanel::updateButtonStyle()
 {
     if (!m_viewModel)
         return;
-    setButtonStyle(m_viewModel->photoMode() == 0 ? 0 : 1 + (m_scanButton->isChecked() ? 1 : 0));
+    setButtonStyle(scanState(m_viewModel->photoMode(), m_scanButton->isChecked()));
 }
 
 void DocumentSettingsPanel::changeEvent(QEvent* event)
@@ -296,16 +278,8 @@ void DocumentSettingsPanel::changeEvent(QEvent* event)
 
 void DocumentSettingsPanel::retranslateUI()
 {
+    retranslateLabels(this);
     const auto tr = [](const char* text) { return QCoreApplication::translate("ModuleSettings", text); };
-    m_photoModeLabel->setText(tr("拍照模式"));
-    m_intervalLabel->setText(tr("拍照间隔"));
-    m_scanModeLabel->setText(tr("扫描模式"));
-    m_cropLabel->setText(tr("裁剪选择"));
-    m_effectLabel->setText(tr("输出效果"));
-    m_formatLabel->setText(tr("输出格式"));
-    m_ocrLangLabel->setText(tr("识别语言"));
-    m_namingLabel->setText(tr("命名方式"));
-    m_prefixLabel->setText(tr("命名前缀"));
     m_prefixEdit->setPlaceholderText(tr("输入前缀"));
     m_scanButton->setText(tr("扫描"));
     m_exportButton->setText(tr("导出"));

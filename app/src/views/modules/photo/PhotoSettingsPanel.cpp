@@ -24,14 +24,6 @@ const ComboTable& formatTable()
     return table;
 }
 
-const ComboTable& namingTable()
-{
-    static const ComboTable table{{QT_TRANSLATE_NOOP("ModuleSettings", "序列号"), 0},
-                                  {QT_TRANSLATE_NOOP("ModuleSettings", "日期时间"), 1},
-                                  {QT_TRANSLATE_NOOP("ModuleSettings", "无后缀"), 2}};
-    return table;
-}
-
 constexpr CaptureProcessor::CropMode cropMap[] = {CaptureProcessor::NoCrop, CaptureProcessor::AutoCropSingle,
                                                   CaptureProcessor::AutoCropMulti, CaptureProcessor::CustomPolygon,
                                                   CaptureProcessor::CustomRectangle};
@@ -191,7 +183,7 @@ void PhotoSettingsPanel::setPhotoButtonStyle(int state)
 
 void PhotoSettingsPanel::updatePhotoButtonStyle()
 {
-    setPhotoButtonStyle(currentComboValue(m_photoModeCombo) == 0 ? 0 : 1 + (m_photoButton->isChecked() ? 1 : 0));
+    setPhotoButtonStyle(scanState(currentComboValue(m_photoModeCombo), m_photoButton->isChecked()));
 }
 
 void PhotoSettingsPanel::changeEvent(QEvent* event)
@@ -203,14 +195,8 @@ void PhotoSettingsPanel::changeEvent(QEvent* event)
 
 void PhotoSettingsPanel::retranslateUI()
 {
+    retranslateLabels(this);
     const auto tr = [](const char* text) { return QCoreApplication::translate("ModuleSettings", text); };
-    m_photoModeLabel->setText(tr("拍照模式"));
-    m_intervalLabel->setText(tr("拍照间隔"));
-    m_cropLabel->setText(tr("裁剪选择"));
-    m_effectLabel->setText(tr("输出效果"));
-    m_formatLabel->setText(tr("输出格式"));
-    m_namingLabel->setText(tr("命名方式"));
-    m_prefixLabel->setText(tr("命名前缀"));
     m_prefixEdit->setPlaceholderText(tr("输入前缀"));
     refillCombo(m_photoModeCombo, photoModeTable());
     refillCombo(m_cropCombo, cropTable());

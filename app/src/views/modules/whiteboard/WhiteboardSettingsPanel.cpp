@@ -26,14 +26,6 @@ const ComboTable& formatTable()
     return table;
 }
 
-const ComboTable& namingTable()
-{
-    static const ComboTable table{{QT_TRANSLATE_NOOP("ModuleSettings", "序列号"), 0},
-                                  {QT_TRANSLATE_NOOP("ModuleSettings", "日期时间"), 1},
-                                  {QT_TRANSLATE_NOOP("ModuleSettings", "无后缀"), 2}};
-    return table;
-}
-
 QString trm(const char* text)
 {
     return QCoreApplication::translate("ModuleSettings", text);
@@ -157,10 +149,7 @@ void WhiteboardSettingsPanel::changeEvent(QEvent* event)
 
 void WhiteboardSettingsPanel::retranslateUI()
 {
-    m_effectLabel->setText(trm("输出效果"));
-    m_formatLabel->setText(trm("输出格式"));
-    m_namingLabel->setText(trm("命名方式"));
-    m_prefixLabel->setText(trm("命名前缀"));
+    retranslateLabels(this);
     m_prefixEdit->setPlaceholderText(trm("输入前缀"));
     refillCombo(m_effectCombo, effectTable());
     refillCombo(m_namingCombo, namingTable());
