@@ -399,3 +399,25 @@ TEST(PreviewDetection, StaleResultsAreDroppedButTheRunEnds)
     EXPECT_FALSE(rig.vm.previewDetection().scheduler().isRunning());
     rig.vm.endScanProcessing();
 }
+
+TEST(DocumentViewModel, ACacheCaptureFillsItsOwnTileAfterAnotherWasDeleted)
+{
+    DocumentRig rig;
+    rig.vm.setScanMode(1);
+    rig.fillCache(rig.multiCache, 2);
+    const CachedImage kept = rig.multiCache.imageAt(1);
+    rig.show(onePage(1280, 720, 71));
+    const int serial = rig.vm.nextSerial();
+    rig.vm.scan();
+    ASSERT_EQ(rig.multiCache.count(), 3);
+    ASSERT_TRUE(rig.multiCache.imageAt(2).loading);
+    rig.multiCache.removeAt(0); // the user deletes a tile meanwhile
+    ASSERT_TRUE(rig.waitScan());
+    ASSERT_EQ(rig.multiCache.count(), 2);
+    EXPECT_EQ(rig.multiCache.imageAt(0).id, kept.id);
+    EXPECT_TRUE(QFileInfo::exists(rig.multiCache.imageAt(0).filePath));
+    EXPECT_FALSE(rig.multiCache.imageAt(1).loading);
+    EXPECT_TRUE(QFileInfo::exists(rig.multiCache.imageAt(1).filePath));
+    EXPECT_EQ(rig.list.count(), 0);
+    EXPECT_EQ(rig.vm.nextSerial(), serial); // a cache capture takes no number
+}

@@ -32,9 +32,8 @@ bool textOnlyFormat(int format) { return format == 5 || format == 7; }
 
 BarcodeViewModel::BarcodeViewModel(QObject* parent)
     : BaseViewModel(parent)
-    , m_detection(
-          this, [this](bool multiple) { return m_cropSelection == (multiple ? 2 : 1); },
-          [this](const DetectionResult& r) { emit detectionUpdated(r); },
+    , m_crop(
+          this, [this](const DetectionResult& r) { emit detectionUpdated(r); },
           [this](const MultiDetectionResult& r) { emit multiDetectionUpdated(r); })
     , m_timedScanTimer(new QTimer(this))
     , m_autoDetectTimer(new QTimer(this))
@@ -67,7 +66,7 @@ void BarcodeViewModel::setSharedCameraViewModel(SharedCameraViewModel* camera)
 void BarcodeViewModel::setDocumentDetector(DocumentDetector* detector)
 {
     m_detector = detector;
-    m_detection.setDetector(detector);
+    m_crop.setDetector(detector);
     if (m_processor && detector)
         m_processor->setDetector(detector);
     restoreDetectorState();
@@ -87,39 +86,16 @@ void BarcodeViewModel::setSavePath(const QString& path)
         m_nextSerial = OutputService::detectNextSerial(path, NamingSerial, m_namePrefix);
 }
 
-void BarcodeViewModel::setEdgeRestore(bool on)
-{
-    m_edgeRestore = on;
-    if (m_detector && isModuleActive())
-        m_detector->setEdgeRestore(on);
-}
+void BarcodeViewModel::setEdgeRestore(bool on) { m_crop.setEdgeRestore(on); }
 
-void BarcodeViewModel::setEdgeReplace(bool on)
-{
-    m_edgeReplace = on;
-    if (m_detector && isModuleActive())
-        m_detector->setEdgeReplace(on);
-}
+void BarcodeViewModel::setEdgeReplace(bool on) { m_crop.setEdgeReplace(on); }
 
-void BarcodeViewModel::restoreDetectorState()
-{
-    if (!m_detector || !isModuleActive())
-        return;
-    m_detection.configure(m_cropSelection == 2, m_cropSelection == 1 || m_cropSelection == 2, m_edgeRestore,
-                          m_edgeReplace);
-}
+void BarcodeViewModel::restoreDetectorState() { m_crop.restoreDetector(); }
 
 void BarcodeViewModel::setModuleActive(bool active)
 {
     BaseViewModel::setModuleActive(active);
-    m_detection.invalidate();
-    if (isModuleActive()) {
-        restoreDetectorState();
-        return;
-    }
-    m_detection.disable();
-    emit detectionUpdated(DetectionResult());
-    emit multiDetectionUpdated(MultiDetectionResult());
+    m_crop.setActive(true);
 }
 
 #define BARCODE_SETTER(setter, member, type, signal)                                                             \
@@ -143,61 +119,17 @@ BARCODE_SETTER(setNamePrefix, m_namePrefix, const QString&, namePrefixChanged)
 
 void BarcodeViewModel::setCropSelection(int selection)
 {
-    if (selection == m_cropSelection)
-        return;
-    m_cropSelection = selection;
-    m_detection.clearResults();
-    m_detection.invalidate();
-    restoreDetectorState();
-    if (selection != 1 && selection != 2) {
-        emit detectionUpdated(DetectionResult());
-        emit multiDetectionUpdated(MultiDetectionResult());
-    }
-    if (m_selection && isModuleActive()) {
-        if (selection != 3 && selection != 4)
-            m_selection->clearSelection();
-        else
-            makeSelection();
-    }
-    emit cropSelectionChanged();
+    if (m_crop.change(selection, true))
+        emit cropSelectionChanged();
 }
 
-void BarcodeViewModel::makeSelection()
-{
-    modulecapture::makeSelection(m_selection, m_cropSelection == 3, m_lastFrameSize);
-}
+void BarcodeViewModel::applyCustomCropSelection(bool force) { m_crop.applyCustomSelection(force); }
 
-void BarcodeViewModel::applyCustomCropSelection(bool force)
-{
-    if (!m_selection || !isModuleActive())
-        return;
-    if (m_cropSelection != 3 && m_cropSelection != 4) {
-        if (force)
-            m_selection->clearSelection();
-        return;
-    }
-    if (force || !selectionUsable(m_selection))
-        makeSelection();
-}
-
-void BarcodeViewModel::onFrameReceived(const QImage& frame)
-{
-    if (!isModuleActive())
-        return;
-    if (!frame.isNull()) {
-        m_lastFrameSize = frame.size();
-        if (m_selection)
-            m_selection->setImageSize(frame.size());
-    }
-    if ((m_cropSelection == 3 || m_cropSelection == 4) && m_selection && !selectionUsable(m_selection))
-        makeSelection();
-    if ((m_cropSelection == 1 || m_cropSelection == 2) && !frame.isNull())
-        updateDetection(frame);
-}
+void BarcodeViewModel::onFrameReceived(const QImage& frame) { m_crop.onFrame(frame); }
 
 void BarcodeViewModel::updateDetection(const QImage& frame)
 {
-    m_detection.update(frame, m_cropSelection == 2);
+    m_crop.detection().update(frame, m_crop.value() == 2);
 }
 
 QImage BarcodeViewModel::processImage(const QImage& image)
@@ -258,10 +190,11 @@ void BarcodeViewModel::performScan()
     beginScanProcessing();
     CaptureProcessor::ProcessParams params;
     if (m_processor)
-        params = processParams(m_cropSelection, m_outputEffect, m_selection, m_edgeRestore, m_edgeReplace);
+        params = processParams(m_crop.value(), m_outputEffect, m_crop.selection(), m_crop.edgeRestore(),
+                               m_crop.edgeReplace());
     const int maxSymbols = m_barcodeScanMode == 0 ? 1 : 0;
     const bool textOnly = textOnlyFormat(m_outputFormat);
-    const bool customRectangle = m_cropSelection == 4;
+    const bool customRectangle = m_crop.value() == 4;
     CaptureProcessor* processor = m_processor;
     BarcodeService* barcodes = m_barcodes;
     runBackgroundTask([this, processor, barcodes, frame, params, maxSymbols, textOnly, customRectangle] {
@@ -483,14 +416,8 @@ void BarcodeViewModel::notifyCountdown(int remaining)
 
 void BarcodeViewModel::onTimedScanTimer()
 {
-    if (isBusy() || isShuttingDown())
-        return;
-    --m_timedCountdown;
-    emit countdownTick(m_timedCountdown);
-    if (m_timedCountdown <= 0) {
-        performScan();
-        m_timedCountdown = m_timedInterval;
-    }
+    timedScanTick(
+        this, m_timedCountdown, m_timedInterval, [this](int n) { emit countdownTick(n); }, [this] { performScan(); });
 }
 
 void BarcodeViewModel::startAutoScan()
@@ -504,13 +431,8 @@ void BarcodeViewModel::startAutoScan()
 
 void BarcodeViewModel::stopAutoScan()
 {
-    if (!m_auto.running)
-        return;
-    m_autoDetectTimer->stop();
-    m_autoCaptureTimer->stop();
-    m_auto.reset();
-    emit countdownTick(0);
-    emit autoScanStateChanged(false);
+    if (m_auto.stop(m_autoDetectTimer, m_autoCaptureTimer, [this](int n) { emit countdownTick(n); }))
+        emit autoScanStateChanged(false);
 }
 
 bool BarcodeViewModel::detectAutoFrameChange(const QImage& frame)
@@ -524,36 +446,28 @@ bool BarcodeViewModel::detectAutoFrameChange(const QImage& frame)
 
 void BarcodeViewModel::onAutoDetectTimer()
 {
-    if (isBusy() || isShuttingDown() || !m_auto.running || !m_camera)
-        return;
-    const QImage frame = m_camera->currentFrame();
-    if (frame.isNull())
-        return;
-    const auto step = m_auto.detect(
-        frame, [this](const QImage& f) { return detectAutoFrameChange(f); }, 5, m_timedInterval);
-    if (step == AutoCaptureMachine::Step::CountdownStarted) {
-        emit countdownTick(m_auto.countdown);
-        m_autoCaptureTimer->start(1000);
-    }
+    m_auto.detectTick(
+        this, m_camera, [this](const QImage& f) { return detectAutoFrameChange(f); }, 5, m_timedInterval,
+        m_autoCaptureTimer, [this](int n) { emit countdownTick(n); }, "[AutoScan]");
 }
 
 void BarcodeViewModel::onAutoCaptureTimer()
 {
-    if (isBusy() || isShuttingDown())
-        return;
-    if (!m_auto.running || m_auto.state != AutoCaptureMachine::Countdown) {
-        m_autoCaptureTimer->stop();
-        return;
-    }
-    bool captureNow = false;
-    const int tick = m_auto.countdownStep(&captureNow);
-    if (!captureNow) {
-        emit countdownTick(tick);
-        return;
-    }
-    m_autoCaptureTimer->stop();
-    emit countdownTick(0);
-    performScan();
+    m_auto.countdownTimerTick(
+        this, m_autoCaptureTimer, [this](int n) { emit countdownTick(n); }, [this] { performScan(); }, "[AutoScan]");
+}
+
+std::vector<IntSetting> BarcodeViewModel::intSettings()
+{
+    return {
+        {"barcode_scan_mode", [this] { return m_barcodeScanMode; }, [this](int v) { setBarcodeScanMode(v); }},
+        {"photo_mode", [this] { return m_photoMode; }, [this](int v) { setPhotoMode(v); }},
+        {"timed_interval", [this] { return m_timedInterval; }, [this](int v) { setTimedInterval(v); }},
+        {"crop_selection", [this] { return m_crop.value(); }, [this](int v) { setCropSelection(v); }},
+        {"output_effect", [this] { return m_outputEffect; }, [this](int v) { setOutputEffect(v); }},
+        {"output_format", [this] { return m_outputFormat; }, [this](int v) { setOutputFormat(v); }},
+        {"naming_method", [this] { return m_namingMethod; }, [this](int v) { setNamingMethod(v); }},
+    };
 }
 
 void BarcodeViewModel::loadConfig(ConfigService* config)
@@ -568,20 +482,7 @@ void BarcodeViewModel::loadConfig(ConfigService* config)
         setNamePrefix(QStringLiteral("IMG"));
         return;
     }
-    if (o.contains("barcode_scan_mode"))
-        setBarcodeScanMode(o.value("barcode_scan_mode").toInt());
-    if (o.contains("photo_mode"))
-        setPhotoMode(o.value("photo_mode").toInt());
-    if (o.contains("timed_interval"))
-        setTimedInterval(o.value("timed_interval").toInt());
-    if (o.contains("crop_selection"))
-        setCropSelection(o.value("crop_selection").toInt());
-    if (o.contains("output_effect"))
-        setOutputEffect(o.value("output_effect").toInt());
-    if (o.contains("output_format"))
-        setOutputFormat(o.value("output_format").toInt());
-    if (o.contains("naming_method"))
-        setNamingMethod(o.value("naming_method").toInt());
+    loadIntSettings(o, intSettings());
     if (o.contains("name_prefix"))
         setNamePrefix(o.value("name_prefix").toString());
     const QString folder = o.value("save_path").toString();
@@ -596,13 +497,7 @@ void BarcodeViewModel::saveConfig(ConfigService* config)
     if (!config)
         return;
     QJsonObject o;
-    o.insert("barcode_scan_mode", m_barcodeScanMode);
-    o.insert("photo_mode", m_photoMode);
-    o.insert("timed_interval", m_timedInterval);
-    o.insert("crop_selection", m_cropSelection);
-    o.insert("output_effect", m_outputEffect);
-    o.insert("output_format", m_outputFormat);
-    o.insert("naming_method", m_namingMethod);
+    saveIntSettings(o, intSettings());
     o.insert("name_prefix", m_namePrefix);
     o.insert("save_path", m_savePath);
     config->setModuleConfig(kModule, o);

@@ -52,7 +52,7 @@ public:
     int barcodeScanMode() const { return m_barcodeScanMode; }
     int photoMode() const { return m_photoMode; }
     int timedInterval() const { return m_timedInterval; }
-    int cropSelection() const { return m_cropSelection; }
+    int cropSelection() const { return m_crop.value(); }
     int outputEffect() const { return m_outputEffect; }
     int outputFormat() const { return m_outputFormat; }
     int namingMethod() const { return m_namingMethod; }
@@ -61,7 +61,7 @@ public:
     QString savePath() const { return m_savePath; }
     bool isAutoScanRunning() const { return m_auto.running; }
     int autoScanState() const { return m_auto.state; }
-    const modulecapture::PreviewDetection& previewDetection() const { return m_detection; }
+    const modulecapture::PreviewDetection& previewDetection() const { return m_crop.detection(); }
 
     void setSharedCameraViewModel(SharedCameraViewModel* camera);
     void setImageListViewModel(ImageListViewModel* list) { m_imageList = list; }
@@ -69,7 +69,7 @@ public:
     void setOutputService(OutputService* service) { m_output = service; }
     void setBarcodeService(BarcodeService* service) { m_barcodes = service; }
     void setDocumentDetector(DocumentDetector* detector);
-    void setSelectionViewModel(SelectionViewModel* selection) { m_selection = selection; }
+    void setSelectionViewModel(SelectionViewModel* selection) { m_crop.setSelection(selection); }
     void setCaptureProcessor(CaptureProcessor* processor);
     void setConfigService(ConfigService* config) { m_config = config; }
     void setSavePath(const QString& path);
@@ -140,9 +140,9 @@ private slots:
     void onAutoCaptureTimer();
 
 private:
+    std::vector<modulecapture::IntSetting> intSettings();
     void performScan();
     void completeScan(const QList<CropEntry>& entries, bool textOnly);
-    void makeSelection();
     // Appends the codes' texts; false (reported) when the file cannot take them.
     bool appendTextFile(const QString& path, const QList<BarcodeResult>& results);
 
@@ -152,26 +152,21 @@ private:
     OutputService* m_output = nullptr;
     BarcodeService* m_barcodes = nullptr;
     DocumentDetector* m_detector = nullptr;
-    SelectionViewModel* m_selection = nullptr;
     CaptureProcessor* m_processor = nullptr;
     ConfigService* m_config = nullptr;
 
     int m_barcodeScanMode = 0;
     int m_photoMode = 0;
     int m_timedInterval = 5;
-    int m_cropSelection = 0;
     int m_outputEffect = 0;
     int m_outputFormat = 2;
     int m_namingMethod = 0;
     QString m_namePrefix = QStringLiteral("BC");
-    bool m_edgeRestore = false;
-    bool m_edgeReplace = false;
 
     QString m_savePath;
     int m_nextSerial = 1;
-    QSize m_lastFrameSize{-1, -1};
     QList<BarcodeResult> m_lastCodes;
-    modulecapture::PreviewDetection m_detection;
+    modulecapture::ModuleCrop m_crop;
 
     QTimer* m_timedScanTimer;
     QTimer* m_autoDetectTimer;

@@ -39,9 +39,8 @@ void dropEmptyClaim(const QString& claimed, const QString& written)
 
 DocumentViewModel::DocumentViewModel(QObject* parent)
     : BaseViewModel(parent)
-    , m_detection(
-          this, [this](bool multiple) { return m_cropSelection == (multiple ? 2 : 1); },
-          [this](const DetectionResult& r) { emit detectionUpdated(r); },
+    , m_crop(
+          this, [this](const DetectionResult& r) { emit detectionUpdated(r); },
           [this](const MultiDetectionResult& r) { emit multiDetectionUpdated(r); })
     , m_timedScanTimer(new QTimer(this))
     , m_autoDetectTimer(new QTimer(this))
@@ -113,7 +112,7 @@ void DocumentViewModel::checkOcrAvailable()
 void DocumentViewModel::setDocumentDetector(DocumentDetector* detector)
 {
     m_detector = detector;
-    m_detection.setDetector(detector);
+    m_crop.setDetector(detector);
     if (m_processor && detector)
         m_processor->setDetector(detector);
     restoreDetectorState();
@@ -126,22 +125,12 @@ void DocumentViewModel::setCaptureProcessor(CaptureProcessor* processor)
         processor->setDetector(m_detector);
 }
 
-void DocumentViewModel::restoreDetectorState()
-{
-    if (!m_detector || !isModuleActive())
-        return;
-    m_detection.configure(m_cropSelection == 2, m_cropSelection == 1 || m_cropSelection == 2, m_edgeRestore,
-                          m_edgeReplace);
-}
+void DocumentViewModel::restoreDetectorState() { m_crop.restoreDetector(); }
 
 void DocumentViewModel::setModuleActive(bool active)
 {
     BaseViewModel::setModuleActive(active);
-    m_detection.invalidate();
-    if (isModuleActive())
-        restoreDetectorState();
-    else
-        m_detection.disable();
+    m_crop.setActive(false);
 }
 
 void DocumentViewModel::setSavePath(const QString& path)
@@ -151,19 +140,9 @@ void DocumentViewModel::setSavePath(const QString& path)
         m_nextSerial = OutputService::detectNextSerial(path, NamingSerial, m_namePrefix);
 }
 
-void DocumentViewModel::setEdgeRestore(bool on)
-{
-    m_edgeRestore = on;
-    if (m_detector && isModuleActive())
-        m_detector->setEdgeRestore(on);
-}
+void DocumentViewModel::setEdgeRestore(bool on) { m_crop.setEdgeRestore(on); }
 
-void DocumentViewModel::setEdgeReplace(bool on)
-{
-    m_edgeReplace = on;
-    if (m_detector && isModuleActive())
-        m_detector->setEdgeReplace(on);
-}
+void DocumentViewModel::setEdgeReplace(bool on) { m_crop.setEdgeReplace(on); }
 
 #define DOCUMENT_SETTER(setter, member, type, signal)                                                            \
     void DocumentViewModel::setter(type value)                                                                  \
@@ -203,61 +182,17 @@ void DocumentViewModel::setScanMode(int mode)
 
 void DocumentViewModel::setCropSelection(int selection)
 {
-    if (selection == m_cropSelection)
-        return;
-    m_cropSelection = selection;
-    m_detection.clearResults();
-    m_detection.invalidate();
-    restoreDetectorState();
-    if (selection != 1 && selection != 2) {
-        emit detectionUpdated(DetectionResult());
-        emit multiDetectionUpdated(MultiDetectionResult());
-    }
-    if (m_selection && isModuleActive()) {
-        if (selection != 3 && selection != 4)
-            m_selection->clearSelection();
-        else
-            makeSelection();
-    }
-    emit cropSelectionChanged();
+    if (m_crop.change(selection, true))
+        emit cropSelectionChanged();
 }
 
-void DocumentViewModel::makeSelection()
-{
-    modulecapture::makeSelection(m_selection, m_cropSelection == 3, m_lastFrameSize);
-}
+void DocumentViewModel::applyCustomCropSelection(bool force) { m_crop.applyCustomSelection(force); }
 
-void DocumentViewModel::applyCustomCropSelection(bool force)
-{
-    if (!m_selection || !isModuleActive())
-        return;
-    if (m_cropSelection != 3 && m_cropSelection != 4) {
-        if (force)
-            m_selection->clearSelection();
-        return;
-    }
-    if (force || !selectionUsable(m_selection))
-        makeSelection();
-}
-
-void DocumentViewModel::onFrameReceived(const QImage& frame)
-{
-    if (!isModuleActive())
-        return;
-    if (!frame.isNull()) {
-        m_lastFrameSize = frame.size();
-        if (m_selection)
-            m_selection->setImageSize(frame.size());
-    }
-    if ((m_cropSelection == 3 || m_cropSelection == 4) && m_selection && !selectionUsable(m_selection))
-        makeSelection();
-    if (m_cropSelection == 1 || m_cropSelection == 2)
-        updateDetection(frame);
-}
+void DocumentViewModel::onFrameReceived(const QImage& frame) { m_crop.onFrame(frame); }
 
 void DocumentViewModel::updateDetection(const QImage& frame)
 {
-    m_detection.update(frame, m_cropSelection == 2);
+    m_crop.detection().update(frame, m_crop.value() == 2);
 }
 
 ImageProcessParams DocumentViewModel::buildSaveParams() const
@@ -269,8 +204,8 @@ ImageProcessParams DocumentViewModel::buildSaveParams() const
     if (m_namingMethod >= 0 && m_namingMethod <= 2)
         params.namingRule = NamingRule(m_namingMethod);
     params.customPrefix = m_namePrefix;
-    params.edgeRestore = m_edgeRestore;
-    params.edgeReplace = m_edgeReplace;
+    params.edgeRestore = m_crop.edgeRestore();
+    params.edgeReplace = m_crop.edgeReplace();
     if (m_config) {
         if (params.outputFormat == FormatPdf)
             params.jpegQuality = m_config->pdfImgCompressionQuality();
@@ -284,12 +219,12 @@ QImage DocumentViewModel::processImage(const QImage& image)
 {
     if (!m_processor)
         return image.copy();
-    CaptureProcessor::ProcessParams params =
-        processParams(m_cropSelection, m_outputEffect, m_selection, m_edgeRestore, m_edgeReplace);
-    if (m_cropSelection == 1)
-        params.detection = m_detection.last();
-    else if (m_cropSelection == 2)
-        params.multiDetection = m_detection.lastMultiple();
+    CaptureProcessor::ProcessParams params = processParams(m_crop.value(), m_outputEffect, m_crop.selection(),
+                                                           m_crop.edgeRestore(), m_crop.edgeReplace());
+    if (m_crop.value() == 1)
+        params.detection = m_crop.detection().last();
+    else if (m_crop.value() == 2)
+        params.multiDetection = m_crop.detection().lastMultiple();
     const CaptureProcessor::ProcessResult result = m_processor->process(image, params);
     return result.success ? result.image : QImage();
 }
@@ -328,7 +263,8 @@ void DocumentViewModel::performScan()
 
     CaptureProcessor::ProcessParams params;
     if (m_processor)
-        params = processParams(m_cropSelection, m_outputEffect, m_selection, m_edgeRestore, m_edgeReplace);
+        params = processParams(m_crop.value(), m_outputEffect, m_crop.selection(), m_crop.edgeRestore(),
+                               m_crop.edgeReplace());
     const WatermarkConfig watermark = m_photoSettings ? m_photoSettings->params().watermark : WatermarkConfig();
     const ImageProcessParams saveParams = buildSaveParams();
     const bool ocr = isOcrFormat(saveParams.outputFormat);
@@ -338,7 +274,7 @@ void DocumentViewModel::performScan()
         return;
     }
     const bool hadProcessor = m_processor != nullptr;
-    const int cropSelection = m_cropSelection;
+    const int cropSelection = m_crop.value();
     const int firstSerial = m_nextSerial;
     runBackgroundTask([this, frame, params, watermark, toCache, hadProcessor, cropSelection, listId, cacheId, saveParams,
                        ocr, firstSerial] {
@@ -548,14 +484,8 @@ void DocumentViewModel::notifyCountdown(int remaining)
 
 void DocumentViewModel::onTimedScanTimer()
 {
-    if (isBusy() || isShuttingDown())
-        return;
-    --m_timedCountdown;
-    emit countdownTick(m_timedCountdown);
-    if (m_timedCountdown <= 0) {
-        performScan();
-        m_timedCountdown = m_timedInterval;
-    }
+    timedScanTick(
+        this, m_timedCountdown, m_timedInterval, [this](int n) { emit countdownTick(n); }, [this] { performScan(); });
 }
 
 void DocumentViewModel::startAutoScan()
@@ -576,12 +506,8 @@ void DocumentViewModel::startAutoScan()
 
 void DocumentViewModel::stopAutoScan()
 {
-    if (!m_auto.running)
+    if (!m_auto.stop(m_autoDetectTimer, m_autoCaptureTimer, [this](int n) { emit countdownTick(n); }))
         return;
-    m_autoDetectTimer->stop();
-    m_autoCaptureTimer->stop();
-    m_auto.reset();
-    emit countdownTick(0);
     qInfo() << "[AutoScan] Stopped";
     emit autoScanStateChanged(false);
 }
@@ -597,59 +523,28 @@ bool DocumentViewModel::detectAutoFrameChange(const QImage& frame)
 
 void DocumentViewModel::onAutoDetectTimer()
 {
-    if (isBusy() || isShuttingDown() || !m_auto.running)
-        return;
-    if (!m_camera) {
-        qDebug() << "[AutoScan] No cameraVM!";
-        return;
-    }
-    const QImage frame = m_camera->currentFrame();
-    if (frame.isNull()) {
-        qDebug() << "[AutoScan] Frame is null";
-        return;
-    }
-    const auto step = m_auto.detect(
-        frame, [this](const QImage& f) { return detectAutoFrameChange(f); }, 5, m_timedInterval);
-    switch (step) {
-    case AutoCaptureMachine::Step::ReferenceTaken:
-        qDebug() << "[AutoScan] Reference frame initialized, size:" << m_auto.reference.size()
-                 << "format:" << m_auto.reference.format();
-        break;
-    case AutoCaptureMachine::Step::ChangeSeen:
-        qDebug() << "[AutoScan] Change detected";
-        break;
-    case AutoCaptureMachine::Step::CountdownStarted:
-        emit countdownTick(m_auto.countdown);
-        m_autoCaptureTimer->start(1000);
-        qDebug() << "[AutoScan] Stable, countdown:" << m_auto.countdown << "seconds";
-        break;
-    case AutoCaptureMachine::Step::CooldownEnded:
-        qDebug() << "[AutoScan] Cooldown complete, back to idle";
-        break;
-    case AutoCaptureMachine::Step::Nothing:
-        break;
-    }
+    m_auto.detectTick(
+        this, m_camera, [this](const QImage& f) { return detectAutoFrameChange(f); }, 5, m_timedInterval,
+        m_autoCaptureTimer, [this](int n) { emit countdownTick(n); }, "[AutoScan]");
 }
 
 void DocumentViewModel::onAutoCaptureTimer()
 {
-    if (isBusy() || isShuttingDown())
-        return;
-    if (!m_auto.running || m_auto.state != AutoCaptureMachine::Countdown) {
-        m_autoCaptureTimer->stop();
-        return;
-    }
-    bool captureNow = false;
-    const int tick = m_auto.countdownStep(&captureNow);
-    if (!captureNow) {
-        emit countdownTick(tick);
-        qDebug() << "[AutoScan] Countdown:" << tick;
-        return;
-    }
-    m_autoCaptureTimer->stop();
-    emit countdownTick(0);
-    qDebug() << "[AutoScan] Triggering scan";
-    performScan();
+    m_auto.countdownTimerTick(
+        this, m_autoCaptureTimer, [this](int n) { emit countdownTick(n); }, [this] { performScan(); }, "[AutoScan]");
+}
+
+std::vector<IntSetting> DocumentViewModel::intSettings()
+{
+    return {
+        {"scan_mode", [this] { return m_scanMode; }, [this](int v) { setScanMode(v); }},
+        {"photo_mode", [this] { return m_photoMode; }, [this](int v) { setPhotoMode(v); }},
+        {"timed_interval", [this] { return m_timedInterval; }, [this](int v) { setTimedInterval(v); }},
+        {"crop_selection", [this] { return m_crop.value(); }, [this](int v) { setCropSelection(v); }},
+        {"output_effect", [this] { return m_outputEffect; }, [this](int v) { setOutputEffect(v); }},
+        {"output_format", [this] { return m_outputFormat; }, [this](int v) { setOutputFormat(v); }},
+        {"naming_method", [this] { return m_namingMethod; }, [this](int v) { setNamingMethod(v); }},
+    };
 }
 
 void DocumentViewModel::loadConfig(ConfigService* config)
@@ -664,20 +559,7 @@ void DocumentViewModel::loadConfig(ConfigService* config)
         setNamePrefix(QStringLiteral("IMG"));
         return;
     }
-    if (o.contains("scan_mode"))
-        setScanMode(o.value("scan_mode").toInt());
-    if (o.contains("photo_mode"))
-        setPhotoMode(o.value("photo_mode").toInt());
-    if (o.contains("timed_interval"))
-        setTimedInterval(o.value("timed_interval").toInt());
-    if (o.contains("crop_selection"))
-        setCropSelection(o.value("crop_selection").toInt());
-    if (o.contains("output_effect"))
-        setOutputEffect(o.value("output_effect").toInt());
-    if (o.contains("output_format"))
-        setOutputFormat(o.value("output_format").toInt());
-    if (o.contains("naming_method"))
-        setNamingMethod(o.value("naming_method").toInt());
+    loadIntSettings(o, intSettings());
     if (o.contains("name_prefix"))
         setNamePrefix(o.value("name_prefix").toString());
     const QString language = o.value("ocr_language").toString();
@@ -695,13 +577,7 @@ void DocumentViewModel::saveConfig(ConfigService* config)
     if (!config)
         return;
     QJsonObject o;
-    o.insert("scan_mode", m_scanMode);
-    o.insert("photo_mode", m_photoMode);
-    o.insert("timed_interval", m_timedInterval);
-    o.insert("crop_selection", m_cropSelection);
-    o.insert("output_effect", m_outputEffect);
-    o.insert("output_format", m_outputFormat);
-    o.insert("naming_method", m_namingMethod);
+    saveIntSettings(o, intSettings());
     o.insert("name_prefix", m_namePrefix);
     o.insert("ocr_language", m_ocrLanguage);
     o.insert("save_path", m_savePath);

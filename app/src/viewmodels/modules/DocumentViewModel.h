@@ -58,7 +58,7 @@ public:
     int scanMode() const { return m_scanMode; }
     int photoMode() const { return m_photoMode; }
     int timedInterval() const { return m_timedInterval; }
-    int cropSelection() const { return m_cropSelection; }
+    int cropSelection() const { return m_crop.value(); }
     int outputEffect() const { return m_outputEffect; }
     int outputFormat() const { return m_outputFormat; }
     int namingMethod() const { return m_namingMethod; }
@@ -73,7 +73,7 @@ public:
     bool isAutoScanRunning() const { return m_auto.running; }
     int autoScanState() const { return m_auto.state; }
     CacheListViewModel* activeCache() const { return m_activeCache; }
-    const modulecapture::PreviewDetection& previewDetection() const { return m_detection; }
+    const modulecapture::PreviewDetection& previewDetection() const { return m_crop.detection(); }
 
     void setSharedCameraViewModel(SharedCameraViewModel* camera);
     void setImageListViewModel(ImageListViewModel* list) { m_imageList = list; }
@@ -82,7 +82,7 @@ public:
     void setImageProcessingService(ImageProcessingService* service);
     void setOutputService(OutputService* service) { m_output = service; }
     void setDocumentDetector(DocumentDetector* detector);
-    void setSelectionViewModel(SelectionViewModel* selection) { m_selection = selection; }
+    void setSelectionViewModel(SelectionViewModel* selection) { m_crop.setSelection(selection); }
     void setCaptureProcessor(CaptureProcessor* processor);
     void setPhotoSettingsViewModel(PhotoSettingsViewModel* settings) { m_photoSettings = settings; }
     void setConfigService(ConfigService* config) { m_config = config; }
@@ -152,7 +152,7 @@ private slots:
     void onAutoCaptureTimer();
 
 private:
-    void makeSelection();
+    std::vector<modulecapture::IntSetting> intSettings();
     void completeScan(const QList<SaveResult>& results, bool toCache, const QString& listRowId,
                       const QString& cacheRowId, int serialReached, const QString& error);
     void completeExport(const QList<QImage>& previews, const QStringList& paths, const QStringList& rowIds);
@@ -166,7 +166,6 @@ private:
     ImageProcessingService* m_processing = nullptr;
     OutputService* m_output = nullptr;
     DocumentDetector* m_detector = nullptr;
-    SelectionViewModel* m_selection = nullptr;
     CaptureProcessor* m_processor = nullptr;
     PhotoSettingsViewModel* m_photoSettings = nullptr;
     ConfigService* m_config = nullptr;
@@ -174,7 +173,6 @@ private:
     int m_scanMode = 0;
     int m_photoMode = 0;
     int m_timedInterval = 5;
-    int m_cropSelection = 0;
     int m_outputEffect = 0;
     int m_outputFormat = 2;
     int m_namingMethod = 0;
@@ -185,10 +183,7 @@ private:
     int m_nextSerial = 1;
     QStringList m_ocrLanguages;
     bool m_ocrAvailable = false;
-    bool m_edgeRestore = false;
-    bool m_edgeReplace = false;
-    QSize m_lastFrameSize{-1, -1};
-    modulecapture::PreviewDetection m_detection;
+    modulecapture::ModuleCrop m_crop;
 
     modulecapture::AutoCaptureMachine m_auto;
     int m_timedCountdown = 0;

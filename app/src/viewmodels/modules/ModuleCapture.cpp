@@ -6,8 +6,12 @@
 #include "viewmodels/shared/CacheListViewModel.h"
 #include "viewmodels/shared/ImageListViewModel.h"
 #include "viewmodels/shared/SelectionViewModel.h"
+#include "viewmodels/shared/SharedCameraViewModel.h"
 
+#include <QDebug>
+#include <QJsonObject>
 #include <QMetaObject>
+#include <QTimer>
 
 #include <cstdlib>
 
@@ -115,6 +119,32 @@ QString cacheRowId(const CacheListViewModel* cache, int row)
     return cache && row >= 0 && row < cache->count() ? cache->imageAt(row).id : QString();
 }
 
+void loadIntSettings(const QJsonObject& object, const std::vector<IntSetting>& table)
+{
+    for (const IntSetting& s : table)
+        if (object.contains(QLatin1String(s.key)))
+            s.set(object.value(QLatin1String(s.key)).toInt());
+}
+
+void saveIntSettings(QJsonObject& object, const std::vector<IntSetting>& table)
+{
+    for (const IntSetting& s : table)
+        object.insert(QLatin1String(s.key), s.get());
+}
+
+void timedScanTick(const BaseViewModel* owner, int& countdown, int interval, const std::function<void(int)>& tick,
+                   const std::function<void()>& scan)
+{
+    if (owner->isBusy() || owner->isShuttingDown())
+        return;
+    --countdown;
+    tick(countdown);
+    if (countdown <= 0) {
+        scan();
+        countdown = interval;
+    }
+}
+
 QImage reducedFrame(const QImage& frame)
 {
     if (frame.isNull())
@@ -159,12 +189,72 @@ void AutoCaptureMachine::start()
     clock.start();
 }
 
-void AutoCaptureMachine::reset()
+bool AutoCaptureMachine::stop(QTimer* detectTimer, QTimer* countdownTimer, const std::function<void(int)>& tick)
 {
+    if (!running)
+        return false;
     running = false;
+    detectTimer->stop();
+    countdownTimer->stop();
     state = Idle;
     reference = QImage();
     countdown = 0;
+    tick(0);
+    return true;
+}
+
+void AutoCaptureMachine::detectTick(const BaseViewModel* owner, SharedCameraViewModel* camera,
+                                    const std::function<bool(const QImage&)>& changed, int stillTicksNeeded,
+                                    int countdownLength, QTimer* countdownTimer, const std::function<void(int)>& tick,
+                                    const char* tag)
+{
+    if (owner->isBusy() || owner->isShuttingDown() || !running || !camera)
+        return;
+    const QImage frame = camera->currentFrame();
+    if (frame.isNull())
+        return;
+    switch (detect(frame, changed, stillTicksNeeded, countdownLength)) {
+    case Step::ReferenceTaken:
+        qDebug().noquote() << tag << "Reference frame initialized, size:" << reference.size();
+        break;
+    case Step::ChangeSeen:
+        qDebug().noquote() << tag << "Change detected";
+        break;
+    case Step::CountdownStarted:
+        tick(countdown);
+        countdownTimer->start(1000);
+        qDebug().noquote() << tag << "Stable, countdown:" << countdown << "seconds";
+        break;
+    case Step::CooldownEnded:
+        qDebug().noquote() << tag << "Cooldown complete, back to idle";
+        break;
+    case Step::Nothing:
+        break;
+    }
+}
+
+void AutoCaptureMachine::countdownTimerTick(const BaseViewModel* owner, QTimer* countdownTimer,
+                                            const std::function<void(int)>& tick, const std::function<void()>& capture,
+                                            const char* tag)
+{
+    // A capture in flight pauses the countdown.
+    if (owner->isBusy() || owner->isShuttingDown())
+        return;
+    if (!running || state != Countdown) {
+        countdownTimer->stop();
+        return;
+    }
+    bool captureNow = false;
+    const int next = countdownStep(&captureNow);
+    if (!captureNow) {
+        tick(next);
+        qDebug().noquote() << tag << "Countdown:" << next;
+        return;
+    }
+    countdownTimer->stop();
+    tick(0);
+    qDebug().noquote() << tag << "Triggering capture";
+    capture();
 }
 
 AutoCaptureMachine::Step AutoCaptureMachine::detect(const QImage& frame,
@@ -276,6 +366,12 @@ void PreviewDetection::invalidate()
     m_scheduler.requestImmediate();
 }
 
+void PreviewDetection::publishEmpty()
+{
+    m_single(DetectionResult());
+    m_multiple(MultiDetectionResult());
+}
+
 void PreviewDetection::clearResults()
 {
     m_last.clear();
@@ -329,6 +425,98 @@ void PreviewDetection::complete(quint64 generation, bool multiple, const MultiDe
     }
     m_last = regions.regions.value(0);
     m_single(m_last);
+}
+
+ModuleCrop::ModuleCrop(BaseViewModel* owner, std::function<void(const DetectionResult&)> single,
+                       std::function<void(const MultiDetectionResult&)> multiple)
+    : m_owner(owner)
+    , m_detection(
+          owner, [this](bool several) { return m_value == (several ? 2 : 1); }, std::move(single), std::move(multiple))
+{
+}
+
+void ModuleCrop::setEdgeRestore(bool on)
+{
+    m_edgeRestore = on;
+    if (m_detection.detector() && m_owner->isModuleActive())
+        m_detection.detector()->setEdgeRestore(on);
+}
+
+void ModuleCrop::setEdgeReplace(bool on)
+{
+    m_edgeReplace = on;
+    if (m_detection.detector() && m_owner->isModuleActive())
+        m_detection.detector()->setEdgeReplace(on);
+}
+
+void ModuleCrop::restoreDetector()
+{
+    if (m_detection.detector() && m_owner->isModuleActive())
+        m_detection.configure(m_value == 2, automatic(), m_edgeRestore, m_edgeReplace);
+}
+
+void ModuleCrop::setActive(bool clearOverlay)
+{
+    m_detection.invalidate();
+    if (m_owner->isModuleActive()) {
+        restoreDetector();
+        return;
+    }
+    m_detection.disable();
+    if (clearOverlay)
+        m_detection.publishEmpty();
+}
+
+bool ModuleCrop::change(int value, bool panelRules)
+{
+    if (value == m_value)
+        return false;
+    m_value = value;
+    m_detection.clearResults();
+    m_detection.invalidate();
+    restoreDetector();
+    if (panelRules && !automatic())
+        m_detection.publishEmpty();
+    if (m_selection && m_owner->isModuleActive()) {
+        if (custom())
+            makeSelection();
+        else if (panelRules)
+            m_selection->clearSelection();
+    }
+    return true;
+}
+
+void ModuleCrop::makeSelection()
+{
+    modulecapture::makeSelection(m_selection, m_value == 3, m_lastFrameSize);
+}
+
+void ModuleCrop::applyCustomSelection(bool force)
+{
+    if (!m_selection || !m_owner->isModuleActive())
+        return;
+    if (!custom()) {
+        if (force)
+            m_selection->clearSelection();
+        return;
+    }
+    if (force || !selectionUsable(m_selection))
+        makeSelection();
+}
+
+void ModuleCrop::onFrame(const QImage& frame)
+{
+    if (!m_owner->isModuleActive())
+        return;
+    if (!frame.isNull()) {
+        m_lastFrameSize = frame.size();
+        if (m_selection)
+            m_selection->setImageSize(frame.size());
+    }
+    if (custom() && m_selection && !selectionUsable(m_selection))
+        makeSelection();
+    if (automatic() && !frame.isNull())
+        m_detection.update(frame, m_value == 2);
 }
 
 } // namespace modulecapture

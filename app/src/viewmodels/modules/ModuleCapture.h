@@ -13,6 +13,7 @@
 #include <QString>
 
 #include <functional>
+#include <vector>
 
 #include "services/CaptureProcessor.h"
 #include "services/DetectionResult.h"
@@ -24,7 +25,10 @@ class CacheListViewModel;
 class DocumentDetector;
 class ImageListViewModel;
 class ImageProcessingService;
+class QJsonObject;
+class QTimer;
 class SelectionViewModel;
+class SharedCameraViewModel;
 struct FrameChangeConfig;
 
 enum DocumentPhotoMode : int {
@@ -86,6 +90,21 @@ int cacheRowById(const CacheListViewModel* cache, const QString& id);
 QString listRowId(const ImageListViewModel* list, int row);
 QString cacheRowId(const CacheListViewModel* cache, int row);
 
+// One integer of a module's settings object, read and written in table order;
+// stored values are taken as they are.
+struct IntSetting {
+    const char* key;
+    std::function<int()> get;
+    std::function<void(int)> set;
+};
+void loadIntSettings(const QJsonObject& object, const std::vector<IntSetting>& table);
+void saveIntSettings(QJsonObject& object, const std::vector<IntSetting>& table);
+
+// The tick of a module's own timed-scan timer: counts the timed countdown
+// down and scans at 0, then starts over from `interval`.
+void timedScanTick(const BaseViewModel* owner, int& countdown, int interval, const std::function<void(int)>& tick,
+                   const std::function<void()>& scan);
+
 // 320 x 240 RGB888, the size automatic captures compare.
 QImage reducedFrame(const QImage& frame);
 // Mean absolute grey difference of two reduced frames.
@@ -109,7 +128,9 @@ struct AutoCaptureMachine {
     int countdown = 0;
 
     void start();
-    void reset();
+    // Stops both timers and returns to watching without a reference;
+    // announces the countdown's end. Nothing when not running.
+    bool stop(QTimer* detectTimer, QTimer* countdownTimer, const std::function<void(int)>& tick);
     // One detection tick on `frame`: `stillTicksNeeded` unchanged ticks in a
     // row end the settling; the countdown then starts at `countdownLength`.
     Step detect(const QImage& frame, const std::function<bool(const QImage&)>& changed, int stillTicksNeeded,
@@ -117,6 +138,14 @@ struct AutoCaptureMachine {
     // One countdown second: the tick to announce, and whether the capture is
     // due now (then the machine is cooling down).
     int countdownStep(bool* captureNow);
+
+    // The two timer ticks of a module, logged under `tag`. Both do nothing
+    // while the owner is busy or shutting down.
+    void detectTick(const BaseViewModel* owner, SharedCameraViewModel* camera,
+                    const std::function<bool(const QImage&)>& changed, int stillTicksNeeded, int countdownLength,
+                    QTimer* countdownTimer, const std::function<void(int)>& tick, const char* tag);
+    void countdownTimerTick(const BaseViewModel* owner, QTimer* countdownTimer, const std::function<void(int)>& tick,
+                            const std::function<void()>& capture, const char* tag);
 };
 
 // The live document detection of a module's preview.
@@ -151,6 +180,7 @@ public:
     void invalidate();
     void clearResults();
     void update(const QImage& frame, bool multiple);
+    void publishEmpty();
 
     const DetectionResult& last() const { return m_last; }
     const MultiDetectionResult& lastMultiple() const { return m_lastMultiple; }
@@ -170,6 +200,55 @@ private:
     quint64 m_generation = 0;
     DetectionResult m_last;
     MultiDetectionResult m_lastMultiple;
+};
+
+// A module's crop choice (0 none, 1 automatic, 2 automatic with several
+// regions, 3 custom polygon, 4 custom rectangle: the numbers of the Document
+// and Barcode panels and of CaptureProcessor::CropMode alike) and what follows
+// it: the shared detector's configuration, the custom selection on the
+// preview and the live detection.
+class ModuleCrop {
+public:
+    ModuleCrop(BaseViewModel* owner, std::function<void(const DetectionResult&)> single,
+               std::function<void(const MultiDetectionResult&)> multiple);
+
+    int value() const { return m_value; }
+    bool automatic() const { return m_value == 1 || m_value == 2; }
+    bool custom() const { return m_value == 3 || m_value == 4; }
+    bool edgeRestore() const { return m_edgeRestore; }
+    bool edgeReplace() const { return m_edgeReplace; }
+    const QSize& lastFrameSize() const { return m_lastFrameSize; }
+    SelectionViewModel* selection() const { return m_selection; }
+    PreviewDetection& detection() { return m_detection; }
+    const PreviewDetection& detection() const { return m_detection; }
+
+    void setSelection(SelectionViewModel* selection) { m_selection = selection; }
+    void setDetector(DocumentDetector* detector) { m_detection.setDetector(detector); }
+    void setEdgeRestore(bool on);
+    void setEdgeReplace(bool on);
+    // Configures the detector while the module is active.
+    void restoreDetector();
+    // Module switch: stale detections are dropped; leaving disables the
+    // detector, and with `clearOverlay` publishes empty detections.
+    void setActive(bool clearOverlay);
+    // A new crop choice; false when it is the current one. The Document and
+    // Barcode rules (`panelRules`) also clear the overlay when leaving the
+    // automatic crops and the selection when leaving the custom ones.
+    bool change(int value, bool panelRules);
+    void applyCustomSelection(bool force);
+    // Every preview frame while the module is active.
+    void onFrame(const QImage& frame);
+
+private:
+    void makeSelection();
+
+    BaseViewModel* m_owner;
+    int m_value = 0;
+    bool m_edgeRestore = false;
+    bool m_edgeReplace = false;
+    QSize m_lastFrameSize{-1, -1};
+    SelectionViewModel* m_selection = nullptr;
+    PreviewDetection m_detection;
 };
 
 } // namespace modulecapture

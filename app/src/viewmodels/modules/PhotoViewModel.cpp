@@ -32,13 +32,8 @@ PhotoViewModel::PhotoViewModel(QObject* parent)
     , m_countdownTimer(new QTimer(this))
     , m_autoDetectTimer(new QTimer(this))
     , m_autoCaptureTimer(new QTimer(this))
-    , m_detection(
-          this,
-          [this](bool multiple) {
-              return multiple ? m_cropMode == CaptureProcessor::AutoCropMulti
-                              : m_cropMode == CaptureProcessor::AutoCropSingle;
-          },
-          [this](const DetectionResult& r) { emit detectionUpdated(r); },
+    , m_crop(
+          this, [this](const DetectionResult& r) { emit detectionUpdated(r); },
           [this](const MultiDetectionResult& r) { emit multiDetectionUpdated(r); })
 {
     m_continuousTimer->setInterval(m_captureInterval);
@@ -92,52 +87,24 @@ void PhotoViewModel::setCaptureProcessor(CaptureProcessor* processor)
 void PhotoViewModel::setDocumentDetector(DocumentDetector* detector)
 {
     m_detector = detector;
-    m_detection.setDetector(detector);
+    m_crop.setDetector(detector);
     if (m_processor && detector)
         m_processor->setDetector(detector);
     restoreDetectorState();
 }
 
-bool PhotoViewModel::automaticCrop() const
-{
-    return m_cropMode == CaptureProcessor::AutoCropSingle || m_cropMode == CaptureProcessor::AutoCropMulti;
-}
-
-void PhotoViewModel::restoreDetectorState()
-{
-    if (!m_detector || !isModuleActive())
-        return;
-    m_detection.configure(m_cropMode == CaptureProcessor::AutoCropMulti, automaticCrop(), m_edgeRestore,
-                          m_edgeReplace);
-}
+void PhotoViewModel::restoreDetectorState() { m_crop.restoreDetector(); }
 
 void PhotoViewModel::setModuleActive(bool active)
 {
     BaseViewModel::setModuleActive(active);
-    m_detection.invalidate();
-    if (isModuleActive())
-        restoreDetectorState();
-    else
-        m_detection.disable();
+    m_crop.setActive(false);
 }
 
 void PhotoViewModel::setCropMode(CaptureProcessor::CropMode mode)
 {
-    if (mode == m_cropMode)
-        return;
-    m_cropMode = mode;
-    m_detection.clearResults();
-    m_detection.invalidate();
-    restoreDetectorState();
-    if (m_selection && isModuleActive()
-        && (mode == CaptureProcessor::CustomPolygon || mode == CaptureProcessor::CustomRectangle))
-        makeSelection();
-    emit cropModeChanged();
-}
-
-void PhotoViewModel::makeSelection()
-{
-    modulecapture::makeSelection(m_selection, m_cropMode == CaptureProcessor::CustomPolygon, m_lastFrameSize);
+    if (m_crop.change(int(mode), false))
+        emit cropModeChanged();
 }
 
 void PhotoViewModel::setImageEffect(CaptureProcessor::ImageEffect effect)
@@ -148,19 +115,9 @@ void PhotoViewModel::setImageEffect(CaptureProcessor::ImageEffect effect)
     emit imageEffectChanged();
 }
 
-void PhotoViewModel::setEdgeRestore(bool on)
-{
-    m_edgeRestore = on;
-    if (m_detector && isModuleActive())
-        m_detector->setEdgeRestore(on);
-}
+void PhotoViewModel::setEdgeRestore(bool on) { m_crop.setEdgeRestore(on); }
 
-void PhotoViewModel::setEdgeReplace(bool on)
-{
-    m_edgeReplace = on;
-    if (m_detector && isModuleActive())
-        m_detector->setEdgeReplace(on);
-}
+void PhotoViewModel::setEdgeReplace(bool on) { m_crop.setEdgeReplace(on); }
 
 void PhotoViewModel::setGuideLinesVisible(bool visible)
 {
@@ -216,25 +173,11 @@ void PhotoViewModel::initSerialCounter()
         m_nextSerial = OutputService::detectNextSerial(p.savePath, NamingSerial, p.customPrefix);
 }
 
-void PhotoViewModel::onFrameReceived(const QImage& frame)
-{
-    if (!isModuleActive())
-        return;
-    if (!frame.isNull()) {
-        m_lastFrameSize = frame.size();
-        if (m_selection)
-            m_selection->setImageSize(frame.size());
-    }
-    if (m_selection && (m_cropMode == CaptureProcessor::CustomPolygon || m_cropMode == CaptureProcessor::CustomRectangle)
-        && !selectionUsable(m_selection))
-        makeSelection();
-    if (automaticCrop())
-        updateDetection(frame);
-}
+void PhotoViewModel::onFrameReceived(const QImage& frame) { m_crop.onFrame(frame); }
 
 void PhotoViewModel::updateDetection(const QImage& frame)
 {
-    m_detection.update(frame, m_cropMode == CaptureProcessor::AutoCropMulti);
+    m_crop.detection().update(frame, m_crop.value() == CaptureProcessor::AutoCropMulti);
 }
 
 void PhotoViewModel::capture()
@@ -279,28 +222,25 @@ void PhotoViewModel::performCapture()
                                  "[SeamDiag][PhotoViewModel/capture] usedPreviewFallback= %1 cropMode= %2 effect= %3 "
                                  "edgeRestore= %4 edgeReplace= %5")
                                  .arg(usedPreview ? 1 : 0)
-                                 .arg(int(m_cropMode))
+                                 .arg(m_crop.value())
                                  .arg(int(m_imageEffect))
-                                 .arg(m_edgeRestore ? "true" : "false")
-                                 .arg(m_edgeReplace ? "true" : "false");
+                                 .arg(m_crop.edgeRestore() ? "true" : "false")
+                                 .arg(m_crop.edgeReplace() ? "true" : "false");
     }
     QString rowId;
     if (m_imageList)
         rowId = listRowId(m_imageList, m_imageList->addLoadingPlaceholder(frame));
 
-    CaptureProcessor::ProcessParams params;
-    params.cropMode = m_cropMode;
+    // The crop numbers are the processor's; the edge flags count only in the
+    // automatic crops.
+    CaptureProcessor::ProcessParams params =
+        processParams(m_crop.value(), int(m_imageEffect), m_crop.selection(), m_crop.automatic() && m_crop.edgeRestore(),
+                      m_crop.automatic() && m_crop.edgeReplace());
     params.effect = m_imageEffect;
-    params.binaryThreshold = 128;
-    params.edgeRestore = automaticCrop() && m_edgeRestore;
-    params.edgeReplace = automaticCrop() && m_edgeReplace;
-    if ((m_cropMode == CaptureProcessor::CustomPolygon || m_cropMode == CaptureProcessor::CustomRectangle)
-        && selectionUsable(m_selection))
-        params.customRegion = m_selection->currentSelection();
 
     const ImageProcessParams saveParams = m_settings ? m_settings->params() : ImageProcessParams();
     const WatermarkConfig watermark = saveParams.watermark;
-    const CaptureProcessor::CropMode cropMode = m_cropMode;
+    const CaptureProcessor::CropMode cropMode = CaptureProcessor::CropMode(m_crop.value());
     CaptureProcessor* processor = m_processor;
     ImageProcessingService* processing = m_processing;
     runBackgroundTask([this, processor, processing, frame, params, watermark, saveParams, cropMode, rowId] {
@@ -463,12 +403,8 @@ void PhotoViewModel::startAutoCapture(int interval)
 
 void PhotoViewModel::stopAutoCapture()
 {
-    if (!m_auto.running)
+    if (!m_auto.stop(m_autoDetectTimer, m_autoCaptureTimer, [this](int n) { emit countdownTick(n); }))
         return;
-    m_autoDetectTimer->stop();
-    m_autoCaptureTimer->stop();
-    m_auto.reset();
-    emit countdownTick(0);
     qInfo() << "Auto capture stopped";
     emit autoCaptureStateChanged(false);
 }
@@ -484,50 +420,14 @@ bool PhotoViewModel::detectAutoFrameChange(const QImage& frame)
 
 void PhotoViewModel::onAutoDetectTimer()
 {
-    if (isBusy() || isShuttingDown() || !m_auto.running || !m_camera)
-        return;
-    const QImage frame = m_camera->currentFrame();
-    if (frame.isNull())
-        return;
-    const auto step = m_auto.detect(
-        frame, [this](const QImage& f) { return detectAutoFrameChange(f); }, 8, m_autoCountdownSeconds);
-    switch (step) {
-    case AutoCaptureMachine::Step::ReferenceTaken:
-        qDebug() << "[AutoCapture] Reference frame initialized";
-        break;
-    case AutoCaptureMachine::Step::ChangeSeen:
-        qDebug() << "[AutoCapture] Change detected";
-        break;
-    case AutoCaptureMachine::Step::CountdownStarted:
-        emit countdownTick(m_auto.countdown);
-        m_autoCaptureTimer->start(1000);
-        qDebug() << "[AutoCapture] Stable, countdown:" << m_auto.countdown << "seconds";
-        break;
-    case AutoCaptureMachine::Step::CooldownEnded:
-        qDebug() << "[AutoCapture] Cooldown complete, back to idle";
-        break;
-    case AutoCaptureMachine::Step::Nothing:
-        break;
-    }
+    m_auto.detectTick(
+        this, m_camera, [this](const QImage& f) { return detectAutoFrameChange(f); }, 8, m_autoCountdownSeconds,
+        m_autoCaptureTimer, [this](int n) { emit countdownTick(n); }, "[AutoCapture]");
 }
 
 void PhotoViewModel::onAutoCaptureTimer()
 {
-    if (isBusy() || isShuttingDown())
-        return;
-    if (!m_auto.running || m_auto.state != AutoCaptureMachine::Countdown) {
-        m_autoCaptureTimer->stop();
-        return;
-    }
-    bool captureNow = false;
-    const int tick = m_auto.countdownStep(&captureNow);
-    if (!captureNow) {
-        emit countdownTick(tick);
-        qDebug() << "[AutoCapture] Countdown:" << tick;
-        return;
-    }
-    m_autoCaptureTimer->stop();
-    emit countdownTick(0);
-    qDebug() << "[AutoCapture] Triggering capture";
-    performCapture();
+    m_auto.countdownTimerTick(
+        this, m_autoCaptureTimer, [this](int n) { emit countdownTick(n); }, [this] { performCapture(); },
+        "[AutoCapture]");
 }

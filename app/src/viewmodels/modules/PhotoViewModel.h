@@ -47,7 +47,7 @@ public:
     void setOutputService(OutputService* service);
     void setSettingsViewModel(PhotoSettingsViewModel* settings) { m_settings = settings; }
     void setDocumentDetector(DocumentDetector* detector);
-    void setSelectionViewModel(SelectionViewModel* selection) { m_selection = selection; }
+    void setSelectionViewModel(SelectionViewModel* selection) { m_crop.setSelection(selection); }
     void setCaptureProcessor(CaptureProcessor* processor);
 
     bool guideLinesVisible() const { return m_guideLinesVisible; }
@@ -55,14 +55,14 @@ public:
     bool continuousMode() const { return m_continuousMode; }
     int captureInterval() const { return m_captureInterval; }
     bool autoSave() const { return m_autoSave; }
-    CaptureProcessor::CropMode cropMode() const { return m_cropMode; }
+    CaptureProcessor::CropMode cropMode() const { return CaptureProcessor::CropMode(m_crop.value()); }
     CaptureProcessor::ImageEffect imageEffect() const { return m_imageEffect; }
     int nextSerial() const { return m_nextSerial; }
     bool isContinuousRunning() const { return m_continuousRunning; }
     bool isAutoCaptureOn() const { return m_auto.running; }
     int autoCaptureState() const { return m_auto.state; }
     int autoCountdownSeconds() const { return m_autoCountdownSeconds; }
-    const modulecapture::PreviewDetection& previewDetection() const { return m_detection; }
+    const modulecapture::PreviewDetection& previewDetection() const { return m_crop.detection(); }
 
     void setCropMode(CaptureProcessor::CropMode mode);
     void setImageEffect(CaptureProcessor::ImageEffect effect);
@@ -116,8 +116,6 @@ private slots:
     void onAutoCaptureTimer();
 
 private:
-    bool automaticCrop() const;
-    void makeSelection();
     void completeCapture(const QList<QImage>& images, const ImageProcessParams& params, bool success,
                          const QString& rowId, const QString& error);
     void removeRow(const QString& rowId);
@@ -128,7 +126,6 @@ private:
     OutputService* m_output = nullptr;
     PhotoSettingsViewModel* m_settings = nullptr;
     DocumentDetector* m_detector = nullptr;
-    SelectionViewModel* m_selection = nullptr;
     CaptureProcessor* m_processor = nullptr;
 
     bool m_guideLinesVisible = false;
@@ -136,11 +133,7 @@ private:
     bool m_continuousMode = false;
     int m_captureInterval = 2000;
     bool m_autoSave = true;
-    CaptureProcessor::CropMode m_cropMode = CaptureProcessor::NoCrop;
     CaptureProcessor::ImageEffect m_imageEffect = CaptureProcessor::EffectOriginal;
-    bool m_edgeRestore = false;
-    bool m_edgeReplace = false;
-    QSize m_lastFrameSize{-1, -1};
 
     QTimer* m_continuousTimer;
     QTimer* m_countdownTimer;
@@ -151,5 +144,5 @@ private:
     int m_nextSerial = 1;
     int m_autoCountdownSeconds = 3;
     modulecapture::AutoCaptureMachine m_auto;
-    modulecapture::PreviewDetection m_detection;
+    modulecapture::ModuleCrop m_crop;
 };
