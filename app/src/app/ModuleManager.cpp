@@ -3,6 +3,7 @@
 #include "modules/BarcodeModule.h"
 #include "modules/DocumentModule.h"
 #include "modules/PhotoModule.h"
+#include "modules/WhiteboardModule.h"
 #include "services/BarcodeService.h"
 #include "services/CaptureProcessor.h"
 #include "services/ConfigService.h"
@@ -15,6 +16,7 @@
 #include "viewmodels/modules/BarcodeViewModel.h"
 #include "viewmodels/modules/DocumentViewModel.h"
 #include "viewmodels/modules/PhotoSettingsViewModel.h"
+#include "viewmodels/modules/WhiteboardViewModel.h"
 #include "viewmodels/shared/BaseViewModel.h"
 #include "viewmodels/shared/CacheListViewModel.h"
 #include "viewmodels/shared/ImageListViewModel.h"
@@ -126,6 +128,8 @@ ModuleManager::~ModuleManager()
     m_documentModule = nullptr;
     delete m_barcodeModule;
     m_barcodeModule = nullptr;
+    delete m_whiteboardModule;
+    m_whiteboardModule = nullptr;
     qInfo() << "ModuleManager destroyed";
 }
 
@@ -133,7 +137,7 @@ QList<IModule*> ModuleManager::modulesInOrder() const
 {
     QList<IModule*> modules;
     for (IModule* module : {static_cast<IModule*>(m_photoModule), static_cast<IModule*>(m_documentModule),
-                            static_cast<IModule*>(m_barcodeModule)})
+                            static_cast<IModule*>(m_barcodeModule), static_cast<IModule*>(m_whiteboardModule)})
         if (module)
             modules.append(module);
     return modules;
@@ -196,8 +200,19 @@ void ModuleManager::createBarcodeModule()
     m_barcodeModule->initialize();
 }
 
-// The whiteboard module arrives with its view model and annotation view.
-void ModuleManager::createWhiteboardModule() {}
+void ModuleManager::createWhiteboardModule()
+{
+    if (m_whiteboardModule)
+        return;
+    m_whiteboardModule = new WhiteboardModule(this);
+    m_whiteboardModule->setSharedCameraViewModel(SharedCameraViewModel::instance());
+    m_whiteboardModule->setImageListViewModel(m_imageLists.value(Whiteboard));
+    m_whiteboardModule->setRecordingService(m_recording);
+    m_whiteboardModule->setOutputService(m_output);
+    m_whiteboardModule->setSavePath(m_savePaths.value(Whiteboard));
+    m_whiteboardModule->setConfigService(m_config);
+    m_whiteboardModule->initialize();
+}
 
 // The book module arrives with the book-scan service.
 void ModuleManager::createBookModule() {}
@@ -215,7 +230,7 @@ IModule* ModuleManager::getModule(ModuleType type)
         return m_barcodeModule;
     case Whiteboard:
         createWhiteboardModule();
-        return nullptr;
+        return m_whiteboardModule;
     case BookScan:
         createBookModule();
         return nullptr;
@@ -273,6 +288,8 @@ void ModuleManager::setCurrentSavePath(const QString& path)
             document->setSavePath(path);
         else if (auto* barcode = qobject_cast<BarcodeViewModel*>(vm))
             barcode->setSavePath(path);
+        else if (auto* whiteboard = qobject_cast<WhiteboardViewModel*>(vm))
+            whiteboard->setSavePath(path);
     }
     const QString name = sectionName(m_currentType);
     if (!name.isEmpty() && m_config) {

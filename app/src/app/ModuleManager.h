@@ -21,6 +21,7 @@ class PhotoSettingsViewModel;
 class RecordingService;
 class SelectionViewModel;
 class SharedCameraViewModel;
+class WhiteboardModule;
 
 // Owner of what the capture modules share and of the modules themselves.
 class ModuleManager : public QObject {
@@ -90,6 +91,7 @@ private:
     DocumentModule* m_documentModule = nullptr;
     BarcodeModule* m_barcodeModule = nullptr;
     BarcodeService* m_barcodeService = nullptr;
+    WhiteboardModule* m_whiteboardModule = nullptr;
     RecordingService* m_recording = nullptr;
 
     static ModuleManager* s_instance;

@@ -3,6 +3,8 @@
 #include "utils/AppPaths.h"
 #include "viewmodels/modules/BarcodeViewModel.h"
 #include "viewmodels/shared/SharedCameraViewModel.h"
+#include "views/modules/barcode/BarcodeOverlay.h"
+#include "views/modules/barcode/BarcodeSettingsPanel.h"
 
 BarcodeModule::BarcodeModule(QObject* parent) : BaseModule(parent) {}
 
@@ -17,12 +19,19 @@ QString BarcodeModule::moduleName() const { return tr("条码"); }
 QString BarcodeModule::moduleDescription() const { return tr("条码扫描，支持单码/多码识别、多种输出格式"); }
 QIcon BarcodeModule::moduleIcon() const { return QIcon(QStringLiteral(":/icons/barcode.svg")); }
 BaseViewModel* BarcodeModule::viewModel() { return m_viewModel; }
+QWidget* BarcodeModule::overlayWidget() { return m_overlay; }
 
 bool BarcodeModule::initialize()
 {
     createViewModel();
+    m_overlay = new BarcodeOverlay(nullptr);
+    m_overlay->bindViewModel(m_viewModel);
+    m_settingsPanel = new BarcodeSettingsPanel(nullptr);
+    m_settingsPanel->bindViewModel(m_viewModel);
+    connect(m_viewModel, &BarcodeViewModel::countdownTick, m_overlay, &BarcodeOverlay::showCountdown);
     if (m_config && m_viewModel)
         m_viewModel->loadConfig(m_config);
+    m_settingsPanel->updateUIFromViewModel();
     return true;
 }
 
@@ -59,4 +68,6 @@ void BarcodeModule::onDeactivate()
 {
     if (m_viewModel)
         m_viewModel->stopAutoScan();
+    if (m_overlay)
+        m_overlay->clearResults();
 }

@@ -5,6 +5,8 @@
 class BarcodeService;
 class BarcodeViewModel;
 class CaptureProcessor;
+class BarcodeOverlay;
+class BarcodeSettingsPanel;
 class ConfigService;
 class DocumentDetector;
 class ImageProcessingService;
@@ -22,13 +24,13 @@ public:
     QIcon moduleIcon() const override;
     QString moduleDescription() const override;
     bool initialize() override;
-    QWidget* overlayWidget() override { return m_overlay; }
+    QWidget* overlayWidget() override;
     QWidget* toolbarWidget() override { return nullptr; }
     BaseViewModel* viewModel() override;
     bool handleShortcut(int key, int modifiers) override;
 
     BarcodeViewModel* barcodeViewModel() const { return m_viewModel; }
-    QWidget* settingsPanel() const { return m_settingsPanel; }
+    BarcodeSettingsPanel* settingsPanel() const { return m_settingsPanel; }
 
     void setImageProcessingService(ImageProcessingService* s) { m_processing = s; }
     void setOutputService(OutputService* s) { m_output = s; }
@@ -46,8 +48,8 @@ private:
     void createViewModel();
 
     BarcodeViewModel* m_viewModel = nullptr;
-    QWidget* m_overlay = nullptr;
-    QWidget* m_settingsPanel = nullptr;
+    BarcodeOverlay* m_overlay = nullptr;
+    BarcodeSettingsPanel* m_settingsPanel = nullptr;
     ImageProcessingService* m_processing = nullptr;
     OutputService* m_output = nullptr;
     BarcodeService* m_barcodes = nullptr;

@@ -4,6 +4,8 @@
 #include "viewmodels/modules/DocumentViewModel.h"
 #include "viewmodels/shared/CacheListViewModel.h"
 #include "viewmodels/shared/SharedCameraViewModel.h"
+#include "views/modules/document/DocumentOverlay.h"
+#include "views/modules/document/DocumentSettingsPanel.h"
 
 DocumentModule::DocumentModule(QObject* parent) : BaseModule(parent) {}
 
@@ -18,12 +20,19 @@ QString DocumentModule::moduleName() const { return tr("文档"); }
 QString DocumentModule::moduleDescription() const { return tr("扫描文档，支持自动裁剪、多页扫描、证件扫描"); }
 QIcon DocumentModule::moduleIcon() const { return QIcon(QStringLiteral(":/icons/document.svg")); }
 BaseViewModel* DocumentModule::viewModel() { return m_viewModel; }
+QWidget* DocumentModule::overlayWidget() { return m_overlay; }
 
 bool DocumentModule::initialize()
 {
     createViewModel();
+    m_overlay = new DocumentOverlay(nullptr);
+    m_overlay->bindViewModel(m_viewModel);
+    m_settingsPanel = new DocumentSettingsPanel(nullptr);
+    m_settingsPanel->bindViewModel(m_viewModel);
+    connect(m_viewModel, &DocumentViewModel::countdownTick, m_overlay, &DocumentOverlay::showCountdown);
     if (m_config && m_viewModel)
         m_viewModel->loadConfig(m_config);
+    m_settingsPanel->updateUIFromViewModel();
     return true;
 }
 
@@ -67,4 +76,6 @@ void DocumentModule::onDeactivate()
 {
     if (m_viewModel)
         m_viewModel->stopAutoScan();
+    if (m_overlay)
+        m_overlay->clearDetection();
 }

@@ -4,6 +4,8 @@
 
 class CacheListViewModel;
 class CaptureProcessor;
+class DocumentOverlay;
+class DocumentSettingsPanel;
 class ConfigService;
 class DocumentDetector;
 class DocumentViewModel;
@@ -23,7 +25,7 @@ public:
     QIcon moduleIcon() const override;
     QString moduleDescription() const override;
     bool initialize() override;
-    QWidget* overlayWidget() override { return m_overlay; }
+    QWidget* overlayWidget() override;
     QWidget* toolbarWidget() override { return nullptr; }
     BaseViewModel* viewModel() override;
     bool handleShortcut(int key, int modifiers) override;
@@ -31,7 +33,7 @@ public:
     DocumentViewModel* documentViewModel() const { return m_viewModel; }
     CacheListViewModel* cacheListViewModel() const { return m_cacheList; }
     CacheListViewModel* mergeCacheListViewModel() const { return m_mergeCacheList; }
-    QWidget* settingsPanel() const { return m_settingsPanel; }
+    DocumentSettingsPanel* settingsPanel() const { return m_settingsPanel; }
 
     void setImageProcessingService(ImageProcessingService* s) { m_processing = s; }
     void setOutputService(OutputService* s) { m_output = s; }
@@ -51,8 +53,8 @@ private:
     DocumentViewModel* m_viewModel = nullptr;
     CacheListViewModel* m_cacheList = nullptr;
     CacheListViewModel* m_mergeCacheList = nullptr;
-    QWidget* m_overlay = nullptr;
-    QWidget* m_settingsPanel = nullptr;
+    DocumentOverlay* m_overlay = nullptr;
+    DocumentSettingsPanel* m_settingsPanel = nullptr;
     ImageProcessingService* m_processing = nullptr;
     OutputService* m_output = nullptr;
     DocumentDetector* m_detector = nullptr;

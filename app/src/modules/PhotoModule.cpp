@@ -2,6 +2,8 @@
 
 #include "viewmodels/modules/PhotoSettingsViewModel.h"
 #include "viewmodels/modules/PhotoViewModel.h"
+#include "views/modules/photo/PhotoOverlay.h"
+#include "views/modules/photo/PhotoSettingsPanel.h"
 
 #include <QWidget>
 
@@ -12,8 +14,8 @@ PhotoModule::~PhotoModule()
     if (m_config && m_settings)
         m_settings->saveConfig(m_config);
     cleanup();
-    delete m_settingsPanel;
-    delete m_overlay;
+    delete m_settingsPanel.data();
+    delete m_overlay.data();
     delete m_viewModel;
 }
 
@@ -21,15 +23,23 @@ QString PhotoModule::moduleName() const { return tr("拍照"); }
 QString PhotoModule::moduleDescription() const { return tr("快速拍照，支持倒计时和连续拍照"); }
 QIcon PhotoModule::moduleIcon() const { return QIcon(QStringLiteral(":/icons/photo.svg")); }
 BaseViewModel* PhotoModule::viewModel() { return m_viewModel; }
+QWidget* PhotoModule::overlayWidget() { return m_overlay.data(); }
+PhotoSettingsPanel* PhotoModule::settingsPanel() const { return m_settingsPanel.data(); }
 
 bool PhotoModule::initialize()
 {
     if (m_initialized)
         return true;
     createViewModel();
+    m_overlay = new PhotoOverlay(nullptr);
+    m_settingsPanel = new PhotoSettingsPanel(nullptr);
+    m_settingsPanel->bindViewModel(m_settings);
+    m_settingsPanel->bindPhotoViewModel(m_viewModel);
+    connectSignals();
     if (m_config && m_settings)
         m_settings->loadConfig(m_config);
     m_viewModel->initSerialCounter();
+    m_settingsPanel->updateUIFromViewModel();
     m_initialized = true;
     return true;
 }
@@ -71,7 +81,25 @@ bool PhotoModule::handleShortcut(int key, int modifiers)
     }
 }
 
-void PhotoModule::onActivate() {}
+void PhotoModule::connectSignals()
+{
+    if (!m_viewModel || !m_overlay)
+        return;
+    connect(m_viewModel, &PhotoViewModel::captureCompleted, m_overlay, &PhotoOverlay::showCaptureAnimation);
+    connect(m_viewModel, &PhotoViewModel::countdownTick, m_overlay, &PhotoOverlay::showCountdown);
+    connect(m_viewModel, &PhotoViewModel::guideLinesVisibleChanged, this,
+            [this] { m_overlay->setGuideLinesVisible(m_viewModel->guideLinesVisible()); });
+    connect(m_overlay, &BaseOverlayWidget::overlayAction, this, [this](const QString& action) {
+        if (action == QLatin1String("captureNow"))
+            m_viewModel->capture();
+    });
+}
+
+void PhotoModule::onActivate()
+{
+    if (m_overlay)
+        m_overlay->setGuideLinesVisible(m_viewModel->guideLinesVisible());
+}
 
 void PhotoModule::onDeactivate()
 {

@@ -2,12 +2,16 @@
 
 #include "modules/BaseModule.h"
 
+#include <QPointer>
+
 class CaptureProcessor;
 class ConfigService;
 class DocumentDetector;
 class ImageProcessingService;
 class OutputService;
 class PhotoSettingsViewModel;
+class PhotoOverlay;
+class PhotoSettingsPanel;
 class PhotoViewModel;
 class SelectionViewModel;
 
@@ -22,13 +26,13 @@ public:
     QIcon moduleIcon() const override;
     QString moduleDescription() const override;
     bool initialize() override;
-    QWidget* overlayWidget() override { return m_overlay; }
+    QWidget* overlayWidget() override;
     QWidget* toolbarWidget() override { return nullptr; }
     BaseViewModel* viewModel() override;
     bool handleShortcut(int key, int modifiers) override;
 
     PhotoViewModel* photoViewModel() const { return m_viewModel; }
-    QWidget* settingsPanel() const { return m_settingsPanel; }
+    PhotoSettingsPanel* settingsPanel() const;
 
     void setImageProcessingService(ImageProcessingService* s) { m_processing = s; }
     void setOutputService(OutputService* s) { m_output = s; }
@@ -44,10 +48,12 @@ protected:
 
 private:
     void createViewModel();
+    void connectSignals();
 
     PhotoViewModel* m_viewModel = nullptr;
-    QWidget* m_overlay = nullptr;
-    QWidget* m_settingsPanel = nullptr;
+    // Guarded: the window that shows them may be gone first.
+    QPointer<PhotoOverlay> m_overlay;
+    QPointer<PhotoSettingsPanel> m_settingsPanel;
     ImageProcessingService* m_processing = nullptr;
     OutputService* m_output = nullptr;
     PhotoSettingsViewModel* m_settings = nullptr;

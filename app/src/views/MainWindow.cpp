@@ -7,6 +7,11 @@
 #include "modules/BarcodeModule.h"
 #include "modules/DocumentModule.h"
 #include "modules/PhotoModule.h"
+#include "modules/WhiteboardModule.h"
+#include "views/modules/barcode/BarcodeSettingsPanel.h"
+#include "views/modules/document/DocumentSettingsPanel.h"
+#include "views/modules/photo/PhotoSettingsPanel.h"
+#include "views/modules/whiteboard/WhiteboardSettingsPanel.h"
 #include "services/ConfigService.h"
 #include "services/ScanPedalInput.h"
 #include "utils/BundleLayout.h"
@@ -390,6 +395,8 @@ void MainWindow::setupRightPanel()
                 page = document->settingsPanel();
             else if (auto* barcode = dynamic_cast<BarcodeModule*>(module))
                 page = barcode->settingsPanel();
+            else if (auto* whiteboard = dynamic_cast<WhiteboardModule*>(module))
+                page = whiteboard->settingsPanel();
         }
         m_moduleSettingsStack->addWidget(page ? page : createPlaceholderPanel(type));
     }

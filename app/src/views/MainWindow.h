@@ -26,6 +26,7 @@ class QStackedWidget;
 class ScanPedalInput;
 class SharedPreviewWidget;
 class UpdateDialog;
+class WhiteboardModule;
 
 // Where a floating toolbar's scroll area goes over a container: as wide as
 // the toolbar but never wider than the container, centred, with room for the
@@ -100,6 +101,7 @@ private:
     void updateModuleOverlay();
     void updateModulePanel(int type);
     void applyDocumentCacheRule(int scanMode);
+    void connectWhiteboardToolbar(WhiteboardModule* module);
     void refreshDeviceList();
     void refreshResolutionList();
     void refreshDeviceStatusLabel();
@@ -145,8 +147,9 @@ private:
     QWidget* m_centerPanel = nullptr;
     QWidget* m_previewContainer = nullptr;
     SharedPreviewWidget* m_previewWidget = nullptr;
-    QWidget* m_moduleOverlay = nullptr;
-    QWidget* m_moduleOverlayView = nullptr;
+    // Guarded: the overlays belong to their modules, which go first at exit.
+    QPointer<QWidget> m_moduleOverlay;
+    QPointer<QWidget> m_moduleOverlayView;
     QWidget* m_topToolbar = nullptr;
     QWidget* m_bottomToolbar = nullptr;
     DeviceStatusLabel* m_deviceStatusLabel = nullptr;

@@ -7,6 +7,8 @@
 #include "modules/BarcodeModule.h"
 #include "modules/DocumentModule.h"
 #include "modules/PhotoModule.h"
+#include "modules/WhiteboardModule.h"
+#include "viewmodels/modules/WhiteboardViewModel.h"
 #include "services/ScanPedalInput.h"
 #include "services/update/UpdateService.h"
 #include "utils/AppPaths.h"
@@ -25,6 +27,7 @@
 #include "views/shared/UpdateDialog.h"
 
 #include <QApplication>
+#include <QGraphicsView>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDesktopServices>
@@ -41,6 +44,8 @@ void MainWindow::connectModuleSignals()
     for (int type = 0; type <= 3; ++type)
         if (IModule* module = m_moduleManager->getModule(static_cast<ModuleManager::ModuleType>(type)))
             registerScanState(type, module->viewModel());
+    if (auto* whiteboard = dynamic_cast<WhiteboardModule*>(m_moduleManager->getModule(ModuleManager::Whiteboard)))
+        connectWhiteboardToolbar(whiteboard);
     if (auto* document = dynamic_cast<DocumentModule*>(m_moduleManager->getModule(ModuleManager::Document))) {
         connect(document->documentViewModel(), &DocumentViewModel::scanModeChanged, this, [this, document] {
             if (m_currentModule == ModuleManager::Document)
@@ -113,9 +118,14 @@ void MainWindow::updateModuleOverlay()
     if (m_moduleManager)
         if (IModule* module = m_moduleManager->currentModule())
             overlay = module->overlayWidget();
-    if (m_moduleOverlay && m_moduleOverlay != overlay)
-        m_moduleOverlay->hide();
-    m_moduleOverlay = overlay;
+    for (QWidget* old : {m_moduleOverlay.data(), m_moduleOverlayView.data()})
+        if (old && old != overlay)
+            old->hide();
+    // The whiteboard's annotation view is a graphics view; the others are
+    // overlay widgets.
+    const bool view = qobject_cast<QGraphicsView*>(overlay) != nullptr;
+    m_moduleOverlay = view ? nullptr : overlay;
+    m_moduleOverlayView = view ? overlay : nullptr;
     if (overlay) {
         overlay->setParent(m_previewWidget);
         overlay->setGeometry(m_previewWidget->rect());
@@ -162,7 +172,7 @@ void MainWindow::refreshScanControls()
     SharedCameraViewModel* camera = m_moduleManager->sharedCameraViewModel();
     m_cameraSettingsBtn->setEnabled(!anyWorking && camera && camera->isPreviewRunning());
     for (QWidget* w : {static_cast<QWidget*>(m_watermarkBtn), static_cast<QWidget*>(m_choiceBtn),
-                       static_cast<QWidget*>(m_deleteAllBtn), m_topToolbar, m_moduleOverlayView})
+                       static_cast<QWidget*>(m_deleteAllBtn), m_topToolbar, m_moduleOverlayView.data()})
         if (w)
             w->setEnabled(!currentWorking);
     m_fitWindowBtn->setEnabled(!currentWorking || !m_isFullScreen);
@@ -229,6 +239,29 @@ void MainWindow::onFullScreenModuleCapture()
         document->scan();
     else if (auto* barcode = qobject_cast<BarcodeViewModel*>(vm))
         barcode->scan();
+    else if (auto* whiteboard = qobject_cast<WhiteboardViewModel*>(vm))
+        whiteboard->captureScreen();
+}
+
+// The top toolbar drives the whiteboard's tools.
+void MainWindow::connectWhiteboardToolbar(WhiteboardModule* module)
+{
+    WhiteboardViewModel* vm = module->whiteboardViewModel();
+    if (!vm)
+        return;
+    const struct {
+        const char* name;
+        int tool;
+    } tools[] = {{"tool_move", ToolMove},   {"tool_select", ToolSelect}, {"tool_rect", ToolRect},
+                 {"tool_line", ToolLine},   {"tool_arrow", ToolArrow},   {"tool_pencil", ToolPencil},
+                 {"tool_text", ToolText},   {"tool_eraser", ToolEraser}};
+    for (const auto& t : tools)
+        if (auto* button = m_topToolbar->findChild<QPushButton*>(QLatin1String(t.name)))
+            connect(button, &QPushButton::clicked, vm, [vm, tool = t.tool] { vm->setCurrentTool(tool); });
+    if (auto* freeze = m_topToolbar->findChild<QPushButton*>(QStringLiteral("tool_freeze")))
+        connect(freeze, &QPushButton::clicked, vm, &WhiteboardViewModel::toggleFreeze);
+    if (auto* clear = m_topToolbar->findChild<QPushButton*>(QStringLiteral("tool_clear")))
+        connect(clear, &QPushButton::clicked, vm, &WhiteboardViewModel::clearAnnotations);
 }
 
 void MainWindow::onToggleFullScreen()
@@ -324,7 +357,7 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event)
         if (watched == m_previewContainer) {
             positionPreviewToolbars();
         } else if (watched == m_previewWidget) {
-            for (QWidget* w : {m_moduleOverlay, m_moduleOverlayView})
+            for (QWidget* w : {m_moduleOverlay.data(), m_moduleOverlayView.data()})
                 if (w)
                     w->setGeometry(m_previewWidget->rect());
         }

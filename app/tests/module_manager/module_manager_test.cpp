@@ -4,6 +4,8 @@
 #include "modules/BaseModule.h"
 #include "modules/DocumentModule.h"
 #include "modules/PhotoModule.h"
+#include "modules/WhiteboardModule.h"
+#include "viewmodels/modules/WhiteboardViewModel.h"
 #include "services/ConfigService.h"
 #include "utils/AppPaths.h"
 #include "viewmodels/modules/DocumentViewModel.h"
@@ -140,6 +142,26 @@ TEST_F(ModuleManagerTest, ShortcutsAnswerOnlyWhileActive)
     EXPECT_TRUE(document->handleShortcut(Qt::Key_Space, 0));
     EXPECT_FALSE(document->handleShortcut(Qt::Key_Return, 0));
     EXPECT_FALSE(photo->handleShortcut(Qt::Key_Space, 0));
+}
+
+TEST_F(ModuleManagerTest, WhiteboardUndoRedoKeys)
+{
+    start();
+    auto* whiteboard = dynamic_cast<WhiteboardModule*>(manager->getModule(ModuleManager::Whiteboard));
+    ASSERT_NE(whiteboard, nullptr);
+    QSignalSpy undo(whiteboard->whiteboardViewModel(), &WhiteboardViewModel::undoRequested);
+    QSignalSpy redo(whiteboard->whiteboardViewModel(), &WhiteboardViewModel::redoRequested);
+    EXPECT_FALSE(whiteboard->handleShortcut(Qt::Key_Z, Qt::ControlModifier));
+    manager->switchModule(ModuleManager::Whiteboard);
+    EXPECT_TRUE(whiteboard->handleShortcut(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier));
+    EXPECT_EQ(redo.count(), 1);
+    EXPECT_EQ(undo.count(), 0);
+    EXPECT_TRUE(whiteboard->handleShortcut(Qt::Key_Z, Qt::ControlModifier));
+    EXPECT_EQ(undo.count(), 1);
+    EXPECT_FALSE(whiteboard->handleShortcut(Qt::Key_Z, 0));
+    EXPECT_FALSE(whiteboard->handleShortcut(Qt::Key_Z, Qt::ShiftModifier));
+    EXPECT_EQ(undo.count(), 1);
+    EXPECT_EQ(redo.count(), 1);
 }
 
 TEST_F(ModuleManagerTest, ModuleSettingsReachTheFileAtShutdown)
