@@ -5,6 +5,7 @@
 #include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QImageReader>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -128,6 +129,37 @@ TEST_F(InstalledLeafwright, StartsOnTheCameraSwitchesModulesAndClosesCleanly)
         EXPECT_TRUE(waitForLog(QStringLiteral("Switched to module: %1").arg(module), 5000)) << module;
         // Back to Photo is seen only after the other switches.
         QThread::msleep(300);
+    }
+
+    // Capture in Photo (current again) and in Document with the settings
+    // panel's capture button at the foot of the right panel; a fresh install
+    // crops the page out of the desk.
+    const int height = field("HEIGHT");
+    const QString captureFolder = env.value("HOME") + "/Documents/Leafwright/Capture/";
+    auto capture = [&](int module, const QString& folder) {
+        if (module != 0) {
+            xdotool({"mousemove", "--sync", QString::number(x + buttonWidth * module + buttonWidth / 2),
+                     QString::number(barY)});
+            xdotool({"click", "1"});
+            QThread::msleep(500);
+        }
+        xdotool({"mousemove", "--sync", QString::number(x + width - 137), QString::number(y + height - 52)});
+        xdotool({"click", "1"});
+        QElapsedTimer timer;
+        timer.start();
+        QStringList files;
+        while (files.isEmpty() && timer.elapsed() < 30000) {
+            QThread::msleep(200);
+            files = QDir(captureFolder + folder).entryList({"*.jpg", "*.png", "*.pdf", "*.tif"}, QDir::Files);
+        }
+        return files.isEmpty() ? QString() : captureFolder + folder + "/" + files.first();
+    };
+    for (const auto& [module, folder] : {std::pair{0, QStringLiteral("Photograph")}, std::pair{1, QStringLiteral("Document")}}) {
+        const QString file = capture(module, folder);
+        ASSERT_FALSE(file.isEmpty()) << folder.toStdString() << "\n" << log().toStdString();
+        const QSize size = QImageReader(file).size();
+        EXPECT_NEAR(size.width(), 1200, 80) << file.toStdString();
+        EXPECT_NEAR(size.height(), 800, 80) << file.toStdString();
     }
 
     // A second start hands over to the first and leaves with 0.
