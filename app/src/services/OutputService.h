@@ -56,6 +56,7 @@ public:
     static bool ensureDirectoryExists(const QString& folder);
     void setDefaultSavePath(const QString& path);
     QString defaultSavePath() const { return m_defaultSavePath; }
+    ImageProcessingService* processingService() const { return m_processingService; }
 
     bool exportToPdf(const QList<QImage>& images, const QString& filePath, bool singleFile, int jpegQuality);
     // One TIFF file per image, "<base>_001.tif" on. A base whose series files

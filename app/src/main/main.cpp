@@ -1,0 +1,119 @@
+#include "app/Application.h"
+#include "app/ModuleManager.h"
+#include "main/SingleInstance.h"
+#include "main/StartupFlags.h"
+#include "services/update/UpdateService.h"
+#include "utils/AppPaths.h"
+#include "utils/CrashHandler.h"
+#include "utils/DisplayScaling.h"
+#include "utils/Logger.h"
+#include "views/MainWindow.h"
+#include "views/shared/SplashScreen.h"
+
+#include <QDebug>
+#include <QFile>
+#include <QSocketNotifier>
+#include <QTimer>
+
+#include <csignal>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+void pingFirstInstance(const SingleInstance& guard)
+{
+    qWarning() << "Another instance is already running (or stale lock at" << guard.lockFilePath()
+               << "). Raise existing window or run:"
+               << QStringLiteral("pkill -9 Leafwright; rm -f %1").arg(guard.lockFilePath());
+    guard.pingRunningInstance();
+}
+int g_quitPipe[2] = {-1, -1};
+
+void onTerminationSignal(int)
+{
+    const char byte = 1;
+    [[maybe_unused]] const ssize_t written = ::write(g_quitPipe[1], &byte, 1);
+}
+
+// A desktop session ends its programs with SIGTERM: leave the event loop so
+// the modules store their settings and the devices close in order.
+void quitOnTerminationSignals(QCoreApplication& app)
+{
+    if (::pipe2(g_quitPipe, O_CLOEXEC | O_NONBLOCK) != 0)
+        return;
+    auto* notifier = new QSocketNotifier(g_quitPipe[0], QSocketNotifier::Read, &app);
+    QObject::connect(notifier, &QSocketNotifier::activated, &app, [] {
+        char byte;
+        while (::read(g_quitPipe[0], &byte, 1) > 0) {
+        }
+        qInfo() << "Termination requested, closing";
+        QCoreApplication::quit();
+    });
+    struct sigaction action {};
+    action.sa_handler = onTerminationSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    sigaction(SIGTERM, &action, nullptr);
+    sigaction(SIGINT, &action, nullptr);
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    Logger::install();
+    DisplayScaling::initialize();
+    // Qt picks its own Linux media back end. Under Wayland the window runs
+    // through XWayland, where the preview's GL context is known to work.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")) {
+        qputenv("QT_QPA_PLATFORM", "xcb");
+        qputenv("QT_XCB_GL_INTEGRATION", "xcb_glx");
+    }
+
+    Application app(argc, argv);
+    DisplayScaling::install(app);
+    CrashHandler::install();
+
+    SingleInstance guard(QStringLiteral("Leafwright"));
+    if (!guard.tryLock()) {
+        pingFirstInstance(guard);
+        return 0;
+    }
+
+    auto* splash = new SplashScreen(nullptr);
+    splash->show();
+    QCoreApplication::processEvents();
+
+    if (!app.initialize()) {
+        qCritical() << "Failed to initialize application";
+        return -1;
+    }
+    ModuleManager::instance()->switchModule(ModuleManager::Photo);
+
+    MainWindow* window = app.mainWindow();
+    QObject::connect(&guard, &SingleInstance::raiseRequested, window, [window] {
+        window->showNormal();
+        window->raise();
+        window->activateWindow();
+    });
+    QTimer::singleShot(200, splash, [splash, window] { splash->finish(window); });
+
+    const StartupUpdatePlan plan = planStartupUpdate(QCoreApplication::arguments());
+    if (plan.removeMarker)
+        QFile::remove(AppPaths::updateMarkerFile());
+    if (!plan.logText.isEmpty())
+        qWarning().noquote() << plan.logText;
+    if (plan.checkDelayMs > 0) {
+        QTimer::singleShot(plan.checkDelayMs, &app, [&app] {
+            if (Varnel::UpdateService* updates = app.updateService())
+                updates->checkForUpdates();
+        });
+    } else if (plan.checkDelayMs == 0) {
+        if (Varnel::UpdateService* updates = app.updateService())
+            updates->checkForUpdates();
+    }
+
+    quitOnTerminationSignals(app);
+    const int status = app.exec();
+    ModuleManager::destroy();
+    return status;
+}

@@ -1,0 +1,335 @@
+#include "views/modules/ModuleSettingsFrame.h"
+
+#include "viewmodels/shared/BaseViewModel.h"
+
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QStyle>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace modulepanel {
+
+QString itemText(const ComboItem& item)
+{
+    return item.translated ? QCoreApplication::translate("ModuleSettings", item.text) : QString::fromUtf8(item.text);
+}
+
+void fillCombo(QComboBox* combo, const ComboTable& table)
+{
+    for (const ComboItem& item : table)
+        combo->addItem(itemText(item), item.value);
+}
+
+void refillCombo(QComboBox* combo, const ComboTable& table)
+{
+    if (!combo)
+        return;
+    const QVariant remembered = combo->currentData(Qt::UserRole);
+    combo->blockSignals(true);
+    combo->clear();
+    fillCombo(combo, table);
+    const int index = combo->findData(remembered, Qt::UserRole);
+    if (index >= 0)
+        combo->setCurrentIndex(index);
+    combo->blockSignals(false);
+}
+
+int comboValue(const QComboBox* combo, int index)
+{
+    return combo->itemData(index, Qt::UserRole).toInt();
+}
+
+int currentComboValue(const QComboBox* combo)
+{
+    return comboValue(combo, combo->currentIndex());
+}
+
+bool selectComboValue(QComboBox* combo, int value)
+{
+    const int index = combo->findData(value, Qt::UserRole);
+    if (index < 0)
+        return false;
+    combo->setCurrentIndex(index);
+    return true;
+}
+
+const ComboTable& intervalTable()
+{
+    static const ComboTable table{{"3", 3, false}, {"5", 5, false}, {"7", 7, false}, {"10", 10, false}};
+    return table;
+}
+
+const ComboTable& photoModeTable()
+{
+    static const ComboTable table{{QT_TRANSLATE_NOOP("ModuleSettings", "手动拍照"), 0},
+                                  {QT_TRANSLATE_NOOP("ModuleSettings", "自动拍照"), 1},
+                                  {QT_TRANSLATE_NOOP("ModuleSettings", "定时拍照"), 2}};
+    return table;
+}
+
+const ComboTable& cropTable()
+{
+    static const ComboTable table{{QT_TRANSLATE_NOOP("ModuleSettings", "不裁剪"), 0},
+                                  {QT_TRANSLATE_NOOP("ModuleSettings", "自动裁剪"), 1},
+                                  {QT_TRANSLATE_NOOP("ModuleSettings", "自动裁剪(多图)"), 2},
+                                  {QT_TRANSLATE_NOOP("ModuleSettings", "自定义"), 3},
+                                  {QT_TRANSLATE_NOOP("ModuleSettings", "自定义(矩形)"), 4}};
+    return table;
+}
+
+const ComboTable& effectTable()
+{
+    static const ComboTable table{{QT_TRANSLATE_NOOP("ModuleSettings", "原图"), 0},
+                                  {QT_TRANSLATE_NOOP("ModuleSettings", "灰度"), 1},
+                                  {QT_TRANSLATE_NOOP("ModuleSettings", "黑白"), 2},
+                                  {QT_TRANSLATE_NOOP("ModuleSettings", "黑白（保留印章）"), 3}};
+    return table;
+}
+
+const ComboTable& namingTable()
+{
+    static const ComboTable table{{QT_TRANSLATE_NOOP("ModuleSettings", "序列号"), 0},
+                                  {QT_TRANSLATE_NOOP("ModuleSettings", "日期时间"), 1},
+                                  {QT_TRANSLATE_NOOP("ModuleSettings", "无后缀"), 2}};
+    return table;
+}
+
+Skeleton buildSkeleton(QWidget* panel, bool horizontalButtons)
+{
+    Skeleton s;
+    auto* layout = new QVBoxLayout(panel);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    auto* scroll = new QScrollArea(panel);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    s.options = new QWidget(scroll);
+    s.options->setObjectName(QStringLiteral("scanOptions"));
+    s.rows = new QVBoxLayout(s.options);
+    s.rows->setContentsMargins(15, 10, 15, 10);
+    s.rows->setSpacing(6);
+    scroll->setWidget(s.options);
+    layout->addWidget(scroll, 1);
+
+    s.buttonBox = new QWidget(panel);
+    s.buttonBox->setObjectName(QStringLiteral("photoButtonWidget"));
+    s.buttonBox->setFixedHeight(100);
+    // Without this the style sheet's background and frame are not drawn on a plain QWidget.
+    s.buttonBox->setAttribute(Qt::WA_StyledBackground, true);
+    if (horizontalButtons)
+        s.buttons = new QHBoxLayout(s.buttonBox);
+    else
+        s.buttons = new QVBoxLayout(s.buttonBox);
+    s.buttons->setContentsMargins(10, 10, 10, 10);
+    s.buttons->setSpacing(8);
+    layout->addWidget(s.buttonBox, 0);
+    return s;
+}
+
+void finishRows(const Skeleton& skeleton)
+{
+    skeleton.rows->addStretch();
+}
+
+QLabel* addRow(const Skeleton& skeleton, const char* label, QWidget* control)
+{
+    auto* l = new QLabel(QCoreApplication::translate("ModuleSettings", label), skeleton.options);
+    l->setProperty("sourceText", QByteArray(label));
+    skeleton.rows->addWidget(l);
+    skeleton.rows->addWidget(control);
+    return l;
+}
+
+void retranslateLabels(QWidget* panel)
+{
+    for (QLabel* label : panel->findChildren<QLabel*>()) {
+        const QByteArray source = label->property("sourceText").toByteArray();
+        if (!source.isEmpty())
+            label->setText(QCoreApplication::translate("ModuleSettings", source.constData()));
+    }
+}
+
+QComboBox* makeCombo(QWidget* parent)
+{
+    auto* combo = new QComboBox(parent);
+    combo->setObjectName(QStringLiteral("settingsCombo"));
+    return combo;
+}
+
+QLineEdit* makePrefixEdit(QWidget* parent, const QString& prefix)
+{
+    auto* edit = new QLineEdit(prefix, parent);
+    edit->setObjectName(QStringLiteral("settingsEdit"));
+    edit->setPlaceholderText(QCoreApplication::translate("ModuleSettings", "输入前缀"));
+    return edit;
+}
+
+QPushButton* makeActionButton(QWidget* parent, const QString& objectName, bool checkable)
+{
+    auto* button = new QPushButton(parent);
+    button->setObjectName(objectName);
+    button->setCheckable(checkable);
+    button->setFixedHeight(80);
+    // The application's push-button rule caps every button at 28 px and is
+    // applied again on each restyle; the action buttons keep their 80 px.
+    button->setStyleSheet(QStringLiteral("min-height: 80px; max-height: 80px;"));
+    return button;
+}
+
+void applyVariant(QAbstractButton* button, const char* variant, const QString& text)
+{
+    button->setProperty("action-variant", QString::fromLatin1(variant));
+    button->style()->unpolish(button);
+    button->style()->polish(button);
+    button->setText(text);
+}
+
+void applyScanState(QAbstractButton* button, int state, const char* idleText)
+{
+    switch (state) {
+    case 1:
+        applyVariant(button, "success", QCoreApplication::translate("ModuleSettings", "开始"));
+        break;
+    case 2:
+        applyVariant(button, "warning", QCoreApplication::translate("ModuleSettings", "停止"));
+        break;
+    default:
+        applyVariant(button, "primary", QCoreApplication::translate("ModuleSettings", idleText));
+        break;
+    }
+}
+
+void bindScanControls(QWidget* panel, BaseViewModel* viewModel, QAbstractButton* scanButton,
+                      std::function<bool()> keepEnabled)
+{
+    if (!panel)
+        return;
+    const QString bindingName = QStringLiteral("scanControlsBinding");
+    if (QObject* old = panel->findChild<QObject*>(bindingName, Qt::FindDirectChildrenOnly))
+        delete old;
+    auto* binding = new QObject(panel);
+    binding->setObjectName(bindingName);
+
+    QPointer<BaseViewModel> vm(viewModel);
+    QPointer<QWidget> options(panel->findChild<QWidget*>(QStringLiteral("scanOptions")));
+    QPointer<QAbstractButton> button(scanButton);
+    auto refresh = [vm, options, button, keepEnabled]() {
+        const bool busy = vm && (vm->isBusy() || vm->scanProcessingCount() > 0);
+        if (options) {
+            if (busy) {
+                const QList<QComboBox*> combos = options->findChildren<QComboBox*>();
+                for (QComboBox* combo : combos)
+                    combo->hidePopup();
+            }
+            options->setEnabled(!busy);
+        }
+        if (button)
+            button->setEnabled(!busy || (keepEnabled && keepEnabled()));
+    };
+    if (viewModel) {
+        QObject::connect(viewModel, &BaseViewModel::busyChanged, binding, refresh);
+        QObject::connect(viewModel, &QObject::destroyed, binding, refresh);
+    }
+    if (scanButton)
+        QObject::connect(scanButton, &QAbstractButton::toggled, binding, refresh);
+    refresh();
+}
+
+ScanSeries::ScanSeries(QComboBox* mode, QComboBox* interval, QAbstractButton* button, QTimer* timer, Calls calls)
+    : m_mode(mode), m_interval(interval), m_button(button), m_timer(timer), m_calls(std::move(calls))
+{
+}
+
+void ScanSeries::onButtonClicked()
+{
+    if (!m_calls.active())
+        return;
+    const bool checked = m_button->isChecked();
+    const int interval = currentComboValue(m_interval);
+    switch (currentComboValue(m_mode)) {
+    case 0:
+        // In manual mode the checkable button behaves as a push button.
+        m_button->setChecked(false);
+        m_calls.single();
+        return;
+    case 1:
+        m_autoRun = checked;
+        m_mode->setEnabled(!checked);
+        m_interval->setEnabled(!checked);
+        if (checked)
+            m_calls.startAuto(interval);
+        else
+            m_calls.stopAuto();
+        m_calls.updateStyle();
+        return;
+    case 2:
+        if (checked) {
+            m_mode->setEnabled(false);
+            m_ticks = 0;
+            m_calls.notify(interval);
+            m_timer->start(1000);
+            m_calls.updateStyle();
+        } else {
+            m_timer->stop();
+            m_mode->setEnabled(true);
+            m_calls.updateStyle();
+            m_calls.notify(0);
+        }
+        return;
+    default:
+        return;
+    }
+}
+
+void ScanSeries::onTick()
+{
+    if (!m_calls.active())
+        return;
+    // A tick during a capture is not counted: the countdown pauses.
+    if (m_calls.busy())
+        return;
+    if (currentComboValue(m_mode) != 2)
+        return;
+    ++m_ticks;
+    // Read every tick, so an interval change applies to the running period.
+    const int interval = currentComboValue(m_interval);
+    m_calls.notify(interval - m_ticks);
+    if (m_ticks < interval)
+        return;
+    m_timer->stop();
+    m_calls.periodCapture();
+    if (m_button->isChecked()) {
+        m_ticks = 0;
+        m_timer->start(1000);
+        m_calls.notify(interval);
+    } else {
+        m_mode->setEnabled(true);
+        m_calls.updateStyle();
+    }
+}
+
+void ScanSeries::reset()
+{
+    if (m_timer->isActive())
+        m_timer->stop();
+    if (m_autoRun && m_calls.active())
+        m_calls.stopAuto();
+    m_autoRun = false;
+    m_ticks = 0;
+    m_button->setChecked(false);
+    m_mode->setEnabled(true);
+    m_interval->setEnabled(true);
+    m_calls.updateStyle();
+}
+
+} // namespace modulepanel

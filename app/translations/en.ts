@@ -1,0 +1,1552 @@
+<?xml version='1.0' encoding='utf-8'?>
+<TS version="2.1" language="en_US">
+<context>
+    <name>AppMessageBox</name>
+    <message>
+        <source>取消</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>确定</source>
+        <translation>OK</translation>
+    </message>
+</context>
+<context>
+    <name>Application</name>
+    <message>
+        <source>摄像头权限</source>
+        <translation>Camera permission</translation>
+    </message>
+    <message>
+        <source>摄像头权限未允许，是否打开系统设置？</source>
+        <translation>Camera access is not allowed. Open the system settings?</translation>
+    </message>
+    <message>
+        <source>摄像头受系统或组织限制</source>
+        <translation>The camera is restricted by the system or your organisation</translation>
+    </message>
+    <message>
+        <source>无法执行权限操作，请稍后重试</source>
+        <translation>The permission action could not be performed. Please try again later</translation>
+    </message>
+</context>
+<context>
+    <name>BarcodeModule</name>
+    <message>
+        <source>条码</source>
+        <translation>Barcode</translation>
+    </message>
+    <message>
+        <source>条码扫描，支持单码/多码识别、多种输出格式</source>
+        <translation>Barcode scanning: single or multiple codes, several output formats</translation>
+    </message>
+</context>
+<context>
+    <name>BarcodeViewModel</name>
+    <message>
+        <source>条码识别功能不可用</source>
+        <translation>Barcode recognition is not available</translation>
+    </message>
+    <message>
+        <source>无法获取摄像头画面</source>
+        <translation>Cannot get the camera image</translation>
+    </message>
+    <message>
+        <source>未识别到条码</source>
+        <translation>No barcode recognised</translation>
+    </message>
+    <message>
+        <source>保存失败: %1</source>
+        <translation>Saving failed: %1</translation>
+    </message>
+    <message>
+        <source>未识别到条码或网址</source>
+        <translation>No barcode or web address recognised</translation>
+    </message>
+</context>
+<context>
+    <name>CacheItemWidget</name>
+    <message>
+        <source>左旋</source>
+        <translation>Rotate left</translation>
+    </message>
+    <message>
+        <source>右旋</source>
+        <translation>Rotate right</translation>
+    </message>
+    <message>
+        <source>上移</source>
+        <translation>Move up</translation>
+    </message>
+    <message>
+        <source>下移</source>
+        <translation>Move down</translation>
+    </message>
+    <message>
+        <source>删除</source>
+        <translation>Delete</translation>
+    </message>
+</context>
+<context>
+    <name>CacheListWidget</name>
+    <message>
+        <source>删除</source>
+        <translation>Delete</translation>
+    </message>
+    <message>
+        <source>确定删除此缓存图片？</source>
+        <translation>Delete this cached image?</translation>
+    </message>
+</context>
+<context>
+    <name>CameraPropertiesDialog</name>
+    <message>
+        <source>亮度</source>
+        <translation>Brightness</translation>
+    </message>
+    <message>
+        <source>对比度</source>
+        <translation>Contrast</translation>
+    </message>
+    <message>
+        <source>饱和度</source>
+        <translation>Saturation</translation>
+    </message>
+    <message>
+        <source>锐度</source>
+        <translation>Sharpness</translation>
+    </message>
+    <message>
+        <source>增益</source>
+        <translation>Gain</translation>
+    </message>
+    <message>
+        <source>伽马</source>
+        <translation>Gamma</translation>
+    </message>
+    <message>
+        <source>色调</source>
+        <translation>Hue</translation>
+    </message>
+    <message>
+        <source>白平衡模式</source>
+        <translation>White balance mode</translation>
+    </message>
+    <message>
+        <source>自动白平衡</source>
+        <translation>Auto white balance</translation>
+    </message>
+    <message>
+        <source>手动白平衡</source>
+        <translation>Manual white balance</translation>
+    </message>
+    <message>
+        <source>色温</source>
+        <translation>Colour temperature</translation>
+    </message>
+    <message>
+        <source>LED 亮度</source>
+        <translation>LED brightness</translation>
+    </message>
+    <message>
+        <source>曝光模式</source>
+        <translation>Exposure mode</translation>
+    </message>
+    <message>
+        <source>自动</source>
+        <translation>Auto</translation>
+    </message>
+    <message>
+        <source>手动</source>
+        <translation>Manual</translation>
+    </message>
+    <message>
+        <source>曝光时间</source>
+        <translation>Exposure time</translation>
+    </message>
+    <message>
+        <source>对焦模式</source>
+        <translation>Focus mode</translation>
+    </message>
+    <message>
+        <source>自动对焦 (AF)</source>
+        <translation>Autofocus (AF)</translation>
+    </message>
+    <message>
+        <source>手动对焦 (MF)</source>
+        <translation>Manual focus (MF)</translation>
+    </message>
+    <message>
+        <source>对焦距离</source>
+        <translation>Focus distance</translation>
+    </message>
+    <message>
+        <source>背光补偿</source>
+        <translation>Backlight compensation</translation>
+    </message>
+    <message>
+        <source>电源频率</source>
+        <translation>Power line frequency</translation>
+    </message>
+    <message>
+        <source>关闭</source>
+        <translation>Off</translation>
+    </message>
+    <message>
+        <source>50 Hz</source>
+        <translation>50 Hz</translation>
+    </message>
+    <message>
+        <source>60 Hz</source>
+        <translation>60 Hz</translation>
+    </message>
+    <message>
+        <source>缩放</source>
+        <translation>Zoom</translation>
+    </message>
+    <message>
+        <source>光圈</source>
+        <translation>Iris</translation>
+    </message>
+    <message>
+        <source>水平转动</source>
+        <translation>Pan</translation>
+    </message>
+    <message>
+        <source>俯仰</source>
+        <translation>Tilt</translation>
+    </message>
+    <message>
+        <source>翻滚</source>
+        <translation>Roll</translation>
+    </message>
+    <message>
+        <source>色彩</source>
+        <translation>Colour</translation>
+    </message>
+    <message>
+        <source>高级</source>
+        <translation>Advanced</translation>
+    </message>
+    <message>
+        <source>设备</source>
+        <translation>Device</translation>
+    </message>
+    <message>
+        <source>属性</source>
+        <translation>Properties</translation>
+    </message>
+    <message>
+        <source>相机属性</source>
+        <translation>Camera properties</translation>
+    </message>
+    <message>
+        <source>设备已断开，无法继续调节属性</source>
+        <translation>The device was disconnected; its properties can no longer be adjusted</translation>
+    </message>
+    <message>
+        <source>此设备不支持对焦距离调节</source>
+        <translation>This device does not support focus distance adjustment</translation>
+    </message>
+    <message>
+        <source>恢复默认</source>
+        <translation>Restore defaults</translation>
+    </message>
+    <message>
+        <source>确定</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>关</source>
+        <translation>Off</translation>
+    </message>
+    <message>
+        <source>开</source>
+        <translation>On</translation>
+    </message>
+    <message>
+        <source>电量</source>
+        <translation>Battery</translation>
+    </message>
+    <message>
+        <source>知道了</source>
+        <translation>Got it</translation>
+    </message>
+    <message>
+        <source>恢复默认失败，请重试</source>
+        <translation>Restoring the defaults failed, please try again</translation>
+    </message>
+    <message>
+        <source>部分设备属性读取失败</source>
+        <translation>Some device properties could not be read</translation>
+    </message>
+    <message>
+        <source>无法读取设备属性</source>
+        <translation>Cannot read the device properties</translation>
+    </message>
+</context>
+<context>
+    <name>CameraService</name>
+    <message>
+        <source>摄像头权限未允许，请在设置的“系统权限”中允许访问</source>
+        <translation>Camera access is not allowed. Allow it under "System permissions" in the settings</translation>
+    </message>
+</context>
+<context>
+    <name>CaptureProcessor</name>
+    <message>
+        <source>输入图像为空</source>
+        <translation>The input image is empty</translation>
+    </message>
+    <message>
+        <source>开始处理...</source>
+        <translation>Processing...</translation>
+    </message>
+    <message>
+        <source>裁剪处理...</source>
+        <translation>Cropping...</translation>
+    </message>
+    <message>
+        <source>裁剪边缘无法安全修正，请调整裁剪范围后重试。</source>
+        <translation>The crop edges cannot be corrected safely. Adjust the crop area and try again.</translation>
+    </message>
+    <message>
+        <source>应用效果...</source>
+        <translation>Applying the effect...</translation>
+    </message>
+    <message>
+        <source>图像效果处理失败，请检查模型文件后重试。</source>
+        <translation>The image effect failed. Check the model files and try again.</translation>
+    </message>
+    <message>
+        <source>处理完成</source>
+        <translation>Done</translation>
+    </message>
+</context>
+<context>
+    <name>CheckableComboBox</name>
+    <message>
+        <source>搜索...</source>
+        <translation>Search...</translation>
+    </message>
+    <message>
+        <source>请选择语言</source>
+        <translation>Select languages</translation>
+    </message>
+    <message>
+        <source>已选 %1 种语言</source>
+        <translation>%1 languages selected</translation>
+    </message>
+</context>
+<context>
+    <name>DiagnosticsPanel</name>
+    <message>
+        <source>摄像头</source>
+        <translation>Camera</translation>
+    </message>
+    <message>
+        <source>输入监控</source>
+        <translation>Input monitoring</translation>
+    </message>
+    <message>
+        <source>麦克风</source>
+        <translation>Microphone</translation>
+    </message>
+    <message>
+        <source>正在请求权限…</source>
+        <translation>Requesting permission…</translation>
+    </message>
+    <message>
+        <source>已允许</source>
+        <translation>Allowed</translation>
+    </message>
+    <message>
+        <source>尚未请求</source>
+        <translation>Not requested yet</translation>
+    </message>
+    <message>
+        <source>未允许</source>
+        <translation>Not allowed</translation>
+    </message>
+    <message>
+        <source>受系统或组织限制</source>
+        <translation>Restricted by the system or organisation</translation>
+    </message>
+    <message>
+        <source>由系统管理</source>
+        <translation>Managed by the system</translation>
+    </message>
+    <message>
+        <source>无法确定</source>
+        <translation>Unknown</translation>
+    </message>
+    <message>
+        <source>受支持</source>
+        <translation>Supported</translation>
+    </message>
+    <message>
+        <source>已检测，无法读取 VID/PID</source>
+        <translation>Detected, VID/PID unreadable</translation>
+    </message>
+    <message>
+        <source>其他视频设备</source>
+        <translation>Other video device</translation>
+    </message>
+    <message>
+        <source>USB（已确认）</source>
+        <translation>USB (confirmed)</translation>
+    </message>
+    <message>
+        <source>其他</source>
+        <translation>Other</translation>
+    </message>
+    <message>
+        <source>未知</source>
+        <translation>Unknown</translation>
+    </message>
+    <message>
+        <source>应用：%1</source>
+        <translation>Application: %1</translation>
+    </message>
+    <message>
+        <source>操作系统：%1</source>
+        <translation>Operating system: %1</translation>
+    </message>
+    <message>
+        <source>内核：%1</source>
+        <translation>Kernel: %1</translation>
+    </message>
+    <message>
+        <source>架构：%1</source>
+        <translation>Architecture: %1</translation>
+    </message>
+    <message>
+        <source>FOLICA：%1</source>
+        <translation>FOLICA: %1</translation>
+    </message>
+    <message>
+        <source>%1权限：%2</source>
+        <translation>%1 permission: %2</translation>
+    </message>
+    <message>
+        <source>未检测到连接设备</source>
+        <translation>No connected device detected</translation>
+    </message>
+    <message>
+        <source>显示 %1 个，共 %2 个</source>
+        <translation>Showing %1 of %2</translation>
+    </message>
+    <message>
+        <source>共 %1 个</source>
+        <translation>%1 in total</translation>
+    </message>
+    <message>
+        <source>设备枚举尚未完成</source>
+        <translation>Device enumeration has not finished</translation>
+    </message>
+    <message>
+        <source>诊断接口不可用</source>
+        <translation>The diagnostics interface is not available</translation>
+    </message>
+    <message>
+        <source>设备诊断不可用，错误码：%1</source>
+        <translation>Device diagnostics unavailable, error code: %1</translation>
+    </message>
+    <message>
+        <source>未命名设备</source>
+        <translation>Unnamed device</translation>
+    </message>
+    <message>
+        <source>不可用</source>
+        <translation>Unavailable</translation>
+    </message>
+    <message>
+        <source>设备 ID 已截断</source>
+        <translation>Device ID truncated</translation>
+    </message>
+    <message>
+        <source>SDK 支持（不代表一定可打开）</source>
+        <translation>Supported by the SDK (may still fail to open)</translation>
+    </message>
+    <message>
+        <source>设备诊断</source>
+        <translation>Device diagnostics</translation>
+    </message>
+    <message>
+        <source>用于检查当前系统环境和已连接的视频设备。设备接入或移除后会自动更新。</source>
+        <translation>Checks the system environment and the connected video devices. Updates itself when devices are added or removed.</translation>
+    </message>
+    <message>
+        <source>系统摘要</source>
+        <translation>System summary</translation>
+    </message>
+    <message>
+        <source>本机连接设备</source>
+        <translation>Devices connected to this computer</translation>
+    </message>
+    <message>
+        <source>设备</source>
+        <translation>Device</translation>
+    </message>
+    <message>
+        <source>识别结果</source>
+        <translation>Result</translation>
+    </message>
+    <message>
+        <source>连接方式</source>
+        <translation>Connection</translation>
+    </message>
+    <message>
+        <source>复制设备信息</source>
+        <translation>Copy device information</translation>
+    </message>
+    <message>
+        <source>导出诊断包</source>
+        <translation>Export diagnostics package</translation>
+    </message>
+    <message>
+        <source>设备信息已复制</source>
+        <translation>Device information copied</translation>
+    </message>
+    <message>
+        <source>ZIP 文件 (*.zip)</source>
+        <translation>ZIP files (*.zip)</translation>
+    </message>
+    <message>
+        <source>正在导出诊断包…</source>
+        <translation>Exporting the diagnostics package…</translation>
+    </message>
+    <message>
+        <source>已导出至：
+%1</source>
+        <translation>Exported to:
+%1</translation>
+    </message>
+</context>
+<context>
+    <name>DiagnosticsService</name>
+    <message>
+        <source>无法创建诊断临时目录</source>
+        <translation>Cannot create the temporary diagnostics folder</translation>
+    </message>
+    <message>
+        <source>无法写入诊断摘要</source>
+        <translation>Cannot write the diagnostics summary</translation>
+    </message>
+    <message>
+        <source>无法复制诊断日志</source>
+        <translation>Cannot copy the diagnostics logs</translation>
+    </message>
+    <message>
+        <source>无法复制崩溃文件</source>
+        <translation>Cannot copy the crash files</translation>
+    </message>
+    <message>
+        <source>无法生成诊断压缩包</source>
+        <translation>Cannot create the diagnostics archive</translation>
+    </message>
+    <message>
+        <source>无法写入目标文件</source>
+        <translation>Cannot write the target file</translation>
+    </message>
+    <message>
+        <source>无法保存诊断压缩包</source>
+        <translation>Cannot save the diagnostics archive</translation>
+    </message>
+</context>
+<context>
+    <name>DocumentModule</name>
+    <message>
+        <source>文档</source>
+        <translation>Document</translation>
+    </message>
+    <message>
+        <source>扫描文档，支持自动裁剪、多页扫描、证件扫描</source>
+        <translation>Document scanning: automatic cropping, multi-page and ID card scanning</translation>
+    </message>
+</context>
+<context>
+    <name>FocusPopup</name>
+    <message>
+        <source>自动对焦</source>
+        <translation>Autofocus</translation>
+    </message>
+    <message>
+        <source>手动对焦</source>
+        <translation>Manual focus</translation>
+    </message>
+    <message>
+        <source>近</source>
+        <translation>Near</translation>
+    </message>
+    <message>
+        <source>远</source>
+        <translation>Far</translation>
+    </message>
+</context>
+<context>
+    <name>GuideDialog</name>
+    <message>
+        <source>下一个</source>
+        <translation>Next</translation>
+    </message>
+    <message>
+        <source>跳过</source>
+        <translation>Skip</translation>
+    </message>
+</context>
+<context>
+    <name>ImageProcessingService</name>
+    <message>
+        <source>正在旋转图像...</source>
+        <translation>Rotating the image...</translation>
+    </message>
+    <message>
+        <source>图像转换失败</source>
+        <translation>Image conversion failed</translation>
+    </message>
+    <message>
+        <source>旋转完成</source>
+        <translation>Rotation done</translation>
+    </message>
+    <message>
+        <source>正在缩放图像...</source>
+        <translation>Scaling the image...</translation>
+    </message>
+    <message>
+        <source>缩放完成</source>
+        <translation>Scaling done</translation>
+    </message>
+    <message>
+        <source>检测完成</source>
+        <translation>Detection done</translation>
+    </message>
+    <message>
+        <source>正在检测文档边缘...</source>
+        <translation>Detecting the document edges...</translation>
+    </message>
+    <message>
+        <source>正在检测多个区域...</source>
+        <translation>Detecting several regions...</translation>
+    </message>
+    <message>
+        <source>正在裁剪图像...</source>
+        <translation>Cropping the image...</translation>
+    </message>
+    <message>
+        <source>裁剪边缘无法安全修正，请调整裁剪范围后重试。</source>
+        <translation>The crop edges cannot be corrected safely. Adjust the crop area and try again.</translation>
+    </message>
+    <message>
+        <source>裁剪完成</source>
+        <translation>Cropping done</translation>
+    </message>
+    <message>
+        <source>正在转换灰度...</source>
+        <translation>Converting to greyscale...</translation>
+    </message>
+    <message>
+        <source>灰度转换完成</source>
+        <translation>Greyscale conversion done</translation>
+    </message>
+    <message>
+        <source>图像效果处理失败，请检查模型文件后重试。</source>
+        <translation>The image effect failed. Check the model files and try again.</translation>
+    </message>
+    <message>
+        <source>正在添加水印...</source>
+        <translation>Adding the watermark...</translation>
+    </message>
+    <message>
+        <source>水印添加完成</source>
+        <translation>Watermark added</translation>
+    </message>
+    <message>
+        <source>输入图像为空</source>
+        <translation>The input image is empty</translation>
+    </message>
+    <message>
+        <source>正在旋转...</source>
+        <translation>Rotating...</translation>
+    </message>
+    <message>
+        <source>正在裁剪...</source>
+        <translation>Cropping...</translation>
+    </message>
+    <message>
+        <source>正在自动裁剪...</source>
+        <translation>Cropping automatically...</translation>
+    </message>
+    <message>
+        <source>正在应用效果...</source>
+        <translation>Applying the effect...</translation>
+    </message>
+    <message>
+        <source>处理完成</source>
+        <translation>Done</translation>
+    </message>
+    <message>
+        <source>无效的图像或路径</source>
+        <translation>Invalid image or path</translation>
+    </message>
+    <message>
+        <source>正在保存图像...</source>
+        <translation>Saving the image...</translation>
+    </message>
+    <message>
+        <source>保存失败，错误码: %1</source>
+        <translation>Saving failed, error code: %1</translation>
+    </message>
+    <message>
+        <source>保存完成</source>
+        <translation>Saved</translation>
+    </message>
+</context>
+<context>
+    <name>MainWindow</name>
+    <message>
+        <source>引导</source>
+        <translation>Guide</translation>
+    </message>
+    <message>
+        <source>帮助</source>
+        <translation>Help</translation>
+    </message>
+    <message>
+        <source>语言</source>
+        <translation>Language</translation>
+    </message>
+    <message>
+        <source>设置</source>
+        <translation>Settings</translation>
+    </message>
+    <message>
+        <source>检查更新</source>
+        <translation>Check for updates</translation>
+    </message>
+    <message>
+        <source>导出日志</source>
+        <translation>Export logs</translation>
+    </message>
+    <message>
+        <source>拍照</source>
+        <translation>Photo</translation>
+    </message>
+    <message>
+        <source>文档</source>
+        <translation>Document</translation>
+    </message>
+    <message>
+        <source>条码</source>
+        <translation>Barcode</translation>
+    </message>
+    <message>
+        <source>展台</source>
+        <translation>Whiteboard</translation>
+    </message>
+    <message>
+        <source>书籍</source>
+        <translation>Book</translation>
+    </message>
+    <message>
+        <source>设备选择</source>
+        <translation>Device</translation>
+    </message>
+    <message>
+        <source>WiFi 设备</source>
+        <translation>Wi-Fi devices</translation>
+    </message>
+    <message>
+        <source>分辨率</source>
+        <translation>Resolution</translation>
+    </message>
+    <message>
+        <source>选择</source>
+        <translation>Choose</translation>
+    </message>
+    <message>
+        <source>浏览</source>
+        <translation>Open</translation>
+    </message>
+    <message>
+        <source>书籍扫描</source>
+        <translation>Book scanning</translation>
+    </message>
+    <message>
+        <source>未知</source>
+        <translation>Unknown</translation>
+    </message>
+    <message>
+        <source>%1模块设置
+(开发中...)</source>
+        <translation>%1 module settings
+(in development...)</translation>
+    </message>
+    <message>
+        <source>删除选中</source>
+        <translation>Delete selected</translation>
+    </message>
+    <message>
+        <source>全选</source>
+        <translation>Select all</translation>
+    </message>
+    <message>
+        <source>删除</source>
+        <translation>Delete</translation>
+    </message>
+    <message>
+        <source>确定删除选中的缓存图片？</source>
+        <translation>Delete the selected cached images?</translation>
+    </message>
+    <message>
+        <source>取消全选</source>
+        <translation>Select none</translation>
+    </message>
+    <message>
+        <source>退出全屏</source>
+        <translation>Exit full screen</translation>
+    </message>
+    <message>
+        <source>全屏</source>
+        <translation>Full screen</translation>
+    </message>
+    <message>
+        <source>水印</source>
+        <translation>Watermark</translation>
+    </message>
+    <message>
+        <source>对焦</source>
+        <translation>Focus</translation>
+    </message>
+    <message>
+        <source>左旋转</source>
+        <translation>Rotate left</translation>
+    </message>
+    <message>
+        <source>右旋转</source>
+        <translation>Rotate right</translation>
+    </message>
+    <message>
+        <source>缩小</source>
+        <translation>Zoom out</translation>
+    </message>
+    <message>
+        <source>放大</source>
+        <translation>Zoom in</translation>
+    </message>
+    <message>
+        <source>1:1 显示</source>
+        <translation>Actual size</translation>
+    </message>
+    <message>
+        <source>冻结</source>
+        <translation>Freeze</translation>
+    </message>
+    <message>
+        <source>画笔大小</source>
+        <translation>Brush size</translation>
+    </message>
+    <message>
+        <source>颜色选择</source>
+        <translation>Colour</translation>
+    </message>
+    <message>
+        <source>移动</source>
+        <translation>Move</translation>
+    </message>
+    <message>
+        <source>矩形</source>
+        <translation>Rectangle</translation>
+    </message>
+    <message>
+        <source>直线</source>
+        <translation>Line</translation>
+    </message>
+    <message>
+        <source>箭头</source>
+        <translation>Arrow</translation>
+    </message>
+    <message>
+        <source>铅笔</source>
+        <translation>Pencil</translation>
+    </message>
+    <message>
+        <source>文本输入</source>
+        <translation>Text</translation>
+    </message>
+    <message>
+        <source>橡皮擦</source>
+        <translation>Eraser</translation>
+    </message>
+    <message>
+        <source>清空</source>
+        <translation>Clear</translation>
+    </message>
+    <message>
+        <source>正在检测设备...
+若长时间没有反应，请更换USB接口或重启设备</source>
+        <translation>Detecting devices...
+If nothing happens for a long time, try another USB port or restart the device</translation>
+    </message>
+    <message>
+        <source>未检测到设备
+请连接高拍仪或检查USB连接</source>
+        <translation>No device detected
+Connect a document camera or check the USB connection</translation>
+    </message>
+    <message>
+        <source>设备已断开连接
+请重新连接设备</source>
+        <translation>The device was disconnected
+Please reconnect it</translation>
+    </message>
+    <message>
+        <source>适应窗口</source>
+        <translation>Fit to window</translation>
+    </message>
+    <message>
+        <source>WiFi 设备已连接：%1</source>
+        <translation>Wi-Fi device connected: %1</translation>
+    </message>
+    <message>
+        <source>设备已连接：%1</source>
+        <translation>Device connected: %1</translation>
+    </message>
+    <message>
+        <source>WiFi 设备已断开：%1</source>
+        <translation>Wi-Fi device disconnected: %1</translation>
+    </message>
+    <message>
+        <source>设备已断开：%1</source>
+        <translation>Device disconnected: %1</translation>
+    </message>
+</context>
+<context>
+    <name>OutputService</name>
+    <message>
+        <source>无法创建目录: %1</source>
+        <translation>Cannot create the folder: %1</translation>
+    </message>
+    <message>
+        <source>图像为空，无法保存</source>
+        <translation>The image is empty and cannot be saved</translation>
+    </message>
+    <message>
+        <source>保存路径为空</source>
+        <translation>The save folder is empty</translation>
+    </message>
+    <message>
+        <source>保存失败: %1</source>
+        <translation>Saving failed: %1</translation>
+    </message>
+    <message>
+        <source>没有要保存的图像</source>
+        <translation>There is no image to save</translation>
+    </message>
+    <message>
+        <source>没有要导出的图像</source>
+        <translation>There is no image to export</translation>
+    </message>
+    <message>
+        <source>无法创建 PDF: %1</source>
+        <translation>Cannot create the PDF: %1</translation>
+    </message>
+    <message>
+        <source>Excel 导出失败: %1</source>
+        <translation>Excel export failed: %1</translation>
+    </message>
+    <message>
+        <source>请先选择 OCR 识别语言</source>
+        <translation>Select an OCR language first</translation>
+    </message>
+    <message>
+        <source>未识别到有效文字</source>
+        <translation>No text recognised</translation>
+    </message>
+    <message>
+        <source>输出文件为空</source>
+        <translation>The output file is empty</translation>
+    </message>
+    <message>
+        <source>识别结果与所选 OCR 语言不一致</source>
+        <translation>The recognised text does not match the selected OCR language</translation>
+    </message>
+    <message>
+        <source>生成的 Word/Excel 文件无效</source>
+        <translation>The Word/Excel file written is not valid</translation>
+    </message>
+    <message>
+        <source>无法读取输出文件</source>
+        <translation>Cannot read the output file</translation>
+    </message>
+    <message>
+        <source>导出结果未通过校验</source>
+        <translation>The exported result failed its check</translation>
+    </message>
+    <message>
+        <source>OCR 导出失败，请检查保存目录权限、磁盘空间及 OCR 是否可用</source>
+        <translation>OCR export failed. Check the save folder's permissions, the free disk space and whether OCR is available</translation>
+    </message>
+    <message>
+        <source>OCR 失败：%1，未保存文件</source>
+        <translation>OCR failed: %1; no file was saved</translation>
+    </message>
+    <message>
+        <source>OCR Word 失败：%1，未保存文件</source>
+        <translation>OCR Word failed: %1; no file was saved</translation>
+    </message>
+</context>
+<context>
+    <name>PhotoModule</name>
+    <message>
+        <source>拍照</source>
+        <translation>Photo</translation>
+    </message>
+    <message>
+        <source>快速拍照，支持倒计时和连续拍照</source>
+        <translation>Quick photos with countdown and continuous capture</translation>
+    </message>
+</context>
+<context>
+    <name>PhotoSettingsViewModel</name>
+    <message>
+        <source>选择保存路径</source>
+        <translation>Choose the save folder</translation>
+    </message>
+</context>
+<context>
+    <name>PhotoViewModel</name>
+    <message>
+        <source>相机未初始化</source>
+        <translation>The camera is not initialised</translation>
+    </message>
+    <message>
+        <source>无法获取图像</source>
+        <translation>Cannot get an image</translation>
+    </message>
+    <message>
+        <source>保存图像失败</source>
+        <translation>Saving the image failed</translation>
+    </message>
+    <message>
+        <source>未生成有效图像</source>
+        <translation>No valid image was produced</translation>
+    </message>
+</context>
+<context>
+    <name>RecordingService</name>
+    <message>
+        <source>已在录制中</source>
+        <translation>Already recording</translation>
+    </message>
+    <message>
+        <source>无效的视频分辨率: %1x%2</source>
+        <translation>Invalid video resolution: %1x%2</translation>
+    </message>
+    <message>
+        <source>创建录制器失败</source>
+        <translation>Creating the recorder failed</translation>
+    </message>
+    <message>
+        <source>启动录制失败</source>
+        <translation>Starting the recording failed</translation>
+    </message>
+</context>
+<context>
+    <name>ScanPedalInput</name>
+    <message>
+        <source>保存失败，请重试。</source>
+        <translation>Saving failed, please try again.</translation>
+    </message>
+    <message>
+        <source>请只踩踏一个按键，不要同时按其他键。</source>
+        <translation>Press only one key; do not press other keys at the same time.</translation>
+    </message>
+    <message>
+        <source>请前往设置→系统权限，允许脚踏板的输入监控权限后返回重试。</source>
+        <translation>Go to Settings → System permissions, allow input monitoring for the foot pedal, then try again.</translation>
+    </message>
+</context>
+<context>
+    <name>ScanPedalSettingsPage</name>
+    <message>
+        <source>踩下</source>
+        <translation>Press</translation>
+    </message>
+    <message>
+        <source>松开</source>
+        <translation>Release</translation>
+    </message>
+    <message>
+        <source>确认</source>
+        <translation>Confirm</translation>
+    </message>
+    <message>
+        <source>脚踏板</source>
+        <translation>Foot pedal</translation>
+    </message>
+    <message>
+        <source>绑定设备后，踩踏即可扫描。</source>
+        <translation>Once a device is bound, pressing the pedal scans.</translation>
+    </message>
+    <message>
+        <source>设备绑定</source>
+        <translation>Device binding</translation>
+    </message>
+    <message>
+        <source>启用脚踏板</source>
+        <translation>Enable the foot pedal</translation>
+    </message>
+    <message>
+        <source>学习后，踩踏一次触发当前模块扫描。仅在主窗口位于前台且未处理图片时生效。</source>
+        <translation>After learning, one press scans in the current module. Only while the main window is in front and no image is being processed.</translation>
+    </message>
+    <message>
+        <source>
+读取输入设备需要所在用户属于 input 组（加入后需重新登录），使用普通用户权限监听，不独占设备。请只绑定专用键盘式 HID 脚踏板；程序前台时识别踏板并过滤对应按键，后台时释放监听，踏板可能像键盘一样输入按键。普通键盘不要作为脚踏板绑定。</source>
+        <translation>
+Reading input devices needs the user to be in the input group (log in again after joining). Listening uses normal user rights and does not grab the device. Bind only a dedicated keyboard-type HID foot pedal: while the program is in front the pedal is recognised and its key filtered; in the background listening stops and the pedal may type like a keyboard. Do not bind an ordinary keyboard as a foot pedal.</translation>
+    </message>
+    <message>
+        <source>前往系统权限</source>
+        <translation>Open system permissions</translation>
+    </message>
+    <message>
+        <source>已绑定设备</source>
+        <translation>Bound device</translation>
+    </message>
+    <message>
+        <source>触发按键</source>
+        <translation>Trigger key</translation>
+    </message>
+    <message>
+        <source>状态</source>
+        <translation>Status</translation>
+    </message>
+    <message>
+        <source>此平台暂不支持脚踏板绑定</source>
+        <translation>Foot pedal binding is not supported on this platform</translation>
+    </message>
+    <message>
+        <source>输入监听不可用，请重启程序后重试</source>
+        <translation>Input listening is not available; restart the program and try again</translation>
+    </message>
+    <message>
+        <source>未绑定</source>
+        <translation>Not bound</translation>
+    </message>
+    <message>
+        <source>未连接，请插入设备；更换接口后可能需要重新学习</source>
+        <translation>Not connected: plug in the device; after changing the port you may need to learn again</translation>
+    </message>
+    <message>
+        <source>设备身份不唯一，请重新学习</source>
+        <translation>The device identity is not unique; please learn again</translation>
+    </message>
+    <message>
+        <source>已连接</source>
+        <translation>Connected</translation>
+    </message>
+    <message>
+        <source>已停用</source>
+        <translation>Disabled</translation>
+    </message>
+    <message>
+        <source>请允许输入监控，然后返回重试</source>
+        <translation>Allow input monitoring, then try again</translation>
+    </message>
+    <message>
+        <source>请先松开脚踏板，再踩踏扫描</source>
+        <translation>Release the pedal first, then press it to scan</translation>
+    </message>
+    <message>
+        <source>重新学习</source>
+        <translation>Learn again</translation>
+    </message>
+    <message>
+        <source>开始学习</source>
+        <translation>Start learning</translation>
+    </message>
+    <message>
+        <source>解除绑定</source>
+        <translation>Unbind</translation>
+    </message>
+    <message>
+        <source>学习脚踏板</source>
+        <translation>Learn the foot pedal</translation>
+    </message>
+    <message>
+        <source>请踩下并松开脚踏板一次。学习期间不会扫描。</source>
+        <translation>Press and release the foot pedal once. Nothing is scanned while learning.</translation>
+    </message>
+    <message>
+        <source>踩下、松开、确认</source>
+        <translation>Press, release, confirm</translation>
+    </message>
+    <message>
+        <source>等待踩踏</source>
+        <translation>Waiting for a press</translation>
+    </message>
+    <message>
+        <source>取消</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>使用此绑定</source>
+        <translation>Use this binding</translation>
+    </message>
+    <message>
+        <source>已识别</source>
+        <translation>Recognised</translation>
+    </message>
+    <message>
+        <source>设备：%1
+按键：%2
+请确认这是你的脚踏板。</source>
+        <translation>Device: %1
+Key: %2
+Please confirm that this is your foot pedal.</translation>
+    </message>
+    <message>
+        <source>设备已断开，请重新踩踏。</source>
+        <translation>The device was disconnected; press again.</translation>
+    </message>
+    <message>
+        <source>学习超时，原绑定未更改，请重试。</source>
+        <translation>Learning timed out; the binding is unchanged. Please try again.</translation>
+    </message>
+</context>
+<context>
+    <name>SettingsDialog</name>
+    <message>
+        <source>标准压缩</source>
+        <translation>Standard compression</translation>
+    </message>
+    <message>
+        <source>低压缩率</source>
+        <translation>Low compression</translation>
+    </message>
+    <message>
+        <source>高压缩率</source>
+        <translation>High compression</translation>
+    </message>
+    <message>
+        <source>保存未经裁剪、展平的拍摄原图，便于重新调整，会占用额外磁盘空间。此设置对后续扫描生效。关闭后，成功保存结果的原图将在下次扫描或退出时清理；失败、取消或尚未完整导出时仍保留。清理后无法重新调整历史书页。</source>
+        <translation>Keeps the uncropped, unflattened original captures so they can be adjusted again; this uses extra disk space. Applies to later scans. When off, originals of successfully saved results are removed at the next scan or on exit; failed, cancelled or incompletely exported ones are kept. Removed originals cannot be adjusted again.</translation>
+    </message>
+    <message>
+        <source>设置</source>
+        <translation>Settings</translation>
+    </message>
+    <message>
+        <source>图像</source>
+        <translation>Image</translation>
+    </message>
+    <message>
+        <source>脚踏板</source>
+        <translation>Foot pedal</translation>
+    </message>
+    <message>
+        <source>系统权限</source>
+        <translation>System permissions</translation>
+    </message>
+    <message>
+        <source>设备诊断</source>
+        <translation>Device diagnostics</translation>
+    </message>
+    <message>
+        <source>关于</source>
+        <translation>About</translation>
+    </message>
+    <message>
+        <source>图像压缩选项</source>
+        <translation>Image compression</translation>
+    </message>
+    <message>
+        <source>书籍扫描</source>
+        <translation>Book scanning</translation>
+    </message>
+    <message>
+        <source>JPG(图像)</source>
+        <translation>JPG (image)</translation>
+    </message>
+    <message>
+        <source>PDF(图像)</source>
+        <translation>PDF (image)</translation>
+    </message>
+    <message>
+        <source>保留书扫原图</source>
+        <translation>Keep book scan originals</translation>
+    </message>
+    <message>
+        <source>保留拍摄原图，便于重新处理，会占用额外磁盘空间。</source>
+        <translation>Keep the original captures for reprocessing; this uses extra disk space.</translation>
+    </message>
+    <message>
+        <source>恢复默认</source>
+        <translation>Restore defaults</translation>
+    </message>
+</context>
+<context>
+    <name>SharedCameraViewModel</name>
+    <message>
+        <source>等待授权的设备已断开</source>
+        <translation>The device awaiting permission was disconnected</translation>
+    </message>
+    <message>
+        <source>摄像头受系统或组织限制</source>
+        <translation>The camera is restricted by the system or your organisation</translation>
+    </message>
+    <message>
+        <source>摄像头权限未允许，请在设置的“系统权限”中允许访问</source>
+        <translation>Camera access is not allowed. Allow it under "System permissions" in the settings</translation>
+    </message>
+</context>
+<context>
+    <name>SharedPreviewWidget</name>
+    <message>
+        <source>正在处理...</source>
+        <translation>Processing...</translation>
+    </message>
+</context>
+<context>
+    <name>SystemPermissionPanel</name>
+    <message>
+        <source>摄像头</source>
+        <translation>Camera</translation>
+    </message>
+    <message>
+        <source>用于实时预览、拍照和录像</source>
+        <translation>For live preview, photos and recording</translation>
+    </message>
+    <message>
+        <source>麦克风</source>
+        <translation>Microphone</translation>
+    </message>
+    <message>
+        <source>仅在录制声音时使用</source>
+        <translation>Only used when recording sound</translation>
+    </message>
+    <message>
+        <source>输入监控（脚踏板）</source>
+        <translation>Input monitoring (foot pedal)</translation>
+    </message>
+    <message>
+        <source>用于学习脚踏板和踩踏扫描。读取输入设备需要当前用户属于 input 组；加入后需重新登录。</source>
+        <translation>For learning the foot pedal and scanning with it. Reading input devices needs the user to be in the input group; log in again after joining.</translation>
+    </message>
+    <message>
+        <source>正在请求权限…</source>
+        <translation>Requesting permission…</translation>
+    </message>
+    <message>
+        <source>已允许</source>
+        <translation>Allowed</translation>
+    </message>
+    <message>
+        <source>尚未请求</source>
+        <translation>Not requested yet</translation>
+    </message>
+    <message>
+        <source>未允许</source>
+        <translation>Not allowed</translation>
+    </message>
+    <message>
+        <source>受系统或组织限制</source>
+        <translation>Restricted by the system or organisation</translation>
+    </message>
+    <message>
+        <source>由系统管理</source>
+        <translation>Managed by the system</translation>
+    </message>
+    <message>
+        <source>无法确定</source>
+        <translation>Unknown</translation>
+    </message>
+    <message>
+        <source>请求访问</source>
+        <translation>Request access</translation>
+    </message>
+    <message>
+        <source>打开系统设置</source>
+        <translation>Open system settings</translation>
+    </message>
+    <message>
+        <source>无法执行权限操作，请稍后重试</source>
+        <translation>The permission action could not be performed. Please try again later</translation>
+    </message>
+</context>
+<context>
+    <name>UpdateDialog</name>
+    <message>
+        <source>软件更新</source>
+        <translation>Software update</translation>
+    </message>
+    <message>
+        <source>正在检查更新...</source>
+        <translation>Checking for updates...</translation>
+    </message>
+    <message>
+        <source>稍后</source>
+        <translation>Later</translation>
+    </message>
+    <message>
+        <source>立即更新</source>
+        <translation>Update now</translation>
+    </message>
+    <message>
+        <source>当前版本: v%1</source>
+        <translation>Current version: v%1</translation>
+    </message>
+    <message>
+        <source>取消更新</source>
+        <translation>Cancel update</translation>
+    </message>
+    <message>
+        <source>发现新版本: v%1</source>
+        <translation>New version found: v%1</translation>
+    </message>
+    <message>
+        <source>可以更新到新版本</source>
+        <translation>A new version is available</translation>
+    </message>
+    <message>
+        <source>正在下载...</source>
+        <translation>Downloading...</translation>
+    </message>
+    <message>
+        <source>正在下载... (%1 MB)</source>
+        <translation>Downloading... (%1 MB)</translation>
+    </message>
+    <message>
+        <source>正在下载... %1%</source>
+        <translation>Downloading... %1%</translation>
+    </message>
+    <message>
+        <source>更新已就绪，请重启应用</source>
+        <translation>The update is ready; please restart the application</translation>
+    </message>
+    <message>
+        <source>已取消更新</source>
+        <translation>Update cancelled</translation>
+    </message>
+    <message>
+        <source>更新中...</source>
+        <translation>Updating...</translation>
+    </message>
+    <message>
+        <source>正在应用更新...</source>
+        <translation>Applying the update...</translation>
+    </message>
+    <message>
+        <source>正在准备更新...</source>
+        <translation>Preparing the update...</translation>
+    </message>
+</context>
+<context>
+    <name>Varnel::UpdateService</name>
+    <message>
+        <source>准备更新失败</source>
+        <translation>Preparing the update failed</translation>
+    </message>
+    <message>
+        <source>Failed to launch update helper with admin privileges</source>
+        <translation>Failed to launch update helper with admin privileges</translation>
+    </message>
+</context>
+<context>
+    <name>WifiDeviceDialog</name>
+    <message>
+        <source>WiFi 设备管理</source>
+        <translation>Wi-Fi devices</translation>
+    </message>
+    <message>
+        <source>搜索设备（路由器模式）</source>
+        <translation>Search devices (router mode)</translation>
+    </message>
+    <message>
+        <source>搜索</source>
+        <translation>Search</translation>
+    </message>
+    <message>
+        <source>添加选中</source>
+        <translation>Add selected</translation>
+    </message>
+    <message>
+        <source>手动添加</source>
+        <translation>Add manually</translation>
+    </message>
+    <message>
+        <source>添加</source>
+        <translation>Add</translation>
+    </message>
+    <message>
+        <source>最近使用（点击填入，右键删除）</source>
+        <translation>Recently used (click to fill in, right-click to remove)</translation>
+    </message>
+    <message>
+        <source>STA 配置</source>
+        <translation>STA settings</translation>
+    </message>
+    <message>
+        <source>显示密码</source>
+        <translation>Show password</translation>
+    </message>
+    <message>
+        <source>可选，留空自动</source>
+        <translation>Optional; empty for automatic</translation>
+    </message>
+    <message>
+        <source>密码:</source>
+        <translation>Password:</translation>
+    </message>
+    <message>
+        <source>静态IP:</source>
+        <translation>Static IP:</translation>
+    </message>
+    <message>
+        <source>启用 STA</source>
+        <translation>Enable STA</translation>
+    </message>
+    <message>
+        <source>将设备连接至上方路由器 WiFi（STA 模式）</source>
+        <translation>Connect the device to the router Wi-Fi above (STA mode)</translation>
+    </message>
+    <message>
+        <source>恢复 AP 模式</source>
+        <translation>Restore AP mode</translation>
+    </message>
+    <message>
+        <source>清除设备 STA 配置，恢复设备热点（AP）模式</source>
+        <translation>Clear the device's STA settings and restore its hotspot (AP) mode</translation>
+    </message>
+    <message>
+        <source>历史配置（点击填入，右键移除记录）</source>
+        <translation>Previous settings (click to fill in, right-click to remove)</translation>
+    </message>
+    <message>
+        <source>隐藏密码</source>
+        <translation>Hide password</translation>
+    </message>
+    <message>
+        <source>静态IP: %1</source>
+        <translation>Static IP: %1</translation>
+    </message>
+    <message>
+        <source>删除</source>
+        <translation>Delete</translation>
+    </message>
+    <message>
+        <source>移除记录</source>
+        <translation>Remove entry</translation>
+    </message>
+    <message>
+        <source>正在搜索局域网设备</source>
+        <translation>Searching the local network for devices</translation>
+    </message>
+    <message>
+        <source>未找到设备，请确认WIFI设备已启动或连接路由器并重试</source>
+        <translation>No device found. Make sure the Wi-Fi device is on or connected to the router and try again</translation>
+    </message>
+</context>
+</TS>
