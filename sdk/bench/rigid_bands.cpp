@@ -1,0 +1,31 @@
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+
+#include <opencv2/core.hpp>
+
+#include "../tests/support/text_page.h"
+#include "bookscan/native/rigid_bands.h"
+
+using namespace leafwright::testing;
+
+// Native envelope row repair of a 1600 x 2300 render with rows tilted one
+// degree, followed by the dewarper's audit of the repaired grid, on one core.
+static void BM_NativeEnvelopeRowsAndAudit_1600x2300(benchmark::State& state) {
+  TextPageOptions o = largeTextPageOptions();
+  o.size = {1600, 2300};
+  o.rows = 24;
+  o.bend = tiltBend(std::tan(M_PI / 180.0), 1600);
+  const TextPage page = makeTextPage(o);
+  const cv::Mat established = varnel::bookscan::identityGrid();
+  const int threads = cv::getNumThreads();
+  cv::setNumThreads(1);
+  for (auto _ : state) {
+    auto r = varnel::bookscan::refineNativeEnvelopeRows(page.image);
+    if (!r.applied) state.SkipWithError("repair not applied");
+    auto audit = varnel::bookscan::auditEstablishedTextRows(page.image, established, r.mesh);
+    benchmark::DoNotOptimize(audit);
+  }
+  cv::setNumThreads(threads);
+}
+BENCHMARK(BM_NativeEnvelopeRowsAndAudit_1600x2300)->Unit(benchmark::kMillisecond);
