@@ -3,6 +3,7 @@
 #include <stdexcept>
 #include <utility>
 
+#include "bookscan/page_cleanup.h"
 #include "bookscan/processing.h"
 
 namespace varnel::bookscan {
@@ -39,8 +40,10 @@ PipelineStages unfilledPipelineStages() {
                                        cv::Mat* exclusion) {
     if (exclusion != nullptr) exclusion->release();
   };
-  s.cleanBookGutter = [](std::vector<DewarpResult>&, const std::vector<cv::Mat>&, const cv::Mat&,
-                         DetectionResult&) {};
+  s.cleanBookGutter = [](std::vector<DewarpResult>& pages, const std::vector<cv::Mat>& exclusions,
+                         const cv::Mat& image, DetectionResult& detection) {
+    cleanBookGutter(pages, exclusions, image, detection);
+  };
   s.warmGlyphAtlas = [] {};
   s.processNative = [](const cv::Mat&, const std::string&, const std::string&, int, const std::string&,
                        const std::string&, bool, native_spread::StageTimings, std::string,
