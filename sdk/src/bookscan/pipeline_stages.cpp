@@ -3,6 +3,7 @@
 #include <stdexcept>
 #include <utility>
 
+#include "bookscan/crease_exclusion.h"
 #include "bookscan/page_cleanup.h"
 #include "bookscan/processing.h"
 
@@ -36,9 +37,9 @@ PipelineStages unfilledPipelineStages() {
   };
   s.openReuseScope = [](const cv::Mat&) -> std::unique_ptr<StageScope> { return nullptr; };
   s.startPageTask = [](std::function<void()> task) { return processingAsync(std::move(task)); };
-  s.excludeVerifiedSamplingCrease = [](const cv::Mat&, const cv::Mat&, const PageGeometry&, DewarpResult&,
-                                       cv::Mat* exclusion) {
-    if (exclusion != nullptr) exclusion->release();
+  s.excludeVerifiedSamplingCrease = [](const cv::Mat& image, const cv::Mat& creaseMask, const PageGeometry& page,
+                                       DewarpResult& result, cv::Mat* exclusion) {
+    excludeVerifiedSamplingCrease(image, creaseMask, page, result, exclusion);
   };
   s.cleanBookGutter = [](std::vector<DewarpResult>& pages, const std::vector<cv::Mat>& exclusions,
                          const cv::Mat& image, DetectionResult& detection) {
