@@ -6,21 +6,23 @@
 #include "bookscan/crease_exclusion.h"
 #include "bookscan/page_cleanup.h"
 #include "bookscan/processing.h"
+#include "bookscan/uvdoc_dewarper.h"
 
 namespace varnel::bookscan {
 
 namespace {
 
-// Without the grid model every dewarp is a failed page that lost nothing,
-// so the pipeline takes its geometry-only route.
-class UnavailableDewarper final : public PageDewarper {
+// The pipeline's dewarper is the UVDoc grid model; without a usable model
+// every page fails with the model's status and takes the geometry-only route.
+class UvDocPageDewarper final : public PageDewarper {
  public:
-  DewarpResult process(const cv::Mat&, const PageGeometry&) override {
-    DewarpResult result;
-    result.message = "UVDoc dewarper unavailable";
-    result.geometryNote = result.message;
-    return result;
+  explicit UvDocPageDewarper(const UvDocConfig& config) : dewarper_(config) {}
+  DewarpResult process(const cv::Mat& image, const PageGeometry& page) override {
+    return dewarper_.process(image, page);
   }
+
+ private:
+  UvDocDewarper dewarper_;
 };
 
 PipelineStages& table() {
@@ -32,8 +34,8 @@ PipelineStages& table() {
 
 PipelineStages unfilledPipelineStages() {
   PipelineStages s;
-  s.makeDewarper = [](const UvDocConfig&) -> std::unique_ptr<PageDewarper> {
-    return std::make_unique<UnavailableDewarper>();
+  s.makeDewarper = [](const UvDocConfig& config) -> std::unique_ptr<PageDewarper> {
+    return std::make_unique<UvDocPageDewarper>(config);
   };
   s.openReuseScope = [](const cv::Mat&) -> std::unique_ptr<StageScope> { return nullptr; };
   s.startPageTask = [](std::function<void()> task) { return processingAsync(std::move(task)); };
