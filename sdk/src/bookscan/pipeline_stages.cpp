@@ -7,6 +7,7 @@
 #include "bookscan/page_cleanup.h"
 #include "bookscan/processing.h"
 #include "bookscan/uvdoc_dewarper.h"
+#include "bookscan/uvdoc_reuse_scope.h"
 
 namespace varnel::bookscan {
 
@@ -25,6 +26,11 @@ class UvDocPageDewarper final : public PageDewarper {
   UvDocDewarper dewarper_;
 };
 
+struct ReuseStageScope final : StageScope {
+  explicit ReuseStageScope(const cv::Mat& image) : scope(image) {}
+  UvDocReuseScope scope;
+};
+
 PipelineStages& table() {
   static PipelineStages stages = unfilledPipelineStages();
   return stages;
@@ -37,8 +43,10 @@ PipelineStages unfilledPipelineStages() {
   s.makeDewarper = [](const UvDocConfig& config) -> std::unique_ptr<PageDewarper> {
     return std::make_unique<UvDocPageDewarper>(config);
   };
-  s.openReuseScope = [](const cv::Mat&) -> std::unique_ptr<StageScope> { return nullptr; };
-  s.startPageTask = [](std::function<void()> task) { return processingAsync(std::move(task)); };
+  s.openReuseScope = [](const cv::Mat& image) -> std::unique_ptr<StageScope> {
+    return std::make_unique<ReuseStageScope>(image);
+  };
+  s.startPageTask = [](std::function<void()> task) { return UvDocReuseScope::async(std::move(task)); };
   s.excludeVerifiedSamplingCrease = [](const cv::Mat& image, const cv::Mat& creaseMask, const PageGeometry& page,
                                        DewarpResult& result, cv::Mat* exclusion) {
     excludeVerifiedSamplingCrease(image, creaseMask, page, result, exclusion);

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cmath>
 #include <filesystem>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -12,6 +13,7 @@
 
 #include "bookscan/page_surface.h"
 #include "bookscan/processing.h"
+#include "bookscan/uvdoc_reuse_scope.h"
 #include "common/onnx_session.h"
 
 namespace varnel::bookscan {
@@ -242,68 +244,91 @@ DewarpResult UvDocDewarper::process(const cv::Mat& bgr, const PageGeometry& page
     const cv::Size fullSize = uvdoc::budgetSize(page.outputSize, impl_->config.pixelBudget);
     const cv::Size workSize = uvdoc::limitedSize(fullSize, impl_->config.outputSizeLimit);
 
-    const BookPageSurface pageSurface = buildPageSurface(bgr, page);
-    const BookPageSurface analysisSurface =
-        page.analysisInnerEdge.empty() ? pageSurface : buildAnalysisPageSurface(bgr, page);
-    result.excludedInkFraction = excludedSourceInkFraction(bgr, page, pageSurface);
-    if (result.excludedInkFraction > 0.002) {
-      result.contentRisk = true;
-      throw std::runtime_error("Physical edge fit excludes credible source ink; original retained for review");
-    }
-    result.boundaryMs = msSince(start);
-
-    const auto analysisStart = Clock::now();
-    const cv::Point2f corners[4] = {page.corners[0], page.corners[1], page.corners[2], page.corners[3]};
-    const cv::Matx33d h(cv::getPerspectiveTransform(kModelQuad, corners));
-    const bool rectify = pageAnalysisRequiresRectification(page, analysisSurface, 6.0).required;
-    const cv::Matx33d m =
-        rectify ? pageAnalysisInputTransform(analysisSurface, cv::Size(kModelW, kModelH), 0.04f) : h;
-    const int dims[4] = {1, 3, kModelH, kModelW};
-    cv::Mat blob(4, dims, CV_32F);
-    float* planes[3] = {blob.ptr<float>(0, 0), blob.ptr<float>(0, 1), blob.ptr<float>(0, 2)};
-    for (int y = 0; y < kModelH; ++y)
-      for (int x = 0; x < kModelW; ++x) {
-        const double w = m(2, 0) * x + m(2, 1) * y + m(2, 2);
-        if (!std::isfinite(w) || std::abs(w) < 1e-9) throw std::runtime_error("Page analysis transform is singular");
-        const float sx = static_cast<float>((m(0, 0) * x + m(0, 1) * y + m(0, 2)) / w);
-        const float sy = static_cast<float>((m(1, 0) * x + m(1, 1) * y + m(1, 2)) / w);
-        const SupportedSourceSample s = sampleSupportedSource(bgr, analysisSurface.support, sx, sy);
-        for (int c = 0; c < 3; ++c) planes[c][y * kModelW + x] = s.color[c] / 255.f;
+    // A second dewarp of this page of this photograph takes over what the
+    // first one prepared.
+    UvDocReuseScope::Impl* scope = UvDocReuseScope::Impl::current;
+    if (scope != nullptr && !scope->appliesTo(bgr)) scope = nullptr;
+    std::optional<UvDocReuseScope::Prepared> reused;
+    if (scope != nullptr) reused = scope->find(page, impl_->config);
+    BookPageSurface pageSurface, analysisSurface;
+    cv::Matx33d h;
+    if (reused) {
+      pageSurface = std::move(reused->pageSurface);
+      analysisSurface = std::move(reused->analysisSurface);
+      h = reused->modelTransform;
+      result = std::move(reused->result);
+    } else {
+      pageSurface = buildPageSurface(bgr, page);
+      analysisSurface = page.analysisInnerEdge.empty() ? pageSurface : buildAnalysisPageSurface(bgr, page);
+      result.excludedInkFraction = excludedSourceInkFraction(bgr, page, pageSurface);
+      if (result.excludedInkFraction > 0.002) {
+        result.contentRisk = true;
+        throw std::runtime_error("Physical edge fit excludes credible source ink; original retained for review");
       }
-    result.analysisMs = msSince(analysisStart);
+      result.boundaryMs = msSince(start);
 
-    const auto inferenceStart = Clock::now();
-    processingStage("uvdoc-inference");
-    const std::vector<cv::Mat> outputs = impl_->session->run({{impl_->inputName, blob}}, {impl_->outputName});
-    processingStage("text-geometry");
-    result.inferenceMs = msSince(inferenceStart);
-    const cv::Mat& out = outputs.at(0);
-    if (out.dims != 4 || out.size[0] != 1 || out.size[1] != 2 || out.size[2] != kGridRows || out.size[3] != kGridCols)
-      throw std::runtime_error("UVDoc returned an unexpected tensor shape");
-    cv::Mat raw(kGridRows, kGridCols, CV_32FC2);
-    const float* xs = out.ptr<float>(0, 0);
-    const float* ys = out.ptr<float>(0, 1);
-    for (int r = 0; r < kGridRows; ++r)
-      for (int c = 0; c < kGridCols; ++c) raw.at<cv::Vec2f>(r, c) = {xs[r * kGridCols + c], ys[r * kGridCols + c]};
-    result.grid = raw;
-    uvdoc::checkRawGrid(raw);
+      const auto analysisStart = Clock::now();
+      const cv::Point2f corners[4] = {page.corners[0], page.corners[1], page.corners[2], page.corners[3]};
+      h = cv::Matx33d(cv::getPerspectiveTransform(kModelQuad, corners));
+      const bool rectify = pageAnalysisRequiresRectification(page, analysisSurface, 6.0).required;
+      const cv::Matx33d m =
+          rectify ? pageAnalysisInputTransform(analysisSurface, cv::Size(kModelW, kModelH), 0.04f) : h;
+      const int dims[4] = {1, 3, kModelH, kModelW};
+      cv::Mat blob(4, dims, CV_32F);
+      float* planes[3] = {blob.ptr<float>(0, 0), blob.ptr<float>(0, 1), blob.ptr<float>(0, 2)};
+      for (int y = 0; y < kModelH; ++y)
+        for (int x = 0; x < kModelW; ++x) {
+          const double w = m(2, 0) * x + m(2, 1) * y + m(2, 2);
+          if (!std::isfinite(w) || std::abs(w) < 1e-9) throw std::runtime_error("Page analysis transform is singular");
+          const float sx = static_cast<float>((m(0, 0) * x + m(0, 1) * y + m(0, 2)) / w);
+          const float sy = static_cast<float>((m(1, 0) * x + m(1, 1) * y + m(1, 2)) / w);
+          const SupportedSourceSample s = sampleSupportedSource(bgr, analysisSurface.support, sx, sy);
+          for (int c = 0; c < 3; ++c) planes[c][y * kModelW + x] = s.color[c] / 255.f;
+        }
+      result.analysisMs = msSince(analysisStart);
 
-    const auto boundaryStart = Clock::now();
-    const BoundaryGridResult constrained = constrainPageGrid(raw, m, cv::Size(kModelW, kModelH), analysisSurface);
-    result.grid = constrained.grid;
-    double metric = constrained.areaRatio;
-    if (rectify) {
-      result.grid = relabel(constrained.grid, h, m);
-      std::string reason;
-      if (!validatePageGrid(result.grid, h, cv::Size(kModelW, kModelH), bgr.size(), &metric, &reason))
-        throw std::runtime_error("Canonical model-grid relabeling rejected: " + reason);
+      const auto inferenceStart = Clock::now();
+      processingStage("uvdoc-inference");
+      const std::vector<cv::Mat> outputs = impl_->session->run({{impl_->inputName, blob}}, {impl_->outputName});
+      processingStage("text-geometry");
+      result.inferenceMs = msSince(inferenceStart);
+      const cv::Mat& out = outputs.at(0);
+      if (out.dims != 4 || out.size[0] != 1 || out.size[1] != 2 || out.size[2] != kGridRows || out.size[3] != kGridCols)
+        throw std::runtime_error("UVDoc returned an unexpected tensor shape");
+      cv::Mat raw(kGridRows, kGridCols, CV_32FC2);
+      const float* xs = out.ptr<float>(0, 0);
+      const float* ys = out.ptr<float>(0, 1);
+      for (int r = 0; r < kGridRows; ++r)
+        for (int c = 0; c < kGridCols; ++c) raw.at<cv::Vec2f>(r, c) = {xs[r * kGridCols + c], ys[r * kGridCols + c]};
+      result.grid = raw;
+      uvdoc::checkRawGrid(raw);
+
+      const auto boundaryStart = Clock::now();
+      const BoundaryGridResult constrained = constrainPageGrid(raw, m, cv::Size(kModelW, kModelH), analysisSurface);
+      result.grid = constrained.grid;
+      double metric = constrained.areaRatio;
+      if (rectify) {
+        result.grid = relabel(constrained.grid, h, m);
+        std::string reason;
+        if (!validatePageGrid(result.grid, h, cv::Size(kModelW, kModelH), bgr.size(), &metric, &reason))
+          throw std::runtime_error("Canonical model-grid relabeling rejected: " + reason);
+      }
+      result.geometryValidated = true;
+      result.geometryNote = constrained.note + (rectify ? "; model input corner-rectified with complete real source "
+                                                          "tap support and 4% context"
+                                                        : "; canonical model-input heading retained");
+      result.gridMetrics = {metric, constrained.priorScale};
+      result.boundaryMs += msSince(boundaryStart);
+      if (scope != nullptr) {
+        UvDocReuseScope::Prepared prepared;
+        prepared.config = impl_->config;
+        prepared.pageSurface = pageSurface;
+        prepared.analysisSurface = analysisSurface;
+        prepared.modelTransform = h;
+        prepared.result = result;
+        scope->remember(page, std::move(prepared));
+      }
     }
-    result.geometryValidated = true;
-    result.geometryNote = constrained.note + (rectify ? "; model input corner-rectified with complete real source "
-                                                        "tap support and 4% context"
-                                                      : "; canonical model-input heading retained");
-    result.gridMetrics = {metric, constrained.priorScale};
-    result.boundaryMs += msSince(boundaryStart);
 
     // No text stage has run, so no earlier geometry can take over when the
     // final sampling fails: its failure fails the page.
