@@ -1,5 +1,6 @@
 #include "bookscan/uvdoc_dewarper.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <filesystem>
@@ -118,6 +119,41 @@ void checkRawGrid(const cv::Mat& grid) {
 }
 
 }  // namespace uvdoc
+
+cv::Mat uvdocSourceCameraMap(const DewarpResult& result, const PageGeometry& page, cv::Size size) {
+  if (!result.ok || !result.usedModel || result.contentRisk || result.grid.empty() ||
+      result.grid.type() != CV_32FC2 || size.width < 2 || size.height < 2)
+    throw std::invalid_argument("Cannot compose an unverified UVDoc result");
+  const cv::Point2f corners[4] = {page.corners[0], page.corners[1], page.corners[2], page.corners[3]};
+  const cv::Matx33d h(cv::getPerspectiveTransform(kModelQuad, corners));
+  const cv::Mat& grid = result.grid;
+  cv::Mat map(size, CV_32FC2);
+  processingParallelFor(
+      size.height,
+      [&](int r) {
+        const float gy = std::clamp(static_cast<float>(r) * (grid.rows - 1) / (size.height - 1), 0.f,
+                                    static_cast<float>(grid.rows - 1));
+        const int j = static_cast<int>(gy), j1 = std::min(j + 1, grid.rows - 1);
+        const float fy = gy - j;
+        cv::Vec2f* out = map.ptr<cv::Vec2f>(r);
+        for (int q = 0; q < size.width; ++q) {
+          const float gx = std::clamp(static_cast<float>(q) * (grid.cols - 1) / (size.width - 1), 0.f,
+                                      static_cast<float>(grid.cols - 1));
+          const int i = static_cast<int>(gx), i1 = std::min(i + 1, grid.cols - 1);
+          const float fx = gx - i;
+          const cv::Vec2f uv =
+              (1.f - fy) * ((1.f - fx) * grid.at<cv::Vec2f>(j, i) + fx * grid.at<cv::Vec2f>(j, i1)) +
+              fy * ((1.f - fx) * grid.at<cv::Vec2f>(j1, i) + fx * grid.at<cv::Vec2f>(j1, i1));
+          const double mx = (uv[0] + 1.0) * 0.5 * (kModelW - 1), my = (uv[1] + 1.0) * 0.5 * (kModelH - 1);
+          const double w = h(2, 0) * mx + h(2, 1) * my + h(2, 2);
+          if (!std::isfinite(w) || std::abs(w) < 1e-9) throw std::runtime_error("Singular UVDoc source map");
+          out[q] = {static_cast<float>((h(0, 0) * mx + h(0, 1) * my + h(0, 2)) / w),
+                    static_cast<float>((h(1, 0) * mx + h(1, 1) * my + h(1, 2)) / w)};
+        }
+      },
+      4);
+  return map;
+}
 
 struct UvDocDewarper::Impl {
   UvDocConfig config;

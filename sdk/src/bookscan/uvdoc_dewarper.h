@@ -39,6 +39,10 @@ class UvDocDewarper {
   std::unique_ptr<Impl> impl_;
 };
 
+// The photograph position of every pixel of a page of `size` as an accepted
+// model result's grid points to it (CV_32FC2).
+cv::Mat uvdocSourceCameraMap(const DewarpResult& result, const PageGeometry& page, cv::Size size);
+
 namespace uvdoc {
 
 // The output size within the pixel budget; throws std::runtime_error.

@@ -263,3 +263,39 @@ TEST(UvDocPipeline, SpreadThroughProcessWithAndWithoutTheModel) {
     }
   }
 }
+
+TEST(UvDocCameraMap, MapsTheGridThroughTheModelQuad) {
+  DewarpResult r;
+  r.ok = r.usedModel = true;
+  r.grid.create(45, 31, CV_32FC2);
+  for (int y = 0; y < 45; ++y)
+    for (int x = 0; x < 31; ++x) r.grid.at<cv::Vec2f>(y, x) = {-1.f + 2.f * x / 30, -1.f + 2.f * y / 44};
+  PageGeometry page;
+  page.corners = {cv::Point2f(19.48f, 28.44f), cv::Point2f(467.52f, 28.44f), cv::Point2f(467.52f, 682.56f),
+                  cv::Point2f(19.48f, 682.56f)};
+  for (const cv::Size size : {cv::Size(2, 2), cv::Size(301, 517)}) {
+    const cv::Mat map = uvdocSourceCameraMap(r, page, size);
+    ASSERT_EQ(map.size(), size);
+    const cv::Vec2f first = map.at<cv::Vec2f>(0, 0), last = map.at<cv::Vec2f>(size.height - 1, size.width - 1);
+    EXPECT_NEAR(first[0], 0, 1e-3);
+    EXPECT_NEAR(first[1], 0, 1e-3);
+    EXPECT_NEAR(last[0], 487, 1e-3);
+    EXPECT_NEAR(last[1], 711, 1e-3);
+  }
+  auto error = [&](const DewarpResult& result, const PageGeometry& g, cv::Size size) {
+    try {
+      uvdocSourceCameraMap(result, g, size);
+    } catch (const std::exception& e) {
+      return std::string(e.what());
+    }
+    return std::string();
+  };
+  DewarpResult risky = r;
+  risky.contentRisk = true;
+  EXPECT_EQ(error(r, page, {1, 50}), "Cannot compose an unverified UVDoc result");
+  EXPECT_EQ(error(r, page, {50, 1}), "Cannot compose an unverified UVDoc result");
+  EXPECT_EQ(error(risky, page, {50, 50}), "Cannot compose an unverified UVDoc result");
+  PageGeometry broken = page;
+  broken.corners[2].x = std::numeric_limits<float>::quiet_NaN();
+  EXPECT_EQ(error(r, broken, {50, 50}), "Singular UVDoc source map");
+}
