@@ -2,6 +2,7 @@
 // one opaque result, its accessors and the two picture services.
 
 #include <atomic>
+#include <cstddef>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -33,6 +34,12 @@
 
 namespace bs = varnel::bookscan;
 namespace ns = varnel::bookscan::native_spread;
+
+// Records whose sizes callers check against structSize, and points copied
+// from cv::Point2f as they are stored.
+static_assert(sizeof(folica_bookscan_options) == 32);
+static_assert(sizeof(zv_bookscan_finger_options) == 24);
+static_assert(sizeof(folica_point2f) == sizeof(cv::Point2f) && offsetof(folica_point2f, y) == sizeof(float));
 
 struct folica_bookscan_result {
   ns::NativeSpread spread;

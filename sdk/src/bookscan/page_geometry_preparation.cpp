@@ -153,6 +153,8 @@ void sharedGutter(const cv::Mat& image, DetectionResult& work) {
     }
     work.pages = std::move(pages);
     work.message += " Both physical pages initialized with one source-supported shared gutter.";
+  } catch (const ProcessingStopped&) {
+    throw;
   } catch (const std::exception& e) {
     flagReview(work, std::string(" Shared gutter kept for review: ") + e.what());
   }

@@ -81,6 +81,7 @@ ns::NativePage page(int index, int scale, bool stamp) {
 struct NativeDouble {
   int pages = 2;
   bool ok = true;
+  bool secondFails = false;
   std::string fingerStatus = "no-candidate";
   int binaryScale = -1;
   std::string seal, finger, model, text;
@@ -118,6 +119,10 @@ struct NativeDouble {
       for (int i = 0; i < pages; ++i) {
         spread.detection.pages.push_back(geometry(5.f + 60.f * i));
         spread.pages[static_cast<size_t>(i)] = page(i, scale, i == 0);
+      }
+      if (secondFails && pages == 2) {
+        spread.pages[1] = ns::NativePage();
+        spread.pages[1].message = "Page 2 lost its text surface";
       }
       spread.pictures = {{cv::Point2f(1, 1), cv::Point2f(9, 1), cv::Point2f(9, 9), cv::Point2f(1, 9)}};
       spread.fingerStatus = fingerStatus;
@@ -449,6 +454,31 @@ TEST_F(BookscanResult, StampPictureOuterPaperAndFingerDiagnostics) {
   EXPECT_EQ(zv_bookscan_finger_diagnostics_v1(result.result, text.data(), 167), 167u);
   EXPECT_EQ(std::string(text.data()), plain);
   EXPECT_EQ(zv_bookscan_finger_diagnostics_v1(nullptr, text.data(), 167), 0u);
+}
+
+TEST(BookscanResultPartial, APageWithoutRasterKeepsItsMessage) {
+  NativeDouble native;
+  native.secondFails = true;
+  ScopedPipelineStages seam(native.table());
+  Photo photo;
+  Released r;
+  char message[64];
+  ASSERT_EQ(zv_bookscan_process_spread(photo.get(), "/m", "t", 8, &r.result, message, sizeof message), 0);
+  zv_bookscan_page_info info;
+  ASSERT_EQ(zv_bookscan_get_page_info(r.result, 1, &info), 1);
+  EXPECT_EQ(info.hasImage, 0);
+  EXPECT_STREQ(info.message, "Page 2 lost its text surface");
+  folica_bookscan_page_info page;
+  ASSERT_EQ(folica_bookscan_get_page_info(r.result, 1, &page), 0);
+  EXPECT_EQ(page.status, -403);
+  EXPECT_STREQ(page.message, "Page 2 lost its text surface");
+  folica_image* image = nullptr;
+  EXPECT_EQ(zv_bookscan_get_image(r.result, 1, 0, &image), -403);
+  EXPECT_EQ(folica_bookscan_get_page_image(r.result, 1, &image), -403);
+  EXPECT_EQ(folica_bookscan_get_page_image(r.result, 1, &image), -403);  // retried, still nothing
+  EXPECT_EQ(image, nullptr);
+  ASSERT_EQ(folica_bookscan_get_page_image(r.result, 0, &image), 0);
+  folica_image_release(image);
 }
 
 TEST(BookscanFingerDiagnostics, StatusIsEscapedAsJson) {

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <iostream>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -340,6 +343,46 @@ TEST(BookPipelinePreflight, ProcessRunsItOnItsOwnDetection) {
   for (const DewarpCall& c : stages.log->snapshot()) preflights += isPreflight(c) ? 1 : 0;
   EXPECT_EQ(preflights, 2);
   EXPECT_GT(r.geometryMs, 0.0);
+}
+
+}  // namespace
+
+namespace {
+
+using namespace varnel::bookscan;
+using namespace pipeline_fixture;
+
+// Captures std::clog for its lifetime.
+struct ClogCapture {
+  std::ostringstream text;
+  std::streambuf* saved = std::clog.rdbuf(text.rdbuf());
+  ~ClogCapture() { std::clog.rdbuf(saved); }
+};
+
+TEST(BookPipelinePreflight, ProfileLinesOnlyWhileTheVariableIsSet) {
+  RecordingStages stages;
+  stages.log->answer = [](const DewarpCall& call, int) { return modelPage(call.page, "preflight page"); };
+  ScopedPipelineStages seam(stages.table());
+  BookPipeline pipeline(PipelineConfig{});
+  std::string reason;
+  {
+    ::unsetenv("VARNEL_BOOKSCAN_PROFILE");
+    ClogCapture capture;
+    DetectionResult d = detectedSpread();
+    ASSERT_TRUE(pipeline.preflightAutomaticGutter(creasedSpread().image, d, reason)) << reason;
+    EXPECT_EQ(capture.text.str(), "");
+  }
+  ::setenv("VARNEL_BOOKSCAN_PROFILE", "1", 1);
+  ClogCapture capture;
+  DetectionResult d = detectedSpread();
+  const bool accepted = pipeline.preflightAutomaticGutter(creasedSpread().image, d, reason);
+  ::unsetenv("VARNEL_BOOKSCAN_PROFILE");
+  ASSERT_TRUE(accepted) << reason;
+  EXPECT_EQ(capture.text.str(),
+            "BOOKSCAN_PREFLIGHT page=0 attempt=0 boundary_ms=0 analysis_ms=0 inference_ms=5 refinement_ms=0 "
+            "sampling_ms=0 message=preflight page\n"
+            "BOOKSCAN_PREFLIGHT page=1 attempt=0 boundary_ms=0 analysis_ms=0 inference_ms=5 refinement_ms=0 "
+            "sampling_ms=0 message=preflight page\n");
 }
 
 }  // namespace

@@ -363,3 +363,70 @@ TEST(BandOperations, CentresAndSameGlyphPairs) {
   const std::vector<int> shortList = {0, 1};
   EXPECT_TRUE(sameGlyphPairs(row, &shortList).empty());
 }
+
+// ---- Stroke segments and ink-rebuilt rows ----------------------------------------------------
+
+TEST(StrokeSegments, DrawnLineYieldsASegment) {
+  // A stripped OpenCV without the line segment detector fails here loudly.
+  cv::Mat page = paper({400, 200});
+  cv::line(page, {100, 100}, {300, 110}, cv::Scalar::all(20), 3);
+  const std::vector<cv::Vec4f> segments = detectStrokeSegments(page);
+  ASSERT_FALSE(segments.empty());
+  bool along = false;
+  for (const cv::Vec4f& s : segments)
+    along = along || (std::abs(std::abs(s[2] - s[0]) - 200) < 15 && std::abs(std::abs(s[3] - s[1]) - 10) < 4);
+  EXPECT_TRUE(along);
+}
+
+TEST(StrokeSegments, AssignmentLimits) {
+  const double H = 20;
+  SurfaceEvidence e;
+  e.glyphHeight = H;
+  e.rows = {rowOf(100, 10, 30, 190), rowOf(100, 10, 30, 290)};  // y = 199.5 and 299.5
+  struct Case {
+    const char* name;
+    cv::Vec4f segment;
+    int row;  // -1: dropped
+  };
+  const Case cases[] = {
+      {"length 0.25 H kept", {150, 200, 155, 200}, 0},
+      {"length 1.3 H kept", {150, 200, 176, 200}, 0},
+      {"too long", {150, 200, 176.5f, 200}, -1},
+      {"slope 0.22 kept", {150, 200, 160, 202.2f}, 0},
+      {"too steep", {150, 200, 160, 202.3f}, -1},
+      {"right to left", {160, 300, 150, 301}, 1},
+      {"0.65 H from the row", {150, 212.5f, 160, 212.5f}, -1},
+      {"beyond the row ends", {400, 200, 410, 200}, -1},
+  };
+  for (const Case& c : cases) {
+    const auto slopes = assignStrokeSlopes({c.segment}, e);
+    ASSERT_EQ(slopes.size(), 2u);
+    for (int r = 0; r < 2; ++r)
+      EXPECT_EQ(slopes[static_cast<size_t>(r)].size(), r == c.row ? 1u : 0u) << c.name;
+  }
+  const auto swapped = assignStrokeSlopes({cases[5].segment}, e)[1].at(0);
+  EXPECT_FLOAT_EQ(float(swapped.x0), 150.f);
+  EXPECT_FLOAT_EQ(float(swapped.x1), 160.f);
+  EXPECT_FLOAT_EQ(float(swapped.dy), -1.f);
+  EXPECT_EQ(swapped.glyph, 2);
+}
+
+TEST(InkRebuiltRows, RowsRebuiltFromInk) {
+  TextPageOptions o = largeTextPageOptions();
+  o.rows = 20;
+  o.bend = parabolicBend(8.0, 1600);
+  const TextPage page = makeTextPage(o);
+  SurfaceEvidence e = surfaceEvidence(page.image);
+  deduplicateSurfaceRows(e);
+  ASSERT_GE(e.rows.size(), 16u);
+  rebuildRowsFromInk(e, page.image);
+  ASSERT_GE(e.rows.size(), 16u);
+  for (const SurfaceRow& row : e.rows) {
+    ASSERT_GE(row.glyphs.size(), 5u);
+    // Every rebuilt glyph is one drawn block: 37 px tall.
+    for (const SurfaceGlyph& g : row.glyphs) EXPECT_NEAR(g.bottom - g.top + 1, 37, 1.0);
+    EXPECT_LE(row.left, row.glyphs.front().x);
+    EXPECT_GE(row.right, row.glyphs.back().x);
+  }
+  for (size_t k = 1; k < e.rows.size(); ++k) EXPECT_LE(e.rows[k - 1].y, e.rows[k].y);
+}

@@ -13,18 +13,6 @@ namespace {
 
 double boxCenterX(int left, int width) { return left + (width - 1) / 2.0; }
 
-// Median glyph top and bottom give the row's centre line.
-void settleRowLine(SurfaceRow& row) {
-  std::vector<double> tops, bottoms;
-  for (const SurfaceGlyph& g : row.glyphs) {
-    tops.push_back(g.top);
-    bottoms.push_back(g.bottom);
-  }
-  row.top = quantile(tops, 0.5);
-  row.bottom = quantile(bottoms, 0.5);
-  row.y = (row.top + row.bottom) / 2.0;
-}
-
 bool sameGlyph(const SurfaceGlyph& a, const SurfaceGlyph& b, double H) {
   return std::abs(a.x - b.x) < 0.15 * H &&
          std::abs((a.top + a.bottom) / 2.0 - (b.top + b.bottom) / 2.0) < 0.2 * H;
@@ -76,6 +64,17 @@ void mergeRows(SurfaceEvidence& e, size_t i, size_t j, double H) {
 }
 
 }  // namespace
+
+void settleRowLine(SurfaceRow& row) {
+  std::vector<double> tops, bottoms;
+  for (const SurfaceGlyph& g : row.glyphs) {
+    tops.push_back(g.top);
+    bottoms.push_back(g.bottom);
+  }
+  row.top = quantile(tops, 0.5);
+  row.bottom = quantile(bottoms, 0.5);
+  row.y = (row.top + row.bottom) / 2.0;
+}
 
 PageInk pageInk(const cv::Mat& page) {
   PageInk ink;

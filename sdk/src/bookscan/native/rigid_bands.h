@@ -11,6 +11,7 @@
 // escape.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -72,6 +73,8 @@ int glyphComponent(const PageInk& ink, const SurfaceGlyph& glyph);
 // character merged by the page's own pitch; with `keepRowExtents` false the
 // extents are glyph centres and duplicate rows are merged.
 SurfaceEvidence assembledEvidence(const cv::Mat& page, bool keepRowExtents);
+// The row's top and bottom as the medians of its glyphs, y their middle.
+void settleRowLine(SurfaceRow& row);
 // Merges rows that show one printed line (twice found or broken at a gap)
 // and sorts the rows by y.
 void deduplicateSurfaceRows(SurfaceEvidence& evidence);
@@ -138,6 +141,120 @@ std::vector<SameGlyphPair> sameGlyphPairs(const SurfaceRow& row, const std::vect
 inline double trendSpread(const std::vector<cv::Point2d>& points, double width) {
   return cubicSpread(points, width) * 1000.0 / width;
 }
+
+// ---- Band curve fits ------------------------------------------------------------------------
+
+// Penalised spline through points with same-glyph pair constraints; empty
+// when a solve fails.
+cv::Mat fitRowSpline(const std::vector<cv::Point2d>& points, double left, double right, int n,
+                     double smoothing, const std::vector<SameGlyphPair>& pairs);
+// Spline that keeps every glyph (of the fold's parity, all for fold -1) in a
+// strip of envelopeHeight, honouring pairs and stroke slopes.
+cv::Mat fitEnvelopeCurve(const SurfaceRow& row, double envelopeHeight, int n, double smoothing,
+                         const std::vector<SameGlyphPair>& pairs, const std::vector<StrokeSlope>& slopes,
+                         double slopeWeight, int fold);
+// The row's band with the best cross-validated curve among candidateCount
+// polynomial and spline candidates; an empty curve when none holds.
+RigidTextBand fitRigidBand(const SurfaceRow& row, double W, double H, const std::vector<cv::Point2d>* trace,
+                           const std::vector<int>* classes, int candidateCount);
+
+// ---- Rigid pass context ---------------------------------------------------------------------
+
+struct RigidBlankBridge {
+  size_t firstBand = 0;
+  size_t endBand = 0;
+  double gapTop = 0.0;
+  double gapBottom = 0.0;
+  double inkFade = 0.0;
+  std::vector<std::pair<double, double>> inkSpans;
+};
+
+// What the stage, its passes and every attempt share within one call.
+struct RigidPassContext {
+  TextLineRefinement passReport;
+  std::vector<RigidTextBand> workingBands;
+  std::vector<RigidTextBand> fittedBands;
+  int fittedBandCount = 0;
+  std::vector<double> bandStrengths;
+  SurfaceEvidence primaryEvidence;
+  cv::Mat page;
+  std::vector<cv::Rect> protectedInk;
+  std::vector<double> regressedRows;
+  bool nativeColumns = false;
+  cv::Mat inkIntegral;
+  std::vector<double> centerSpreads, residualSpreads;
+  std::vector<double> unpairedValidationBefore, unpairedValidationAfter;
+  int pairValidatedCount = 0;
+  std::vector<double> pairValidationBefore, pairValidationAfter;
+  int alternateRowCount = 0;
+  int slopeRefinedCount = 0;
+  std::vector<double> slopeCostsBefore, slopeCostsAfter;
+  std::vector<double> slopeValidationBefore, slopeValidationAfter;
+  int reductionPasses = 0;
+};
+
+// The stage's starting record: not applied, "skipped: insufficient evidence".
+TextLineRefinement rigidDefaultRecord();
+// Appends the y of every named band that has a curve to regressedRows and
+// returns a copy of the pass report.
+TextLineRefinement blameRows(RigidPassContext& context, const std::vector<size_t>& indices);
+// Blames the curved bands just above and below y.
+TextLineRefinement blameRowsAt(RigidPassContext& context, double y);
+// " bands=a,b targets=... outputGap=... shifts=..." for the gap holding (x, y).
+std::string rigidGapDescription(const std::vector<RigidTextBand>& bands, double x, double y, double width);
+
+// ---- Blank bridges, mesh scale audit and the band field ------------------------------------
+
+std::vector<RigidBlankBridge> rigidBlankBridges(const std::vector<RigidTextBand>& bands, double H, double W,
+                                                double R);
+
+struct RigidScaleAudit {
+  double minScale = 10.0, maxScale = 0.0, maxShear = 0.0;
+  cv::Point2d minScaleAt, maxScaleAt, maxShearAt;
+  int verifiedScaleCells = 0, verifiedShearCells = 0;
+  int unsafeScale = 0;
+  bool failed = false;
+  double blameY = 0.0;
+  std::string note;
+};
+
+RigidScaleAudit auditRigidMesh(const cv::Mat& mesh, const std::vector<RigidBlankBridge>& bridges,
+                               const std::vector<RigidTextBand>& bands, bool nativeColumns, const cv::Mat& page,
+                               cv::Mat& inkIntegral);
+
+struct NativeRigidInterval {
+  double top = 0.0;
+  double bottom = 0.0;
+  double shift = 0.0;
+  size_t band = 0;
+};
+
+double gapRamp(double r);
+void protectUntrackedInk(std::vector<RigidTextBand>& bands, const std::vector<cv::Rect>& boxes, cv::Size pageSize,
+                         double glyphHeight);
+std::vector<NativeRigidInterval> nativeRigidColumn(const std::vector<RigidTextBand>& bands, double x,
+                                                   cv::Size pageSize, double glyphHeight);
+double rigidBandSourceY(const std::vector<RigidTextBand>& bands, double x, double y, cv::Size pageSize,
+                        size_t skipBegin, size_t skipEnd, const std::vector<double>& shifts);
+
+// ---- Band set acceptance and pass control ----------------------------------------------------
+
+TextLineRefinement assembleRigidBands(RigidPassContext& context);
+using RigidAttempt = std::function<TextLineRefinement(RigidPassContext&)>;
+TextLineRefinement runRigidPass(bool nativeColumns, RigidPassContext& context,
+                                const RigidAttempt& attempt = assembleRigidBands);
+double scoreRigidPass(const TextLineRefinement& result, const RigidPassContext& context);
+TextLineRefinement runRigidPasses(RigidPassContext& context, const RigidAttempt& attempt = assembleRigidBands);
+
+// ---- Ink-rebuilt rows, stroke segments and the stage ------------------------------------------
+
+void rebuildRowsFromInk(SurfaceEvidence& evidence, const cv::Mat& page);
+std::vector<cv::Vec4f> detectStrokeSegments(const cv::Mat& page);
+std::vector<std::vector<StrokeSlope>> assignStrokeSlopes(const std::vector<cv::Vec4f>& segments,
+                                                         const SurfaceEvidence& evidence);
+
+// Straightens the rows of a 1600-px render as rigid bands of ink.
+TextLineRefinement refineRigidTextBands(const cv::Mat& page);
 
 // ---- Established row audit --------------------------------------------------------
 
