@@ -49,12 +49,21 @@ def encoder(folder):
 
 
 def decoder(folder):
-    one = np.ones((1,), dtype=np.float32)
+    # The MobileSAM decoder's inputs; the mask logits are always zero, so the
+    # segment is empty and every candidate keeps its own shape. Every input
+    # feeds an output of its own, as the inference backend drops no input.
+    zero = np.zeros((1,), dtype=np.float32)
+    shapes = [("image_embeddings", [1024, 1024, 3]), ("point_coords", [1, 4, 2]), ("point_labels", [1, 4]),
+              ("mask_input", [1, 1, 256, 256]), ("has_mask_input", [1]), ("orig_im_size", [2])]
+    nodes, outputs = [], []
+    for name, shape in shapes:
+        out = "low_res_masks" if name == "mask_input" else name + "_seen"
+        nodes.append(helper.make_node("Mul", [name, "zero"], [out]))
+        outputs.append(helper.make_tensor_value_info(out, TensorProto.FLOAT, shape))
     graph = helper.make_graph(
-        [helper.make_node("Mul", ["mask_input", "one"], ["low_res_masks"])], "mobile_sam_decoder",
-        [helper.make_tensor_value_info("mask_input", TensorProto.FLOAT, [1, 1, 256, 256])],
-        [helper.make_tensor_value_info("low_res_masks", TensorProto.FLOAT, [1, 1, 256, 256])],
-        [numpy_helper.from_array(one, "one")])
+        nodes, "mobile_sam_decoder",
+        [helper.make_tensor_value_info(name, TensorProto.FLOAT, shape) for name, shape in shapes],
+        outputs, [numpy_helper.from_array(zero, "zero")])
     save(helper.make_model(graph, opset_imports=[helper.make_opsetid("", OPSET)]), folder, "mobile_sam.decoder.onnx")
 
 
