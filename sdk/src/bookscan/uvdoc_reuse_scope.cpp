@@ -50,6 +50,9 @@ void UvDocReuseScope::Impl::remember(const PageGeometry& page, Prepared prepared
   prepared.key.page = deepCopyPage(page);
   prepared.corners = page.corners;
   prepared.result = snapshot(std::move(prepared.result));
+  prepared.established = snapshot(std::move(prepared.established));
+  prepared.selected = snapshot(std::move(prepared.selected));
+  prepared.rigidBaseline = snapshot(std::move(prepared.rigidBaseline));
   std::lock_guard<std::mutex> guard(lock);
   for (Prepared& r : records)
     if (r.corners == page.corners) {

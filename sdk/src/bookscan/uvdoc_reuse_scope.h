@@ -16,6 +16,7 @@
 #include <opencv2/core.hpp>
 
 #include "bookscan/gutter_preflight_cache.h"
+#include "bookscan/native/text_lines.h"
 #include "bookscan/page_surface.h"
 #include "varnel/bookscan/book_records.h"
 
@@ -32,6 +33,12 @@ class UvDocReuseScope {
     BookPageSurface analysisSurface;
     cv::Matx33d modelTransform = cv::Matx33d::eye();
     DewarpResult result;
+    DewarpResult established;
+    DewarpResult selected;
+    DewarpResult rigidBaseline;
+    TextGeometryComparison comparison;
+    bool jointApplied = false;
+    bool rigidApplied = false;
   };
 
   struct Impl {
