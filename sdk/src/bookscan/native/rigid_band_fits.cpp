@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cmath>
+#include <map>
 
 #include "bookscan/native/rigid_bands.h"
 
@@ -32,12 +33,6 @@ Terms difference(double first, double second, double left, double right, int n) 
   return d;
 }
 
-double classShare(const std::vector<SameGlyphPair>& pairs, int32_t shapeClass) {
-  const auto m = std::count_if(pairs.begin(), pairs.end(),
-                               [&](const SameGlyphPair& p) { return p.shapeClass == shapeClass; });
-  return static_cast<double>(std::max<std::ptrdiff_t>(m, 1));
-}
-
 bool choleskySolve(const cv::Mat& A, const cv::Mat& b, cv::Mat& x) {
   return cv::solve(A, b, x, cv::DECOMP_CHOLESKY) && cv::checkRange(x);
 }
@@ -46,23 +41,39 @@ double medianOf(std::vector<double> v) { return quantile(std::move(v), 0.5); }
 
 }  // namespace
 
+// Pair weights: a class with m pairs shares `weight` among them.
+std::vector<double> pairWeights(const std::vector<SameGlyphPair>& pairs, double weight) {
+  std::map<int32_t, int> count;
+  for (const SameGlyphPair& p : pairs) ++count[p.shapeClass];
+  std::vector<double> w;
+  w.reserve(pairs.size());
+  for (const SameGlyphPair& p : pairs) w.push_back(weight / std::max(count[p.shapeClass], 1));
+  return w;
+}
+
 cv::Mat fitRowSpline(const std::vector<cv::Point2d>& points, double left, double right, int n,
                      double smoothing, const std::vector<SameGlyphPair>& pairs) {
   if (n < 4) return {};
+  // The basis terms do not change between passes; only the weights do.
+  std::vector<Terms> pointTerms, pairTerms;
+  for (const cv::Point2d& p : points) pointTerms.push_back(rowSplineBasis(p.x, left, right, n));
+  for (const SameGlyphPair& pr : pairs) pairTerms.push_back(difference(pr.firstX, pr.secondX, left, right, n));
+  const std::vector<double> pw = pairWeights(pairs, 8.0);
+  cv::Mat pairA = cv::Mat::zeros(n, n, CV_64F), pairB = cv::Mat::zeros(n, 1, CV_64F);
+  for (size_t k = 0; k < pairs.size(); ++k) addTerms(pairA, pairB, pairTerms[k], pw[k], pairs[k].centerOffset);
   cv::Mat c = cv::Mat::zeros(n, 1, CV_64F);
   for (int pass = 0; pass < 5; ++pass) {
     cv::Mat A = cv::Mat::eye(n, n, CV_64F) * 1e-6;
     cv::Mat b = cv::Mat::zeros(n, 1, CV_64F);
     addSecondDifferences(A, n, smoothing);
-    for (const cv::Point2d& p : points) {
-      const Terms B = rowSplineBasis(p.x, left, right, n);
-      const double s = rowSplineValue(c, p.x, left, right);
-      const double w = pass == 0 ? 1.0 : std::min(1.0, 2.0 / std::max(std::abs(s - p.y), 0.01));
-      addTerms(A, b, B, w, p.y);
+    for (size_t k = 0; k < points.size(); ++k) {
+      double s = 0.0;
+      for (const auto& [i, w] : pointTerms[k]) s += w * c.at<double>(i);
+      const double w = pass == 0 ? 1.0 : std::min(1.0, 2.0 / std::max(std::abs(s - points[k].y), 0.01));
+      addTerms(A, b, pointTerms[k], w, points[k].y);
     }
-    for (const SameGlyphPair& pr : pairs)
-      addTerms(A, b, difference(pr.firstX, pr.secondX, left, right, n), 8.0 / classShare(pairs, pr.shapeClass),
-               pr.centerOffset);
+    A += pairA;
+    b += pairB;
     cv::Mat next;
     if (!choleskySolve(A, b, next)) return {};
     c = next;
@@ -81,33 +92,60 @@ cv::Mat fitEnvelopeCurve(const SurfaceRow& row, double envelopeHeight, int n, do
       if (inFold(k) && row.glyphs[k].x == x) return true;
     return false;
   };
+  // Everything but the weights is fixed over the iterations: select the
+  // evidence of the fold and take its basis terms once.
+  std::vector<size_t> glyphs;
+  std::vector<Terms> glyphTerms;
+  for (size_t k = 0; k < row.glyphs.size(); ++k)
+    if (inFold(k)) {
+      glyphs.push_back(k);
+      glyphTerms.push_back(rowSplineBasis(row.glyphs[k].x, L, R, n));
+    }
+  const std::vector<double> allPairWeights = pairWeights(pairs, 16.0);
+  std::vector<Terms> pairTerms;
+  std::vector<double> pairWeight, pairTarget;
+  for (size_t k = 0; k < pairs.size(); ++k) {
+    const SameGlyphPair& pr = pairs[k];
+    if (fold >= 0 && !(foldGlyphAt(pr.firstX) && foldGlyphAt(pr.secondX))) continue;
+    pairTerms.push_back(difference(pr.firstX, pr.secondX, L, R, n));
+    pairWeight.push_back(allPairWeights[k]);
+    pairTarget.push_back(pr.centerOffset);
+  }
+  std::vector<Terms> slopeTerms;
+  std::vector<double> slopeDy;
+  for (const StrokeSlope& sl : slopes) {
+    if (fold >= 0 && sl.glyph % 2 != fold) continue;
+    slopeTerms.push_back(difference(sl.x1, sl.x0, L, R, n));
+    slopeDy.push_back(sl.dy);
+  }
+  // The pair equations keep their weights: their sums are the same every solve.
+  cv::Mat pairA = cv::Mat::zeros(n, n, CV_64F), pairB = cv::Mat::zeros(n, 1, CV_64F);
+  for (size_t q = 0; q < pairTerms.size(); ++q) addTerms(pairA, pairB, pairTerms[q], pairWeight[q], pairTarget[q]);
+  auto valueOf = [](const Terms& t, const cv::Mat& c) {
+    double v = 0.0;
+    for (const auto& [k, w] : t) v += w * c.at<double>(k);
+    return v;
+  };
   cv::Mat c(n, 1, CV_64F, cv::Scalar(row.y));
   for (int solve = 0; solve < 12; ++solve) {
     cv::Mat A = cv::Mat::eye(n, n, CV_64F) * 1e-6;
     cv::Mat b(n, 1, CV_64F, cv::Scalar(1e-6 * row.y));
     addSecondDifferences(A, n, smoothing);
-    for (size_t k = 0; k < row.glyphs.size(); ++k) {
-      if (!inFold(k)) continue;
-      const SurfaceGlyph& g = row.glyphs[k];
+    for (size_t q = 0; q < glyphs.size(); ++q) {
+      const SurfaceGlyph& g = row.glyphs[glyphs[q]];
       const double mid = (g.top + g.bottom) / 2.0;
       const double half = std::max(0.0, (envelopeHeight - (g.bottom - g.top)) / 2.0);
-      const double s = rowSplineValue(c, g.x, L, R);
+      const double s = valueOf(glyphTerms[q], c);
       const double target = std::clamp(s, mid - half, mid + half);
       const double w = std::min(1.0, 2.0 / std::max(std::abs(target - s), 0.01));
-      addTerms(A, b, rowSplineBasis(g.x, L, R, n), w, target);
+      addTerms(A, b, glyphTerms[q], w, target);
     }
-    for (const SameGlyphPair& pr : pairs) {
-      if (fold >= 0 && !(foldGlyphAt(pr.firstX) && foldGlyphAt(pr.secondX))) continue;
-      addTerms(A, b, difference(pr.firstX, pr.secondX, L, R, n), 16.0 / classShare(pairs, pr.shapeClass),
-               pr.centerOffset);
-    }
-    for (const StrokeSlope& sl : slopes) {
-      if (fold >= 0 && sl.glyph % 2 != fold) continue;
-      const Terms d = difference(sl.x1, sl.x0, L, R, n);
-      double p = 0.0;
-      for (const auto& [k, w] : d) p += w * c.at<double>(k);
-      const double w = slopeWeight * std::min(1.0, 0.45 / std::max(std::abs(p - sl.dy), 0.01));
-      addTerms(A, b, d, w, sl.dy);
+    A += pairA;
+    b += pairB;
+    for (size_t q = 0; q < slopeTerms.size(); ++q) {
+      const double p = valueOf(slopeTerms[q], c);
+      const double w = slopeWeight * std::min(1.0, 0.45 / std::max(std::abs(p - slopeDy[q]), 0.01));
+      addTerms(A, b, slopeTerms[q], w, slopeDy[q]);
     }
     cv::Mat next;
     if (!choleskySolve(A, b, next)) return {};
