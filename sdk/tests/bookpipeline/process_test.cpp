@@ -109,7 +109,7 @@ TEST(BookPipelineProcess, WithoutModelsEveryPageTakesTheGeometryOnlyRoute) {
   ASSERT_EQ(r.pages.size(), 2u);
   for (const DewarpResult& page : r.pages) {
     EXPECT_FALSE(page.usedModel);
-    EXPECT_EQ(page.message.rfind("UVDoc dewarper unavailable | ", 0), 0u) << page.message;
+    EXPECT_EQ(page.message.rfind("No UVDoc grid model configured | ", 0), 0u) << page.message;
     EXPECT_EQ(page.image.rows, r.detection.pages[0].outputSize.height);
   }
   std::string expected = r.pages[0].message + " | " + r.pages[1].message;
@@ -293,10 +293,10 @@ TEST(BookPipelinePreflight, WithoutAModelBothInnerEdgesRevertAndEntrySizesReturn
   const std::vector<cv::Point2f> physical0 = d.pages[0].analysisInnerEdge;
   std::string reason;
   ASSERT_TRUE(pipeline.preflightAutomaticGutter(creasedSpread().image, d, reason)) << reason;
-  EXPECT_NE(reason.find(" Page 1 automatic gutter retained original inner edge: UVDoc dewarper unavailable."),
+  EXPECT_NE(reason.find(" Page 1 automatic gutter retained original inner edge: No UVDoc grid model configured."),
             std::string::npos)
       << reason;
-  EXPECT_NE(reason.find(" Page 2 automatic gutter retained original inner edge: UVDoc dewarper unavailable."),
+  EXPECT_NE(reason.find(" Page 2 automatic gutter retained original inner edge: No UVDoc grid model configured."),
             std::string::npos);
   EXPECT_TRUE(d.needsReview);
   EXPECT_TRUE(d.boundaryRisk);
