@@ -8,6 +8,8 @@
 #include "folica/folica_detect.h"
 #include "folica/folica_imaging.h"
 #include "folica/folica_effects.h"
+#include "folica/folica_book.h"
+#include "folica/folica_bookscan.h"
 #include "folica/folica_barcode.h"
 #include "folica/folica_save.h"
 #include "folica/folica_ocr.h"

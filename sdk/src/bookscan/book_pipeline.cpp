@@ -1,0 +1,440 @@
+// BookPipeline: construction, detection with geometry preparation, the
+// automatic gutter preflight and page processing.
+
+#include "varnel/bookscan/book_pipeline.h"
+
+#include <array>
+#include <chrono>
+#include <filesystem>
+#include <future>
+#include <sstream>
+#include <stdexcept>
+#include <utility>
+
+#include "bookscan/book_detector.h"
+#include "bookscan/book_pipeline_internal.h"
+#include "bookscan/gutter_preflight_cache.h"
+#include "bookscan/page_surface.h"
+#include "bookscan/pipeline_stages.h"
+#include "bookscan/processing.h"
+
+namespace varnel::bookscan {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double msSince(Clock::time_point start) {
+  return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+std::string modelPath(const std::string& directory, const char* file) {
+  if (directory.empty()) return {};
+  return (std::filesystem::path(directory) / file).string();
+}
+
+const PipelineConfig& checked(const PipelineConfig& c) {
+  if (c.threads < 1 || c.threads > 64 || c.analysisSize < 64 || c.analysisSize > 4096 || c.pixelBudget < 4 ||
+      c.pixelBudget > 100000000 || c.outputSizeLimit < 0 || c.outputSizeLimit > 32766) {
+    throw std::invalid_argument("Invalid book pipeline resource limits");
+  }
+  return c;
+}
+
+DetectorConfig detectorConfig(const PipelineConfig& c) {
+  DetectorConfig d;
+  d.analysisMaxSide = c.analysisSize;
+  d.modelPath = modelPath(c.modelDirectory, "detector.onnx");
+  d.threads = c.threads;
+  d.experimental = c.experimentalPartition;
+  return d;
+}
+
+UvDocConfig dewarperConfig(const PipelineConfig& c, bool preflight) {
+  UvDocConfig u;
+  u.modelPath = modelPath(c.modelDirectory, "uvdoc_grid.onnx");
+  u.threads = c.threads;
+  u.pixelBudget = c.pixelBudget;
+  u.tile = 128;
+  u.textRefinement = c.glyphWarmup;
+  u.outputSizeLimit = preflight ? 960 : c.outputSizeLimit;
+  u.fullRefinement = !preflight;
+  u.requireDeclaredContract = false;
+  return u;
+}
+
+bool preflightAccepted(const DewarpResult& r) {
+  return r.ok && r.usedModel && !r.contentRisk && !r.image.empty() && !r.coverage.empty();
+}
+
+void revertInnerEdge(PageGeometry& page) {
+  if (page.analysisInnerEdgeIndex >= 0 && page.analysisInnerEdgeIndex < 4) {
+    page.edges[static_cast<size_t>(page.analysisInnerEdgeIndex)] = page.analysisInnerEdge;
+  }
+  page.analysisInnerEdge.clear();
+  page.analysisInnerEdgeIndex = -1;
+  page.creaseMask.release();
+}
+
+void preflightProfile(size_t page, int attempt, const DewarpResult& r) {
+  if (!bookscanProfileEnabled()) return;
+  std::ostringstream line;
+  line << "BOOKSCAN_PREFLIGHT page=" << page << " attempt=" << attempt << " boundary_ms=" << r.boundaryMs
+       << " analysis_ms=" << r.analysisMs << " inference_ms=" << r.inferenceMs
+       << " refinement_ms=" << r.refinementMs << " sampling_ms=" << r.samplingMs << " message=" << r.message;
+  bookscanProfileLine(line.str());
+}
+
+DewarpResult photographPage(const cv::Mat& image, const std::string& message) {
+  DewarpResult page;
+  page.image = image.clone();
+  page.coverage = cv::Mat(image.size(), CV_32F, cv::Scalar(1.0));
+  page.message = message;
+  return page;
+}
+
+// Waits for a task future on every way out of a scope.
+struct TaskJoin {
+  std::future<void>& task;
+  ~TaskJoin() {
+    if (task.valid()) task.wait();
+  }
+};
+
+}  // namespace
+
+struct BookPipeline::Impl {
+  explicit Impl(const PipelineConfig& c) : config(checked(c)), detector(detectorConfig(config)) {}
+  ~Impl() {
+    preflightDewarper.reset();
+    pageDewarper.reset();
+  }
+
+  PipelineConfig config;
+  BookDetector detector;
+  std::unique_ptr<PageDewarper> pageDewarper;
+  std::unique_ptr<PageDewarper> preflightDewarper;
+};
+
+BookPipeline::BookPipeline(const PipelineConfig& config) : impl_(std::make_unique<Impl>(config)) {}
+
+BookPipeline::~BookPipeline() = default;
+
+DetectionResult BookPipeline::detect(const cv::Mat& image, Layout layout) {
+  const auto start = Clock::now();
+  DetectionResult detection = impl_->detector.detect(image, layout);
+  if (detection.ok) {
+    // The repeated gutter and ink audits of one preparation share one ink map.
+    GutterInkReuseScope inkScope(image);
+    SourceRepairScope allow(true);
+    std::string reason;
+    if (preparePageGeometry(image, detection, reason)) {
+      DetectionResult copy = detection;
+      try {
+        normalizePageSamplingSizes(image, copy, impl_->config.pixelBudget, false);
+        detection = std::move(copy);
+      } catch (const std::exception& e) {
+        detection.needsReview = true;
+        detection.boundaryRisk = true;
+        detection.message += std::string(" Physical sampling proportion requires review: ") + e.what();
+      }
+    } else {
+      detection.needsReview = true;
+      detection.boundaryRisk = true;
+      detection.message += " Physical boundary initialization requires review: " + reason;
+    }
+  }
+  detection.elapsedMs = msSince(start);
+  return detection;
+}
+
+bool BookPipeline::preflightAutomaticGutter(const cv::Mat& image, DetectionResult& detection,
+                                            std::string& reason) {
+  reason.clear();
+  if (image.empty() || image.type() != CV_8UC3 || !validateGeometry(detection, image.size(), reason)) {
+    if (reason.empty()) reason = "Automatic gutter preflight requires the original BGR8 image.";
+    return false;
+  }
+  auto& pages = detection.pages;
+  if (pages.size() != 2 || (pages[0].analysisInnerEdge.empty() && pages[1].analysisInnerEdge.empty())) return true;
+
+  const auto start = Clock::now();
+  const std::array<cv::Size, 2> entrySizes{pages[0].outputSize, pages[1].outputSize};
+  normalizePageSamplingSizes(image, detection, impl_->config.pixelBudget, true);
+  PipelineStages& stages = pipelineStages();
+  const UvDocConfig config = dewarperConfig(impl_->config, true);
+  if (!impl_->preflightDewarper) impl_->preflightDewarper = stages.makeDewarper(config);
+  PageDewarper& dewarper = *impl_->preflightDewarper;
+
+  std::array<GutterPreflightCache, 2> caches;
+  std::string notes;
+  PageGeometry speculativePage;
+  GutterPreflightCache speculativeCache;
+  DewarpResult speculativeResult;
+  std::future<void> speculative;
+  TaskJoin join{speculative};
+
+  for (size_t i = 0; i < 2; ++i) {
+    if (pages[i].analysisInnerEdge.empty()) continue;
+    std::string failure;
+    bool accepted = false;
+    for (int attempt = 0; attempt < 12; ++attempt) {
+      processingCheckpoint();
+      std::string prepared;
+      if (!preparePageGeometry(image, detection, prepared)) {
+        failure = prepared;
+        break;
+      }
+      if (i == 0 && attempt == 0 && !pages[1].analysisInnerEdge.empty()) {
+        speculativePage = deepCopyPage(pages[1]);
+        speculativeCache.page = deepCopyPage(pages[1]);
+        auto make = stages.makeDewarper;
+        speculative = stages.startPageTask(GutterInkReuseScope::bind(
+            [make, config, &image, &speculativePage, &speculativeResult] {
+              auto own = make(config);
+              speculativeResult = own->process(image, speculativePage);
+            }));
+      }
+      DewarpResult result;
+      if (i == 1 && attempt == 0 && speculative.valid()) {
+        speculative.get();
+        processingCheckpoint();
+        result = speculativeCache.matches(pages[1]) ? std::move(speculativeResult)
+                                                    : dewarper.process(image, pages[1]);
+      } else {
+        result = dewarper.process(image, pages[i]);
+      }
+      preflightProfile(i, attempt, result);
+      if (preflightAccepted(result)) {
+        caches[i].page = deepCopyPage(pages[i]);
+        notes += " Page " + std::to_string(i + 1) + " automatic gutter neural preflight accepted";
+        if (attempt > 0) notes += " after preserving protected material segments";
+        notes += ".";
+        accepted = true;
+        break;
+      }
+      failure = result.message;
+      if (result.gutterConflictSegments.empty() ||
+          !reduceGutterConflictSegments(pages[i], result.gutterConflictSegments)) {
+        break;
+      }
+    }
+    if (!accepted) {
+      revertInnerEdge(pages[i]);
+      detection.needsReview = true;
+      detection.boundaryRisk = true;
+      notes += " Page " + std::to_string(i + 1) + " automatic gutter retained original inner edge: " + failure + ".";
+    }
+  }
+
+  for (int round = 0; round < 3; ++round) {
+    processingCheckpoint();
+    std::string prepared;
+    if (!preparePageGeometry(image, detection, prepared)) {
+      reason = prepared;
+      return false;
+    }
+    bool reverted = false;
+    for (size_t i = 0; i < 2; ++i) {
+      if (pages[i].analysisInnerEdge.empty() || caches[i].matches(pages[i])) continue;
+      const DewarpResult result = dewarper.process(image, pages[i]);
+      if (preflightAccepted(result)) {
+        caches[i].page = deepCopyPage(pages[i]);
+        continue;
+      }
+      revertInnerEdge(pages[i]);
+      detection.needsReview = true;
+      detection.boundaryRisk = true;
+      notes += " Final pair-evidence audit retained one original inner edge: " + result.message + ".";
+      reverted = true;
+    }
+    if (!reverted) break;
+  }
+
+  if (pages[0].analysisInnerEdge.empty() && pages[1].analysisInnerEdge.empty()) {
+    pages[0].outputSize = entrySizes[0];
+    pages[1].outputSize = entrySizes[1];
+  }
+  std::string last;
+  if (preparePageGeometry(image, detection, last) && validateGeometry(detection, image.size(), last)) {
+    reason = notes;
+    detection.message += notes;
+    detection.elapsedMs += msSince(start);
+    return true;
+  }
+  reason = "Automatic gutter final restoration failed: " + last;
+  return false;
+}
+
+ProcessResult BookPipeline::process(const cv::Mat& image, Layout layout, const DetectionResult* geometry) {
+  const auto start = Clock::now();
+  ProcessResult result;
+  result.detection.ok = false;
+  result.detection.needsReview = true;
+  if (image.empty() || image.type() != CV_8UC3 || image.cols > 32766 || image.rows > 32766) {
+    result.message = "Expected a non-empty BGR8 image smaller than 32767 pixels per side.";
+    return result;
+  }
+  const PipelineConfig& config = impl_->config;
+  PipelineStages& stages = pipelineStages();
+  DewarpResult failurePage;
+  const auto fallback = [&](std::string message) {
+    result.message = std::move(message);
+    result.usedFallback = true;
+    result.pages.push_back(photographPage(image, result.message));
+    result.elapsedMs = msSince(start);
+    return std::move(result);
+  };
+
+  std::string failure;
+  try {
+    const std::unique_ptr<StageScope> scope = stages.openReuseScope(image);
+    GutterInkReuseScope inkScope(image);
+    DewarpResult secondSlot;
+    std::future<void> secondTask;
+    std::future<void> warmup;
+    TaskJoin joinSecond{secondTask};
+    TaskJoin joinWarmup{warmup};
+
+    processingStage("page-detection");
+    result.detection = geometry != nullptr ? *geometry : detect(image, layout);
+    DetectionResult& detection = result.detection;
+
+    if (config.experimentalPartition && !config.automatic) {
+      detection.needsReview = true;
+      return fallback(
+          "Experimental spine partition only provides review candidates. Original image preserved; no automatic "
+          "crop or dewarping was applied.");
+    }
+    std::string reason;
+    if (!validateGeometry(detection, image.size(), reason)) {
+      detection.ok = false;
+      return fallback(detection.message + " " + reason + " Original image preserved.");
+    }
+    if (geometry == nullptr && detection.partial) {
+      detection.needsReview = true;
+      detection.boundaryRisk = true;
+      std::string note;
+      if (config.automatic && visiblePageBorderIsBlank(image, detection, note)) {
+        detection.message += " " + note;
+      } else {
+        return fallback(
+            "Visible page boundaries detected, but the page reaches the photo border. Confirm the visible region "
+            "or retake the photo before processing. " +
+            note);
+      }
+    }
+    if (config.glyphWarmup) warmup = processingAsync([warm = stages.warmGlyphAtlas] { warm(); });
+
+    const auto geometryStart = Clock::now();
+    if (!preparePageGeometry(image, detection, reason)) throw std::runtime_error(reason);
+    normalizePageSamplingSizes(image, detection, config.pixelBudget, geometry != nullptr);
+    warnPhotoBorder(image.size(), detection);
+    if (geometry == nullptr && !preflightAutomaticGutter(image, detection, reason)) {
+      throw std::runtime_error(reason);
+    }
+    const cv::Mat crease = verifiedSamplingCreaseMask(image, detection);
+    result.geometryMs = msSince(geometryStart);
+
+    const UvDocConfig uvdoc = dewarperConfig(config, false);
+    if (!impl_->pageDewarper) {
+      const auto loadStart = Clock::now();
+      impl_->pageDewarper = stages.makeDewarper(uvdoc);
+      result.modelLoadMs = msSince(loadStart);
+    }
+    if (detection.pages.size() == 2) {
+      secondTask = stages.startPageTask(
+          [make = stages.makeDewarper, uvdoc, &image, page = detection.pages[1], &secondSlot] {
+            auto own = make(uvdoc);
+            secondSlot = own->process(image, page);
+          });
+    }
+
+    std::vector<cv::Mat> exclusions;
+    bool allModel = true;
+    for (size_t i = 0; i < detection.pages.size(); ++i) {
+      processingCheckpoint();
+      DewarpResult page;
+      if (i == 1 && secondTask.valid()) {
+        secondTask.get();
+        page = std::move(secondSlot);
+      } else {
+        page = impl_->pageDewarper->process(image, detection.pages[i]);
+      }
+      processingCheckpoint();
+      if (!page.ok || page.image.empty()) {
+        result.usedFallback = true;
+        if (page.contentRisk) {
+          failurePage = std::move(page);
+          throw std::runtime_error(failurePage.message);
+        }
+        const std::string noted = page.message;
+        const double inferenceMs = page.inferenceMs;
+        page = rectifyPageSurface(image, detection.pages[i], config.pixelBudget, config.outputSizeLimit);
+        page.inferenceMs = inferenceMs;
+        page.usedModel = false;
+        page.message = noted + " | " + page.message;
+        if (!page.ok || page.image.empty() || page.contentRisk) {
+          failurePage = std::move(page);
+          throw std::runtime_error(failurePage.message);
+        }
+        allModel = false;
+      }
+      cv::Mat exclusion;
+      stages.excludeVerifiedSamplingCrease(image, crease, detection.pages[i], page, &exclusion);
+      exclusions.push_back(exclusion);
+      if (!page.message.empty()) {
+        if (!result.message.empty()) result.message += " | ";
+        result.message += page.message;
+      }
+      result.pages.push_back(std::move(page));
+    }
+
+    if (warmup.valid()) {
+      try {
+        warmup.get();
+      } catch (const ProcessingStopped&) {
+        throw;
+      } catch (const std::exception&) {
+        // The atlas is rebuilt on first real use; a failed warm-up costs nothing.
+      }
+    }
+
+    result.success = !result.pages.empty();
+    for (const DewarpResult& page : result.pages) {
+      if (!page.ok || page.image.empty()) result.success = false;
+    }
+    if (result.success) stages.cleanBookGutter(result.pages, exclusions, image, detection);
+    processingCheckpoint();
+
+    if (allModel && result.success) {
+      detection.needsReview = true;
+      result.message =
+          "CPU four-edge constrained UVDoc completed. Geometric validity does not guarantee content completeness.";
+    }
+    if (detection.needsReview) result.message += " Check detected page boundaries before archiving.";
+    if (detection.boundaryRisk) {
+      result.message += " Page boundary risk remains; review the physical edges and source-border completeness.";
+    }
+    result.elapsedMs = msSince(start);
+    return result;
+  } catch (const std::exception& e) {
+    failure = e.what();
+  } catch (...) {
+    failure = "Unknown book processing error";
+  }
+  result.success = false;
+  result.usedFallback = true;
+  result.message = "Book processing failed: " + failure + "; original image preserved.";
+  result.pages.clear();
+  if (failurePage.geometryNote.empty()) failurePage.geometryNote = failure;
+  failurePage.grid.release();
+  failurePage.image = image.clone();
+  failurePage.coverage = cv::Mat(image.size(), CV_32F, cv::Scalar(1.0));
+  failurePage.message = result.message;
+  result.pages.push_back(std::move(failurePage));
+  result.elapsedMs = msSince(start);
+  return result;
+}
+
+}  // namespace varnel::bookscan
