@@ -439,3 +439,82 @@ TEST(GuidedMeasurement, InvalidBoxesAndTypesAreErrors) {
     EXPECT_EQ(e.func, "measureGeometryGlyphs");
   }
 }
+
+// ---- Field limiter --------------------------------------------------------------------
+
+#include "bookscan/glyph_field_limiter.h"
+
+namespace {
+
+// The stage's field shape for a 1600 x 2000 page.
+cv::Mat glyphField(const std::function<cv::Vec2f(double x, double y)>& displacement) {
+  cv::Mat field(1000, 1600, CV_32FC2);
+  for (int i = 0; i < field.rows; ++i)
+    for (int j = 0; j < field.cols; ++j) field.at<cv::Vec2f>(i, j) = displacement(j, i * 1999.0 / 999.0);
+  return field;
+}
+
+}  // namespace
+
+TEST(GlyphFieldLimiter, SmoothFieldPassesUnchanged) {
+  const cv::Size page(1600, 2000);
+  const cv::Mat field = glyphField([](double x, double y) {
+    return cv::Vec2f(0.0f, static_cast<float>(6.0 * std::sin(x / 1599.0 * CV_PI) * std::sin(y / 1999.0 * CV_PI)));
+  });
+  const LimitedGlyphField limited = limitGlyphField(field, page);
+  ASSERT_FALSE(limited.map.empty());
+  EXPECT_EQ(limited.limiterPasses, 0);
+  EXPECT_EQ(limited.strengthMin, 1.0);
+  EXPECT_EQ(limited.strengthMedian, 1.0);
+  EXPECT_EQ(limited.limitedFraction, 0.0);
+  EXPECT_NEAR(limited.maxDisplacement, 6.0, 0.05);
+  EXPECT_NEAR(limited.minimumArea, 1.0, 0.02);
+  // Interior vertex (500, 800): page (800, ~1000) moved down by ~6 px.
+  const cv::Vec2f v = limited.map.at<cv::Vec2f>(500, 800);
+  EXPECT_NEAR(v[0], 2.0 * 800 / 1599 - 1, 1e-6);
+  EXPECT_NEAR(v[1], 2.0 * 500 / 999 - 1 + 2.0 * field.at<cv::Vec2f>(500, 800)[1] / 1999, 1e-6);
+  const auto at = vectorAt(field, 800.0, 500 * 1999.0 / 999.0, page);
+  EXPECT_NEAR(at.second, field.at<cv::Vec2f>(500, 800)[1], 1e-5);
+}
+
+TEST(GlyphFieldLimiter, LocalFoldIsDampedOnlyAroundIt) {
+  const cv::Size page(1600, 2000);
+  // A narrow horizontal squeeze: neighbouring columns cross over near x = 400.
+  const cv::Mat field = glyphField([](double x, double y) {
+    const double bump = std::exp(-std::pow((x - 400) / 4.0, 2) - std::pow((y - 1000) / 80.0, 2));
+    return cv::Vec2f(static_cast<float>(-12.0 * bump * (x - 400) / 4.0), 0.0f);
+  });
+  const LimitedGlyphField limited = limitGlyphField(field, page);
+  ASSERT_FALSE(limited.map.empty());
+  EXPECT_GT(limited.limiterPasses, 0);
+  EXPECT_LE(limited.limiterPasses, 18);
+  EXPECT_GT(limited.minimumArea, 0.08);
+  EXPECT_LT(limited.strengthMin, 1.0);
+  EXPECT_GT(limited.strengthMin, 0.0);
+  EXPECT_GT(limited.limitedFraction, 0.0);
+  EXPECT_LT(limited.limitedFraction, 0.05);
+  EXPECT_EQ(limited.strength.at<float>(100, 1200), 1.0f);
+  EXPECT_LT(limited.strength.at<float>(500, 400), 1.0f);
+  // The border never moves.
+  EXPECT_FLOAT_EQ(limited.map.at<cv::Vec2f>(0, 400)[0], static_cast<float>(2.0 * 400 / 1599 - 1));
+}
+
+TEST(GlyphFieldLimiter, UnfixableAndInvalidFieldsGiveNoMap) {
+  const cv::Size page(1600, 2000);
+  const cv::Mat wild = glyphField([](double x, double y) {
+    const bool inside = std::abs(x - 800) < 40 && std::abs(y - 1000) < 60;
+    return cv::Vec2f(inside ? ((static_cast<int>(x) % 2) ? 1e7f : -1e7f) : 0.0f, 0.0f);
+  });
+  const LimitedGlyphField unsafe = limitGlyphField(wild, page);
+  EXPECT_TRUE(unsafe.map.empty());
+  EXPECT_EQ(unsafe.limiterPasses, 18);
+
+  cv::Mat infinite = cv::Mat::zeros(321, 1600, CV_32FC2);
+  infinite.at<cv::Vec2f>(100, 100)[1] = std::numeric_limits<float>::infinity();
+  const LimitedGlyphField refused = limitGlyphField(infinite, cv::Size(1600, 640));
+  EXPECT_TRUE(refused.map.empty());
+  EXPECT_TRUE(refused.strength.empty());
+  EXPECT_EQ(refused.limiterPasses, 0);
+  EXPECT_TRUE(limitGlyphField(cv::Mat::zeros(10, 10, CV_32F), cv::Size(100, 100)).map.empty());
+  EXPECT_TRUE(limitGlyphField(cv::Mat::zeros(10, 10, CV_32FC2), cv::Size(1, 100)).map.empty());
+}
