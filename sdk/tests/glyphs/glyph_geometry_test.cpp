@@ -518,3 +518,129 @@ TEST(GlyphFieldLimiter, UnfixableAndInvalidFieldsGiveNoMap) {
   EXPECT_TRUE(limitGlyphField(cv::Mat::zeros(10, 10, CV_32F), cv::Size(100, 100)).map.empty());
   EXPECT_TRUE(limitGlyphField(cv::Mat::zeros(10, 10, CV_32FC2), cv::Size(1, 100)).map.empty());
 }
+
+// ---- Refinement stage ---------------------------------------------------------------------
+
+#include "bookscan/glyph_geometry.h"
+
+namespace {
+
+constexpr const char* kStageStatus =
+    "automatic system-font affine registration; blocked scale fit; source-gray verified short-line fallback; "
+    "source-gray limiter shear rejection; local area-limited field; proposal metrics are not independent validation";
+
+// A 1600 px wide page of serif hanzi rows set on a common baseline, bent by
+// a parabolic bow (rows sag by `bow` px at the centre), photographed look.
+cv::Mat hanziPage(int lines, double bow, cv::Size size = cv::Size(1600, 1500)) {
+  const Atlas& atlas = systemGlyphAtlas();
+  cv::Mat flat = paper(size, 21);
+  const double scale = 0.72;
+  int code = 40;
+  for (int r = 0; r < lines; ++r) {
+    const double baseY = 160 + r * 95;
+    for (int c = 0; c < 24; ++c, code += 7) {
+      const Reference& ref = atlas.references[code % 6000];
+      // Sub-pixel placement: the ink centre lands exactly where the font puts it.
+      const double cx = 140 + c * 55 + ref.centreX * scale, cy = baseY + ref.centreY * scale;
+      const cv::Rect cell(static_cast<int>(cx) - 50, static_cast<int>(cy) - 50, 100, 100);
+      const cv::Matx23d place(scale, 0, cx - cell.x - (ref.image.cols - 1) * 0.5 * scale, 0, scale,
+                              cy - cell.y - (ref.image.rows - 1) * 0.5 * scale);
+      cv::Mat ink;
+      cv::warpAffine(ref.image, ink, place, cell.size(), cv::INTER_AREA, cv::BORDER_CONSTANT, cv::Scalar(0));
+      cv::Mat roi = flat(cell);
+      for (int y = 0; y < ink.rows; ++y)
+        for (int x = 0; x < ink.cols; ++x) {
+          const double a = 0.9 * ink.at<uchar>(y, x) / 255.0;
+          roi.at<uchar>(y, x) = cv::saturate_cast<uchar>(roi.at<uchar>(y, x) * (1.0 - a) + 25.0 * a);
+        }
+    }
+  }
+  cv::Mat mapX(size, CV_32F), mapY(size, CV_32F);
+  for (int y = 0; y < size.height; ++y)
+    for (int x = 0; x < size.width; ++x) {
+      const double t = (x - 800.0) / 800.0;
+      mapX.at<float>(y, x) = static_cast<float>(x);
+      mapY.at<float>(y, x) = static_cast<float>(y - bow * (1 - t * t));
+    }
+  cv::Mat bent, bgr;
+  cv::remap(flat, bent, mapX, mapY, cv::INTER_LINEAR, cv::BORDER_REPLICATE);
+  cv::cvtColor(jpeg(bent), bgr, cv::COLOR_GRAY2BGR);
+  return bgr;
+}
+
+// Mean over the text rows of (ink centre y at the page centre) minus (ink
+// centre y near both ends): the remaining sag.
+double meanSag(const cv::Mat& bgr, int lines) {
+  cv::Mat gray, ink;
+  cv::cvtColor(bgr, gray, cv::COLOR_BGR2GRAY);
+  cv::threshold(gray, ink, 0, 255, cv::THRESH_BINARY_INV | cv::THRESH_OTSU);
+  auto centreY = [&](int x0, int x1, double y0, double y1) {
+    const cv::Moments m = cv::moments(ink(cv::Rect(x0, static_cast<int>(y0), x1 - x0, static_cast<int>(y1 - y0))), true);
+    return m.m00 > 0 ? y0 + m.m01 / m.m00 : y0;
+  };
+  double sum = 0;
+  for (int r = 0; r < lines; ++r) {
+    const double y0 = 160 + r * 95 - 40, y1 = y0 + 90;
+    const double mid = centreY(690, 910, y0, y1);
+    const double ends = 0.5 * (centreY(180, 400, y0, y1) + centreY(1200, 1420, y0, y1));
+    sum += mid - ends;
+  }
+  return sum / lines;
+}
+
+cv::Mat renderThrough(const cv::Mat& bgr, const cv::Mat& mesh) {
+  cv::Mat full;
+  cv::resize(mesh, full, bgr.size(), 0, 0, cv::INTER_LINEAR);
+  std::vector<cv::Mat> xy;
+  cv::split(full, xy);
+  xy[0] = (xy[0] + 1) * ((bgr.cols - 1) / 2.0);
+  xy[1] = (xy[1] + 1) * ((bgr.rows - 1) / 2.0);
+  cv::Mat out;
+  cv::remap(bgr, out, xy[0], xy[1], cv::INTER_LINEAR, cv::BORDER_REPLICATE);
+  return out;
+}
+
+}  // namespace
+
+TEST(GlyphGeometryStage, RefusesPagesOutsideTheSizeRange) {
+  for (const cv::Size size : {cv::Size(1599, 1000), cv::Size(1601, 1000), cv::Size(1600, 639), cv::Size(1600, 4001)}) {
+    const TextLineRefinement r = refineGlyphGeometry(cv::Mat(size, CV_8UC3, cv::Scalar(230, 230, 230)), 1);
+    EXPECT_FALSE(r.applied) << size;
+    EXPECT_EQ(r.status, "not-attempted");
+    EXPECT_EQ(r.note, "system-glyph-geometry-v8: insufficient automatic evidence") << size;
+  }
+  EXPECT_EQ(refineGlyphGeometry(cv::Mat(1000, 1600, CV_8UC1, cv::Scalar(230)), 1).note,
+            "system-glyph-geometry-v8: insufficient automatic evidence");
+}
+
+TEST(GlyphGeometryStage, BentHanziRowsAreStraightened) {
+  REQUIRE_FONTS();
+  const int lines = 12;
+  const cv::Mat page = hanziPage(lines, 7.0);
+  const double before = meanSag(page, lines);
+  ASSERT_GT(before, 2.0);
+  for (int side : {1, -1}) {
+    SCOPED_TRACE(side);
+    const TextLineRefinement r = refineGlyphGeometry(page, side);
+    ASSERT_TRUE(r.applied) << r.note;
+    EXPECT_EQ(r.status, kStageStatus);
+    EXPECT_TRUE(r.alignmentModel);
+    EXPECT_EQ(r.mesh.type(), CV_32FC2);
+    EXPECT_EQ(r.mesh.size(), cv::Size(1600, 750));
+    EXPECT_GE(r.correctedRows, 6);
+    EXPECT_EQ(r.note.rfind("system-glyph-geometry-v8 automatic rows=", 0), 0u) << r.note;
+    EXPECT_NE(r.note.find(" backend=freetype-fontconfig fonts=" + fonts().serif.name + "," + fonts().sans.name),
+              std::string::npos);
+    EXPECT_GT(r.displacement, 3.0);
+    const double after = meanSag(renderThrough(page, r.mesh), lines);
+    EXPECT_LT(std::abs(after), 0.5 * before) << "before " << before << " after " << after;
+  }
+}
+
+TEST(GlyphGeometryStage, StraightTextIsLeftAlone) {
+  REQUIRE_FONTS();
+  const TextLineRefinement r = refineGlyphGeometry(hanziPage(12, 0.0), 0);
+  EXPECT_FALSE(r.applied) << r.note;
+  EXPECT_TRUE(r.mesh.empty());
+  EXPECT_EQ(r.status, "not-attempted");
+}
