@@ -644,3 +644,115 @@ TEST(GlyphGeometryStage, StraightTextIsLeftAlone) {
   EXPECT_TRUE(r.mesh.empty());
   EXPECT_EQ(r.status, "not-attempted");
 }
+
+// ---- Row models ---------------------------------------------------------------------------
+
+TEST(GlyphRowModels, SharedStatistics) {
+  EXPECT_EQ(percentile({4, 1, 3, 2}, 0.5), 2.5);
+  EXPECT_EQ(percentile({}, 0.5), 0.0);
+  EXPECT_EQ(percentile({7}, 0.5), 7.0);
+
+  std::vector<double> trend = {42.0};
+  const std::vector<double> x7 = {0, 1, 2, 3, 4, 5, 6};
+  EXPECT_FALSE(scaleTrend(x7, {0, 0.1, 0.2, 0.3, 0.4, 0.5, 0.6}, trend));
+  std::vector<double> x(20), flat(20), curved(20);
+  for (int i = 0; i < 20; ++i) {
+    x[i] = -1 + i / 10.0;
+    flat[i] = 0.01 * ((i % 3) - 1);
+    curved[i] = 0.2 * x[i] * x[i] - 0.1 * x[i] + 0.003 * ((i % 2) ? 1 : -1);
+  }
+  EXPECT_FALSE(scaleTrend(x, flat, trend));
+  EXPECT_EQ(trend, std::vector<double>{42.0});
+  ASSERT_TRUE(scaleTrend(x, curved, trend));
+  ASSERT_EQ(trend.size(), 20u);
+  for (int i = 0; i < 20; ++i) EXPECT_NEAR(trend[i], curved[i], 0.01);
+
+  // Aspect map: glyphs growing wider along the row are evened out; small
+  // moves are no model, large ones are capped at 32 px.
+  Row row{100, 140, 100, 1500, {}};
+  std::vector<double> map;
+  EXPECT_FALSE(aspectMap(row, {200, 800, 1400}, {0.0, 0.0001, 0.0002}, 0.0001, map));
+  EXPECT_TRUE(map.empty());
+  ASSERT_TRUE(aspectMap(row, {200, 800, 1400}, {-0.25, 0.0, 0.25}, 0.0, map));
+  ASSERT_EQ(map.size(), 1600u);
+  double largest = 0;
+  for (int i = 0; i < 1600; ++i) largest = std::max(largest, std::abs(map[i] - i));
+  EXPECT_NEAR(largest, 32.0, 1e-6);
+  EXPECT_EQ(map[0], 0.0);
+  EXPECT_EQ(map[1599], 1599.0);
+  for (int i = 1; i < 1600; ++i) ASSERT_GT(map[i], map[i - 1]);
+}
+
+namespace {
+
+// A row of well-registered serif glyphs on one level, 0.72 of atlas size.
+Row syntheticRow(const Atlas& atlas, int top, int count, double shear) {
+  Row row;
+  row.top = top;
+  row.bottom = top + 46;
+  for (int c = 0; c < count; ++c) {
+    const int index = 200 + 13 * c;
+    const Reference& ref = atlas.references[index];
+    Glyph g;
+    g.reference = index;
+    const double cy = top + 23 + ref.centreY * 0.72;
+    g.box = cv::Rect(300 + 55 * c, static_cast<int>(std::lround(cy - (ref.image.rows * 0.72 - 1) / 2)),
+                     static_cast<int>(std::lround(ref.image.cols * 0.72)),
+                     static_cast<int>(std::lround(ref.image.rows * 0.72)));
+    g.warp[5] = shear;
+    g.score = 0.98;
+    g.error = 0.01;
+    row.glyphs.push_back(g);
+  }
+  row.left = row.glyphs.front().box.x;
+  row.right = row.glyphs.back().box.br().x - 1;
+  return row;
+}
+
+}  // namespace
+
+TEST(GlyphRowModels, BuildFieldsRowsWithAndWithoutEvidence) {
+  REQUIRE_FONTS();
+  const Atlas& atlas = systemGlyphAtlas();
+  double squares = -1.0;
+  int count = -1;
+  const cv::Mat gray(1000, 1600, CV_8U, cv::Scalar(230)), ink = cv::Mat::zeros(1000, 1600, CV_8U);
+  EXPECT_TRUE(buildFields({}, 1, squares, count, gray, ink).empty());
+  EXPECT_EQ(squares, -1.0);
+  EXPECT_EQ(count, -1);
+
+  squares = 0.0;
+  count = 0;
+  const std::vector<Row> rows = {syntheticRow(atlas, 200, 2, 0.05), syntheticRow(atlas, 300, 12, 0.05)};
+  const std::vector<RowField> fields = buildFields(rows, 0, squares, count, gray, ink);
+  ASSERT_EQ(fields.size(), 2u);
+  // Too few glyphs: no knots, identity map, band of the row widened by 4.
+  EXPECT_TRUE(fields[0].knotX.empty());
+  EXPECT_EQ(fields[0].top, 196);
+  EXPECT_EQ(fields[0].bottom, 250);
+  EXPECT_EQ(fields[0].sourceX[1234], 1234.0);
+  EXPECT_FALSE(fields[0].localShear || fields[0].endpointRow || fields[0].horizontalAspect);
+  // Without a side, no horizontal correction: the shear profile exists but
+  // every shear knot is 0.
+  const RowField& f = fields[1];
+  EXPECT_EQ(f.knotX.size(), 24u);
+  EXPECT_EQ(count, 12);
+  EXPECT_LT(std::sqrt(squares / count), 1.0);
+  EXPECT_TRUE(f.localShear);
+  EXPECT_FALSE(f.endpointRow);
+  for (double s : f.shear) EXPECT_EQ(s, 0.0);
+  for (double r : f.scaleRatio) EXPECT_NEAR(r, 1.0, 1e-9);
+  for (size_t k = 0; k < f.knotX.size(); ++k) EXPECT_NEAR(f.measuredY[k], f.referenceY[k], 1.0);
+
+  // With a side the same row carries its shear.
+  squares = 0.0;
+  count = 0;
+  const std::vector<RowField> sided = buildFields(rows, 1, squares, count, gray, ink);
+  for (double s : sided[1].shear) EXPECT_NEAR(s, 0.05, 1e-12);
+  const RowField::Column c = rowColumn(sided[1], 800, 1);
+  EXPECT_NEAR(c.shear, 0.05, 1e-12);
+  EXPECT_NEAR(c.weight, 1.0, 1e-12);
+  EXPECT_EQ(c.endpointWeight, 0.0);
+  EXPECT_NEAR(rowColumn(sided[1], 1300, 1).endpointWeight, 1.0, 1e-12);
+  EXPECT_NEAR(rowColumn(sided[1], 300, -1).endpointWeight, 1.0, 1e-12);
+}
