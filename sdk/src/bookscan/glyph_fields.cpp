@@ -12,22 +12,6 @@ namespace {
 
 constexpr int kW = kGlyphPageWidth;
 
-double smooth(double t) {
-  t = std::clamp(t, 0.0, 1.0);
-  return 3 * t * t - 2 * t * t * t;
-}
-
-// Piecewise-linear lookup over (xs, ys): constant outside, bisection inside.
-double profileAt(const std::vector<double>& xs, const std::vector<double>& ys, double x) {
-  if (xs.empty()) return 0.0;
-  if (x <= xs.front()) return ys.front();
-  if (x >= xs.back()) return ys.back();
-  const size_t j = std::upper_bound(xs.begin(), xs.end(), x) - xs.begin();
-  if (j == 0 || j >= xs.size()) return j == 0 ? ys.front() : ys.back();
-  const double t = (x - xs[j - 1]) / std::max(xs[j] - xs[j - 1], 1e-6);
-  return ys[j - 1] + (ys[j] - ys[j - 1]) * t;
-}
-
 std::vector<double> identityMap() {
   std::vector<double> map(kW);
   std::iota(map.begin(), map.end(), 0.0);
@@ -283,7 +267,7 @@ std::vector<RowField> buildFields(const std::vector<Row>& rows, int side, double
       if (std::abs(q[g].my - ym) > 7 || std::abs(glyph.warp[2]) > 0.34) continue;
       residualSquares += (levels[g] - F.level) * (levels[g] - F.level);
       ++residualCount;
-      const double shearAt = F.localShear ? profileAt(profileX, profileShear, q[g].cx) : glyph.warp[5];
+      const double shearAt = F.localShear ? piecewiseLinear(profileX, profileShear, q[g].cx) : glyph.warp[5];
       if (!F.horizontalAspect && F.endpointRow && inGutter(q[g].cx, side)) {
         const double ratio = q[g].xs / gutterScale;
         if (ratio > 0.58 && ratio < 1.3) {
@@ -314,7 +298,7 @@ std::vector<RowField> buildFields(const std::vector<Row>& rows, int side, double
       aspectF.push_back(1.0);
       F.sourceX[0] = 0.0;
       for (int x = 1; x < kW; ++x)
-        F.sourceX[x] = F.sourceX[x - 1] + (profileAt(aspectX, aspectF, x - 1) + profileAt(aspectX, aspectF, x)) / 2.0;
+        F.sourceX[x] = F.sourceX[x - 1] + (piecewiseLinear(aspectX, aspectF, x - 1) + piecewiseLinear(aspectX, aspectF, x)) / 2.0;
     }
     fields.push_back(std::move(F));
   }
@@ -327,7 +311,7 @@ std::vector<RowField> buildFields(const std::vector<Row>& rows, int side, double
     const int k = std::clamp(static_cast<int>(std::lround(F.endpointX)), 0, kW - 1);
     const double shift = F.groupEndpointX - F.sourceX[k];
     for (int x = 0; x < kW; ++x) {
-      const double weight = smooth((x - lo) / 90.0) * smooth((hi - x) / 90.0);
+      const double weight = smoothstep((x - lo) / 90.0) * smoothstep((hi - x) / 90.0);
       F.sourceX[x] = x + (F.sourceX[x] + shift - x) * weight;
     }
     bool folds = false;

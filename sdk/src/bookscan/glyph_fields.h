@@ -76,6 +76,11 @@ constexpr int kGlyphPageWidth = 1600;
 
 // Linear-interpolated quantile of a sorted copy; 0 for no values.
 double percentile(std::vector<double> values, double q);
+// 3t^2 - 2t^3 of t clamped to [0, 1].
+double smoothstep(double t);
+// Piecewise-linear lookup of (xs, ys) at x: constant before the first and
+// after the last point, the bracketing pair found by bisection inside.
+double piecewiseLinear(const std::vector<double>& xs, const std::vector<double>& ys, double x);
 bool scaleTrend(const std::vector<double>& x, const std::vector<double>& y, std::vector<double>& trend);
 bool shortLineMeasurementBand(const cv::Mat& gray, const Row& row, int sans, Row& band, const cv::Mat& ink);
 bool shortLineAffine(const cv::Mat& gray, const cv::Mat& ink, const Row& row, int sans, ShortLineAffine& out,

@@ -23,20 +23,6 @@ constexpr const char* kStatus =
     "source-gray limiter shear rejection; local area-limited field; proposal metrics are not independent validation";
 constexpr int kW = kGlyphPageWidth;
 
-double smooth(double t) {
-  t = std::clamp(t, 0.0, 1.0);
-  return 3 * t * t - 2 * t * t * t;
-}
-
-double knotValue(const std::vector<double>& knots, const std::vector<double>& values, double x) {
-  if (x <= knots.front()) return values.front();
-  if (x >= knots.back()) return values.back();
-  const size_t j = std::upper_bound(knots.begin(), knots.end(), x) - knots.begin();
-  if (j == 0 || j >= knots.size()) return j == 0 ? values.front() : values.back();
-  const double t = (x - knots[j - 1]) / std::max(knots[j] - knots[j - 1], 1e-6);
-  return values[j - 1] + (values[j] - values[j - 1]) * t;
-}
-
 cv::Vec2f rowValue(const RowField& R, int k, double y, int side) {
   if (R.knotX.empty()) return cv::Vec2f(0, 0);
   const RowField::Column& c = R.columns[k];
@@ -199,17 +185,17 @@ RowField::Column rowColumn(const RowField& row, double x, int side) {
     }
   }
   c.sourceX = sx;
-  c.centerX = knotValue(row.knotX, row.centerX, sx);
-  c.referenceY = knotValue(row.knotX, row.referenceY, sx);
-  c.measuredY = knotValue(row.knotX, row.measuredY, sx);
-  c.skew = knotValue(row.knotX, row.skew, sx);
-  c.scaleRatio = knotValue(row.knotX, row.scaleRatio, sx);
-  c.shear = knotValue(row.knotX, row.shear, sx);
+  c.centerX = piecewiseLinear(row.knotX, row.centerX, sx);
+  c.referenceY = piecewiseLinear(row.knotX, row.referenceY, sx);
+  c.measuredY = piecewiseLinear(row.knotX, row.measuredY, sx);
+  c.skew = piecewiseLinear(row.knotX, row.skew, sx);
+  c.scaleRatio = piecewiseLinear(row.knotX, row.scaleRatio, sx);
+  c.shear = piecewiseLinear(row.knotX, row.shear, sx);
   const double f = row.fadeWidth, k0 = row.knotX.front(), kN = row.knotX.back();
-  c.weight = smooth((x - 8) / 55.0) * smooth((1591 - x) / 55.0) * smooth((sx - (k0 - f)) / f) *
-             smooth((kN + f - sx) / f);
+  c.weight = smoothstep((x - 8) / 55.0) * smoothstep((1591 - x) / 55.0) * smoothstep((sx - (k0 - f)) / f) *
+             smoothstep((kN + f - sx) / f);
   const double A = side < 0 ? 45 : 1120, B = side < 0 ? 550 : 1540;
-  c.endpointWeight = smooth((x - A) / 55.0) * smooth((B - x) / 55.0);
+  c.endpointWeight = smoothstep((x - A) / 55.0) * smoothstep((B - x) / 55.0);
   return c;
 }
 
@@ -249,7 +235,7 @@ double assembleGlyphField(cv::Mat& field, int pageRows, int side, const std::vec
         } else {
           u = std::min(Pf->bottom + 70, pageRows - 1);
         }
-        const float f = static_cast<float>(smooth((y - v) / std::max(u - v, 1.0)));
+        const float f = static_cast<float>(smoothstep((y - v) / std::max(u - v, 1.0)));
         value = f * tC + (1.0f - f) * tP;
       }
       out[k] = value;

@@ -88,6 +88,11 @@ GlyphRegistration registerGlyph(const cv::Mat& crop, const glyph_geometry::Refer
   const double cx = (cols - 1) * 0.5, cy = (rows - 1) * 0.5;
   const double maxX = cols - 1.001, maxY = rows - 1.001;
   double* warp = result.warp;
+  // Where template pixel (x, y) lands in the padded observed crop.
+  const auto observedAt = [&](int x, int y, double dx, double dy, double& xs, double& ys) {
+    xs = std::clamp(x + warp[3] + warp[4] * dx + warp[5] * dy, 0.0, maxX);
+    ys = std::clamp(y + warp[0] + warp[1] * dy + warp[2] * dx, 0.0, maxY);
+  };
 
   for (int iteration = 0; iteration < kIterations; ++iteration) {
     processingCheckpoint();
@@ -98,8 +103,8 @@ GlyphRegistration registerGlyph(const cv::Mat& crop, const glyph_geometry::Refer
       const double dy = y - cy;
       for (int x = 0; x < cols; ++x) {
         const double dx = x - cx;
-        const double xs = std::clamp(x + warp[3] + warp[4] * dx + warp[5] * dy, 0.0, maxX);
-        const double ys = std::clamp(y + warp[0] + warp[1] * dy + warp[2] * dx, 0.0, maxY);
+        double xs, ys;
+        observedAt(x, y, dx, dy, xs, ys);
         const double I = bilinear(prepared.ink, xs, ys);
         const double gx = bilinear(prepared.gradX, xs, ys);
         const double gy = bilinear(prepared.gradY, xs, ys);
@@ -134,8 +139,8 @@ GlyphRegistration registerGlyph(const cv::Mat& crop, const glyph_geometry::Refer
     const double dy = y - cy;
     for (int x = 0; x < cols; ++x) {
       const double dx = x - cx;
-      const double xs = std::clamp(x + warp[3] + warp[4] * dx + warp[5] * dy, 0.0, maxX);
-      const double ys = std::clamp(y + warp[0] + warp[1] * dy + warp[2] * dx, 0.0, maxY);
+      double xs, ys;
+      observedAt(x, y, dx, dy, xs, ys);
       const double o = bilinear(prepared.ink, xs, ys);
       const double v = t[x];
       squared += (o - v) * (o - v);

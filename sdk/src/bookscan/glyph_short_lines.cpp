@@ -151,6 +151,21 @@ double percentile(std::vector<double> values, double q) {
   return values[f] + (values[g] - values[f]) * (c - f);
 }
 
+double smoothstep(double t) {
+  t = std::clamp(t, 0.0, 1.0);
+  return 3 * t * t - 2 * t * t * t;
+}
+
+double piecewiseLinear(const std::vector<double>& xs, const std::vector<double>& ys, double x) {
+  if (xs.empty()) return 0.0;
+  if (x <= xs.front()) return ys.front();
+  if (x >= xs.back()) return ys.back();
+  const size_t j = std::upper_bound(xs.begin(), xs.end(), x) - xs.begin();
+  if (j == 0 || j >= xs.size()) return j == 0 ? ys.front() : ys.back();
+  const double t = (x - xs[j - 1]) / std::max(xs[j] - xs[j - 1], 1e-6);
+  return ys[j - 1] + (ys[j] - ys[j - 1]) * t;
+}
+
 bool wellMatched(const Glyph& glyph, const glyph_geometry::Atlas& atlas) {
   return glyph.score >= kWellScore && glyph.error <= kWellError &&
          referenceAspect(atlas.references[glyph.reference]) >= kMinAspect;
@@ -596,20 +611,9 @@ bool aspectMap(const Row& row, const std::vector<double>& xs, const std::vector<
   if (xs.empty() || xs.size() != values.size()) return false;
   const int a = std::max(1, row.left - 12), b = std::min(row.right + 12, kGlyphPageWidth - 2);
   if (b <= a) return false;
-  auto smooth = [](double t) {
-    t = std::clamp(t, 0.0, 1.0);
-    return 3 * t * t - 2 * t * t * t;
-  };
-  auto interpolate = [&](double x) {
-    if (x <= xs.front()) return values.front();
-    if (x >= xs.back()) return values.back();
-    const size_t j = std::upper_bound(xs.begin(), xs.end(), x) - xs.begin();
-    const double t = (x - xs[j - 1]) / std::max(xs[j] - xs[j - 1], 1e-6);
-    return values[j - 1] + (values[j] - values[j - 1]) * t;
-  };
   auto factor = [&](double x) {
-    const double r = std::clamp(std::exp(c - interpolate(x)), 0.75, 1.33);
-    return 1.0 + smooth((x - a) / 60.0) * smooth((b - x) / 60.0) * (r - 1.0);
+    const double r = std::clamp(std::exp(c - piecewiseLinear(xs, values, x)), 0.75, 1.33);
+    return 1.0 + smoothstep((x - a) / 60.0) * smoothstep((b - x) / 60.0) * (r - 1.0);
   };
   std::vector<double> S(b - a + 1, 0.0);
   for (int x = a; x < b; ++x) S[x - a + 1] = S[x - a] + (factor(x) + factor(x + 1)) / 2.0;
