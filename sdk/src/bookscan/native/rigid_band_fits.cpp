@@ -1,0 +1,330 @@
+#include <algorithm>
+#include <cmath>
+
+#include "bookscan/native/rigid_bands.h"
+
+namespace varnel::bookscan {
+
+namespace {
+
+using Terms = std::vector<std::pair<int, double>>;
+
+void addSecondDifferences(cv::Mat& A, int n, double smoothing) {
+  for (int i = 2; i < n; ++i) {
+    const int idx[3] = {i - 2, i - 1, i};
+    const double d[3] = {1.0, -2.0, 1.0};
+    for (int a = 0; a < 3; ++a)
+      for (int b = 0; b < 3; ++b) A.at<double>(idx[a], idx[b]) += smoothing * d[a] * d[b];
+  }
+}
+
+void addTerms(cv::Mat& A, cv::Mat& b, const Terms& d, double weight, double target) {
+  for (const auto& [i, wi] : d) {
+    b.at<double>(i) += weight * target * wi;
+    for (const auto& [j, wj] : d) A.at<double>(i, j) += weight * wi * wj;
+  }
+}
+
+// Basis at x1 minus basis at x0, entries kept as they come.
+Terms difference(double first, double second, double left, double right, int n) {
+  Terms d = rowSplineBasis(first, left, right, n);
+  for (const auto& [k, w] : rowSplineBasis(second, left, right, n)) d.emplace_back(k, -w);
+  return d;
+}
+
+double classShare(const std::vector<SameGlyphPair>& pairs, int32_t shapeClass) {
+  const auto m = std::count_if(pairs.begin(), pairs.end(),
+                               [&](const SameGlyphPair& p) { return p.shapeClass == shapeClass; });
+  return static_cast<double>(std::max<std::ptrdiff_t>(m, 1));
+}
+
+bool choleskySolve(const cv::Mat& A, const cv::Mat& b, cv::Mat& x) {
+  return cv::solve(A, b, x, cv::DECOMP_CHOLESKY) && cv::checkRange(x);
+}
+
+double medianOf(std::vector<double> v) { return quantile(std::move(v), 0.5); }
+
+}  // namespace
+
+cv::Mat fitRowSpline(const std::vector<cv::Point2d>& points, double left, double right, int n,
+                     double smoothing, const std::vector<SameGlyphPair>& pairs) {
+  if (n < 4) return {};
+  cv::Mat c = cv::Mat::zeros(n, 1, CV_64F);
+  for (int pass = 0; pass < 5; ++pass) {
+    cv::Mat A = cv::Mat::eye(n, n, CV_64F) * 1e-6;
+    cv::Mat b = cv::Mat::zeros(n, 1, CV_64F);
+    addSecondDifferences(A, n, smoothing);
+    for (const cv::Point2d& p : points) {
+      const Terms B = rowSplineBasis(p.x, left, right, n);
+      const double s = rowSplineValue(c, p.x, left, right);
+      const double w = pass == 0 ? 1.0 : std::min(1.0, 2.0 / std::max(std::abs(s - p.y), 0.01));
+      addTerms(A, b, B, w, p.y);
+    }
+    for (const SameGlyphPair& pr : pairs)
+      addTerms(A, b, difference(pr.firstX, pr.secondX, left, right, n), 8.0 / classShare(pairs, pr.shapeClass),
+               pr.centerOffset);
+    cv::Mat next;
+    if (!choleskySolve(A, b, next)) return {};
+    c = next;
+  }
+  return c;
+}
+
+cv::Mat fitEnvelopeCurve(const SurfaceRow& row, double envelopeHeight, int n, double smoothing,
+                         const std::vector<SameGlyphPair>& pairs, const std::vector<StrokeSlope>& slopes,
+                         double slopeWeight, int fold) {
+  if (n < 4) return {};
+  const double L = row.left, R = row.right;
+  auto inFold = [&](size_t k) { return fold < 0 || static_cast<int>(k % 2) == fold; };
+  auto foldGlyphAt = [&](double x) {
+    for (size_t k = 0; k < row.glyphs.size(); ++k)
+      if (inFold(k) && row.glyphs[k].x == x) return true;
+    return false;
+  };
+  cv::Mat c(n, 1, CV_64F, cv::Scalar(row.y));
+  for (int solve = 0; solve < 12; ++solve) {
+    cv::Mat A = cv::Mat::eye(n, n, CV_64F) * 1e-6;
+    cv::Mat b(n, 1, CV_64F, cv::Scalar(1e-6 * row.y));
+    addSecondDifferences(A, n, smoothing);
+    for (size_t k = 0; k < row.glyphs.size(); ++k) {
+      if (!inFold(k)) continue;
+      const SurfaceGlyph& g = row.glyphs[k];
+      const double mid = (g.top + g.bottom) / 2.0;
+      const double half = std::max(0.0, (envelopeHeight - (g.bottom - g.top)) / 2.0);
+      const double s = rowSplineValue(c, g.x, L, R);
+      const double target = std::clamp(s, mid - half, mid + half);
+      const double w = std::min(1.0, 2.0 / std::max(std::abs(target - s), 0.01));
+      addTerms(A, b, rowSplineBasis(g.x, L, R, n), w, target);
+    }
+    for (const SameGlyphPair& pr : pairs) {
+      if (fold >= 0 && !(foldGlyphAt(pr.firstX) && foldGlyphAt(pr.secondX))) continue;
+      addTerms(A, b, difference(pr.firstX, pr.secondX, L, R, n), 16.0 / classShare(pairs, pr.shapeClass),
+               pr.centerOffset);
+    }
+    for (const StrokeSlope& sl : slopes) {
+      if (fold >= 0 && sl.glyph % 2 != fold) continue;
+      const Terms d = difference(sl.x1, sl.x0, L, R, n);
+      double p = 0.0;
+      for (const auto& [k, w] : d) p += w * c.at<double>(k);
+      const double w = slopeWeight * std::min(1.0, 0.45 / std::max(std::abs(p - sl.dy), 0.01));
+      addTerms(A, b, d, w, sl.dy);
+    }
+    cv::Mat next;
+    if (!choleskySolve(A, b, next)) return {};
+    const double change = cv::norm(next, c, cv::NORM_INF);
+    c = next;
+    if (change < 0.001) break;
+  }
+  return c;
+}
+
+namespace {
+
+struct Candidate {
+  int degree = 0;
+  int n = 0;
+  double smoothing = 0.0;
+  bool spline() const { return n > 0; }
+};
+
+double curveAt(const cv::Mat& curve, const Candidate& cand, double x, double W, double L, double R) {
+  return cand.spline() ? rowSplineValue(curve, x, L, R) : polyValue(curve, 2.0 * x / W - 1.0);
+}
+
+double bendMeasure(const std::vector<cv::Point2d>& points, double W) {
+  const cv::Mat b = curvature(points, W);
+  if (b.empty() || points.empty()) return 0.0;
+  double s = 0.0;
+  for (const cv::Point2d& p : points) {
+    const double v = polyValue(b, 2.0 * p.x / W - 1.0);
+    s += v * v;
+  }
+  return std::sqrt(s / points.size()) * 1000.0 / W;
+}
+
+}  // namespace
+
+RigidTextBand fitRigidBand(const SurfaceRow& row, double W, double H, const std::vector<cv::Point2d>* trace,
+                           const std::vector<int>* classes, int candidateCount) {
+  RigidTextBand band;
+  band.row = row;
+  band.centerY = row.y;
+  band.halfHeight = 0.68 * H;
+  for (const SurfaceGlyph& g : row.glyphs)
+    band.halfHeight = std::max(band.halfHeight, std::max(band.centerY - g.top, g.bottom - band.centerY) + 3.0);
+  const std::vector<cv::Point2d> centres = bandCenter(row, -1);
+  band.centerSpread = trendSpread(centres, W);
+  if (row.glyphs.size() < 10 || centres.back().x - centres.front().x < 0.25 * W || band.centerSpread < 0.3)
+    return band;
+  const double L = row.left, R = row.right;
+  const std::vector<SameGlyphPair> pairs = sameGlyphPairs(row, classes);
+  std::vector<int32_t> pairClasses;
+  bool strongOffset = false;
+  for (const SameGlyphPair& p : pairs) {
+    if (std::find(pairClasses.begin(), pairClasses.end(), p.shapeClass) == pairClasses.end())
+      pairClasses.push_back(p.shapeClass);
+    strongOffset = strongOffset || std::abs(p.centerOffset) > 2.0;
+  }
+  const bool informative = strongOffset && pairClasses.size() >= 2;
+  if (candidateCount <= 0) return band;
+
+  auto fitCurve = [&](const Candidate& cand, const std::vector<cv::Point2d>& points) -> cv::Mat {
+    if (!cand.spline()) return robustBaselineFit(points, W, cand.degree);
+    std::vector<SameGlyphPair> usable;
+    for (const SameGlyphPair& p : pairs) {
+      const auto has = [&](double x) {
+        return std::any_of(points.begin(), points.end(), [&](const cv::Point2d& q) { return q.x == x; });
+      };
+      if (has(p.firstX) && has(p.secondX)) usable.push_back(p);
+    }
+    return fitRowSpline(points, L, R, cand.n, cand.smoothing, usable);
+  };
+
+  double best = 1e20;
+  static const double kSmoothing[3] = {0.02, 0.2, 2.0};
+  for (int i = 0; i < candidateCount; ++i) {
+    Candidate cand;
+    if (i < 4) {
+      cand.degree = i + 1;
+    } else {
+      cand.degree = 3;
+      cand.n = 6 + 2 * ((i - 4) / 3);
+      cand.smoothing = kSmoothing[(i - 4) % 3];
+    }
+    double score = 0.0, rawSum = 0.0, residSum = 0.0;
+    bool foldsPassed = true;
+    for (int f = 0; f < 2 && foldsPassed; ++f) {
+      std::vector<cv::Point2d> training, test;
+      for (size_t k = 0; k < centres.size(); ++k)
+        if (static_cast<int>(k % 2) == f) training.push_back(centres[k]);
+      if (!training.empty())
+        for (size_t k = 0; k < centres.size(); ++k)
+          if (static_cast<int>(k % 2) != f && centres[k].x >= training.front().x &&
+              centres[k].x <= training.back().x)
+            test.push_back(centres[k]);
+      const size_t need = static_cast<size_t>(cand.degree) + 3;
+      if (training.size() < need || test.size() < need) {
+        foldsPassed = false;
+        break;
+      }
+      const cv::Mat curve = fitCurve(cand, training);
+      // A failed spline solve is a failed fold, never an evaluated empty curve.
+      if (curve.empty()) {
+        foldsPassed = false;
+        break;
+      }
+      std::vector<cv::Point2d> residual;
+      std::vector<double> ry;
+      for (const cv::Point2d& p : test) {
+        residual.emplace_back(p.x, p.y - curveAt(curve, cand, p.x, W, L, R));
+        ry.push_back(residual.back().y);
+      }
+      const double raw = trendSpread(test, W), resid = trendSpread(residual, W);
+      if (resid > 0.8 * raw || raw - resid < 0.1) {
+        foldsPassed = false;
+        break;
+      }
+      const double m = medianOf(ry);
+      double e = 0.0;
+      for (const double r : ry) e += std::min((r - m) * (r - m), 36.0);
+      const double rms = std::sqrt(e / std::max<size_t>(ry.size(), 1)) * 1000.0 / W;
+      score += resid * resid + 0.35 * rms * rms;
+      rawSum += raw;
+      residSum += resid;
+    }
+    bool pairValidated = false;
+    if (cand.spline() && informative) {
+      double sumSq = 0.0;
+      bool held = true;
+      for (const int32_t cls : pairClasses) {
+        std::vector<cv::Point2d> points;
+        for (size_t k = 0; k < centres.size(); ++k)
+          if (!(classes && k < classes->size() && (*classes)[k] == cls)) points.push_back(centres[k]);
+        std::vector<SameGlyphPair> others;
+        for (const SameGlyphPair& p : pairs)
+          if (p.shapeClass != cls) others.push_back(p);
+        const cv::Mat spline =
+            points.size() < 10 ? cv::Mat() : fitRowSpline(points, L, R, cand.n, cand.smoothing, others);
+        if (spline.empty()) {
+          held = false;
+          break;
+        }
+        for (const SameGlyphPair& p : pairs) {
+          if (p.shapeClass != cls) continue;
+          const double r =
+              p.centerOffset - (rowSplineValue(spline, p.firstX, L, R) - rowSplineValue(spline, p.secondX, L, R));
+          sumSq += r * r;
+          if (std::abs(r) > std::max(0.75 * std::abs(p.centerOffset), 0.05 * H)) {
+            held = false;
+            break;
+          }
+        }
+        if (!held) break;
+      }
+      if (held) {
+        pairValidated = true;
+        const double P = std::max<double>(static_cast<double>(pairs.size()), 1.0);
+        double offsets = 0.0;
+        for (const SameGlyphPair& p : pairs) offsets += std::abs(p.centerOffset);
+        score = 0.12 * sumSq / P;
+        rawSum = offsets / P;
+        residSum = std::sqrt(sumSq / P);
+      }
+    }
+    if (!pairValidated && !foldsPassed) continue;
+    const double penalty = cand.spline() ? 0.001 * cand.n : 0.002 * cand.degree;
+    if (score + penalty >= best) continue;
+
+    RigidTextBand c = band;
+    c.curve = fitCurve(cand, centres);
+    if (c.curve.empty()) continue;  // never evaluate a failed final fit
+    std::vector<double> values;
+    for (const cv::Point2d& p : centres) values.push_back(curveAt(c.curve, cand, p.x, W, L, R));
+    c.centerY = medianOf(values);
+    c.strength = 1.0;
+    c.degree = cand.degree;
+    c.splineCoefficients = cand.n;
+    c.pairValidated = pairValidated;
+    c.extension = 0.0;
+    c.supportFade = 0.0;
+    auto shift = [&](double x) { return bandShift(c, x, W); };
+    double maxShift = 0.0, maxStep = 0.0;
+    for (double x = L; x <= R; x += 4.0) {
+      const double s0 = shift(x);
+      maxShift = std::max(maxShift, std::abs(s0));
+      maxStep = std::max(maxStep, std::abs(shift(x + 1) - s0));
+    }
+    if (maxShift > 0.55 * H || maxStep > (pairValidated ? 0.18 : 0.12)) continue;
+    std::vector<cv::Point2d> straightened;
+    for (const cv::Point2d& p : centres) straightened.emplace_back(p.x, p.y - shift(p.x));
+    const double residual = trendSpread(straightened, W);
+    if (residual > 0.5 * band.centerSpread || band.centerSpread - residual < 0.15) continue;
+    c.halfHeight = 0.56 * H;
+    for (const SurfaceGlyph& g : row.glyphs)
+      c.halfHeight = std::max(c.halfHeight, (g.bottom - g.top) / 2.0 +
+                                                std::abs((g.top + g.bottom) / 2.0 - shift(g.x) - c.centerY) + 2.0);
+    if (pairValidated) {
+      bool consistent = true;
+      for (const SameGlyphPair& p : pairs)
+        if (std::abs(p.centerOffset - (shift(p.firstX) - shift(p.secondX))) >
+            std::max(0.5 * std::abs(p.centerOffset), 1.25))
+          consistent = false;
+      if (!consistent) continue;
+    } else if (trace && trace->size() >= 8) {
+      std::vector<cv::Point2d> after;
+      for (const cv::Point2d& p : *trace) after.emplace_back(p.x, p.y - shift(p.x));
+      const double spreadBefore = trendSpread(*trace, W), spreadAfter = trendSpread(after, W);
+      const double bendBefore = bendMeasure(*trace, W), bendAfter = bendMeasure(after, W);
+      if (spreadAfter > spreadBefore + 0.35 && bendAfter > bendBefore + 0.25) continue;
+    }
+    const double k = pairValidated ? 1000.0 / W : 0.5;
+    c.residualSpread = residual;
+    c.validationBefore = rawSum * k;
+    c.validationAfter = residSum * k;
+    band = c;
+    best = score + penalty;
+  }
+  return band;
+}
+
+}  // namespace varnel::bookscan

@@ -1,0 +1,381 @@
+#include <gtest/gtest.h>
+
+#include <dirent.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include <opencv2/imgproc.hpp>
+
+#include "bookscan/native/rigid_bands.h"
+#include "bookscan/processing.h"
+#include "support/text_page.h"
+#include "varnel/bookscan/processing.h"
+
+using namespace varnel::bookscan;
+using namespace leafwright::testing;
+
+namespace {
+
+// A 1600 x 1600 render whose rows keep a bow of a few pixels that changes
+// down the page, as the page-wide fields leave it.
+TextPage bowedPage(cv::Size size = {1600, 1600}, int rows = 18, double amplitude = 6.0) {
+  TextPageOptions o = largeTextPageOptions();
+  o.size = size;
+  o.rows = rows;
+  o.bend = [=](double x, double y) {
+    const double u = 2 * x / size.width - 1;
+    return amplitude * (0.7 + 0.3 * y / size.height) * u * u;
+  };
+  return makeTextPage(o);
+}
+
+int threadCount() {
+  int n = 0;
+  if (DIR* d = opendir("/proc/self/task")) {
+    while (dirent* e = readdir(d))
+      if (e->d_name[0] != '.') ++n;
+    closedir(d);
+  }
+  return n;
+}
+
+}  // namespace
+
+TEST(RigidTextBands, BowedRowsAreStraightened) {
+  const TextPage page = bowedPage();
+  const TextLineRefinement r = refineRigidTextBands(page.image);
+  ASSERT_TRUE(r.applied) << r.note;
+  EXPECT_EQ(r.status,
+            "rigid-ink/interior-glyph-cross-validation+leave-one-shape-class-out+row-heldout-atlas+"
+            "character-heldout-strokes");
+  EXPECT_EQ(r.note.rfind("rigid text bands accepted corrected=", 0), 0u) << r.note;
+  ASSERT_EQ(r.mesh.rows, 1025);
+  ASSERT_EQ(r.mesh.cols, 257);
+  EXPECT_TRUE(r.localApplied);
+  EXPECT_GT(r.displacement, 0.25);
+  std::cerr << r.note << "\n";
+}
+
+TEST(RigidTextBands, MeshStraightensRowsAndKeepsInk) {
+  TextPage page = bowedPage();
+  // A lone blob between rows 8 and 9 that belongs to no row.
+  const int blobTop = page.rows[8].glyphs[0].bottom + 16;
+  const cv::Rect blob(790, blobTop, 16, 14);
+  page.image(blob).setTo(cv::Scalar::all(40));
+  const TextLineRefinement r = refineRigidTextBands(page.image);
+  ASSERT_TRUE(r.applied) << r.note;
+  const cv::Size size = page.image.size();
+  std::vector<double> before, after;
+  double worstHeight = 0;
+  for (const DrawnRow& row : page.rows) {
+    std::vector<cv::Point2d> centres;
+    for (const DrawnGlyph& g : row.glyphs) {
+      centres.emplace_back(g.x, (g.top + g.bottom) / 2.0);
+      const auto out = throughResidualMesh({{g.x, double(g.top)}, {g.x, double(g.bottom)}}, r.mesh, size);
+      worstHeight = std::max(worstHeight, std::abs((out[1].y - out[0].y) / (g.bottom - g.top) - 1));
+    }
+    before.push_back(trendSpread(centres, size.width));
+    after.push_back(trendSpread(throughResidualMesh(centres, r.mesh, size), size.width));
+  }
+  EXPECT_LE(quantile(after, 0.5), 0.5 * quantile(before, 0.5));
+  EXPECT_LT(worstHeight, 0.015);
+  // The blob keeps its place and height.
+  for (const double x : {790.0, 797.5, 805.0}) {
+    const auto out = throughResidualMesh({{x, double(blob.y)}, {x, blob.y + 13.0}}, r.mesh, size);
+    EXPECT_NEAR(out[0].y, blob.y, 0.5);
+    EXPECT_NEAR(out[1].y - out[0].y, 13.0, 13.0 * 0.015);
+  }
+}
+
+TEST(RigidTextBands, InputGate) {
+  const std::string skipped = "rigid text bands skipped: insufficient evidence";
+  struct Case {
+    const char* name;
+    cv::Mat page;
+  };
+  const Case cases[] = {
+      {"1600x639", bowedPage({1600, 639}, 6).image},
+      {"1600x4001", cv::Mat(4001, 1600, CV_8UC3, cv::Scalar::all(225))},
+      {"1599 wide", bowedPage({1599, 1600}).image},
+      {"grey", cv::Mat(1600, 1600, CV_8UC1, cv::Scalar(225))},
+      {"empty", cv::Mat()},
+      {"15 rows", bowedPage({1600, 1600}, 15).image},
+  };
+  for (const Case& c : cases) {
+    const TextLineRefinement r = refineRigidTextBands(c.page);
+    EXPECT_FALSE(r.applied) << c.name;
+    EXPECT_EQ(r.note, skipped) << c.name;
+    EXPECT_EQ(r.status, "not-attempted") << c.name;
+    EXPECT_TRUE(r.mesh.empty()) << c.name;
+  }
+  // Sixteen rows go on, and so do the tallest and shortest pages accepted.
+  EXPECT_EQ(assembledEvidence(bowedPage({1600, 1600}, 16).image, false).rows.size(), 16u);
+  EXPECT_TRUE(refineRigidTextBands(bowedPage({1600, 1600}, 16).image).applied);
+  EXPECT_TRUE(refineRigidTextBands(bowedPage({1600, 4000}, 40).image).applied);
+}
+
+TEST(RigidTextBands, CancelledRunLeavesNoThread) {
+  const TextPage page = bowedPage();
+  const int threads = threadCount();
+  const unsigned char cancel = 1;
+  Control control;
+  control.cancelFlag = &cancel;
+  {
+    ScopedControl scope(control);
+    try {
+      refineRigidTextBands(page.image);
+      FAIL() << "no exception";
+    } catch (const ProcessingStopped& e) {
+      EXPECT_STREQ(e.what(), "Book processing cancelled");
+    }
+  }
+  EXPECT_EQ(threadCount(), threads);
+}
+
+TEST(RigidTextBands, RepeatedRunsGiveIdenticalMeshes) {
+  const TextPage page = bowedPage();
+  const TextLineRefinement a = refineRigidTextBands(page.image);
+  const TextLineRefinement b = refineRigidTextBands(page.image);
+  ASSERT_TRUE(a.applied);
+  ASSERT_TRUE(b.applied);
+  EXPECT_EQ(cv::norm(a.mesh, b.mesh, cv::NORM_INF), 0.0);
+  EXPECT_EQ(a.note, b.note);
+}
+
+// ---- Pass control -----------------------------------------------------------------------
+
+namespace {
+
+RigidTextBand curvedBand(double y, double H = 37) {
+  RigidTextBand b;
+  for (int k = 0; k < 12; ++k) b.row.glyphs.push_back({200.0 + 100 * k, y - 18, y + 18, 0});
+  b.row.y = y;
+  b.row.left = 200;
+  b.row.right = 1300;
+  b.curve = (cv::Mat_<double>(3, 1) << y, 0, 3);
+  b.centerY = y;
+  b.strength = 1;
+  b.halfHeight = 0.68 * H;
+  return b;
+}
+
+RigidPassContext passContext(int bands) {
+  RigidPassContext ctx;
+  ctx.primaryEvidence.glyphHeight = 37;
+  ctx.page = cv::Mat(1600, 1600, CV_8UC3, cv::Scalar::all(225));
+  for (int k = 0; k < bands; ++k) ctx.fittedBands.push_back(curvedBand(300 + 200 * k));
+  return ctx;
+}
+
+TextLineRefinement accepted(const char* note) {
+  TextLineRefinement r;
+  r.applied = true;
+  r.note = note;
+  return r;
+}
+
+}  // namespace
+
+TEST(RigidPassControl, StrengthLadderAndAttemptBound) {
+  RigidPassContext ctx = passContext(1);
+  std::vector<double> seen;
+  // blameRows reads workingBands: the fake attempt works on the fitted ones.
+  const TextLineRefinement r2 = runRigidPass(false, ctx, [&](RigidPassContext& c) {
+    c.workingBands = c.fittedBands;
+    seen.push_back(c.bandStrengths[0]);
+    c.passReport.note = "rejected";
+    return blameRows(c, {0});
+  });
+  EXPECT_FALSE(r2.applied);
+  EXPECT_EQ(seen, (std::vector<double>{1, 0.5, 0.25, 0.125, 0}));
+
+  // Two bands blamed in turn: at most 4 N + 1 attempts.
+  RigidPassContext two = passContext(2);
+  int attempts = 0;
+  runRigidPass(false, two, [&](RigidPassContext& c) {
+    c.workingBands = c.fittedBands;
+    return blameRows(c, {static_cast<size_t>(attempts++ % 2)});
+  });
+  EXPECT_EQ(attempts, 9);
+  EXPECT_EQ(two.bandStrengths, (std::vector<double>{0, 0}));
+
+  // A rejection far from every band ends the pass at once.
+  attempts = 0;
+  runRigidPass(false, two, [&](RigidPassContext& c) {
+    ++attempts;
+    c.regressedRows.push_back(300 + 0.4 * 37);
+    return c.passReport;
+  });
+  EXPECT_EQ(attempts, 1);
+}
+
+TEST(RigidPassControl, SuffixAndPassChoice) {
+  RigidPassContext ctx = passContext(3);
+  int attempt = 0;
+  std::vector<bool> modes;
+  const TextLineRefinement r = runRigidPasses(ctx, [&](RigidPassContext& c) {
+    c.workingBands = c.fittedBands;
+    modes.push_back(c.nativeColumns);
+    if (attempt++ == 0) return blameRows(c, {1});
+    if (c.nativeColumns) return c.passReport;  // the native pass fails
+    return accepted("rows");
+  });
+  ASSERT_TRUE(r.applied);
+  EXPECT_EQ(r.note, "rows; local-row-strength-v1 reduced=1 retained=0 minimum=0.500000 passes=1");
+  EXPECT_EQ(modes, (std::vector<bool>{false, false, true}));
+
+  // Accepted at the first attempt: no native pass, no suffix.
+  modes.clear();
+  const TextLineRefinement first = runRigidPasses(ctx, [&](RigidPassContext& c) {
+    modes.push_back(c.nativeColumns);
+    return accepted("rows");
+  });
+  EXPECT_EQ(first.note, "rows");
+  EXPECT_EQ(modes, (std::vector<bool>{false}));
+
+  // Both passes accepted: equal scores keep the row bands; a native result
+  // that leaves the rows straight where the row bands bend them wins with
+  // the score suffix.
+  const cv::Mat identity = identityGrid();
+  cv::Mat bent(65, 65, CV_32FC2);
+  for (int i = 0; i < 65; ++i)
+    for (int j = 0; j < 65; ++j) {
+      const double u = j / 32.0 - 1, v = i / 32.0 - 1;
+      bent.at<cv::Vec2f>(i, j) = cv::Vec2f(float(u), float(v - 0.004 * u * u));
+    }
+  for (const bool nativeStraighter : {false, true}) {
+    attempt = 0;
+    const TextLineRefinement chosen = runRigidPasses(ctx, [&](RigidPassContext& c) {
+      c.workingBands = c.fittedBands;
+      if (!c.nativeColumns && attempt++ == 0) return blameRows(c, {0});
+      TextLineRefinement out = accepted(c.nativeColumns ? "native" : "rows");
+      out.mesh = !c.nativeColumns && nativeStraighter ? bent : identity;
+      return out;
+    });
+    if (!nativeStraighter) {
+      EXPECT_EQ(chosen.note.rfind("rows;", 0), 0u) << chosen.note;
+    } else {
+      EXPECT_EQ(chosen.note.rfind("native; same-ink column alternative score=", 0), 0u) << chosen.note;
+    }
+  }
+}
+
+// ---- Context pieces ------------------------------------------------------------------------
+
+TEST(RigidPassContext, GapDescriptionAndBlame) {
+  std::vector<RigidTextBand> bands;
+  for (const double y : {500.0, 600.0, 700.0}) bands.push_back(curvedBand(y));
+  RigidTextBand a = curvedBand(812), b = curvedBand(861.5);
+  a.halfHeight = 20;
+  b.halfHeight = 20.25;
+  a.curve = (cv::Mat_<double>(1, 1) << 812 + 1.2);
+  b.curve = (cv::Mat_<double>(1, 1) << 861.5 - 0.4);
+  bands.push_back(a);
+  bands.push_back(b);
+  EXPECT_EQ(rigidGapDescription(bands, 800, 835, 1600),
+            " bands=3,4 targets=812.000000,861.500000 outputGap=9.250000 shifts=1.200000,-0.400000");
+  EXPECT_EQ(rigidGapDescription(bands, 800, 861.5, 1600), " bands=4,edge");
+  EXPECT_EQ(rigidGapDescription({}, 800, 100, 1600), " bands=-1,edge");
+  EXPECT_EQ(rigidGapDescription(bands, 800, 100, 1600).rfind(" bands=-1,0 targets=edge,500.000000 outputGap=", 0),
+            0u);
+
+  RigidPassContext ctx;
+  ctx.workingBands = bands;
+  ctx.workingBands[1].curve = cv::Mat();  // a flat band is never blamed
+  blameRowsAt(ctx, 650);
+  EXPECT_EQ(ctx.regressedRows, (std::vector<double>{500, 700}));
+  ctx.regressedRows.clear();
+  blameRowsAt(ctx, 812);
+  EXPECT_EQ(ctx.regressedRows, (std::vector<double>{812}));
+  ctx.regressedRows.clear();
+  blameRows(ctx, {1, 17});
+  EXPECT_TRUE(ctx.regressedRows.empty());
+}
+
+TEST(RigidBandField, RampProtectionAndIntervals) {
+  EXPECT_EQ(gapRamp(0), 0.0);
+  EXPECT_NEAR(gapRamp(1), 1.0, 1e-12);
+  for (const double r : {0.1, 0.9}) EXPECT_NEAR(gapRamp(r - 1e-9), gapRamp(r + 1e-9), 1e-8);
+  EXPECT_NEAR((gapRamp(0.5 + 1e-6) - gapRamp(0.5 - 1e-6)) / 2e-6, 1 / 0.9, 1e-6);
+
+  const double H = 20;
+  for (const double centre : {500.0, 500.1}) {
+    RigidTextBand band = curvedBand(centre, H);
+    band.curve = (cv::Mat_<double>(1, 1) << centre);  // no shift
+    band.supportLeft = 200;
+    band.supportRight = 1300;
+    band.supportFade = 30;
+    std::vector<RigidTextBand> bands{band};
+    // Box centre 513: exactly 0.65 H from the band at 500.
+    protectUntrackedInk(bands, {cv::Rect(700, 511, 6, 5)}, {1600, 1600}, H);
+    if (centre == 500.0) {
+      ASSERT_EQ(bands.size(), 2u);
+      EXPECT_TRUE(bands[0].protectedBoxes.empty());
+      EXPECT_DOUBLE_EQ(bands[1].centerY, 513);
+      EXPECT_DOUBLE_EQ(bands[1].halfHeight, 2 + 3);
+    } else {
+      ASSERT_EQ(bands.size(), 1u);
+      EXPECT_EQ(bands[0].protectedBoxes.size(), 1u);
+      EXPECT_GE(bands[0].halfHeight, 515 - 500.1 + 2);
+    }
+  }
+  // Native intervals: touching with equal shifts merge.
+  RigidTextBand flat;
+  flat.row.y = flat.centerY = 400;
+  flat.protectedBoxes = {cv::Rect(100, 390, 10, 10), cv::Rect(100, 403, 10, 10)};
+  const auto column = nativeRigidColumn({flat}, 105, {1600, 1600}, H);
+  ASSERT_EQ(column.size(), 1u);
+  EXPECT_DOUBLE_EQ(column[0].top, 388);
+  EXPECT_DOUBLE_EQ(column[0].bottom, 414);
+}
+
+TEST(RigidScaleAudit, MinimumScaleAndBlankCells) {
+  const cv::Mat paper(1600, 1600, CV_8UC3, cv::Scalar::all(226));
+  auto meshWith = [](int i0, double scale) {
+    // Identity in y except rows i0 .. i0 + 9, whose spacing is `scale` times
+    // the normal one; the rows below i0 + 40 take up the difference.
+    cv::Mat mesh(1025, 257, CV_32FC2);
+    std::vector<double> y(1025);
+    const double step = 2.0 / 1024;
+    y[0] = -1;
+    for (int i = 1; i < 1025; ++i) {
+      double s = step;
+      if (i > i0 && i <= i0 + 10) s = scale * step;
+      if (i > i0 + 10 && i <= i0 + 40) s = step * (1 - (scale - 1) * 10 / 30);
+      y[static_cast<size_t>(i)] = y[static_cast<size_t>(i) - 1] + s;
+    }
+    for (int i = 0; i < 1025; ++i)
+      for (int j = 0; j < 257; ++j) mesh.at<cv::Vec2f>(i, j) = cv::Vec2f(float(j / 128.0 - 1), float(y[size_t(i)]));
+    return mesh;
+  };
+  cv::Mat integral;
+  const RigidScaleAudit squeezed = auditRigidMesh(meshWith(500, 0.05), {}, {}, false, paper, integral);
+  EXPECT_TRUE(squeezed.failed);
+  EXPECT_NEAR(squeezed.blameY, squeezed.minScaleAt.y, 1e-9);
+  EXPECT_NEAR(squeezed.minScale, 0.05, 1e-3);
+  EXPECT_EQ(squeezed.note.rfind("rigid text bands retained baseline: gap scale/shear limit ", 0), 0u);
+  EXPECT_NE(squeezed.note.find(" blankBridges=0 unsafeBlankScale=0 bands=-1,edge"), std::string::npos)
+      << squeezed.note;
+
+  const cv::Mat stretched = meshWith(500, 3.0);
+  RigidBlankBridge bridge;
+  bridge.gapTop = 700;
+  bridge.gapBottom = 900;
+  const double rowY = 1599.0 * 505 / 1024;
+  ASSERT_TRUE(bridge.gapTop < rowY && rowY < bridge.gapBottom);
+  const RigidScaleAudit inBridge = auditRigidMesh(stretched, {bridge}, {}, false, paper, integral);
+  EXPECT_FALSE(inBridge.failed) << inBridge.note;
+  EXPECT_GT(inBridge.verifiedScaleCells, 0);
+  const RigidScaleAudit native = auditRigidMesh(stretched, {}, {}, true, paper, integral);
+  EXPECT_FALSE(native.failed) << native.note;
+  const RigidScaleAudit outside = auditRigidMesh(stretched, {}, {}, false, paper, integral);
+  EXPECT_TRUE(outside.failed);
+  EXPECT_EQ(outside.unsafeScale, 1);
+  // Ink under the stretched cells fails even inside a bridge.
+  cv::Mat inked = paper.clone();
+  inked(cv::Rect(0, 780, 1600, 20)).setTo(cv::Scalar::all(30));
+  cv::Mat inkIntegral;
+  EXPECT_TRUE(auditRigidMesh(stretched, {bridge}, {}, false, inked, inkIntegral).failed);
+}
