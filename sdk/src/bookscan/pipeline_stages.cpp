@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "bookscan/crease_exclusion.h"
+#include "bookscan/glyph_atlas.h"
 #include "bookscan/page_cleanup.h"
 #include "bookscan/processing.h"
 #include "bookscan/uvdoc_dewarper.h"
@@ -55,7 +56,7 @@ PipelineStages unfilledPipelineStages() {
                          const cv::Mat& image, DetectionResult& detection) {
     cleanBookGutter(pages, exclusions, image, detection);
   };
-  s.warmGlyphAtlas = [] {};
+  s.warmGlyphAtlas = [] { glyph_geometry::systemGlyphAtlas(); };
   s.processNative = [](const cv::Mat&, const std::string&, const std::string&, int, const std::string&,
                        const std::string&, bool, native_spread::StageTimings, std::string,
                        const detail::PictureOptions*, const native_spread::FinalSamplingSource*,

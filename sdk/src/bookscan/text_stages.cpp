@@ -1,5 +1,7 @@
 #include "bookscan/text_stages.h"
 
+#include "bookscan/glyph_geometry.h"
+
 #include <utility>
 
 namespace varnel::bookscan {
@@ -25,13 +27,7 @@ TextStages defaultTextStages() {
   s.auditEstablishedTextRows = [](const cv::Mat& p, const cv::Mat& e, const cv::Mat& c) {
     return auditEstablishedTextRows(p, e, c);
   };
-  // The glyph stage declines as it would without its atlas.
-  s.refineGlyphGeometry = [](const cv::Mat&, int) {
-    TextLineRefinement r;
-    r.status = "glyph-geometry-unavailable";
-    r.note = "glyph geometry unavailable";
-    return r;
-  };
+  s.refineGlyphGeometry = [](const cv::Mat& p, int side) { return refineGlyphGeometry(p, side); };
   return s;
 }
 

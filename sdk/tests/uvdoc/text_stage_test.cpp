@@ -122,8 +122,9 @@ TEST(UvDocTextStages, EveryStageRunsInOrderOnALargePage) {
   EXPECT_TRUE(has(r.geometryNote, "; rigid pass=1: rigid call 1")) << r.geometryNote;
   EXPECT_TRUE(has(r.geometryNote, "; rigid pass=2: rigid call 2")) << r.geometryNote;
   EXPECT_FALSE(has(r.geometryNote, "rigid pass=3"));
-  // The glyph entry declines until its stage exists; the envelope repair runs last.
-  EXPECT_TRUE(has(r.geometryNote, "; glyph geometry unavailable")) << r.geometryNote;
+  // The glyph stage gives its own verdict; the envelope repair runs last.
+  EXPECT_TRUE(has(r.geometryNote, "; system-glyph-geometry-v8")) << r.geometryNote;
+  EXPECT_FALSE(has(r.geometryNote, "glyph geometry unavailable")) << r.geometryNote;
   EXPECT_TRUE(has(r.geometryNote, "; envelope declined")) << r.geometryNote;
   EXPECT_EQ(r.message, "Four-edge constrained UVDoc and validated text-line correction completed");
 }
@@ -158,6 +159,6 @@ TEST(UvDocTextStages, InstalledStagesCompleteALargePage) {
   ASSERT_TRUE(r.ok) << r.message;
   EXPECT_TRUE(has(r.geometryNote, "; paired geometry selection=")) << r.geometryNote;
   EXPECT_TRUE(has(r.geometryNote, "; rigid pass=1: ")) << r.geometryNote;
-  EXPECT_TRUE(has(r.geometryNote, "; glyph geometry unavailable")) << r.geometryNote;
+  EXPECT_TRUE(has(r.geometryNote, "; system-glyph-geometry-v8")) << r.geometryNote;
   EXPECT_FALSE(r.textRefinement.note.empty());  // the row finder gave its verdict
 }
