@@ -118,19 +118,24 @@ TEST(RigidTextBands, InputGate) {
 
 TEST(RigidTextBands, CancelledRunLeavesNoThread) {
   const TextPage page = bowedPage();
-  const int threads = threadCount();
   const unsigned char cancel = 1;
   Control control;
   control.cancelFlag = &cancel;
-  {
+  auto cancelledRun = [&] {
     ScopedControl scope(control);
     try {
       refineRigidTextBands(page.image);
-      FAIL() << "no exception";
+      ADD_FAILURE() << "no exception";
     } catch (const ProcessingStopped& e) {
       EXPECT_STREQ(e.what(), "Book processing cancelled");
     }
-  }
+  };
+  // The first run may start OpenCV's shared worker pool, which stays; what
+  // must not happen is a thread left behind by each cancelled run.
+  cancelledRun();
+  const int threads = threadCount();
+  cancelledRun();
+  cancelledRun();
   EXPECT_EQ(threadCount(), threads);
 }
 
