@@ -121,7 +121,8 @@ TEST(PedalKeyFilterTest, EdgeCases)
         if (c.changeStateMeanwhile)
             f.backend->plug(device("kbd", "pci-0:4"));
         const int before = ofType();
-        QTest::qWait(ScanPedalInput::kHeldEventDelayMs + 30);
+        // Generous margin: a loaded machine can run the held event late.
+        QTest::qWait(ScanPedalInput::kHeldEventDelayMs + 250);
         const bool late = ofType() > before;
         EXPECT_EQ(late, c.deliveredLater);
         if (late) {

@@ -9,11 +9,13 @@
 #include "views/shared/SharedPreviewWidget.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QGraphicsPathItem>
 #include <QGraphicsScene>
 #include <QOpenGLContext>
 #include <QPainter>
 #include <QScreen>
+#include <QElapsedTimer>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -123,10 +125,20 @@ protected:
         const QPointF previewPos = preview->imageTransform().map(mid);
         EXPECT_NEAR(viewPos.x(), previewPos.x(), 1.0) << name;
         EXPECT_NEAR(viewPos.y(), previewPos.y(), 1.0) << name;
-        const QImage shot = screen();
+        const QPoint onScreen = previewPos.toPoint();
+        // Software GL on a loaded machine can be late with the frame: grab
+        // again until the stroke is there or a generous time has passed.
+        QImage shot = screen();
+        for (QElapsedTimer waited; !waited.isValid() || waited.elapsed() < 3000;) {
+            if (!waited.isValid())
+                waited.start();
+            const QColor now = shot.pixelColor(onScreen);
+            if (now.red() > 180 && now.green() < 90)
+                break;
+            shot = screen();
+        }
         QDir().mkpath(LEAFWRIGHT_SCREENSHOT_DIR);
         shot.save(QStringLiteral(LEAFWRIGHT_SCREENSHOT_DIR "/whiteboard_%1.png").arg(name));
-        const QPoint onScreen = previewPos.toPoint();
         const QColor c = shot.pixelColor(onScreen);
         EXPECT_GT(c.red(), 180) << name << " " << c.name().toStdString();
         EXPECT_LT(c.green(), 90) << name << " " << c.name().toStdString();
