@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <map>
+#include <stdexcept>
 
 #include <opencv2/calib3d.hpp>
 
@@ -253,3 +254,167 @@ std::function<double(const cv::Mat&)> scaledNorm(std::vector<double> lower, std:
 }
 
 }  // namespace native_gcs
+
+namespace native_gcs {
+
+namespace {
+
+constexpr double kTan3 = 0.0524077792830412;
+constexpr double kTan4 = 0.06992681194351041;
+
+double quantileOf(std::vector<double> v, double p) {
+  std::sort(v.begin(), v.end());
+  const double h = static_cast<double>(v.size() - 1) * p;
+  const auto lo = static_cast<std::size_t>(std::floor(h));
+  const auto hi = static_cast<std::size_t>(std::ceil(h));
+  return v[lo] + (v[hi] - v[lo]) * (h - std::floor(h));
+}
+
+}  // namespace
+
+void lineSlopeSample(const cv::Point_<double>& p0, const cv::Point_<double>& p1, std::vector<SlopeSample>& out) {
+  const double dx = p1.x - p0.x, dy = p1.y - p0.y;
+  if (std::abs(dx) > 1e-6 && std::abs(dx) > std::abs(dy))
+    out.push_back({(p0 + p1) * 0.5, dy / dx, std::abs(dx)});
+}
+
+void collectSlopes(const std::vector<SlopeSample>& samples, double sign, SlopeSums& sums) {
+  for (const SlopeSample& s : samples) {
+    sums.slopes.emplace_back(sign * s.slope, s.weight);
+    sums.weightedPosition += s.weight * s.position;
+    sums.totalWeight += s.weight;
+    sums.low.x = std::min(sums.low.x, s.position.x);
+    sums.low.y = std::min(sums.low.y, s.position.y);
+    sums.high.x = std::max(sums.high.x, s.position.x);
+    sums.high.y = std::max(sums.high.y, s.position.y);
+  }
+}
+
+void excludeOutlyingPositions(std::vector<SlopeSample>& samples) {
+  // Non-finite positions go first: they cannot be ordered for the quantiles.
+  samples.erase(std::remove_if(samples.begin(), samples.end(),
+                               [](const SlopeSample& s) {
+                                 return !std::isfinite(s.position.x) || !std::isfinite(s.position.y);
+                               }),
+                samples.end());
+  if (samples.empty()) return;
+  std::vector<double> xs, ys;
+  for (const auto& s : samples) {
+    xs.push_back(s.position.x);
+    ys.push_back(s.position.y);
+  }
+  const cv::Point_<double> lo(quantileOf(xs, 0.02), quantileOf(ys, 0.02));
+  const cv::Point_<double> hi(quantileOf(xs, 0.98), quantileOf(ys, 0.98));
+  const cv::Point_<double> margin = 2.0 * (hi - lo) + cv::Point_<double>(1, 1);
+  samples.erase(std::remove_if(samples.begin(), samples.end(),
+                               [&](const SlopeSample& s) {
+                                 const auto& p = s.position;
+                                 return !(p.x > lo.x - margin.x && p.x < hi.x + margin.x && p.y > lo.y - margin.y &&
+                                          p.y < hi.y + margin.y);
+                               }),
+                samples.end());
+}
+
+std::vector<double> fitSlopes(const std::vector<SlopeSample>& samples, const cv::Point_<double>& centre,
+                              double theta, bool vertical, const cv::Point_<double>& low,
+                              const cv::Point_<double>& high) {
+  const double offset = vertical ? theta : -theta;
+  std::vector<double> rows, rhs;
+  double minA = std::numeric_limits<double>::infinity(), maxA = -minA;
+  for (const SlopeSample& s : samples) {
+    const double r = s.slope + offset;
+    if (!(std::abs(r) < kTan4)) continue;
+    const cv::Point_<double> d = s.position - centre;
+    const double a = vertical ? d.y : d.x;
+    const double b = vertical ? d.x : d.y;
+    minA = std::min(minA, a);
+    maxA = std::max(maxA, a);
+    const double w = std::sqrt(s.weight);
+    rows.insert(rows.end(), {a * w, b * w, a * a / 2 * w, a * b * w});
+    rhs.push_back(r * w);
+  }
+  const int n = static_cast<int>(rhs.size());
+  if (n < 10 || maxA - minA < 1e-6) return {0, 0, 0, 0};
+  const cv::Mat A(n, 4, CV_64F, rows.data());
+  const cv::Mat y(n, 1, CV_64F, rhs.data());
+  cv::Mat k;
+  const bool ok = cv::solve(A, y, k, cv::DECOMP_SVD);
+  std::vector<double> out(k.begin<double>(), k.end<double>());
+  if (!ok || out.size() != 4 || !std::all_of(out.begin(), out.end(), [](double v) { return std::isfinite(v); }))
+    throw std::runtime_error("GCS residual slope fit failed");
+  double v = 0.0;
+  for (const auto& cornerA : {low, high})
+    for (const auto& cornerB : {low, high}) {
+      const double a = vertical ? cornerA.y : cornerA.x;
+      const double b = vertical ? cornerB.x : cornerB.y;
+      v = std::max(v, std::abs(out[0] * a + out[1] * b + out[2] * a * a / 2 + out[3] * a * b));
+    }
+  if (v > kTan3)
+    for (double& c : out) c *= kTan3 / v;
+  return out;
+}
+
+void gcsPoints(cv::FileStorage& fs, const std::vector<cv::Point_<double>>& points) {
+  fs << "[";
+  for (const auto& p : points) fs << "[" << p.x << p.y << "]";
+  fs << "]";
+}
+
+void fillGcsMapRows(const cv::Mat& grid, cv::Mat& map, int begin, int end) {
+  const int width = map.cols, height = map.rows;
+  const double sy = 128.0 / (height - 1);
+  const double sx = 128.0 / (width - 1);
+  for (int y = begin; y < end; ++y) {
+    const double gy = y * sy;
+    const int i = std::min(static_cast<int>(gy), 127);
+    const double fy = gy - i;
+    const cv::Vec2f* g0 = grid.ptr<cv::Vec2f>(i);
+    const cv::Vec2f* g1 = grid.ptr<cv::Vec2f>(i + 1);
+    cv::Vec2f* out = map.ptr<cv::Vec2f>(y);
+    for (int x = 0; x < width; ++x) {
+      const double gx = x * sx;
+      const int j = std::min(static_cast<int>(gx), 127);
+      const double fx = gx - j;
+      for (int c = 0; c < 2; ++c) {
+        double v = 0.0;
+        v += g0[j][c] * (1 - fy) * (1 - fx);
+        v += g0[j + 1][c] * (1 - fy) * fx;
+        v += g1[j][c] * fy * (1 - fx);
+        v += g1[j + 1][c] * fy * fx;
+        out[x][c] = static_cast<float>(v);
+      }
+    }
+  }
+}
+
+void fillGcsMap(const cv::Mat& grid, cv::Mat& map) {
+  cv::parallel_for_(cv::Range(0, map.rows), [&](const cv::Range& r) { fillGcsMapRows(grid, map, r.start, r.end); });
+}
+
+}  // namespace native_gcs
+
+namespace native_math {
+
+double pairwiseSum(const double* p, std::size_t n) {
+  if (n == 0) return -0.0;
+  if (n < 8) {
+    double s = p[0];
+    for (std::size_t i = 1; i < n; ++i) s += p[i];
+    return s;
+  }
+  if (n <= 128) {
+    double r[8];
+    for (int k = 0; k < 8; ++k) r[k] = p[k];
+    std::size_t i = 8;
+    for (; i + 8 <= n; i += 8)
+      for (int k = 0; k < 8; ++k) r[k] += p[i + k];
+    double s = ((r[0] + r[1]) + (r[2] + r[3])) + ((r[4] + r[5]) + (r[6] + r[7]));
+    for (; i < n; ++i) s += p[i];
+    return s;
+  }
+  std::size_t m = n / 2;
+  m -= m % 8;
+  return pairwiseSum(p, m) + pairwiseSum(p + m, n - m);
+}
+
+}  // namespace native_math

@@ -8,11 +8,14 @@
 #include <array>
 #include <cmath>
 #include <functional>
+#include <limits>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include <opencv2/core.hpp>
+
+#include "bookscan/native/gcs_features.h"
 
 namespace native_gcs {
 
@@ -137,4 +140,62 @@ Term median(std::vector<Term> terms);
 std::function<double(const cv::Mat&)> scaledNorm(std::vector<double> lower, std::vector<double> upper,
                                                  std::vector<double> scales);
 
+// Lean left on the flattened page at one place: dy/dx of a horizontal
+// structure or dx/dy of a vertical one.
+struct SlopeSample {
+  cv::Point_<double> position;
+  double slope = 0.0;
+  double weight = 0.0;
+};
+
+// A text-line chord becomes a horizontal sample when it is longer than tall.
+void lineSlopeSample(const cv::Point_<double>& p0, const cv::Point_<double>& p1, std::vector<SlopeSample>& out);
+
+struct SlopeSums {
+  std::vector<std::pair<double, double>> slopes;  // (signed slope, weight)
+  cv::Point_<double> weightedPosition{0.0, 0.0};
+  double totalWeight = 0.0;
+  cv::Point_<double> low{std::numeric_limits<double>::infinity(), std::numeric_limits<double>::infinity()};
+  cv::Point_<double> high{-std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity()};
+};
+
+void collectSlopes(const std::vector<SlopeSample>& samples, double sign, SlopeSums& sums);
+
+// Drops samples far outside the 2 %..98 % box of the positions (and any
+// non-finite position); survivors keep their order.
+void excludeOutlyingPositions(std::vector<SlopeSample>& samples);
+
+// Residual slope field (k0..k3) of one family, capped at tan 3 degrees at
+// the corners (relative to the centre). Throws "GCS residual slope fit
+// failed" when the solve gives no finite field.
+std::vector<double> fitSlopes(const std::vector<SlopeSample>& samples, const cv::Point_<double>& centre,
+                              double theta, bool vertical, const cv::Point_<double>& low,
+                              const cv::Point_<double>& high);
+
+struct GcsData {
+  std::vector<FeatureLine> lines;
+  std::vector<cv::Vec<double, 4>> segments;
+  std::vector<std::string> alignment;
+  int width = 0;
+  int height = 0;
+  double em = 0.0;
+};
+
+// Writes the value of the key just written: [[x, y], ...].
+void gcsPoints(cv::FileStorage& fs, const std::vector<cv::Point_<double>>& points);
+
+// Rows [begin, end) of a full-size camera map interpolated bilinearly from
+// the 129 x 129 CV_32FC2 grid.
+void fillGcsMapRows(const cv::Mat& grid, cv::Mat& map, int begin, int end);
+// All rows, in parallel stripes.
+void fillGcsMap(const cv::Mat& grid, cv::Mat& map);
+
 }  // namespace native_gcs
+
+namespace native_math {
+
+// Sum in a fixed pairwise order (eight partial sums at the leaves); -0.0
+// for no values.
+double pairwiseSum(const double* p, std::size_t n);
+
+}  // namespace native_math
