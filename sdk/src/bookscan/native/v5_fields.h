@@ -5,7 +5,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <functional>
+#include <map>
 #include <vector>
 
 #include <opencv2/core.hpp>
@@ -42,4 +44,40 @@ cv::Mat constrainedFit(const cv::Mat& X, const cv::Mat& y, const cv::Mat& S, con
 // Huber weight of one residual.
 inline double huberWeight(double residual) { return std::min(1.0, 2.0 / std::max(std::abs(residual), 1e-8)); }
 
+struct Glyph {
+  int row = 0;
+  int slot = 0;
+  double x = 0.0;
+  double y = 0.0;
+  bool holdout = false;
+};
+
+struct Fit {
+  bool applied = false;
+  std::vector<double> coefficients;
+  double before = 0.0;
+  double after = 0.0;
+};
+
+using Rows = std::map<int, std::vector<Glyph>>;
+
+// Clamped uniform cubic knots for n basis functions (n + 4 values).
+std::vector<double> uniformKnots(int n);
+// Throws "Empty field statistic" on no values.
+double quantile(std::vector<double> values, double q);
+cv::Mat xBasis(double x, double scale, const std::vector<double>& knots);
+cv::Mat yBasis(const Glyph& glyph, int width, int height, const std::vector<double>& xKnots,
+               const std::vector<double>& yKnots);
+
+// The horizontal pitch field over the page width, judged on hold-out pairs.
+Fit fitX(Rows rows, int width, const std::vector<double>& knots);
+
+void writeFit(cv::FileStorage& out, const char* name, const Fit& fit);
+
 }  // namespace v5
+
+// Reads the V5 field-input document and writes the V5 fields document.
+// Nothing is written when it throws.
+void fitV5Fields(const cv::FileStorage& in, cv::FileStorage& out);
+// File form: JSON document file in, JSON document file out.
+void fitV5Fields(const std::filesystem::path& input, const std::filesystem::path& output);
