@@ -74,7 +74,57 @@ Fit fitX(Rows rows, int width, const std::vector<double>& knots);
 
 void writeFit(cv::FileStorage& out, const char* name, const Fit& fit);
 
+// Spline span rule shared by the guard and the composition: the first of
+// the four non-zero cubic functions at t (unclamped), their values and, on
+// request, their derivatives.
+struct Span {
+  int first = 0;
+  double values[4] = {0, 0, 0, 0};
+  double derivatives[4] = {0, 0, 0, 0};
+};
+Span basis(const std::vector<double>& knots, double t, bool withDerivatives = false);
+
+// Piecewise-linear gain g(y) and the slope of its segment.
+std::pair<double, double> gainAt(const std::vector<double>& knots, const std::vector<double>& values, double y);
+
+// y ~ sum c_k x^k by six passes of reweighted least squares.
+cv::Mat robustPolynomial(const std::vector<double>& x, const std::vector<double>& y, int degree);
+
 }  // namespace v5
+
+// Input of the ink guard: the page, the V5 field layout with the applied
+// coefficients, and the ink pixels of every kept glyph of every text row.
+struct GuardInputRow {
+  double lo = 0.0;
+  double hi = 0.0;
+  std::vector<std::vector<cv::Point_<double>>> glyphs;
+};
+
+struct GuardInput {
+  int width = 0;
+  int height = 0;
+  std::vector<double> x_knots;
+  std::vector<double> y_knots;
+  std::vector<double> x;
+  std::vector<double> y;
+  double raw_contrast_threshold = 0.0;
+  std::vector<GuardInputRow> rows;
+};
+
+// Gain profile that scales the vertical field row band by row band where
+// the rows' ink stays no more tilted or bowed. Writes "gain_knots",
+// "gain_values", "image_confidence_gate_passed", "page_y_fallback",
+// "backtrack_passes".
+void guardFields(const GuardInput& input, cv::FileStorage& out);
+void guardFields(const GuardInput& input, const std::filesystem::path& output);
+void guardFields(const std::filesystem::path& input, const std::filesystem::path& output);
+
+// The camera map that takes each corrected pixel through the inverted
+// fields and gains to its place in the photograph, over `source`.
+cv::Mat composeFields(const cv::FileStorage& document, const cv::Mat& source);
+cv::Mat composeFields(const std::filesystem::path& document, const cv::Mat& source);
+void composeFields(const std::filesystem::path& document, const std::filesystem::path& sourceMap,
+                   const std::filesystem::path& output);
 
 // Reads the V5 field-input document and writes the V5 fields document.
 // Nothing is written when it throws.
