@@ -1,0 +1,144 @@
+#include "bookscan/native/mixed_page_geometry.h"
+
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+
+#include <opencv2/imgproc.hpp>
+
+namespace varnel::bookscan::native_spread {
+
+cv::Mat resizeCameraMap(const cv::Mat& source, cv::Size size) {
+  if (!(source.type() == CV_32FC2 && source.cols > 1 && source.rows > 1 && size.width > 1 && size.height > 1))
+    cv::error(cv::Error::StsAssert,
+              "source.type()==CV_32FC2 && source.cols>1 && source.rows>1 && size.width>1 && size.height>1",
+              "resizeCameraMap", __FILE__, __LINE__);
+  cv::Mat out(size, CV_32FC2);
+  cv::parallel_for_(cv::Range(0, size.height), [&](const cv::Range& range) {
+    for (int y = range.start; y < range.end; ++y) {
+      const double sy = double(source.rows - 1) * y / (size.height - 1);
+      const int y0 = std::min(source.rows - 2, static_cast<int>(sy));
+      const float fy = static_cast<float>(sy - y0);
+      const cv::Vec2f* s0 = source.ptr<cv::Vec2f>(y0);
+      const cv::Vec2f* s1 = source.ptr<cv::Vec2f>(y0 + 1);
+      cv::Vec2f* o = out.ptr<cv::Vec2f>(y);
+      for (int x = 0; x < size.width; ++x) {
+        const double sx = double(source.cols - 1) * x / (size.width - 1);
+        const int x0 = std::min(source.cols - 2, static_cast<int>(sx));
+        const float fx = static_cast<float>(sx - x0);
+        for (int c = 0; c < 2; ++c)
+          o[x][c] = (1 - fy) * ((1 - fx) * s0[x0][c] + fx * s0[x0 + 1][c]) +
+                    fy * ((1 - fx) * s1[x0][c] + fx * s1[x0 + 1][c]);
+      }
+    }
+  });
+  return out;
+}
+
+namespace {
+
+struct Jacobian {
+  double a, b, c, d;  // [[a, b], [c, d]]
+  double det() const { return a * d - b * c; }
+};
+
+Jacobian jacobianAt(const cv::Mat& M, int r, int c) {
+  const cv::Vec2f p = M.at<cv::Vec2f>(r, c);
+  const cv::Vec2f right = M.at<cv::Vec2f>(r, c + 1);
+  const cv::Vec2f down = M.at<cv::Vec2f>(r + 1, c);
+  return {double(right[0] - p[0]), double(down[0] - p[0]), double(right[1] - p[1]), double(down[1] - p[1])};
+}
+
+double coverage(const cv::Mat& mask, const cv::Mat& canvas) {
+  const int total = cv::countNonZero(mask);
+  if (total == 0) return 1.0;
+  cv::Mat both;
+  cv::bitwise_and(mask != 0, canvas, both);
+  return double(cv::countNonZero(both)) / total;
+}
+
+}  // namespace
+
+MixedPageAudit auditMixedPageMap(const cv::Mat& candidate, const cv::Mat& reference, const cv::Mat& paperMask,
+                                 const cv::Mat& pictureMask) {
+  MixedPageAudit audit;
+  const auto maskType = [](const cv::Mat& m) { return m.empty() || m.type() == CV_8UC1; };
+  if (candidate.empty() || candidate.type() != CV_32FC2 || reference.rows != candidate.rows ||
+      reference.cols != candidate.cols || !maskType(paperMask) || !maskType(pictureMask) ||
+      pictureMask.rows != paperMask.rows || pictureMask.cols != paperMask.cols) {
+    audit.reason = "invalid mixed-page map";
+    return audit;
+  }
+  const cv::Mat A = resizeCameraMap(candidate, cv::Size(65, 97));
+  const cv::Mat B = resizeCameraMap(reference, cv::Size(65, 97));
+  if (!cv::checkRange(A, true, nullptr, -DBL_MAX, DBL_MAX)) {
+    audit.reason = "nonfinite mixed-page map";
+    return audit;
+  }
+  const cv::Vec2f b0 = B.at<cv::Vec2f>(0, 0), b1 = B.at<cv::Vec2f>(96, 64);
+  const double h = std::max(1.0, std::hypot(double(b0[0]) - b1[0], double(b0[1]) - b1[1]));
+  for (int r = 0; r < 96; ++r)
+    for (int c = 0; c < 64; ++c) {
+      const cv::Vec2f a = A.at<cv::Vec2f>(r, c), b = B.at<cv::Vec2f>(r, c);
+      audit.displacement = std::max(audit.displacement, std::hypot(double(a[0]) - b[0], double(a[1]) - b[1]) / h);
+      const Jacobian JA = jacobianAt(A, r, c), JB = jacobianAt(B, r, c);
+      if (JB.det() <= 0 || JA.det() <= 0) {
+        audit.reason = "folded mixed-page map";
+        return audit;
+      }
+      const double inv = 1.0 / JB.det();
+      // T = JA * JB^-1
+      const double i00 = JB.d * inv, i01 = -JB.b * inv, i10 = -JB.c * inv, i11 = JB.a * inv;
+      const double t00 = JA.a * i00 + JA.b * i10, t01 = JA.a * i01 + JA.b * i11;
+      const double t10 = JA.c * i00 + JA.d * i10, t11 = JA.c * i01 + JA.d * i11;
+      const double S = t00 * t00 + t01 * t01 + t10 * t10 + t11 * t11;
+      const double D = t00 * t11 - t01 * t10;
+      const double q = std::sqrt(std::max(0.0, S * S - 4 * D * D));
+      const double smin = std::sqrt(std::max(0.0, (S - q) / 2)), smax = std::sqrt(std::max(0.0, (S + q) / 2));
+      if (smin < audit.minScale) audit.minScale = smin;
+      if (smax > audit.maxScale) audit.maxScale = smax;
+    }
+  const double s = std::min(1.0, 768.0 / std::max(paperMask.rows, paperMask.cols));
+  const cv::Size canvasSize(std::max(2, static_cast<int>(std::ceil(paperMask.cols * s))),
+                            std::max(2, static_cast<int>(std::ceil(paperMask.rows * s))));
+  cv::Mat canvas = cv::Mat::zeros(canvasSize, CV_8U);
+  for (int r = 0; r < 96; ++r)
+    for (int c = 0; c < 64; ++c) {
+      const cv::Vec2f q[4] = {A.at<cv::Vec2f>(r, c), A.at<cv::Vec2f>(r, c + 1), A.at<cv::Vec2f>(r + 1, c + 1),
+                              A.at<cv::Vec2f>(r + 1, c)};
+      cv::Point quad[4];
+      for (int k = 0; k < 4; ++k) {
+        if (std::abs(q[k][0]) > 4.0 * paperMask.cols || std::abs(q[k][1]) > 4.0 * paperMask.rows) {
+          audit.reason = "mixed map leaves source";
+          return audit;
+        }
+        quad[k] = cv::Point(cvRound(q[k][0] * s), cvRound(q[k][1] * s));
+      }
+      cv::fillConvexPoly(canvas, quad, 4, cv::Scalar(255), cv::LINE_8, 0);
+    }
+  cv::Mat paper, picture;
+  if (!paperMask.empty()) {
+    // Binarised first: a picture marked 2 on paper marked 1 is still a
+    // picture on paper.
+    cv::resize(paperMask != 0, paper, canvasSize, 0, 0, cv::INTER_NEAREST);
+    cv::resize(pictureMask != 0, picture, canvasSize, 0, 0, cv::INTER_NEAREST);
+  } else {
+    paper = cv::Mat::zeros(canvasSize, CV_8U);
+    picture = paper.clone();
+  }
+  cv::erode(paper, paper, cv::Mat::ones(3, 3, CV_8U));
+  cv::bitwise_and(picture, paper, picture);
+  audit.paperCoverage = coverage(paper, canvas);
+  audit.pictureCoverage = coverage(picture, canvas);
+  if (audit.paperCoverage < 0.985 || audit.pictureCoverage < 0.995)
+    audit.reason = "source paper or picture cropped";
+  else if (audit.minScale < 0.65 || audit.maxScale > 1.55 || audit.displacement > 0.085)
+    audit.reason = "unstable mixed-page scale or displacement";
+  else {
+    audit.accepted = true;
+    audit.reason = "complete pictures and bounded page scale";
+  }
+  return audit;
+}
+
+}  // namespace varnel::bookscan::native_spread

@@ -1,0 +1,30 @@
+#pragma once
+
+// Camera maps for pages that mix text and pictures: resampling onto other
+// grids and the audit that decides whether a candidate map is safe.
+
+#include <limits>
+#include <string>
+
+#include <opencv2/core.hpp>
+
+namespace varnel::bookscan::native_spread {
+
+struct MixedPageAudit {
+  bool accepted = false;
+  double paperCoverage = 0.0;
+  double pictureCoverage = 0.0;
+  double minScale = std::numeric_limits<double>::infinity();
+  double maxScale = 0.0;
+  double displacement = 0.0;
+  std::string reason;
+};
+
+// Bilinear, corners aligned: the stored photograph coordinates are
+// interpolated, never rescaled.
+cv::Mat resizeCameraMap(const cv::Mat& source, cv::Size size);
+
+MixedPageAudit auditMixedPageMap(const cv::Mat& candidate, const cv::Mat& reference, const cv::Mat& paperMask,
+                                 const cv::Mat& pictureMask);
+
+}  // namespace varnel::bookscan::native_spread

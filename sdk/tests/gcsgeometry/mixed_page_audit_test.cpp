@@ -1,0 +1,109 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "bookscan/native/mixed_page_geometry.h"
+
+namespace {
+
+using namespace varnel::bookscan::native_spread;
+
+// A 600 x 800 page chart sampling the photograph from (100, 100) to
+// (700, 900), slightly keystoned as a camera sees it.
+cv::Mat pageMap(double shiftX = 0) {
+  cv::Mat m(800, 600, CV_32FC2);
+  for (int r = 0; r < m.rows; ++r)
+    for (int c = 0; c < m.cols; ++c) {
+      const double v = r / 799.0, u = c / 599.0;
+      const double widen = 1.0 + 0.04 * v;
+      m.at<cv::Vec2f>(r, c) = cv::Vec2f(float(400 + (u - 0.5) * 600 * widen + shiftX), float(100 + 800 * v));
+    }
+  return m;
+}
+
+struct Masks {
+  cv::Mat paper, picture;
+};
+
+Masks masks() {
+  Masks m{cv::Mat::zeros(1000, 800, CV_8UC1), cv::Mat::zeros(1000, 800, CV_8UC1)};
+  m.paper(cv::Rect(250, 250, 300, 500)).setTo(1);
+  m.picture(cv::Rect(300, 300, 150, 120)).setTo(255);
+  return m;
+}
+
+TEST(MixedPageAudit, VerdictTable) {
+  const cv::Mat reference = pageMap();
+  const Masks mk = masks();
+  const MixedPageAudit same = auditMixedPageMap(reference, reference, mk.paper, mk.picture);
+  EXPECT_TRUE(same.accepted) << same.reason;
+  EXPECT_EQ(same.reason, "complete pictures and bounded page scale");
+  EXPECT_EQ(same.displacement, 0.0);
+  EXPECT_NEAR(same.minScale, 1.0, 1e-3);
+  EXPECT_NEAR(same.maxScale, 1.0, 1e-3);
+  EXPECT_DOUBLE_EQ(same.paperCoverage, 1.0);
+  EXPECT_DOUBLE_EQ(same.pictureCoverage, 1.0);
+
+  // 10 % of the diagonal (about 1000 px): footprint still covers the paper.
+  const double diagonal = std::hypot(600 * 1.04, 800);
+  const MixedPageAudit shifted = auditMixedPageMap(pageMap(0.1 * diagonal), reference, mk.paper, mk.picture);
+  EXPECT_FALSE(shifted.accepted);
+  EXPECT_EQ(shifted.reason, "unstable mixed-page scale or displacement");
+  EXPECT_NEAR(shifted.displacement, 0.1, 1e-3);
+
+  const MixedPageAudit cropped = auditMixedPageMap(pageMap(200), reference, mk.paper, mk.picture);
+  EXPECT_EQ(cropped.reason, "source paper or picture cropped");
+  EXPECT_LT(cropped.paperCoverage, 0.985);
+
+  cv::Mat folded;
+  cv::flip(reference, folded, 1);
+  const MixedPageAudit fold = auditMixedPageMap(folded, reference, mk.paper, mk.picture);
+  EXPECT_EQ(fold.reason, "folded mixed-page map");
+  EXPECT_EQ(fold.paperCoverage, 0.0);
+  EXPECT_TRUE(std::isinf(fold.minScale));
+
+  // Folded only between the last two resample rows.
+  cv::Mat lastRow = reference.clone();
+  for (int c = 0; c < lastRow.cols; ++c) lastRow.at<cv::Vec2f>(799, c)[1] = 80;
+  EXPECT_EQ(auditMixedPageMap(lastRow, reference, mk.paper, mk.picture).reason, "folded mixed-page map");
+
+  const cv::Mat far = reference * 5.0;  // corners beyond four paper widths
+  EXPECT_EQ(auditMixedPageMap(far, reference, mk.paper, mk.picture).reason, "mixed map leaves source");
+
+  cv::Mat nan = reference.clone();
+  nan.at<cv::Vec2f>(0, 0)[0] = std::nanf("");
+  EXPECT_EQ(auditMixedPageMap(nan, reference, mk.paper, mk.picture).reason, "nonfinite mixed-page map");
+  EXPECT_EQ(auditMixedPageMap(reference, reference, mk.paper, cv::Mat()).reason, "invalid mixed-page map");
+  EXPECT_EQ(auditMixedPageMap(reference, reference(cv::Rect(0, 0, 599, 800)), mk.paper, mk.picture).reason,
+            "invalid mixed-page map");
+  // No pictures at all: their coverage is 1.
+  EXPECT_EQ(auditMixedPageMap(reference, reference, mk.paper, cv::Mat::zeros(1000, 800, CV_8UC1)).pictureCoverage,
+            1.0);
+}
+
+TEST(MixedPageAudit, ResizeCameraMap) {
+  cv::Mat corners(2, 2, CV_32FC2);
+  corners.at<cv::Vec2f>(0, 0) = {0, 0};
+  corners.at<cv::Vec2f>(0, 1) = {10, 1};
+  corners.at<cv::Vec2f>(1, 0) = {2, 20};
+  corners.at<cv::Vec2f>(1, 1) = {14, 23};
+  const cv::Mat big = resizeCameraMap(corners, cv::Size(11, 5));
+  for (int y = 0; y < 5; ++y)
+    for (int x = 0; x < 11; ++x) {
+      const double u = x / 10.0, v = y / 4.0;
+      const cv::Vec2f p = big.at<cv::Vec2f>(y, x);
+      EXPECT_NEAR(p[0], (1 - v) * (10 * u) + v * (2 + 12 * u), 1e-5);
+      EXPECT_NEAR(p[1], (1 - v) * u + v * (20 + 3 * u), 1e-5);
+    }
+  const cv::Mat m = pageMap();
+  EXPECT_EQ(cv::norm(resizeCameraMap(m, m.size()), m, cv::NORM_INF), 0.0);
+  try {
+    resizeCameraMap(cv::Mat(1, 5, CV_32FC2), {3, 3});
+    FAIL();
+  } catch (const cv::Exception& e) {
+    EXPECT_EQ(e.code, -215);
+    EXPECT_EQ(e.func, "resizeCameraMap");
+  }
+}
+
+}  // namespace
