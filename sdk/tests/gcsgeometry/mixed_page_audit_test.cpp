@@ -107,3 +107,58 @@ TEST(MixedPageAudit, ResizeCameraMap) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace varnel::bookscan::native_spread;
+
+cv::Mat offsetMap(const cv::Mat& base, float dx, float dy) {
+  cv::Mat m = base.clone();
+  m.forEach<cv::Vec2f>([&](cv::Vec2f& p, const int*) { p += cv::Vec2f(dx, dy); });
+  return m;
+}
+
+TEST(MixedPageBlends, BoundedIllustrationMapStaysNearPictures) {
+  const cv::Mat base = pageMap();  // 600 x 800, r = 48, L = 24
+  cv::Mat picture = cv::Mat::zeros(base.size(), CV_8UC1);
+  picture(cv::Rect(200, 300, 150, 100)).setTo(255);
+  const cv::Mat candidate = offsetMap(base, 3, -2);
+  const cv::Mat out = boundedIllustrationMap(base, candidate, picture, 1.0);
+  EXPECT_EQ(out.at<cv::Vec2f>(350, 270), candidate.at<cv::Vec2f>(350, 270));  // on the picture
+  EXPECT_EQ(out.at<cv::Vec2f>(300 - 55, 270), base.at<cv::Vec2f>(300 - 55, 270));  // beyond r (3x3 distances run short)
+  const cv::Vec2f halfway = out.at<cv::Vec2f>(300 - 24, 270) - base.at<cv::Vec2f>(300 - 24, 270);
+  EXPECT_NEAR(halfway[0], 1.5, 0.15);  // smoothstep(0.5) = 0.5
+  EXPECT_EQ(out.at<cv::Vec2f>(0, 0), base.at<cv::Vec2f>(0, 0));
+  // A far candidate moves by the cap L = 24 px, along its direction.
+  const cv::Mat far = offsetMap(base, 300, 400);
+  const cv::Vec2f moved = boundedIllustrationMap(base, far, picture, 0.5).at<cv::Vec2f>(350, 270) -
+                          base.at<cv::Vec2f>(350, 270);
+  EXPECT_NEAR(moved[0], 0.5 * 24 * 0.6, 1e-3);
+  EXPECT_NEAR(moved[1], 0.5 * 24 * 0.8, 1e-3);
+  EXPECT_EQ(cv::norm(boundedIllustrationMap(base, far, cv::Mat::zeros(base.size(), CV_8UC1), 1), base, cv::NORM_INF),
+            0.0);
+  try {
+    boundedIllustrationMap(base, far, picture(cv::Rect(0, 0, 10, 10)), 1);
+    FAIL();
+  } catch (const cv::Exception& e) {
+    EXPECT_EQ(e.code, -215);
+    EXPECT_EQ(e.func.find("boundedIllustrationMap") != std::string::npos, true);
+  }
+  EXPECT_THROW(boundedIllustrationMap(base, cv::Mat(base.size(), CV_32FC3), picture, 1), cv::Exception);
+}
+
+TEST(MixedPageBlends, ProtectedTextMapKeepsPicturesAndBorders) {
+  const cv::Mat base = pageMap();  // r = 21, L = 14.4
+  cv::Mat picture = cv::Mat::zeros(base.size(), CV_8UC1);
+  picture(cv::Rect(200, 300, 150, 100)).setTo(255);
+  const cv::Mat refined = offsetMap(base, 0, 4);
+  const cv::Mat out = protectedMixedTextMap(base, refined, picture, 1.0);
+  EXPECT_EQ(out.at<cv::Vec2f>(350, 270), base.at<cv::Vec2f>(350, 270));
+  EXPECT_EQ(out.at<cv::Vec2f>(0, 300), base.at<cv::Vec2f>(0, 300));
+  EXPECT_EQ(out.at<cv::Vec2f>(600, 100), refined.at<cv::Vec2f>(600, 100));
+  EXPECT_NEAR(out.at<cv::Vec2f>(600, 10)[1] - base.at<cv::Vec2f>(600, 10)[1], 4.0 * 10 / 21, 1e-4);
+  const cv::Mat none = protectedMixedTextMap(base, refined, cv::Mat::zeros(base.size(), CV_8UC1), 0.0);
+  EXPECT_EQ(cv::norm(none, base, cv::NORM_INF), 0.0);
+}
+
+}  // namespace

@@ -142,3 +142,77 @@ MixedPageAudit auditMixedPageMap(const cv::Mat& candidate, const cv::Mat& refere
 }
 
 }  // namespace varnel::bookscan::native_spread
+
+namespace varnel::bookscan::native_spread {
+
+namespace {
+
+inline float clamp01(float t) { return t < 0 ? 0.0f : (t > 1 ? 1.0f : t); }
+inline float smoothstep(float t) { return t * t * (3 - 2 * t); }
+
+cv::Mat pictureDistance(const cv::Mat& pictureMask) {
+  cv::Mat d;
+  cv::distanceTransform(pictureMask == 0, d, cv::DIST_L2, 3, CV_32F);
+  return d;
+}
+
+// result = base + k * (other - base), k = cap(length) * weight(x, y).
+template <typename Weight>
+cv::Mat blend(const cv::Mat& base, const cv::Mat& other, double limit, Weight weight) {
+  cv::Mat result = base.clone();
+  const int R = base.rows, C = base.cols;
+  cv::parallel_for_(cv::Range(0, R), [&](const cv::Range& range) {
+    for (int y = range.start; y < range.end; ++y) {
+      const cv::Vec2f* b = base.ptr<cv::Vec2f>(y);
+      const cv::Vec2f* o = other.ptr<cv::Vec2f>(y);
+      cv::Vec2f* out = result.ptr<cv::Vec2f>(y);
+      for (int x = 0; x < C; ++x) {
+        const int e = std::min(std::min(x, y), std::min(C - 1 - x, R - 1 - y));
+        double w;
+        if (!weight(y, x, e, w)) continue;
+        const float dx = o[x][0] - b[x][0], dy = o[x][1] - b[x][1];
+        const double length = std::sqrt(double(dx) * dx + double(dy) * dy);
+        const float k = static_cast<float>(std::min(1.0, limit / std::max(length, 1.0)) * w);
+        out[x] = cv::Vec2f(b[x][0] + k * dx, b[x][1] + k * dy);
+      }
+    }
+  });
+  return result;
+}
+
+}  // namespace
+
+cv::Mat boundedIllustrationMap(const cv::Mat& base, const cv::Mat& candidate, const cv::Mat& pictureMask,
+                               double strength) {
+  CV_Assert(base.type()==CV_32FC2&&base.size()==candidate.size()&&base.size()==pictureMask.size()&&pictureMask.type()==CV_8U);
+  CV_Assert(candidate.type() == CV_32FC2);
+  if (cv::countNonZero(pictureMask) == 0) return base.clone();
+  const cv::Mat d = pictureDistance(pictureMask);
+  const int R = base.rows, C = base.cols;
+  const float r = std::max(0.08f * static_cast<float>(std::min(R, C)), 24.0f);
+  const double L = 0.03 * std::max(R, C);
+  return blend(base, candidate, L, [&](int y, int x, int e, double& w) {
+    const float wf = smoothstep(clamp01(1 - d.at<float>(y, x) / r)) * smoothstep(clamp01(static_cast<float>(e) / r));
+    if (wf == 0.0f) return false;
+    w = double(wf) * strength;
+    return true;
+  });
+}
+
+cv::Mat protectedMixedTextMap(const cv::Mat& base, const cv::Mat& refined, const cv::Mat& pictureMask,
+                              double strength) {
+  CV_Assert(base.type()==CV_32FC2&&base.size()==refined.size()&&base.size()==pictureMask.size()&&pictureMask.type()==CV_8U);
+  CV_Assert(refined.type() == CV_32FC2);
+  const cv::Mat d = pictureDistance(pictureMask);
+  const int R = base.rows, C = base.cols;
+  const float r = std::max(0.035f * static_cast<float>(std::min(R, C)), 12.0f);
+  const double L = 0.018 * std::max(R, C);
+  return blend(base, refined, L, [&](int y, int x, int e, double& w) {
+    const float p = smoothstep(clamp01(d.at<float>(y, x) / r));
+    const float g = clamp01(static_cast<float>(e) / r);
+    w = double(p) * strength * double(g);
+    return true;
+  });
+}
+
+}  // namespace varnel::bookscan::native_spread

@@ -27,4 +27,12 @@ cv::Mat resizeCameraMap(const cv::Mat& source, cv::Size size);
 MixedPageAudit auditMixedPageMap(const cv::Mat& candidate, const cv::Mat& reference, const cv::Mat& paperMask,
                                  const cv::Mat& pictureMask);
 
+// Blends `candidate` into `base` only on and around the pictures, fading
+// with distance from them and from the border, each move capped.
+cv::Mat boundedIllustrationMap(const cv::Mat& base, const cv::Mat& candidate, const cv::Mat& pictureMask,
+                               double strength);
+// Blends `refined` into `base` everywhere except on the pictures.
+cv::Mat protectedMixedTextMap(const cv::Mat& base, const cv::Mat& refined, const cv::Mat& pictureMask,
+                              double strength);
+
 }  // namespace varnel::bookscan::native_spread
