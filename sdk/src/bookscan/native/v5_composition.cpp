@@ -12,21 +12,6 @@
 
 namespace {
 
-bool knotsValid(const std::vector<double>& t, std::size_t count, double end, int lastRising) {
-  if (t.size() != count) return false;
-  for (double v : t)
-    if (!std::isfinite(v)) return false;
-  for (int i = 0; i < 4; ++i)
-    if (t[i] != 0 || t[count - 1 - i] != end) return false;
-  for (int i = 3; i < lastRising; ++i)
-    if (!(t[i] < t[i + 1])) return false;
-  return true;
-}
-
-bool allFinite(const std::vector<double>& v) {
-  return std::all_of(v.begin(), v.end(), [](double x) { return std::isfinite(x); });
-}
-
 std::string readFile(const std::filesystem::path& path) {
   std::ifstream file(path, std::ios::binary);
   std::stringstream text;
@@ -51,12 +36,12 @@ cv::Mat composeFields(const cv::FileStorage& doc, const cv::Mat& source) {
   const std::vector<double> gk = readNumbers(doc["gain_knots"]);
   const std::vector<double> gv = readNumbers(doc["gain_values"]);
   checkDimensions(W, H);
-  if (!knotsValid(xk, 13, W - 1, 9) || !knotsValid(yk, 21, H - 1, 17))
+  if (!v5::validV5Knots(xk, 13, W - 1, 9) || !v5::validV5Knots(yk, 21, H - 1, 17))
     throw std::runtime_error("Invalid V5 spline knots");
-  if (!((cx.empty() || (cx.size() == 9 && allFinite(cx))) && (cy.empty() || (cy.size() == 153 && allFinite(cy)))))
+  if (!((cx.empty() || (cx.size() == 9 && v5::allFinite(cx))) && (cy.empty() || (cy.size() == 153 && v5::allFinite(cy)))))
     throw std::runtime_error("Invalid V5 field coefficients");
   if (!cy.empty()) {
-    bool ok = gk.size() >= 2 && gk.size() == gv.size() && allFinite(gk) && allFinite(gv);
+    bool ok = gk.size() >= 2 && gk.size() == gv.size() && v5::allFinite(gk) && v5::allFinite(gv);
     for (std::size_t i = 1; ok && i < gk.size(); ++i) ok = gk[i - 1] < gk[i];
     if (!ok) throw std::runtime_error("Invalid V5 ink gains");
   }

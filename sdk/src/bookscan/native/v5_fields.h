@@ -84,6 +84,11 @@ struct Span {
 };
 Span basis(const std::vector<double>& knots, double t, bool withDerivatives = false);
 
+// A clamped cubic knot vector of `count` knots over [0, end], strictly
+// rising from entry 3 to entry `lastRising`.
+bool validV5Knots(const std::vector<double>& knots, std::size_t count, double end, int lastRising);
+bool allFinite(const std::vector<double>& values);
+
 // Piecewise-linear gain g(y) and the slope of its segment.
 std::pair<double, double> gainAt(const std::vector<double>& knots, const std::vector<double>& values, double y);
 

@@ -56,6 +56,21 @@ std::pair<double, double> gainAt(const std::vector<double>& G, const std::vector
   return {V[s] + (yc - G[s]) * slope, slope};
 }
 
+bool validV5Knots(const std::vector<double>& t, std::size_t count, double end, int lastRising) {
+  if (t.size() != count) return false;
+  for (double v : t)
+    if (!std::isfinite(v)) return false;
+  for (int i = 0; i < 4; ++i)
+    if (t[i] != 0 || t[count - 1 - i] != end) return false;
+  for (int i = 3; i < lastRising; ++i)
+    if (!(t[i] < t[i + 1])) return false;
+  return true;
+}
+
+bool allFinite(const std::vector<double>& v) {
+  return std::all_of(v.begin(), v.end(), [](double x) { return std::isfinite(x); });
+}
+
 namespace {
 
 double q(std::vector<double> a, double p) {
@@ -80,21 +95,6 @@ struct GuardRow {
 struct Band {
   double lo, hi, gain;
 };
-
-bool validKnots(const std::vector<double>& t, std::size_t count, double end, int lastRising) {
-  if (t.size() != count) return false;
-  for (double v : t)
-    if (!std::isfinite(v)) return false;
-  for (int i = 0; i < 4; ++i)
-    if (t[i] != 0 || t[count - 1 - i] != end) return false;
-  for (int i = 3; i < lastRising; ++i)
-    if (!(t[i] < t[i + 1])) return false;
-  return true;
-}
-
-bool finiteList(const std::vector<double>& v) {
-  return std::all_of(v.begin(), v.end(), [](double x) { return std::isfinite(x); });
-}
 
 std::pair<double, double> measure(const GuardRow& row, const std::vector<double>& G, const std::vector<double>& V) {
   std::vector<double> X, Y;
@@ -199,9 +199,9 @@ cv::Mat robustPolynomial(const std::vector<double>& x, const std::vector<double>
 void guardFields(const GuardInput& in, cv::FileStorage& out) {
   using namespace v5;
   const bool valid = in.width >= 2 && in.width <= 32766 && in.height >= 2 && in.height <= 32766 &&
-                     validKnots(in.x_knots, 13, in.width - 1, 9) && validKnots(in.y_knots, 21, in.height - 1, 17) &&
-                     (in.x.empty() || (in.x.size() == 9 && finiteList(in.x))) && in.y.size() == 153 &&
-                     finiteList(in.y);
+                     validV5Knots(in.x_knots, 13, in.width - 1, 9) && validV5Knots(in.y_knots, 21, in.height - 1, 17) &&
+                     (in.x.empty() || (in.x.size() == 9 && allFinite(in.x))) && in.y.size() == 153 &&
+                     allFinite(in.y);
   if (!valid) throw std::runtime_error("Invalid V5 ink guard inputs");
   double scale = 1e-6;
   for (double c : in.y) scale = std::max(scale, std::abs(c));
