@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include <opencv2/imgproc.hpp>
+
 #include "bookscan/native/mixed_page_geometry.h"
 
 namespace {
@@ -159,6 +161,54 @@ TEST(MixedPageBlends, ProtectedTextMapKeepsPicturesAndBorders) {
   EXPECT_NEAR(out.at<cv::Vec2f>(600, 10)[1] - base.at<cv::Vec2f>(600, 10)[1], 4.0 * 10 / 21, 1e-4);
   const cv::Mat none = protectedMixedTextMap(base, refined, cv::Mat::zeros(base.size(), CV_8UC1), 0.0);
   EXPECT_EQ(cv::norm(none, base, cv::NORM_INF), 0.0);
+}
+
+}  // namespace
+
+namespace {
+
+// A flattened page: unevenly lit paper, rows of dark glyph boxes, one of
+// them bowed, a picture with text-like ink inside it.
+cv::Mat renderedPage(int rows, int glyphsPerRow, cv::Mat* pictureMask) {
+  cv::Mat page(900, 700, CV_8UC1);
+  for (int y = 0; y < page.rows; ++y)
+    for (int x = 0; x < page.cols; ++x) page.at<uchar>(y, x) = cv::saturate_cast<uchar>(225 - 0.04 * x - 0.02 * y);
+  for (int r = 0; r < rows; ++r)
+    for (int s = 0; s < glyphsPerRow; ++s) {
+      const int x = 60 + s * 20;
+      const int y = 80 + r * 40 + (r == 3 ? static_cast<int>(std::lround(8e-5 * (x - 350) * (x - 350))) : 0);
+      cv::rectangle(page, cv::Rect(x, y, 9, 16), cv::Scalar(40), cv::FILLED);
+    }
+  if (pictureMask) {
+    *pictureMask = cv::Mat::zeros(page.size(), CV_8UC1);
+    (*pictureMask)(cv::Rect(50, 700, 600, 150)).setTo(255);
+    for (int s = 0; s < 25; ++s) cv::rectangle(page, cv::Rect(70 + s * 20, 760, 9, 16), cv::Scalar(40), cv::FILLED);
+  }
+  cv::Mat noise(page.size(), CV_8UC1);
+  cv::randn(noise, 0, 3);
+  page += noise;
+  return page;
+}
+
+TEST(MixedPageGlyphRows, RowsOfGlyphsBecomeLines) {
+  cv::Mat picture;
+  const cv::Mat page = renderedPage(12, 28, &picture);
+  const native_gcs::Features f = residualGlyphFeatures(page, picture);
+  EXPECT_DOUBLE_EQ(f.em, 16.0);
+  ASSERT_EQ(f.lines.size(), 12u);  // the picture's row is masked out
+  for (std::size_t r = 0; r < f.lines.size(); ++r) {
+    const auto& line = f.lines[r];
+    ASSERT_EQ(line.points.size(), 28u) << r;
+    EXPECT_TRUE(line.high_confidence);
+    for (std::size_t i = 1; i < line.points.size(); ++i) EXPECT_LT(line.points[i - 1].x, line.points[i].x);
+    EXPECT_NEAR(line.points[0].y, 80 + 40 * r + 7.5 + (r == 3 ? 8e-5 * (64.5 - 350) * (64.5 - 350) : 0), 1.0);
+  }
+  // 3 rows of 26 glyphs: 78 candidates are too few.
+  const native_gcs::Features few = residualGlyphFeatures(renderedPage(3, 26, nullptr), cv::Mat());
+  EXPECT_TRUE(few.lines.empty());
+  EXPECT_EQ(few.em, 20.0);
+  // Rows of 17 glyphs are dropped.
+  EXPECT_TRUE(residualGlyphFeatures(renderedPage(6, 17, nullptr), cv::Mat()).lines.empty());
 }
 
 }  // namespace

@@ -216,3 +216,89 @@ cv::Mat protectedMixedTextMap(const cv::Mat& base, const cv::Mat& refined, const
 }
 
 }  // namespace varnel::bookscan::native_spread
+
+namespace varnel::bookscan::native_spread {
+
+native_gcs::Features residualGlyphFeatures(const cv::Mat& gray, const cv::Mat& pictureMask) {
+  native_gcs::Features features;
+  features.ratio = 1.0;
+  features.em = 20.0;
+  features.blocks = 1;
+  features.confidence_filter = false;
+  const int W = gray.cols, H = gray.rows;
+  int k = static_cast<int>(std::nearbyint(0.015 * std::min(W, H))) | 1;
+  if (k < 10) k = 9;
+  cv::Mat paper;
+  cv::morphologyEx(gray, paper, cv::MORPH_CLOSE, cv::getStructuringElement(cv::MORPH_ELLIPSE, cv::Size(k, k)));
+  paper = cv::max(paper, 1);
+  cv::Mat normalised;
+  cv::divide(gray, paper, normalised, 255.0, CV_8U);
+  cv::Mat ink;
+  cv::threshold(normalised, ink, 0, 255, cv::THRESH_BINARY_INV | cv::THRESH_OTSU);
+  if (!pictureMask.empty()) ink.setTo(0, pictureMask != 0);
+  cv::Mat labels, stats, centroids;
+  const int n = cv::connectedComponentsWithStats(ink, labels, stats, centroids, 8, CV_32S);
+  std::vector<cv::Rect> candidates;
+  for (int l = 1; l < n; ++l) {
+    const int x = stats.at<int>(l, cv::CC_STAT_LEFT), y = stats.at<int>(l, cv::CC_STAT_TOP);
+    const int w = stats.at<int>(l, cv::CC_STAT_WIDTH), h = stats.at<int>(l, cv::CC_STAT_HEIGHT);
+    const int a = stats.at<int>(l, cv::CC_STAT_AREA);
+    if (h < 8 || h > 0.035 * H || 0.45 * h > w || w > 1.8 * h || 0.12 * (double(w) * h) > a) continue;
+    candidates.emplace_back(x, y, w, h);
+  }
+  if (candidates.size() < 80) return features;
+  std::vector<int> heights;
+  for (const auto& c : candidates) heights.push_back(c.height);
+  std::sort(heights.begin(), heights.end());
+  const double em = heights[3 * heights.size() / 4];
+  features.em = em;
+  std::vector<cv::Rect> glyphs;
+  for (const auto& c : candidates)
+    if (c.height >= 0.75 * em && c.height <= 1.5 * em && c.width >= 0.45 * em) glyphs.push_back(c);
+  cv::Mat profile = cv::Mat::zeros(H, 1, CV_64F);
+  for (const auto& g : glyphs)
+    for (int y = g.y; y < g.y + g.height; ++y) profile.at<double>(y) += 1;
+  cv::Mat P;
+  cv::GaussianBlur(profile, P, cv::Size(0, 0), 0.1, std::max(0.2 * em, 2.0), cv::BORDER_REFLECT_101);
+  double M = 0;
+  cv::minMaxLoc(P, nullptr, &M);
+  std::vector<int> peaks;
+  for (int i = 1; i + 1 < H; ++i) {
+    const double v = P.at<double>(i);
+    if (v > 0.18 * M && v >= P.at<double>(i - 1) && v > P.at<double>(i + 1)) peaks.push_back(i);
+  }
+  std::stable_sort(peaks.begin(), peaks.end(), [&](int a, int b) { return P.at<double>(a) > P.at<double>(b); });
+  std::vector<int> kept;
+  for (int p : peaks) {
+    bool near = false;
+    for (int q : kept)
+      if (std::abs(p - q) < 1.3 * em) near = true;
+    if (!near) kept.push_back(p);
+  }
+  std::sort(kept.begin(), kept.end());
+  std::vector<std::vector<cv::Rect>> rows(kept.size());
+  for (const auto& g : glyphs) {
+    if (kept.empty()) break;
+    const double c = g.y + g.height / 2.0;
+    std::size_t best = 0;
+    for (std::size_t i = 1; i < kept.size(); ++i)
+      if (std::abs(kept[i] - c) < std::abs(kept[best] - c)) best = i;
+    if (std::abs(kept[best] - c) < 0.9 * em) rows[best].push_back(g);
+  }
+  for (auto& row : rows) {
+    if (row.size() < 18) continue;
+    std::stable_sort(row.begin(), row.end(), [](const cv::Rect& a, const cv::Rect& b) { return a.x < b.x; });
+    if (row.back().x - row.front().x < 0.45 * W) continue;
+    native_gcs::FeatureLine line;
+    for (const auto& g : row) {
+      line.points.emplace_back(g.x + g.width / 2.0, g.y + g.height / 2.0);
+      line.boxes.emplace_back(g.x, g.y, g.width, g.height);
+    }
+    line.block = 0;
+    line.high_confidence = true;
+    features.lines.push_back(std::move(line));
+  }
+  return features;
+}
+
+}  // namespace varnel::bookscan::native_spread

@@ -8,6 +8,8 @@
 
 #include <opencv2/core.hpp>
 
+#include "bookscan/native/gcs_features.h"
+
 namespace varnel::bookscan::native_spread {
 
 struct MixedPageAudit {
@@ -34,5 +36,9 @@ cv::Mat boundedIllustrationMap(const cv::Mat& base, const cv::Mat& candidate, co
 // Blends `refined` into `base` everywhere except on the pictures.
 cv::Mat protectedMixedTextMap(const cv::Mat& base, const cv::Mat& refined, const cv::Mat& pictureMask,
                               double strength);
+
+// Glyph rows of an already flattened grey page as GCS text lines (one
+// block, page pixels); no lines and em 20 when fewer than 80 glyphs show.
+native_gcs::Features residualGlyphFeatures(const cv::Mat& gray, const cv::Mat& pictureMask);
 
 }  // namespace varnel::bookscan::native_spread
