@@ -212,3 +212,53 @@ TEST(MixedPageGlyphRows, RowsOfGlyphsBecomeLines) {
 }
 
 }  // namespace
+
+namespace {
+
+cv::Mat identityMap(int W, int H) {
+  cv::Mat m(H, W, CV_32FC2);
+  for (int r = 0; r < H; ++r)
+    for (int c = 0; c < W; ++c) m.at<cv::Vec2f>(r, c) = cv::Vec2f(float(c), float(r));
+  return m;
+}
+
+TEST(MixedTextCorrection, BowedRowsResampleTheBaseVertically) {
+  const int W = 400, H = 600;
+  const double em = 10;
+  std::vector<Row> rows;
+  // A bow of amplitude a: residual(t) = a (t^2 - 1/3), zero mean on [-1, 1].
+  const double a = 3.0;
+  for (int i = 0; i < 6; ++i) rows.push_back({100.0 + 40 * i, 50, 350, -a / 3, 0, a, 0, 0});
+  MixedTextLineFit fit;
+  mixedTextCorrectionMap(rows, em, 1, W, H, identityMap(W, H), fit);
+  ASSERT_FALSE(fit.map.empty());
+  EXPECT_EQ(fit.rows, 6);
+  // Re-anchored at the block centre the residual is a t^2: 3 px at the
+  // ends, beyond which the block fade wins over the growing curve.
+  EXPECT_NEAR(fit.maximumCorrection, a, 1e-9);
+  // On a row (y re-anchored to 100 - a/3) at its right end the sample moves
+  // down by the residual a.
+  const double y0 = 100 - a / 3;
+  const int x = 350;
+  const cv::Vec2f p = fit.map.at<cv::Vec2f>(static_cast<int>(std::ceil(y0)), x);
+  EXPECT_NEAR(p[1], std::ceil(y0) + a, 0.2);
+  EXPECT_EQ(p[0], float(x));
+  // At the block centre no correction; far above the rows none either.
+  EXPECT_NEAR(fit.map.at<cv::Vec2f>(200, 200)[1], 200.0f, 1e-3);
+  EXPECT_EQ(fit.map.at<cv::Vec2f>(10, x)[1], 10.0f);
+  // More than 3 em outside the block: nothing.
+  EXPECT_EQ(fit.map.at<cv::Vec2f>(150, 390)[1], 150.0f);
+
+  // 0.74 px: no map.
+  for (auto& r : rows) {
+    r.c2 = 0.74;
+    r.c0 = -r.c2 / 3;
+  }
+  MixedTextLineFit small;
+  mixedTextCorrectionMap(rows, em, 1, W, H, identityMap(W, H), small);
+  EXPECT_TRUE(small.map.empty());
+  EXPECT_EQ(small.rows, 0);
+  EXPECT_NEAR(small.maximumCorrection, 0.74, 1e-9);
+}
+
+}  // namespace

@@ -302,3 +302,99 @@ native_gcs::Features residualGlyphFeatures(const cv::Mat& gray, const cv::Mat& p
 }
 
 }  // namespace varnel::bookscan::native_spread
+
+namespace varnel::bookscan::native_spread {
+
+namespace {
+
+inline double clampd(double v, double lo, double hi) { return v < lo ? lo : (v > hi ? hi : v); }
+inline double outside(double x, double a, double b) { return std::max({a - x, 0.0, x - b}); }
+inline double residual(const Row& r, double t) { return r.c0 + t * (r.c1 + t * (r.c2 + t * r.c3)); }
+inline double rowT(const Row& r, double x) { return clampd(2 * (x - r.left) / (r.right - r.left) - 1, -1.15, 1.15); }
+
+}  // namespace
+
+void mixedTextCorrectionMap(std::vector<Row> rows, double em, int blocks, int W, int H, const cv::Mat& base,
+                            MixedTextLineFit& fit) {
+  std::vector<std::pair<double, double>> extent(static_cast<std::size_t>(std::max(blocks, 0)),
+                                                {double(W), 0.0});
+  for (const Row& r : rows) {
+    auto& e = extent[static_cast<std::size_t>(r.block)];
+    e.first = std::min(e.first, r.left);
+    e.second = std::max(e.second, r.right);
+  }
+  for (Row& r : rows) {
+    const auto& e = extent[static_cast<std::size_t>(r.block)];
+    const double tc = clampd((e.first + e.second - 2 * r.left) / (r.right - r.left) - 1, -1.15, 1.15);
+    const double v = residual(r, tc);
+    r.y += v;
+    r.c0 -= v;
+  }
+  std::stable_sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) { return a.y < b.y; });
+  const std::size_t n = rows.size();
+  std::vector<std::vector<float>> field(n, std::vector<float>(static_cast<std::size_t>(W)));
+  for (std::size_t i = 0; i < n; ++i) {
+    const Row& row = rows[i];
+    const auto& e = extent[static_cast<std::size_t>(row.block)];
+    for (int xi = 0; xi < W; ++xi) {
+      const double x = xi;
+      const double dRow = outside(x, row.left, row.right);
+      const double fade = clampd(1 - outside(x, e.first, e.second) / (3 * em), 0, 1);
+      double v = residual(row, rowT(row, x));
+      if (dRow > 0) {
+        const Row* best = nullptr;
+        double bestCost = 0;
+        for (const Row& k : rows) {
+          if (k.block != row.block) continue;
+          const double cost = std::abs(k.y - row.y) + H * outside(x, k.left, k.right);
+          if (!best || cost < bestCost) {
+            best = &k;
+            bestCost = cost;
+          }
+        }
+        const double s = std::min(1.0, dRow / (2 * em));
+        v = (1 - s) * v + s * residual(*best, rowT(*best, x));
+      }
+      field[i][static_cast<std::size_t>(xi)] = static_cast<float>(fade * v);
+      fit.maximumCorrection = std::max(fit.maximumCorrection, std::abs(fade * v));
+    }
+  }
+  if (fit.maximumCorrection < 0.75) return;
+  fit.rows = static_cast<int>(n);
+  fit.map.create(base.size(), CV_32FC2);
+  const int Hb = base.rows;
+  cv::parallel_for_(cv::Range(0, fit.map.rows), [&](const cv::Range& range) {
+    for (int yi = range.start; yi < range.end; ++yi) {
+      const double y = yi;
+      std::size_t k = 0;
+      while (k < n && rows[k].y < y) ++k;
+      const std::size_t hi = std::min(k, n - 1);
+      std::size_t lo = hi;
+      double b = 0;
+      if (hi > 0) {
+        lo = hi - 1;
+        const double span = rows[hi].y - rows[lo].y;
+        // Rows of equal height: take the lower row's field.
+        b = span > 0 ? clampd((y - rows[lo].y) / span, 0, 1) : 0.0;
+      }
+      const double d = std::max({rows[0].y - y, 0.0, y - rows[n - 1].y});
+      const double fade = clampd(1 - d / (6 * em), 0, 1);
+      const bool wideGap = hi > 0 && rows[lo].y <= y && y <= rows[hi].y && rows[hi].y - rows[lo].y > 8 * em;
+      const double g = wideGap ? std::min((rows[hi].y - rows[lo].y) / 2, 6 * em) : 1.0;
+      cv::Vec2f* out = fit.map.ptr<cv::Vec2f>(yi);
+      for (int x = 0; x < fit.map.cols; ++x) {
+        const double fl = field[lo][static_cast<std::size_t>(x)], fh = field[hi][static_cast<std::size_t>(x)];
+        double o = ((1 - b) * fl + b * fh) * fade;
+        if (wideGap)
+          o = fl * clampd(1 - (y - rows[lo].y) / g, 0, 1) + fh * clampd(1 - (rows[hi].y - y) / g, 0, 1);
+        const double v = clampd(y + o, 0, Hb - 1);
+        const int r0 = std::min(Hb - 2, static_cast<int>(v));
+        const float phi = static_cast<float>(v - r0);
+        const cv::Vec2f p0 = base.at<cv::Vec2f>(r0, x), p1 = base.at<cv::Vec2f>(r0 + 1, x);
+        out[x] = (1 - phi) * p0 + phi * p1;
+      }
+    }
+  });
+}
+
+}  // namespace varnel::bookscan::native_spread

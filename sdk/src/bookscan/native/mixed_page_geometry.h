@@ -5,6 +5,7 @@
 
 #include <limits>
 #include <string>
+#include <vector>
 
 #include <opencv2/core.hpp>
 
@@ -36,6 +37,26 @@ cv::Mat boundedIllustrationMap(const cv::Mat& base, const cv::Mat& candidate, co
 // Blends `refined` into `base` everywhere except on the pictures.
 cv::Mat protectedMixedTextMap(const cv::Mat& base, const cv::Mat& refined, const cv::Mat& pictureMask,
                               double strength);
+
+struct MixedTextLineFit {
+  cv::Mat map;
+  int rows = 0;
+  double maximumCorrection = 0.0;
+};
+
+// One accepted text row: reference height, x extent, residual cubic in
+// t = 2 (x - left) / (right - left) - 1, and its block.
+struct Row {
+  double y = 0, left = 0, right = 0;
+  double c0 = 0, c1 = 0, c2 = 0, c3 = 0;
+  int block = 0;
+};
+
+// Re-anchors the rows (sorted by y, at least 3) at their block centres,
+// builds the per-row correction field and, when it reaches 0.75 px,
+// resamples `base` vertically into fit.map.
+void mixedTextCorrectionMap(std::vector<Row> rows, double em, int blocks, int width, int height,
+                            const cv::Mat& base, MixedTextLineFit& fit);
 
 // Glyph rows of an already flattened grey page as GCS text lines (one
 // block, page pixels); no lines and em 20 when fewer than 80 glyphs show.
