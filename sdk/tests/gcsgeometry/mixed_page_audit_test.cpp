@@ -262,3 +262,60 @@ TEST(MixedTextCorrection, BowedRowsResampleTheBaseVertically) {
 }
 
 }  // namespace
+
+namespace {
+
+// Rows of glyphs bowed by `bow` pixels (parabola, ends up) on a 700 x 900
+// flattened page.
+cv::Mat bowedPage(double bow) {
+  cv::Mat page(900, 700, CV_8UC1);
+  for (int y = 0; y < page.rows; ++y)
+    for (int x = 0; x < page.cols; ++x) page.at<uchar>(y, x) = cv::saturate_cast<uchar>(225 - 0.03 * x - 0.02 * y);
+  for (int r = 0; r < 14; ++r)
+    for (int s = 0; s < 28; ++s) {
+      const double x = 64.5 + s * 20;
+      const double t = (x - 334.5) / 270.0;
+      const int y = static_cast<int>(std::lround(80 + r * 50 - bow * t * t));
+      cv::rectangle(page, cv::Rect(static_cast<int>(x) - 4, y, 9, 16), cv::Scalar(40), cv::FILLED);
+    }
+  return page;
+}
+
+double medianBow(const native_gcs::Features& f) {
+  std::vector<double> bows;
+  for (const auto& line : f.lines) {
+    double lo = 1e9, hi = -1e9;
+    for (const auto& p : line.points) {
+      lo = std::min(lo, p.y);
+      hi = std::max(hi, p.y);
+    }
+    bows.push_back(hi - lo);
+  }
+  std::sort(bows.begin(), bows.end());
+  return bows.empty() ? -1 : bows[bows.size() / 2];
+}
+
+TEST(MixedTextLineFit, GlyphModeStraightensBowedRows) {
+  const cv::Mat base = identityMap(700, 900);
+  const cv::Mat noPictures = cv::Mat::zeros(900, 700, CV_8UC1);
+  const cv::Mat bowed = bowedPage(6.0);
+  const double before = medianBow(residualGlyphFeatures(bowed, noPictures));
+  ASSERT_GT(before, 5.0);
+  const MixedTextLineFit fit = fitMixedTextLines(bowed, noPictures, base, true);
+  ASSERT_FALSE(fit.map.empty());
+  EXPECT_GE(fit.rows, 12);
+  EXPECT_GT(fit.maximumCorrection, 2.0);
+  cv::Mat rendered;
+  cv::remap(bowed, rendered, fit.map, cv::noArray(), cv::INTER_LINEAR, cv::BORDER_REPLICATE);
+  const double after = medianBow(residualGlyphFeatures(rendered, noPictures));
+  EXPECT_LE(after, before / 2) << before << " -> " << after;
+
+  const MixedTextLineFit level = fitMixedTextLines(bowedPage(0.0), noPictures, base, true);
+  EXPECT_TRUE(level.map.empty());
+  EXPECT_EQ(level.rows, 0);
+  // A base map of another size is refused instead of being read out of bounds.
+  EXPECT_THROW(fitMixedTextLines(bowed, noPictures, identityMap(700, 899), true), cv::Exception);
+  EXPECT_THROW(fitMixedTextLines(bowed, noPictures, cv::Mat(900, 700, CV_32FC1), true), cv::Exception);
+}
+
+}  // namespace

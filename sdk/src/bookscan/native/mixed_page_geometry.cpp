@@ -2,7 +2,11 @@
 
 #include <algorithm>
 #include <cfloat>
+#include <array>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
 
 #include <opencv2/imgproc.hpp>
 
@@ -395,6 +399,164 @@ void mixedTextCorrectionMap(std::vector<Row> rows, double em, int blocks, int W,
       }
     }
   });
+}
+
+}  // namespace varnel::bookscan::native_spread
+
+namespace varnel::bookscan::native_spread {
+
+namespace {
+
+std::string shortNumber(double v) {
+  char buffer[32];
+  std::snprintf(buffer, sizeof buffer, "%g", v);
+  return buffer;
+}
+
+void profileLine(const std::string& text) {
+  if (std::getenv("VARNEL_BOOKSCAN_PROFILE") == nullptr) return;
+  std::cerr << text << std::endl;
+}
+
+// Robust low-order polynomial of a line in t = 2 (x - left) / (right - left) - 1.
+bool linePolynomial(const std::vector<cv::Point2d>& obs, double left, double right, double em, bool cubic,
+                    std::vector<double>& c) {
+  const int n = static_cast<int>(obs.size());
+  if (n < 12) return false;
+  const int p = cubic ? 4 : 3;
+  const double kappa = cubic ? 0.08 : 0.16;
+  cv::Mat X(n, p, CV_64F), y(n, 1, CV_64F), sol;
+  for (int i = 0; i < n; ++i) {
+    const double t = 2 * (obs[i].x - left) / (right - left) - 1;
+    double v = 1;
+    for (int k = 0; k < p; ++k, v *= t) X.at<double>(i, k) = v;
+    y.at<double>(i) = obs[i].y;
+  }
+  std::vector<double> w(n, 1.0);
+  for (int pass = 0; pass < 3; ++pass) {
+    cv::Mat Xw = X.clone(), yw = y.clone();
+    for (int i = 0; i < n; ++i) {
+      const double s = std::sqrt(w[i]);
+      Xw.row(i) *= s;
+      yw.at<double>(i) *= s;
+    }
+    cv::solve(Xw, yw, sol, cv::DECOMP_SVD);
+    const cv::Mat r = y - X * sol;
+    for (int i = 0; i < n; ++i) w[i] = std::min(1.0, kappa * em / std::max(1e-6, std::abs(r.at<double>(i))));
+  }
+  const cv::Mat r = y - X * sol;
+  if (cv::norm(r) / std::sqrt(double(n)) > 0.32 * em) return false;
+  double size = 0;
+  for (int k = 1; k < p; ++k) size += std::abs(sol.at<double>(k));
+  if (size > 2 * em) return false;
+  c.assign(sol.begin<double>(), sol.end<double>());
+  return true;
+}
+
+}  // namespace
+
+MixedTextLineFit fitMixedTextLines(const cv::Mat& gray, const cv::Mat& pictureMask, const cv::Mat& baseMap,
+                                   bool glyphMode) {
+  // Without this a map of another size would be read and written out of
+  // bounds by the resampling.
+  CV_Assert(baseMap.type() == CV_32FC2 && baseMap.size() == gray.size() && baseMap.rows >= 2);
+  MixedTextLineFit result;
+  native_gcs::Features F;
+  if (glyphMode) {
+    F = residualGlyphFeatures(gray, pictureMask);
+  } else {
+    cv::Mat bgr;
+    cv::cvtColor(gray, bgr, cv::COLOR_GRAY2BGR);
+    F = native_gcs::extractFeatures(bgr, pictureMask);
+  }
+  const double em = F.em / F.ratio;
+  const int W = gray.cols, H = gray.rows;
+  if (glyphMode)
+    profileLine("BOOKSCAN_ROW_RESIDUAL observed_lines=" + std::to_string(F.lines.size()) + " em=" + shortNumber(em));
+  std::vector<Row> rows;
+  for (const native_gcs::FeatureLine& line : F.lines) {
+    if (line.points.size() < 12) continue;
+    if (!glyphMode && !line.high_confidence && line.points.size() < 24) continue;
+    // Points are in working pixels: back to page pixels.
+    const double left = line.points.front().x / F.ratio, right = line.points.back().x / F.ratio;
+    if (right - left < std::max(12 * em, 0.3 * W)) continue;
+    struct Column {
+      double sumX = 0;
+      std::vector<double> centers, tops, bottoms;
+    };
+    std::array<Column, 24> columns;
+    for (std::size_t i = 0; i < line.points.size(); ++i) {
+      const cv::Rect_<double> b(line.boxes[i].x / F.ratio, line.boxes[i].y / F.ratio, line.boxes[i].width / F.ratio,
+                                line.boxes[i].height / F.ratio);
+      cv::Point2d pos(line.points[i].x / F.ratio, line.points[i].y / F.ratio);
+      if (glyphMode) {
+        if (b.width < 0.55 * em || b.width > 1.8 * em || b.height < 0.65 * em || b.height > 1.8 * em) continue;
+        pos = {b.x + b.width / 2, b.y + b.height / 2};
+      }
+      const int k = std::clamp(static_cast<int>(24 * (pos.x - left) / (right - left)), 0, 23);
+      columns[k].sumX += pos.x;
+      columns[k].centers.push_back(pos.y);
+      columns[k].tops.push_back(b.y);
+      columns[k].bottoms.push_back(b.y + b.height);
+    }
+    std::vector<cv::Point2d> primary, band;
+    if (glyphMode)
+      for (const auto& p : line.points) primary.emplace_back(p.x / F.ratio, p.y / F.ratio);
+    for (auto& col : columns) {
+      const std::size_t n = col.centers.size();
+      if (n == 0) continue;
+      const double mx = col.sumX / static_cast<double>(n);
+      if (!glyphMode) {
+        std::vector<double> c = col.centers;
+        std::sort(c.begin(), c.end());
+        primary.emplace_back(mx, c[n / 2]);
+      }
+      std::sort(col.tops.begin(), col.tops.end());
+      std::sort(col.bottoms.begin(), col.bottoms.end());
+      const double top = col.tops[static_cast<std::size_t>(0.15 * double(n - 1))];
+      const double bottom = col.bottoms[static_cast<std::size_t>(0.85 * double(n - 1))];
+      if (bottom - top >= 0.6 * em && bottom - top <= 2 * em) band.emplace_back(mx, (top + bottom) / 2);
+    }
+    std::vector<double> c;
+    if (!linePolynomial(primary, left, right, em, glyphMode, c) && !linePolynomial(band, left, right, em, glyphMode, c)) {
+      if (glyphMode)
+        profileLine("BOOKSCAN_ROW_RESIDUAL rejected_y=" + shortNumber(line.points.front().y / F.ratio) +
+                    " glyphs=" + std::to_string(line.points.size()) + " observations=" + std::to_string(primary.size()));
+      continue;
+    }
+    Row row;
+    row.y = c[0] + c[2] / 3;
+    row.c0 = c[0] - row.y;
+    row.c1 = c[1];
+    row.c2 = c[2];
+    row.c3 = glyphMode ? c[3] : 0.0;
+    row.left = left;
+    row.right = right;
+    row.block = line.block;
+    rows.push_back(row);
+  }
+  std::stable_sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) { return a.y < b.y; });
+  std::vector<Row> kept;
+  for (const Row& r : rows)
+    if (kept.empty() || r.y > kept.back().y + 0.7 * em) kept.push_back(r);
+  if (kept.size() < (glyphMode ? 5u : 3u)) return result;
+  if (glyphMode) {
+    std::vector<double> bows;
+    for (const Row& r : kept) {
+      double lo = std::numeric_limits<double>::infinity(), hi = -lo;
+      for (int j = 0; j <= 16; ++j) {
+        const double t = -1 + j / 8.0;
+        const double v = r.c0 + t * (r.c1 + t * (r.c2 + t * r.c3));
+        lo = std::min(lo, v);
+        hi = std::max(hi, v);
+      }
+      bows.push_back(hi - lo);
+    }
+    std::sort(bows.begin(), bows.end());
+    if (std::max(0.08 * em, 1.5) > bows[bows.size() / 2]) return result;
+  }
+  mixedTextCorrectionMap(kept, em, std::max(F.blocks, 1), W, H, baseMap, result);
+  return result;
 }
 
 }  // namespace varnel::bookscan::native_spread

@@ -58,6 +58,12 @@ struct Row {
 void mixedTextCorrectionMap(std::vector<Row> rows, double em, int blocks, int width, int height,
                             const cv::Mat& base, MixedTextLineFit& fit);
 
+// Measures the bow left in the text lines of the page rendered through
+// `baseMap` and offers a vertically corrected map (empty when none is due).
+// The base map must be CV_32FC2 of the grey page's size with 2 rows or more.
+MixedTextLineFit fitMixedTextLines(const cv::Mat& gray, const cv::Mat& pictureMask, const cv::Mat& baseMap,
+                                   bool glyphMode);
+
 // Glyph rows of an already flattened grey page as GCS text lines (one
 // block, page pixels); no lines and em 20 when fewer than 80 glyphs show.
 native_gcs::Features residualGlyphFeatures(const cv::Mat& gray, const cv::Mat& pictureMask);
