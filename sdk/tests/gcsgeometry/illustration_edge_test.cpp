@@ -100,3 +100,45 @@ TEST(IllustrationEdgeField, StraightFramesAndRejections) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(IllustrationGeometry, BowedFrameScoresWorseThanStraightOne) {
+  const Drawn bowed = drawPicture(7.0), straight = drawPicture(0.0);
+  const IllustrationGeometryQuality qb = measureIllustrationGeometry(bowed.image, bowed.mask);
+  const IllustrationGeometryQuality qs = measureIllustrationGeometry(straight.image, straight.mask);
+  ASSERT_TRUE(qb.valid) << qb.reason;
+  ASSERT_TRUE(qs.valid) << qs.reason;
+  EXPECT_EQ(qb.frames, 1);
+  EXPECT_EQ(qs.edges, 4);
+  EXPECT_GT(qb.edgeCurvature[0], 1.0);
+  EXPECT_LT(qs.edgeCurvature[0], 0.3);
+  EXPECT_GT(qb.score, qs.score + 0.3);
+  std::string reason;
+  EXPECT_EQ(preferIllustrationGeometry(qs, qb, reason), false);
+  EXPECT_EQ(reason, "an observed illustration edge became more curved");
+
+  IllustrationGeometryQuality base, cand;
+  base.valid = cand.valid = true;
+  base.frames = cand.frames = 1;
+  base.edges = cand.edges = 4;
+  base.score = 1.0;
+  cand.score = 0.3;
+  EXPECT_TRUE(preferIllustrationGeometry(base, cand, reason));
+  EXPECT_EQ(reason, "corroborated printed-frame geometry improvement");
+  cand.score = 0.4;
+  EXPECT_FALSE(preferIllustrationGeometry(base, cand, reason));
+  EXPECT_EQ(reason, "no substantial illustration geometry improvement");
+  cand.score = 0.1;
+  cand.edges = 3;
+  EXPECT_FALSE(preferIllustrationGeometry(base, cand, reason));
+  EXPECT_EQ(reason, "incomparable or insufficient illustration evidence");
+
+  EXPECT_EQ(measureIllustrationGeometry(bowed.image, cv::Mat()).reason, "invalid illustration evidence");
+  EXPECT_EQ(measureIllustrationGeometry(bowed.image, cv::Mat::zeros(bowed.mask.size(), CV_8UC1)).reason,
+            "insufficient consistent printed-frame evidence");
+  // A page without text lines cannot regress its text.
+  EXPECT_TRUE(illustrationTextEvidenceSafe(bowed.image, bowed.mask, straight.image, straight.mask));
+}
+
+}  // namespace

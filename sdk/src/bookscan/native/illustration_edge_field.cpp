@@ -3,9 +3,12 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <cstdint>
 #include <stdexcept>
 
 #include <opencv2/imgproc.hpp>
+
+#include "bookscan/native/gcs_features.h"
 
 namespace varnel::bookscan::native_spread {
 
@@ -332,6 +335,295 @@ bool validateIllustrationEdgeField(const cv::Mat& rendered, IllustrationEdgeFiel
   }
   field.reason = "held-out illustration border improved without distant map changes";
   return true;
+}
+
+}  // namespace varnel::bookscan::native_spread
+
+namespace varnel::bookscan::native_spread {
+
+namespace {
+
+struct EdgeFit {
+  double slope = 0, curvature = 0;
+};
+
+bool fitEdge(const cv::Mat& grey, const cv::Mat& mask, const cv::Rect& box, int side, EdgeFit& out) {
+  const bool horizontal = side == 0 || side == 2;
+  const int alongStart = horizontal ? box.x : box.y;
+  const int length = horizontal ? box.width : box.height;
+  const int depth = horizontal ? box.height : box.width;
+  const int dim = horizontal ? grey.rows : grey.cols;
+  const int o4 = outwards(side);
+  std::vector<cv::Point2d> points;  // (t, across)
+  for (int k = 0; k < 72; ++k) {
+    const double f = 0.1 + 0.8 * k / 71.0;
+    const int p = static_cast<int>(std::nearbyint(f * length + alongStart));
+    int a = -1;
+    if (o4 < 0) {
+      for (int j = 0; j < dim && a < 0; ++j)
+        if ((horizontal ? mask.at<uchar>(j, p) : mask.at<uchar>(p, j)) != 0) a = j;
+    } else {
+      for (int j = dim - 1; j >= 0 && a < 0; --j)
+        if ((horizontal ? mask.at<uchar>(j, p) : mask.at<uchar>(p, j)) != 0) a = j;
+    }
+    if (a < 0) continue;
+    const int lo = o4 < 0 ? std::max(5, static_cast<int>(a - 0.06 * depth)) : std::max(5, static_cast<int>(a - 0.18 * depth));
+    const int hi = o4 < 0 ? std::min(dim - 5, static_cast<int>(a + 0.18 * depth))
+                          : std::min(dim - 5, static_cast<int>(a + 0.06 * depth));
+    if (lo >= hi) continue;
+    struct Candidate {
+      double position, strength;
+    };
+    std::vector<Candidate> candidates;
+    std::vector<std::pair<int, double>> run;
+    const auto closeRun = [&]() {
+      if (run.empty()) return;
+      double m = 0;
+      for (const auto& e : run) m = std::max(m, e.second);
+      double num = 0, den = 0;
+      for (const auto& e : run)
+        if (e.second >= 0.9 * m) {
+          num += e.first * e.second;
+          den += e.second;
+        }
+      const double position = std::nearbyint(num / std::max(den, 1e-9));
+      candidates.push_back({position, std::min(0.25, m) * std::exp(-std::abs(position - a) / std::max(1.0, 0.03 * depth))});
+      run.clear();
+    };
+    for (int j = lo; j < hi; ++j) {
+      const double o = greyAt(grey, side, p, j + 4 * o4), i = greyAt(grey, side, p, j - 4 * o4);
+      if (o >= 80 && o - i >= std::max(0.095 * o, 10.0))
+        run.emplace_back(j, (o - i) / std::max(o, 1.0));
+      else
+        closeRun();
+    }
+    closeRun();
+    std::stable_sort(candidates.begin(), candidates.end(),
+                     [](const Candidate& x, const Candidate& y) { return x.strength > y.strength; });
+    std::vector<double> accepted;
+    for (const Candidate& c : candidates) {
+      if (accepted.size() == 3) break;
+      bool near = false;
+      for (double q : accepted) near = near || std::abs(q - c.position) < 6;
+      if (near) continue;
+      accepted.push_back(c.position);
+      points.emplace_back(f - 0.5, c.position);
+    }
+  }
+  std::vector<double> distinct;
+  for (const auto& p : points) {
+    bool seen = false;
+    for (double d : distinct) seen = seen || std::abs(d - p.x) < 1e-7;
+    if (!seen) distinct.push_back(p.x);
+  }
+  if (points.size() < 40 || distinct.size() < 40) return false;
+  std::array<std::array<std::vector<int>, 3>, 3> anchors;
+  const double spreads[3] = {0.32, 0.25, 0.37};
+  for (int s = 0; s < 3; ++s) {
+    const double targets[3] = {-spreads[s], 0.0, spreads[s]};
+    for (int a = 0; a < 3; ++a) {
+      double best = distinct[0];
+      for (double d : distinct)
+        if (std::abs(d - targets[a]) < std::abs(best - targets[a])) best = d;
+      for (std::size_t i = 0; i < points.size(); ++i)
+        if (std::abs(points[i].x - best) < 1e-7) anchors[s][a].push_back(static_cast<int>(i));
+    }
+  }
+  const int n = static_cast<int>(points.size());
+  std::uint32_t state = 1729;
+  int bestInliers = 0;
+  double bestSum = 1e30;
+  std::vector<int> bestSet;
+  for (int r = 0; r < 240; ++r) {
+    int idx[3];
+    if (r < 81) {
+      const int s = r / 27, c = r % 27;
+      const auto& L = anchors[s][0];
+      const auto& Mi = anchors[s][1];
+      const auto& R = anchors[s][2];
+      idx[0] = L[(c % 3) % L.size()];
+      idx[1] = Mi[((c / 3) % 3) % Mi.size()];
+      idx[2] = R[(c / 9) % R.size()];
+    } else {
+      for (int& v : idx) {
+        state = 1664525u * state + 1013904223u;
+        v = static_cast<int>(state % static_cast<std::uint32_t>(n));
+      }
+    }
+    std::sort(idx, idx + 3);
+    const cv::Point2d P0 = points[idx[0]], P1 = points[idx[1]], P2 = points[idx[2]];
+    if (P1.x - P0.x < 0.12 || P2.x - P1.x < 0.12) continue;
+    cv::Matx33d A(1, P0.x, P0.x * P0.x, 1, P1.x, P1.x * P1.x, 1, P2.x, P2.x * P2.x);
+    cv::Vec3d c(0, 0, 0);
+    if (cv::determinant(A) != 0) c = A.solve(cv::Vec3d(P0.y, P1.y, P2.y), cv::DECOMP_LU);
+    // One inlier per sample value: the closest.
+    std::vector<std::pair<double, std::pair<int, double>>> perT;  // t -> (index, residual)
+    for (int i = 0; i < n; ++i) {
+      const double res = std::abs(points[i].y - (c[0] + c[1] * points[i].x + c[2] * points[i].x * points[i].x));
+      if (res > 1.8) continue;
+      bool found = false;
+      for (auto& e : perT)
+        if (std::abs(e.first - points[i].x) < 1e-7) {
+          found = true;
+          if (res < e.second.second) e.second = {i, res};
+        }
+      if (!found) perT.push_back({points[i].x, {i, res}});
+    }
+    if (perT.empty()) continue;
+    double tmin = 1e9, tmax = -1e9, sum = 0;
+    for (const auto& e : perT) {
+      tmin = std::min(tmin, e.first);
+      tmax = std::max(tmax, e.first);
+      sum += e.second.second * e.second.second;
+    }
+    if (tmax - tmin < 0.52) continue;
+    const int count = static_cast<int>(perT.size());
+    if (count > bestInliers || (count == bestInliers && sum < bestSum)) {
+      bestInliers = count;
+      bestSum = sum;
+      bestSet.clear();
+      for (const auto& e : perT) bestSet.push_back(e.second.first);
+    }
+  }
+  if (bestInliers < std::max(35, static_cast<int>(0.65 * distinct.size()))) return false;
+  cv::Mat A(static_cast<int>(bestSet.size()), 3, CV_64F), b(static_cast<int>(bestSet.size()), 1, CV_64F), s;
+  for (int i = 0; i < A.rows; ++i) {
+    const cv::Point2d& p = points[bestSet[i]];
+    A.at<double>(i, 0) = 1;
+    A.at<double>(i, 1) = p.x;
+    A.at<double>(i, 2) = p.x * p.x;
+    b.at<double>(i) = p.y;
+  }
+  if (!cv::solve(A, b, s, cv::DECOMP_SVD)) return false;
+  out.slope = s.at<double>(1) / length;
+  std::vector<double> values;
+  for (int k = 0; k <= 40; ++k) {
+    const double u = -0.35 + 0.7 * k / 40;
+    values.push_back(s.at<double>(2) * u * u);
+  }
+  double mean = 0;
+  for (double v : values) mean += v;
+  mean /= 41;
+  double var = 0;
+  for (double v : values) var += (v - mean) * (v - mean);
+  out.curvature = std::sqrt(var / 41);
+  return true;
+}
+
+std::vector<double> residualProfile(const cv::Mat& image, const cv::Mat& mask) {
+  const native_gcs::Features f = native_gcs::extractFeatures(image, mask);
+  std::vector<double> profile;
+  for (const auto& line : f.lines) {
+    if (line.points.size() < 12 || line.points.back().x - line.points.front().x < 0.25 * f.gray.cols) continue;
+    std::vector<cv::Point2f> pts;
+    for (const auto& p : line.points) pts.emplace_back(static_cast<float>(p.x), static_cast<float>(p.y));
+    cv::Vec4f l;
+    cv::fitLine(pts, l, cv::DIST_HUBER, 0, 0.01, 0.01);
+    std::vector<double> d;
+    for (const auto& p : pts) d.push_back(std::abs((p.x - l[2]) * l[1] - (p.y - l[3]) * l[0]) / f.ratio);
+    std::sort(d.begin(), d.end());
+    profile.push_back(d[3 * d.size() / 4]);
+  }
+  std::sort(profile.begin(), profile.end());
+  return profile;
+}
+
+}  // namespace
+
+IllustrationGeometryQuality measureIllustrationGeometry(const cv::Mat& image, const cv::Mat& mask) {
+  IllustrationGeometryQuality q;
+  if (image.empty() || image.type() != CV_8UC3 || mask.type() != CV_8UC1 || mask.size() != image.size()) {
+    q.reason = "invalid illustration evidence";
+    return q;
+  }
+  const double s = std::min(1.0, 1280.0 / std::max(image.rows, image.cols));
+  cv::Mat preview, grey, small;
+  cv::resize(image, preview, cv::Size(), s, s, cv::INTER_AREA);
+  cv::cvtColor(preview, grey, cv::COLOR_BGR2GRAY);
+  grey.convertTo(grey, CV_32F, 1, 0);
+  cv::GaussianBlur(grey, grey, cv::Size(0, 0), 0.8);
+  cv::resize(mask, small, grey.size(), 0, 0, cv::INTER_NEAREST);
+  cv::Mat labels, stats, centroids;
+  const int n = cv::connectedComponentsWithStats(small, labels, stats, centroids, 8, CV_32S);
+  if (n < 2) {
+    q.reason = "insufficient consistent printed-frame evidence";
+    return q;
+  }
+  double scoreSum = 0, curvatureSum = 0, rectSum = 0, weightSum = 0;
+  for (int l = 1; l < n && q.frames < 8; ++l) {
+    const cv::Rect box(stats.at<int>(l, cv::CC_STAT_LEFT), stats.at<int>(l, cv::CC_STAT_TOP),
+                       stats.at<int>(l, cv::CC_STAT_WIDTH), stats.at<int>(l, cv::CC_STAT_HEIGHT));
+    if (box.width < 120 || box.height < 120 || double(box.area()) < 0.04 * double(grey.total())) continue;
+    const cv::Mat component = labels == l;
+    std::array<EdgeFit, 4> fits;
+    std::array<bool, 4> seen{};
+    for (int side = 0; side < 4; ++side) seen[side] = fitEdge(grey, component, box, side, fits[side]);
+    if (q.frames == 0)
+      for (int side = 0; side < 4; ++side)
+        if (seen[side]) q.edgeCurvature[side] = fits[side].curvature;
+    const int nH = int(seen[0]) + int(seen[2]), nV = int(seen[1]) + int(seen[3]);
+    if (nH + nV < 3 || nH < 1 || nV < 1) continue;
+    double h = 0, v = 0;
+    for (int side : {0, 2})
+      if (seen[side]) h += std::atan(fits[side].slope) / nH;
+    for (int side : {1, 3})
+      if (seen[side]) v += std::atan(fits[side].slope) / nV;
+    double e = std::abs(h + v);
+    if (seen[0] && seen[2]) e += std::abs(std::atan(fits[0].slope) - std::atan(fits[2].slope)) / 2;
+    if (seen[1] && seen[3]) e += std::abs(std::atan(fits[1].slope) - std::atan(fits[3].slope)) / 2;
+    const double penalty = 0.15 * std::min(box.width, box.height) * e;
+    double c = 0;
+    for (int side = 0; side < 4; ++side)
+      if (seen[side]) c += fits[side].curvature / (nH + nV);
+    const double A = double(box.width) * box.height;
+    scoreSum += A * (c + penalty);
+    curvatureSum += A * c;
+    rectSum += A * penalty;
+    weightSum += A;
+    ++q.frames;
+    q.edges += nH + nV;
+  }
+  if (q.frames > 0) {
+    q.valid = true;
+    q.score = scoreSum / weightSum;
+    q.curvature = curvatureSum / weightSum;
+    q.rectangularity = rectSum / weightSum;
+    q.reason = "printed-frame curvature and rectangularity measured at fixed preview scale";
+  } else {
+    q.reason = "insufficient consistent printed-frame evidence";
+  }
+  return q;
+}
+
+bool preferIllustrationGeometry(const IllustrationGeometryQuality& b, const IllustrationGeometryQuality& c,
+                                std::string& reason) {
+  if (!b.valid || !c.valid || b.frames != c.frames || c.edges < b.edges) {
+    reason = "incomparable or insufficient illustration evidence";
+    return false;
+  }
+  for (int side = 0; side < 4; ++side)
+    if (b.edgeCurvature[side] >= 0 && c.edgeCurvature[side] >= 0 && c.edgeCurvature[side] > b.edgeCurvature[side] + 0.5) {
+      reason = "an observed illustration edge became more curved";
+      return false;
+    }
+  if (c.score > 0.8 * b.score || c.score > b.score - 0.65) {
+    reason = "no substantial illustration geometry improvement";
+    return false;
+  }
+  reason = "corroborated printed-frame geometry improvement";
+  return true;
+}
+
+bool illustrationTextEvidenceSafe(const cv::Mat& baselineImage, const cv::Mat& baselineMask,
+                                  const cv::Mat& candidateImage, const cv::Mat& candidateMask) {
+  const std::vector<double> B = residualProfile(baselineImage, baselineMask);
+  const std::size_t nB = B.size();
+  if (nB < 3) return true;
+  const std::vector<double> C = residualProfile(candidateImage, candidateMask);
+  const std::size_t nC = C.size();
+  if (nC < std::max<std::size_t>(3, 3 * nB / 4)) return false;
+  if (C[nC / 2] > B[nB / 2] + 0.5) return false;
+  return C[9 * nC / 10] <= B[9 * nB / 10] + 1;
 }
 
 }  // namespace varnel::bookscan::native_spread

@@ -22,6 +22,26 @@ struct IllustrationEdgeField {
   std::string reason = "insufficient reliable rectangular illustration evidence";
 };
 
+struct IllustrationGeometryQuality {
+  bool valid = false;
+  int frames = 0;
+  int edges = 0;
+  double score = 0.0;
+  double curvature = 0.0;
+  double rectangularity = 0.0;
+  std::array<double, 4> edgeCurvature{-1.0, -1.0, -1.0, -1.0};
+  std::string reason;
+};
+
+// Curvature and rectangularity of the printed picture frames of a rendered
+// page, at a fixed preview scale.
+IllustrationGeometryQuality measureIllustrationGeometry(const cv::Mat& image, const cv::Mat& mask);
+bool preferIllustrationGeometry(const IllustrationGeometryQuality& baseline,
+                                const IllustrationGeometryQuality& candidate, std::string& reason);
+// The text lines stay at least as straight under the candidate.
+bool illustrationTextEvidenceSafe(const cv::Mat& baselineImage, const cv::Mat& baselineMask,
+                                  const cv::Mat& candidateImage, const cv::Mat& candidateMask);
+
 IllustrationEdgeField proposeIllustrationEdgeField(const cv::Mat& image, const cv::Mat& mask);
 cv::Mat composeIllustrationEdgeField(const cv::Mat& sourceMap, const IllustrationEdgeField& field);
 bool validateIllustrationEdgeField(const cv::Mat& rendered, IllustrationEdgeField& field);
