@@ -185,6 +185,7 @@ cv::Mat renderedPage(int rows, int glyphsPerRow, cv::Mat* pictureMask) {
     for (int s = 0; s < 25; ++s) cv::rectangle(page, cv::Rect(70 + s * 20, 760, 9, 16), cv::Scalar(40), cv::FILLED);
   }
   cv::Mat noise(page.size(), CV_8UC1);
+  cv::theRNG().state = 0x5eed;
   cv::randn(noise, 0, 3);
   page += noise;
   return page;

@@ -57,6 +57,7 @@ inline void finish(cv::Mat& image, int quality) {
 inline Page drawPage(int cols, int rows, std::vector<cv::Point> corners, std::vector<Row> textRows,
                      unsigned seed = 1) {
   std::mt19937 rng(seed);
+  cv::theRNG().state = 0x9e3779b9u + seed;  // the same noise whatever ran before
   Page page;
   page.image.create(rows, cols, CV_8UC3);
   desk(page.image, rng);
