@@ -35,6 +35,26 @@ inline float greyAt(const cv::Mat& g, int side, int along, int across) {
 // Outside lies at across - 4 for top and left, across + 4 for right and bottom.
 inline int outwards(int side) { return side == 0 || side == 3 ? -1 : 1; }
 
+// First mask index on the line across a side at `p`, walking in from the
+// outer end; -1 when the line misses the mask.
+int firstMaskIndex(const cv::Mat& mask, int side, int p, int dim) {
+  const bool horizontal = side == 0 || side == 2;
+  const bool forward = outwards(side) < 0;
+  for (int n = 0; n < dim; ++n) {
+    const int j = forward ? n : dim - 1 - n;
+    if ((horizontal ? mask.at<uchar>(j, p) : mask.at<uchar>(p, j)) != 0) return j;
+  }
+  return -1;
+}
+
+// Search window around the mask edge a: 6 % of depth outwards, 18 %
+// inwards, `border` pixels clear of the image ends; hi excluded.
+std::pair<int, int> edgeWindow(int side, int a, int depth, int dim, int border) {
+  if (outwards(side) < 0)
+    return {std::max(border, static_cast<int>(a - 0.06 * depth)), std::min(dim - border, static_cast<int>(a + 0.18 * depth))};
+  return {std::max(border, static_cast<int>(a - 0.18 * depth)), std::min(dim - border, static_cast<int>(a + 0.06 * depth))};
+}
+
 cv::Mat greyOf(const cv::Mat& bgr) {
   cv::Mat g, f;
   cv::cvtColor(bgr, g, cv::COLOR_BGR2GRAY);
@@ -78,19 +98,9 @@ bool fitSide(const cv::Mat& grey, const cv::Mat& mask, const cv::Rect& box, int 
   for (int k = 0; k < 70; ++k) {
     const double f = 0.1 + 0.8 * k / 69.0;
     const int p = static_cast<int>(std::nearbyint(f * length + alongStart));
-    int a = -1;
-    // From the outer end of the line across the side.
-    if (out < 0) {
-      for (int j = 0; j < dim && a < 0; ++j)
-        if ((horizontal ? mask.at<uchar>(j, p) : mask.at<uchar>(p, j)) != 0) a = j;
-    } else {
-      for (int j = dim - 1; j >= 0 && a < 0; --j)
-        if ((horizontal ? mask.at<uchar>(j, p) : mask.at<uchar>(p, j)) != 0) a = j;
-    }
+    const int a = firstMaskIndex(mask, side, p, dim);
     if (a < 0) continue;
-    const int lo = out < 0 ? std::max(6, static_cast<int>(a - 0.06 * depth)) : std::max(6, static_cast<int>(a - 0.18 * depth));
-    const int hi = out < 0 ? std::min(dim - 6, static_cast<int>(a + 0.18 * depth))
-                           : std::min(dim - 6, static_cast<int>(a + 0.06 * depth));
+    const auto [lo, hi] = edgeWindow(side, a, depth, dim, 6);
     int best = -1;
     double bestStrength = -1;
     for (int j = lo; j < hi; ++j) {
@@ -358,18 +368,9 @@ bool fitEdge(const cv::Mat& grey, const cv::Mat& mask, const cv::Rect& box, int 
   for (int k = 0; k < 72; ++k) {
     const double f = 0.1 + 0.8 * k / 71.0;
     const int p = static_cast<int>(std::nearbyint(f * length + alongStart));
-    int a = -1;
-    if (o4 < 0) {
-      for (int j = 0; j < dim && a < 0; ++j)
-        if ((horizontal ? mask.at<uchar>(j, p) : mask.at<uchar>(p, j)) != 0) a = j;
-    } else {
-      for (int j = dim - 1; j >= 0 && a < 0; --j)
-        if ((horizontal ? mask.at<uchar>(j, p) : mask.at<uchar>(p, j)) != 0) a = j;
-    }
+    const int a = firstMaskIndex(mask, side, p, dim);
     if (a < 0) continue;
-    const int lo = o4 < 0 ? std::max(5, static_cast<int>(a - 0.06 * depth)) : std::max(5, static_cast<int>(a - 0.18 * depth));
-    const int hi = o4 < 0 ? std::min(dim - 5, static_cast<int>(a + 0.18 * depth))
-                          : std::min(dim - 5, static_cast<int>(a + 0.06 * depth));
+    const auto [lo, hi] = edgeWindow(side, a, depth, dim, 5);
     if (lo >= hi) continue;
     struct Candidate {
       double position, strength;
