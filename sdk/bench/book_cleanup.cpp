@@ -3,6 +3,7 @@
 #include <opencv2/imgproc.hpp>
 
 #include "bookscan/page_cleanup.h"
+#include "../tests/support/book_spread.h"
 #include "../tests/support/text_page.h"
 
 using namespace varnel::bookscan;
@@ -10,8 +11,9 @@ using namespace varnel::bookscan;
 namespace {
 
 // Two flattened 2400 x 3400 pages of text whose gutter sides roll into a dark
-// crease, photographed side by side with a spine hairline between them; each
-// page maps back into the photograph through a model grid.
+// crease, photographed side by side with a spine hairline between them on a
+// wooden desk that shows under their bowed bottom edges; each page maps back
+// into the photograph through a model grid.
 struct CleanupInput {
   cv::Mat photo;
   std::vector<DewarpResult> pages;
@@ -37,8 +39,22 @@ cv::Mat creasedPage(bool gutterOnRight, unsigned seed) {
 const CleanupInput& input() {
   static const CleanupInput in = [] {
     CleanupInput s;
-    cv::hconcat(creasedPage(true, 3), creasedPage(false, 5), s.photo);
-    s.photo.colRange(2398, 2402).setTo(cv::Scalar(48, 50, 52));
+    cv::Mat spread;
+    cv::hconcat(creasedPage(true, 3), creasedPage(false, 5), spread);
+    spread.colRange(2398, 2402).setTo(cv::Scalar(48, 50, 52));
+    // Fine wood grain over the desk's own stain, so the outside material is textured at
+    // the scale of a few pixels as a photographed table is.
+    s.photo = book_spread::desk({4800, 3600}, 7, false);
+    for (int y = 3200; y < 3600; ++y)
+      for (int x = 0; x < 4800; ++x) {
+        const double grain = 6.0 * std::sin((0.97 * y + 0.2 * x) * 2 * CV_PI / 30.0);
+        cv::Vec3b& p = s.photo.at<cv::Vec3b>(y, x);
+        for (int c = 0; c < 3; ++c) p[c] = cv::saturate_cast<uchar>(p[c] + grain);
+      }
+    const auto edgeRow = [](int x) { return 3300.0 + 40.0 * std::sin(CV_PI * (x % 2400) / 2399.0); };
+    for (int y = 0; y < 3400; ++y)
+      for (int x = 0; x < 4800; ++x)
+        if (y <= edgeRow(x)) s.photo.at<cv::Vec3b>(y, x) = spread.at<cv::Vec3b>(y, x);
     for (int i = 0; i < 2; ++i) {
       DewarpResult r;
       r.ok = r.usedModel = true;
@@ -51,9 +67,10 @@ const CleanupInput& input() {
       PageGeometry g;
       const float x0 = i * 2400.f, x1 = x0 + 2399.f;
       g.corners = {cv::Point2f(x0, 0), cv::Point2f(x1, 0), cv::Point2f(x1, 3399), cv::Point2f(x0, 3399)};
-      for (int k = 0; k < 8; ++k) {
-        const cv::Point2f a = g.corners[k / 2], b = g.corners[(k / 2 + 1) % 4];
-        g.outline.push_back(a + (b - a) * (k % 2 ? 0.5f : 0.f));
+      g.outline = {g.corners[0], g.corners[1]};
+      for (int k = 0; k <= 24; ++k) {
+        const int x = static_cast<int>(x1) - k * 2399 / 24;
+        g.outline.emplace_back(static_cast<float>(x), static_cast<float>(edgeRow(x)));
       }
       s.detection.pages.push_back(g);
     }
@@ -71,11 +88,15 @@ void runCleanup(benchmark::State& state, const char* method) {
   const CleanupInput& in = input();
   DetectionResult detection = in.detection;
   detection.method = method;
+  std::string outcome;
   for (auto _ : state) {
     std::vector<DewarpResult> pages = in.pages;
     cleanBookGutter(pages, {}, in.photo, detection);
     benchmark::DoNotOptimize(pages[0].image.data);
+    const size_t at = pages[0].geometryNote.find("bottom-crop-v5 ");
+    outcome = at == std::string::npos ? "no bottom pass" : pages[0].geometryNote.substr(at + 15, 60);
   }
+  state.SetLabel(outcome);
 }
 
 }  // namespace
@@ -84,7 +105,7 @@ void runCleanup(benchmark::State& state, const char* method) {
 static void BM_BookCleanup_Classical(benchmark::State& state) { runCleanup(state, "classical-contour"); }
 BENCHMARK(BM_BookCleanup_Classical)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// A detection of the page model: every pass of this build runs.
+// A detection of the page model: every pass runs, the bottom crop included.
 static void BM_BookCleanup_Onnx(benchmark::State& state) {
   runCleanup(state, "onnx-paper-spine-partition-experimental");
 }

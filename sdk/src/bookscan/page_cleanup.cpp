@@ -9,6 +9,7 @@
 
 #include "bookscan/book_math.h"
 #include "bookscan/page_cleanup_internal.h"
+#include "bookscan/page_surface.h"
 #include "bookscan/processing.h"
 
 namespace varnel::bookscan {
@@ -708,6 +709,126 @@ void selectOuterLayers(std::vector<DewarpResult>& pages, const cv::Mat& image, c
   pages = std::move(work);
 }
 
+namespace {
+
+// Crops the page's bottom rows the analysis proved to be outside material,
+// mattes the verified leaf edge against the photograph and paints the
+// verified exterior white. Pixels, coverage and grid are only assigned in the
+// final commit, so a throw leaves the page as it was.
+void bottomPass(DewarpResult& page, const cv::Mat& image, const DetectionResult& detection,
+                const PageGeometry& geometry) {
+  const int rows = page.image.rows, cols = page.image.cols;
+  cv::Mat bottomMask;
+  const BottomCropDecision decision = analyzeBottom(page, image, geometry, &bottomMask);
+  const bool strict = detection.experimental && page.usedModel &&
+                      std::all_of(geometry.edges.begin(), geometry.edges.end(), [](const auto& e) { return e.size() >= 2; });
+  cv::Mat support, selection;
+  if (decision.textScaleEvidence || (strict && decision.ambiguousFooterTone))
+    selection = source_boundary::verifiedBottomSelection(image, geometry, strict, &support);
+  const int start = std::max(0, rows - roundEven(0.12 * rows));
+  const SourceCoordinates map(page, geometry, image.size());
+  const auto fullAt = [&](int x, int y) { return page.coverage.at<float>(y, x) >= kFull; };
+
+  if (!selection.empty()) {
+    if (bottomMask.empty()) bottomMask = cv::Mat::zeros(rows, cols, CV_8U);
+    int added = 0;
+    for (int y = start; y < rows; ++y) {
+      if (y % 16 == 0) processingCheckpoint();
+      for (int x = 0; x < cols; ++x) {
+        if (!fullAt(x, y) || bottomMask.at<uchar>(y, x)) continue;
+        const cv::Point2f s = map.at(static_cast<float>(x), static_cast<float>(y));
+        if (!std::isfinite(s.x) || !std::isfinite(s.y)) continue;
+        const int fx = static_cast<int>(std::floor(s.x)), fy = static_cast<int>(std::floor(s.y));
+        if (fx < 0 || fy < 0 || fx + 1 >= selection.cols || fy + 1 >= selection.rows) continue;
+        if (!selection.at<uchar>(fy, fx) || !selection.at<uchar>(fy, fx + 1) || !selection.at<uchar>(fy + 1, fx) ||
+            !selection.at<uchar>(fy + 1, fx + 1))
+          continue;
+        cv::Vec3b c;
+        if (!sampleSource(image, s, c) || maxChannelDiff(c, page.image.at<cv::Vec3b>(y, x)) > 8) continue;
+        bottomMask.at<uchar>(y, x) = 255;
+        ++added;
+      }
+    }
+    if (added > 0)
+      page.geometryNote += "; source-paper-native-selection-v1 exteriorPixels=" + std::to_string(added) +
+                           "; model input and text grid unchanged";
+  }
+
+  if (decision.blankRows == 0 && support.empty() && (bottomMask.empty() || cv::countNonZero(bottomMask) == 0)) {
+    if (!decision.reason.empty()) page.geometryNote += "; " + decision.reason;
+    return;
+  }
+
+  const int newRows = rows - decision.blankRows;
+  cv::Mat croppedImage = page.image.rowRange(0, newRows).clone();
+  cv::Mat croppedCoverage = page.coverage.rowRange(0, newRows).clone();
+  cv::Mat croppedGrid;
+  if (decision.blankRows == 0) {
+    croppedGrid = page.grid.clone();
+  } else if (!page.grid.empty()) {
+    const int gridRows = page.grid.rows;
+    croppedGrid.create(page.grid.size(), page.grid.type());
+    for (int r = 0; r < gridRows; ++r) {
+      const double p = static_cast<double>(r) * (newRows - 1) / (gridRows - 1) / (rows - 1) * (gridRows - 1);
+      const int i0 = std::min(static_cast<int>(p), gridRows - 2);
+      const float f = static_cast<float>(p - i0);
+      for (int c = 0; c < page.grid.cols; ++c)
+        croppedGrid.at<cv::Vec2f>(r, c) = page.grid.at<cv::Vec2f>(i0, c) * (1.f - f) + page.grid.at<cv::Vec2f>(i0 + 1, c) * f;
+    }
+  }
+
+  if (!support.empty()) {
+    const int radius = std::max(3, static_cast<int>(std::ceil(2.f * (static_cast<float>(std::min(image.cols, image.rows)) / 1200.f))));
+    cv::Mat dilated;
+    cv::dilate(selection, dilated, cv::getStructuringElement(cv::MORPH_ELLIPSE, cv::Size(2 * radius + 1, 2 * radius + 1)));
+    if (bottomMask.empty()) bottomMask = cv::Mat::zeros(rows, cols, CV_8U);
+    int changed = 0;
+    for (int y = start; y < newRows; ++y) {
+      if (y % 16 == 0) processingCheckpoint();
+      for (int x = 0; x < cols; ++x) {
+        if (!fullAt(x, y)) continue;
+        const cv::Point2f s = map.at(static_cast<float>(x), static_cast<float>(y));
+        if (!(s.x >= 0 && s.y >= 0 && s.x < dilated.cols - 1 && s.y < dilated.rows - 1)) continue;
+        if (!dilated.at<uchar>(cvRound(s.y), cvRound(s.x))) continue;
+        const SupportedSourceSample sample = sampleSupportedSource(image, support, s.x, s.y);
+        const int w = roundEven(sample.weight * 255.0);
+        cv::Vec3b colour(255, 255, 255);
+        if (w != 0)
+          for (int ch = 0; ch < 3; ++ch) colour[ch] = cv::saturate_cast<uchar>(roundEven(sample.color[ch]));
+        const float alpha = static_cast<float>(w) / 255.f;
+        cv::Vec3b& px = croppedImage.at<cv::Vec3b>(y, x);
+        float& cov = croppedCoverage.at<float>(y, x);
+        if (px != colour || cov != alpha) ++changed;
+        px = colour;
+        cov = alpha;
+        bottomMask.at<uchar>(y, x) = w == 0 ? 255 : 0;
+      }
+    }
+    if (changed > 0)
+      page.geometryNote += "; source-paper-native-matting-v1 pixels=" + std::to_string(changed) +
+                           "; native leaf tap support, original source, unchanged grid";
+  }
+
+  if (!bottomMask.empty() && cv::countNonZero(bottomMask) > 0) {
+    const cv::Mat kept = bottomMask.rowRange(0, newRows);
+    const int painted = cv::countNonZero(kept);
+    croppedImage.setTo(cv::Scalar::all(255), kept);
+    croppedCoverage.setTo(0.f, kept);
+    if (painted > 0)
+      page.geometryNote += "; source-paper-exterior-mask-v2 applied exteriorPaddingPixels=" + std::to_string(painted) +
+                           "; source-verified exterior/blank physical-edge transition rendered white with selected "
+                           "document support=0; source grid retained";
+  }
+
+  page.image = croppedImage;
+  page.coverage = croppedCoverage;
+  page.grid = croppedGrid;
+  page.invalidFraction = invalidShare(page.coverage);
+  page.geometryNote += "; " + decision.reason;
+}
+
+}  // namespace
+
 }  // namespace cleanup
 
 void cleanBookGutter(std::vector<DewarpResult>& pages, const std::vector<cv::Mat>& creaseMasks) {
@@ -772,9 +893,19 @@ void cleanBookGutter(std::vector<DewarpResult>& pages, const std::vector<cv::Mat
   } catch (const std::exception& e) {
     for (auto& page : pages) page.geometryNote += std::string("; optional source spine cleanup retained prior: ") + e.what();
   }
-  // The bottom paper-margin crop is not part of this build; its pages are
-  // still visited so that a stop ends the driver at the same places.
-  for (size_t i = 0; i < n; ++i) processingCheckpoint();
+  for (size_t i = 0; i < n; ++i) {
+    processingCheckpoint();
+    DewarpResult& page = pages[i];
+    if (!page.ok || page.contentRisk || page.image.type() != CV_8UC3 || page.image.cols < 300 || page.image.rows < 400)
+      continue;
+    try {
+      bottomPass(page, image, detection, detection.pages[i]);
+    } catch (const ProcessingStopped&) {
+      throw;
+    } catch (const std::exception& e) {
+      page.geometryNote += std::string("; optional bottom crop retained page: ") + e.what();
+    }
+  }
 }
 
 }  // namespace varnel::bookscan

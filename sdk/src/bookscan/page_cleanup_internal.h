@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <opencv2/core.hpp>
@@ -44,6 +45,38 @@ void cropPageColumns(DewarpResult& page, int firstKept, int width);
 
 void cleanNativeSpine(std::vector<DewarpResult>& pages, const cv::Mat& image, const DetectionResult& detection);
 void selectOuterLayers(std::vector<DewarpResult>& pages, const cv::Mat& image, const DetectionResult& detection);
+
+// What the bottom-crop row questions read of one page. Everything is
+// borrowed from the analysis and must outlive the context.
+struct BottomRowContext {
+  const SourceCoordinates& map;
+  const cv::Mat& photograph;              // BGR8
+  const cv::Mat& page;                    // the page's own BGR8 image
+  const std::vector<double>& reference;  // paper luminance per page column
+  const std::vector<cv::Point2f>& outline;
+};
+
+// A dark page pixel starts an evenly coloured dark run in the photograph that
+// leaves the outline (three successive samples more than 3 px outside).
+// `sideways` walks towards the nearer page side instead of down the page.
+bool darkRunLeavesPage(const BottomRowContext& ctx, int x, int y, bool sideways);
+// The page pixel reproduces the photograph and no thin dark stroke crosses
+// its photograph point.
+bool flatSourceTone(const BottomRowContext& ctx, int x, int y);
+// Orders (value, companion) pairs by value, largest first.
+bool largerValueFirst(const std::pair<double, double>& a, const std::pair<double, double>& b);
+
+struct BottomCropDecision {
+  int32_t blankRows = 0;
+  bool textScaleEvidence = false;
+  bool ambiguousFooterTone = false;
+  std::string reason;
+};
+
+// Decides how many bottom rows of a flattened page are outside material the
+// photograph proves; `mask` (may be null) receives the verified exterior.
+BottomCropDecision analyzeBottom(const DewarpResult& page, const cv::Mat& source, const PageGeometry& geometry,
+                                 cv::Mat* mask);
 
 // Linear interpolation at (n - 1) * q of the sorted values; `values` is sorted.
 double interpolatedQuantile(std::vector<double>& values, double q);

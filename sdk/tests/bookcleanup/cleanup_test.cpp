@@ -341,7 +341,8 @@ TEST(PageCleanupDriver, DegenerateMappingIsNotedAndChangesNothing) {
   vb::cleanBookGutter(s.pages, {}, s.photo, s.detection);
   for (int i = 0; i < 2; ++i) {
     EXPECT_TRUE(endsWith(s.pages[i].geometryNote,
-                         "; optional source spine cleanup retained prior: singular bottom-margin source mapping"))
+                         "; optional source spine cleanup retained prior: singular bottom-margin source mapping"
+                         "; optional bottom crop retained page: singular bottom-margin source mapping"))
         << s.pages[i].geometryNote;
     EXPECT_TRUE(samePixels(s.pages[i].image, expected[i].image));
   }

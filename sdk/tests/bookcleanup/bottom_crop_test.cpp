@@ -1,0 +1,211 @@
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <opencv2/imgproc.hpp>
+
+#include "bookscan/page_cleanup.h"
+#include "bookscan/page_cleanup_internal.h"
+
+namespace vb = varnel::bookscan;
+namespace cl = varnel::bookscan::cleanup;
+
+namespace {
+
+// A photographed page bottom lying on a wooden table. The page's lower edge
+// bows downwards (higher at the sides), the flattened page is a straight
+// crop of the photograph that reaches past the edge, so its bottom rows show
+// the table wherever the edge rises.
+struct BottomScene {
+  int glyphs = 40;              // text components drawn in rows above the band
+  double paperTone = 224;       // luminance of the paper
+  double grain = 6;             // amplitude of the table's wood grain; 0 = uniform
+  bool pageNumber = false;      // a printed page number through the crop row
+  bool markBelowEdge = false;   // a faint 3x1 speck on paper just below the crop row
+  int outlinePoints = 24;
+};
+
+constexpr int kX0 = 100, kY0 = 60, kW = 600, kH = 800;
+
+struct BottomFixture {
+  cv::Mat photo;
+  vb::PageGeometry geometry;
+  vb::DewarpResult page;
+};
+
+BottomFixture drawBottom(const BottomScene& scene) {
+  BottomFixture f;
+  const cv::Size size(kW + 2 * kX0, kY0 + kH + 120);
+  cv::Mat photo(size, CV_8UC3);
+  const double left = kX0 - 20, right = kX0 + kW + 19;
+  const auto edgeRow = [&](double x) {
+    const double t = std::clamp((x - left) / (right - left), 0.0, 1.0);
+    return kY0 + kH - 50 + 22 * std::sin(CV_PI * t);
+  };
+  cv::RNG rng(5);
+  const double p = scene.paperTone;
+  for (int y = 0; y < size.height; ++y)
+    for (int x = 0; x < size.width; ++x) {
+      const bool onPage = x >= left && x <= right && y >= kY0 - 40 && y <= edgeRow(x);
+      double b, g, r;
+      if (onPage) {
+        const double light = -4.0 * x / size.width;  // uneven light across the page
+        b = p - 6 + light;
+        g = p + light;
+        r = p + 3 + light;
+      } else {
+        const double wood = 62 + scene.grain * std::sin((0.97 * y + 0.2 * x) * 2 * CV_PI / 30.0) +
+                            0.4 * scene.grain * std::sin(x * 0.013);
+        b = wood - 14;
+        g = wood;
+        r = wood + 12;
+      }
+      photo.at<cv::Vec3b>(y, x) = cv::Vec3b(cv::saturate_cast<uchar>(b), cv::saturate_cast<uchar>(g),
+                                            cv::saturate_cast<uchar>(r));
+    }
+  // Text: word-like glyphs in rows well above the bottom band.
+  for (int i = 0; i < scene.glyphs; ++i) {
+    const int row = i / 20, col = i % 20;
+    const int gx = kX0 + 40 + col * 26 + (row % 2) * 5, gy = kY0 + 420 + row * 34;
+    cv::rectangle(photo, cv::Rect(gx, gy, 9 + (i % 3), 14 + (i % 2)), cv::Scalar(48, 50, 52), cv::FILLED);
+    cv::rectangle(photo, cv::Rect(gx + 3, gy + 4, 3 + (i % 3), 6), cv::Scalar(p - 6, p, p + 3), cv::FILLED);
+  }
+  if (scene.pageNumber)
+    cv::putText(photo, "14", cv::Point(kX0 + kW / 2 - 12, kY0 + kH - 40), cv::FONT_HERSHEY_SIMPLEX, 0.6,
+                cv::Scalar(40, 40, 40), 2, cv::LINE_AA);
+  if (scene.markBelowEdge)
+    cv::rectangle(photo, cv::Rect(kX0 + kW / 2, kY0 + kH - 48, 3, 1), cv::Scalar(196, 202, 205), cv::FILLED);
+  cv::GaussianBlur(photo, photo, cv::Size(0, 0), 0.7);
+  cv::Mat noise(size, CV_16SC3);
+  rng.fill(noise, cv::RNG::UNIFORM, -1, 2);
+  cv::Mat wide;
+  photo.convertTo(wide, CV_16SC3);
+  wide += noise;
+  wide.convertTo(photo, CV_8UC3);
+  f.photo = photo;
+
+  f.geometry.corners = {cv::Point2f(static_cast<float>(left), kY0 - 40), cv::Point2f(static_cast<float>(right), kY0 - 40),
+                        cv::Point2f(static_cast<float>(right), static_cast<float>(edgeRow(right))),
+                        cv::Point2f(static_cast<float>(left), static_cast<float>(edgeRow(left)))};
+  f.geometry.outline = {f.geometry.corners[0], f.geometry.corners[1]};
+  const int bottomPoints = std::max(1, scene.outlinePoints - 2);
+  for (int i = 0; i < bottomPoints; ++i) {
+    const double x = right - (right - left) * i / std::max(1, bottomPoints - 1);
+    f.geometry.outline.emplace_back(static_cast<float>(x), static_cast<float>(edgeRow(x)));
+  }
+
+  // Geometry-only page: the grid holds photograph coordinates normalised to
+  // [-1, 1], spanning the crop.
+  vb::DewarpResult& page = f.page;
+  page.ok = true;
+  page.image = photo(cv::Rect(kX0, kY0, kW, kH)).clone();
+  page.coverage = cv::Mat(page.image.size(), CV_32F, cv::Scalar(1.f));
+  page.grid.create(9, 7, CV_32FC2);
+  for (int j = 0; j < page.grid.rows; ++j)
+    for (int i = 0; i < page.grid.cols; ++i) {
+      const double sx = kX0 + (kW - 1.0) * i / (page.grid.cols - 1), sy = kY0 + (kH - 1.0) * j / (page.grid.rows - 1);
+      page.grid.at<cv::Vec2f>(j, i) = {static_cast<float>(2 * sx / (size.width - 1) - 1),
+                                       static_cast<float>(2 * sy / (size.height - 1) - 1)};
+    }
+  return f;
+}
+
+}  // namespace
+
+TEST(BottomPaperMarginCrop, OutcomeTable) {
+  struct Case {
+    std::string name;
+    BottomScene scene;
+    std::string expected;  // reason prefix
+    bool textScale;
+    std::string contains = {};
+  };
+  const std::string retained = "source-paper-bottom-crop-v5 retained: ";
+  std::vector<Case> cases;
+  auto scene = [](auto change) {
+    BottomScene s;
+    change(s);
+    return s;
+  };
+  cases.push_back({"outline of 7 points", scene([](BottomScene& s) { s.outlinePoints = 7; }),
+                   retained + "missing source grid/support/outline", false});
+  cases.push_back({"paper at 139", scene([](BottomScene& s) { s.paperTone = 139; }),
+                   retained + "no bright independent paper band", false});
+  cases.push_back({"uniform table", scene([](BottomScene& s) { s.grain = 0; }),
+                   retained + "no distinct textured outside material", false});
+  cases.push_back({"11 text components", scene([](BottomScene& s) { s.glyphs = 11; }),
+                   retained + "insufficient text-scale evidence", false});
+  cases.push_back({"12 text components", scene([](BottomScene& s) { s.glyphs = 12; }),
+                   "source-paper-bottom-crop-v5 applied blankRows=51 ", true, " requestedBlankRows=51;"});
+  cases.push_back({"page number on the crop row", scene([](BottomScene& s) { s.pageNumber = true; }),
+                   retained + "boundary crosses source-backed print", true});
+  cases.push_back({"full text", BottomScene{}, "source-paper-bottom-crop-v5 applied blankRows=51 exteriorSeeds=", true,
+                   " sourceBand=4 requestedBlankRows=51; retained source pixels, support and grid domain cropped together"});
+  // The speck refuses the first edge; the crop retreats to below it.
+  cases.push_back({"speck below the edge", scene([](BottomScene& s) { s.markBelowEdge = true; }),
+                   "source-paper-bottom-crop-v5 applied blankRows=45 ", true,
+                   " requestedBlankRows=51 safetyRetreat proposedEnd=749 component=300,752,3,1 unproved="});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const BottomFixture f = drawBottom(c.scene);
+    cv::Mat mask;
+    const cl::BottomCropDecision d = cl::analyzeBottom(f.page, f.photo, f.geometry, &mask);
+    EXPECT_EQ(d.reason.rfind(c.expected, 0), 0u) << d.reason;
+    EXPECT_EQ(d.textScaleEvidence, c.textScale);
+    EXPECT_EQ(d.blankRows > 0, c.expected.find("applied") != std::string::npos);
+    if (!c.contains.empty()) {
+      EXPECT_NE(d.reason.find(c.contains), std::string::npos) << d.reason;
+    }
+    if (!c.textScale) {
+      EXPECT_TRUE(mask.empty());
+    }
+  }
+}
+
+TEST(BottomPaperMarginCrop, DriverCropsPaintsAndNotes) {
+  const BottomFixture f = drawBottom(BottomScene{});
+  vb::DetectionResult detection;
+  detection.ok = true;
+  detection.method = "onnx-page-detector";
+  detection.sourceSize = f.photo.size();
+  detection.pages = {f.geometry};
+  cv::Mat mask;
+  const cl::BottomCropDecision decision = cl::analyzeBottom(f.page, f.photo, f.geometry, &mask);
+  ASSERT_GT(decision.blankRows, 0);
+  ASSERT_EQ(mask.size(), f.page.image.size());
+
+  std::vector<vb::DewarpResult> pages = {f.page};
+  pages[0].image = f.page.image.clone();
+  vb::cleanBookGutter(pages, {}, f.photo, detection);
+  const vb::DewarpResult& out = pages[0];
+  const int newRows = kH - decision.blankRows;
+  ASSERT_EQ(out.image.rows, newRows);
+  EXPECT_EQ(out.coverage.rows, newRows);
+  EXPECT_EQ(out.grid.size(), f.page.grid.size());
+  const std::string tail = "; " + decision.reason;
+  EXPECT_EQ(out.geometryNote.compare(out.geometryNote.size() - tail.size(), tail.size(), tail), 0) << out.geometryNote;
+  // The grid now spans the kept rows: its last row reads the photograph row of the last kept page row.
+  const cv::Vec2f last = out.grid.at<cv::Vec2f>(out.grid.rows - 1, 0);
+  EXPECT_NEAR((last[1] + 1) * 0.5 * (f.photo.rows - 1), kY0 + newRows - 1, 0.5);
+  // Rows above the band keep their pixels; masked pixels are white with no support.
+  EXPECT_EQ(cv::norm(out.image.rowRange(0, kH - 64), f.page.image.rowRange(0, kH - 64), cv::NORM_INF), 0.0);
+  const cv::Mat kept = mask.rowRange(0, newRows);
+  for (int y = 0; y < newRows; ++y)
+    for (int x = 0; x < kW; ++x)
+      if (kept.at<uchar>(y, x)) {
+        ASSERT_EQ(out.image.at<cv::Vec3b>(y, x), cv::Vec3b(255, 255, 255));
+        ASSERT_EQ(out.coverage.at<float>(y, x), 0.f);
+      }
+  // The mask found the table in the removed rows and nothing on the paper above the band.
+  EXPECT_GT(cv::countNonZero(mask.rowRange(newRows, kH)), kW / 4);
+  EXPECT_EQ(cv::countNonZero(mask.rowRange(0, kH - 64)), 0);
+
+  // A detection of the classical detector leaves the bottom alone.
+  std::vector<vb::DewarpResult> classical = {f.page};
+  detection.method = "classical-quads";
+  vb::cleanBookGutter(classical, {}, f.photo, detection);
+  EXPECT_EQ(classical[0].image.rows, kH);
+  EXPECT_EQ(classical[0].geometryNote.find("bottom-crop"), std::string::npos);
+}
