@@ -3,6 +3,7 @@
 #include <stdexcept>
 #include <utility>
 
+#include "bookscan/glyph_atlas.h"
 #include "bookscan/processing.h"
 
 namespace varnel::bookscan {
@@ -41,7 +42,7 @@ PipelineStages unfilledPipelineStages() {
   };
   s.cleanBookGutter = [](std::vector<DewarpResult>&, const std::vector<cv::Mat>&, const cv::Mat&,
                          DetectionResult&) {};
-  s.warmGlyphAtlas = [] {};
+  s.warmGlyphAtlas = [] { glyph_geometry::systemGlyphAtlas(); };
   s.processNative = [](const cv::Mat&, const std::string&, const std::string&, int, const std::string&,
                        const std::string&, bool, native_spread::StageTimings, std::string,
                        const detail::PictureOptions*, const native_spread::FinalSamplingSource*,

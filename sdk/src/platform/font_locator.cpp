@@ -94,6 +94,35 @@ const FontLocator& systemFontLocator() {
   return locator;
 }
 
+bool locateFontFace(const std::string& postscriptName, std::string& path, int& index) {
+  if (postscriptName.empty()) return false;
+  static std::mutex mutex;
+  std::lock_guard<std::mutex> lock(mutex);
+  FcConfig* config = FcConfigGetCurrent();
+  FcPattern* pattern = FcPatternCreate();
+  FcObjectSet* objects = FcObjectSetBuild(FC_POSTSCRIPT_NAME, FC_FILE, FC_INDEX, nullptr);
+  bool found = false;
+  if (config && pattern && objects &&
+      FcPatternAddString(pattern, FC_POSTSCRIPT_NAME,
+                         reinterpret_cast<const FcChar8*>(postscriptName.c_str()))) {
+    FcFontSet* fonts = FcFontList(config, pattern, objects);
+    if (fonts) {
+      for (int i = 0; i < fonts->nfont && !found; ++i) {
+        int face = 0;
+        if (FcPatternGetInteger(fonts->fonts[i], FC_INDEX, 0, &face) != FcResultMatch) face = 0;
+        if (hasName(fonts->fonts[i], FC_POSTSCRIPT_NAME, postscriptName) && fileOf(fonts->fonts[i], path)) {
+          index = face;
+          found = true;
+        }
+      }
+      FcFontSetDestroy(fonts);
+    }
+  }
+  if (objects) FcObjectSetDestroy(objects);
+  if (pattern) FcPatternDestroy(pattern);
+  return found;
+}
+
 int resolveFontPath(const char* name, char* out, int size, const FontLocator& locator) {
   if (!name || !out || size <= 0) return 0;
   out[0] = '\0';

@@ -19,6 +19,11 @@ class FontLocator {
 // fontconfig over the system's font configuration.
 const FontLocator& systemFontLocator();
 
+// The file and face index of the installed face whose PostScript name is
+// exactly `postscriptName` (no substitutes). Collections (.ttc) hold several
+// faces, so the index matters.
+bool locateFontFace(const std::string& postscriptName, std::string& path, int& index);
+
 // Writes the file of `name` into `out` (cut to size - 1 bytes, always
 // terminated). 1 found; 0 for bad arguments or an unknown name, with `out`
 // left empty whenever it can hold anything.

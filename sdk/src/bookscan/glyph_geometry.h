@@ -1,0 +1,27 @@
+#pragma once
+
+// Text-line refinement of a dewarped page from glyphs matched against the
+// system fonts: the last text-geometry stage of the dewarper.
+
+#include <vector>
+
+#include <opencv2/core.hpp>
+
+#include "bookscan/glyph_fields.h"
+#include "varnel/bookscan/text_line_refinement.h"
+
+namespace varnel::bookscan {
+
+// `page`: BGR8, exactly 1600 columns, 640..4000 rows. `side`: +1 left-hand
+// page (gutter right), -1 right-hand page (gutter left), 0 unknown. Never
+// throws for weak evidence: the refinement is then unapplied with a note.
+TextLineRefinement refineGlyphGeometry(const cv::Mat& page, int side);
+
+// One sample of a row model at page column x.
+RowField::Column rowColumn(const RowField& row, double x, int side);
+
+// Fills `field` (CV_32FC2, 1600 columns) from the sampled row fields of a page
+// `pageRows` high; returns the largest displacement length.
+double assembleGlyphField(cv::Mat& field, int pageRows, int side, const std::vector<RowField>& rows);
+
+}  // namespace varnel::bookscan

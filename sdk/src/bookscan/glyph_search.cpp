@@ -1,0 +1,266 @@
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <set>
+#include <utility>
+
+#include <opencv2/imgproc.hpp>
+
+#include "bookscan/glyph_geometry_internal.h"
+#include "bookscan/processing.h"
+
+namespace varnel::bookscan {
+
+namespace glyph_geometry {
+
+namespace {
+
+constexpr double kAspectLow = 0.4065696597;
+constexpr double kAspectHigh = 2.459603112;
+constexpr double kPackScale = 268435456.0;  // 2^28: two 2^14 factors
+constexpr double kKeepBelowFifth = 0.0042;
+constexpr double kKeepFloor = 0.7379;
+
+bool rowInRange(const float* row, int n) {
+  double norm = 0.0;
+  for (int i = 0; i < n; ++i) {
+    if (!(row[i] >= 0.0f && row[i] < 1.0001f)) return false;
+    norm += static_cast<double>(row[i]) * row[i];
+  }
+  return std::sqrt(norm) <= 1.0001;
+}
+
+int dot16(const int16_t* a, const int16_t* b, int n) {
+  int sum = 0;
+  for (int i = 0; i < n; ++i) sum += static_cast<int>(a[i]) * b[i];
+  return sum;
+}
+
+DescriptorScores fullScores(const cv::Mat& queries, const cv::Mat& descriptors) {
+  DescriptorScores out;
+  out.references.resize(descriptors.rows);
+  for (int i = 0; i < descriptors.rows; ++i) out.references[i] = i;
+  cv::gemm(queries, descriptors, 1.0, cv::noArray(), 0.0, out.scores, cv::GEMM_2_T);
+  return out;
+}
+
+}  // namespace
+
+DescriptorScores descriptorScores(const cv::Mat& queries, const cv::Mat& descriptors, const cv::Mat& packed,
+                                  const std::vector<double>& queryAspects,
+                                  const std::vector<double>& referenceAspects) {
+  const int m = descriptors.rows;
+  const int q = queries.rows;
+  if (m == 0) {
+    DescriptorScores out;
+    out.scores = cv::Mat::zeros(q, 0, CV_32F);
+    return out;
+  }
+  const bool pruned = m >= 128 && queries.cols == 1024 && queries.type() == CV_32F &&
+                      packed.type() == CV_16S && packed.size() == descriptors.size() &&
+                      static_cast<int>(queryAspects.size()) == q &&
+                      static_cast<int>(referenceAspects.size()) == m;
+  if (!pruned) return fullScores(queries, descriptors);
+
+  cv::Mat packedQueries;
+  queries.convertTo(packedQueries, CV_16S, 16384.0);
+  std::vector<char> keep(m, 0);
+  std::vector<int> dots(m);
+  for (int r = 0; r < q; ++r) {
+    processingCheckpoint();
+    if (!rowInRange(queries.ptr<float>(r), queries.cols)) return fullScores(queries, descriptors);
+    const int16_t* query = packedQueries.ptr<int16_t>(r);
+    int top[5] = {INT_MIN, INT_MIN, INT_MIN, INT_MIN, INT_MIN};  // descending
+    for (int i = 0; i < m; ++i) {
+      const double h = referenceAspects[i] / queryAspects[r];
+      const int dot = (h < kAspectLow || h > kAspectHigh) ? INT_MIN : dot16(query, packed.ptr<int16_t>(i), 1024);
+      dots[i] = dot;
+      if (dot > top[4]) {
+        int k = 4;
+        while (k > 0 && dot > top[k - 1]) {
+          top[k] = top[k - 1];
+          --k;
+        }
+        top[k] = dot;
+      }
+    }
+    const double threshold = std::max(top[4] / kPackScale - kKeepBelowFifth, kKeepFloor);
+    for (int i = 0; i < m; ++i)
+      if (dots[i] / kPackScale >= threshold) keep[i] = 1;
+  }
+  DescriptorScores out;
+  for (int i = 0; i < m; ++i)
+    if (keep[i]) out.references.push_back(i);
+  const int k = static_cast<int>(out.references.size());
+  if (k == 0) {
+    out.scores = cv::Mat::zeros(q, 0, CV_32F);
+    return out;
+  }
+  cv::Mat kept = cv::Mat::zeros(std::max(k, 128), 1024, CV_32F);
+  for (int j = 0; j < k; ++j) descriptors.row(out.references[j]).copyTo(kept.row(j));
+  cv::gemm(queries, kept, 1.0, cv::noArray(), 0.0, out.scores, cv::GEMM_2_T);
+  return out;
+}
+
+}  // namespace glyph_geometry
+
+namespace {
+
+constexpr int kEndReach = 65;
+constexpr int kShearPad = 14;
+constexpr double kShears[4] = {-0.3, -0.15, 0.15, 0.3};
+constexpr int kQueryChunk = 96;
+constexpr int kMaxWorkers = 8;
+constexpr double kMaxDistance = 0.26;
+constexpr double kMaxAspectLog = 0.9;
+constexpr size_t kCandidates = 5;
+constexpr int kMaxRegistrations = 4;
+
+using Candidate = std::pair<double, int>;  // (distance, reference)
+
+cv::Mat shearedCrop(const cv::Mat& crop, double shear) {
+  cv::Mat padded, warped;
+  cv::copyMakeBorder(crop, padded, kShearPad, kShearPad, kShearPad, kShearPad, cv::BORDER_CONSTANT, cv::Scalar(0));
+  const double c = padded.cols;
+  // Destination (x, y) reads source (x, y + s (x - (c - 1) / 2)).
+  const cv::Matx23d inverse(1, 0, 0, shear, 1, -shear * (c - 1) * 0.5);
+  cv::warpAffine(padded, warped, inverse, padded.size(), cv::INTER_LINEAR | cv::WARP_INVERSE_MAP,
+                 cv::BORDER_CONSTANT, cv::Scalar(0));
+  if (cv::countNonZero(warped) == 0) return cv::Mat();
+  return warped(cv::boundingRect(warped)).clone();
+}
+
+bool overlaps(const cv::Rect& a, const cv::Rect& b) { return (a & b).area() > 0; }
+
+}  // namespace
+
+void identify(const cv::Mat& gray, const cv::Mat& ink, std::vector<Row>& rows, std::vector<Glyph>& glyphs,
+              const glyph_geometry::Atlas& atlas) {
+  // Queries: the plain crop, and sheared crops near the row ends where
+  // curl shears the print most.
+  std::vector<Variant> variants;
+  std::vector<cv::Mat> descriptors;
+  for (size_t g = 0; g < glyphs.size(); ++g) {
+    const Glyph& glyph = glyphs[g];
+    const Row& row = rows[glyph.row];
+    const cv::Mat crop = ink(glyph.box);
+    descriptors.push_back(glyph_geometry::glyphDescriptor(crop));
+    variants.push_back({g, 0.0});
+    if (glyph.box.x < row.left + kEndReach || glyph.box.x + glyph.box.width > row.right - kEndReach) {
+      for (double s : kShears) {
+        const cv::Mat sheared = shearedCrop(crop, s);
+        if (sheared.empty()) continue;
+        descriptors.push_back(glyph_geometry::glyphDescriptor(sheared));
+        variants.push_back({g, s});
+      }
+    }
+  }
+
+  processingStage("glyph-search");
+  const int queries = static_cast<int>(variants.size());
+  std::vector<std::vector<Candidate>> perQuery(queries);
+  const int chunks = (queries + kQueryChunk - 1) / kQueryChunk;
+  processingParallelFor(
+      chunks,
+      [&](int chunk) {
+        processingCheckpoint();
+        const int begin = chunk * kQueryChunk;
+        const int end = std::min(queries, begin + kQueryChunk);
+        cv::Mat block(end - begin, 1024, CV_32F);
+        std::vector<double> aspects;
+        for (int i = begin; i < end; ++i) {
+          descriptors[i].copyTo(block.row(i - begin));
+          const cv::Rect& box = glyphs[variants[i].glyph].box;
+          aspects.push_back(static_cast<double>(box.width) / box.height);
+        }
+        const glyph_geometry::DescriptorScores scored = glyph_geometry::descriptorScores(
+            block, atlas.descriptors, atlas.packedDescriptors, aspects, atlas.aspectRatios);
+        for (int i = begin; i < end; ++i) {
+          std::vector<Candidate> list;
+          const float* s = scored.scores.ptr<float>(i - begin);
+          for (size_t j = 0; j < scored.references.size(); ++j) {
+            const double d = 1.0 - s[j];
+            const int r = scored.references[j];
+            const cv::Mat& image = atlas.references[r].image;
+            const double ratio = (static_cast<double>(image.cols) / image.rows) / aspects[i - begin];
+            if (d <= kMaxDistance && std::abs(std::log(ratio)) <= kMaxAspectLog) list.emplace_back(d, r);
+          }
+          const size_t keep = std::min(kCandidates, list.size());
+          std::partial_sort(list.begin(), list.begin() + keep, list.end());
+          list.resize(keep);
+          perQuery[i] = std::move(list);
+        }
+      },
+      kMaxWorkers);
+
+  std::vector<std::vector<Candidate>> perGlyph(glyphs.size());
+  for (int i = 0; i < queries; ++i) {
+    auto& list = perGlyph[variants[i].glyph];
+    list.insert(list.end(), perQuery[i].begin(), perQuery[i].end());
+  }
+
+  processingStage("glyph-register");
+  std::vector<Glyph> results(glyphs.size());
+  processingParallelFor(
+      static_cast<int>(glyphs.size()),
+      [&](int a) {
+        std::vector<Candidate>& pairs = perGlyph[a];
+        std::sort(pairs.begin(), pairs.end());
+        processingCheckpoint();
+        Glyph best = glyphs[a];
+        double bestCost = 1.0, otherCost = 1.0;
+        int bestCode = 0, registrations = 0;
+        std::set<int> seen;
+        const cv::Mat crop = gray(glyphs[a].box);
+        std::unique_ptr<PreparedGlyph> prepared;
+        for (const Candidate& pair : pairs) {
+          if (!seen.insert(pair.second).second) continue;
+          if (registrations == kMaxRegistrations) break;
+          if (!prepared) prepared = std::make_unique<PreparedGlyph>(crop);
+          const glyph_geometry::Reference& reference = atlas.references[pair.second];
+          const GlyphRegistration r = registerGlyph(crop, reference, *prepared);
+          ++registrations;
+          if (r.score < 0.92 || r.error > 0.035) continue;
+          const double cost = 0.5 * r.error + (1.0 - r.score);
+          const int code = reference.code;
+          if (cost < bestCost) {
+            if (code != bestCode) otherCost = bestCost;
+            best.reference = pair.second;
+            best.distance = pair.first;
+            std::copy(r.warp, r.warp + 6, best.warp);
+            best.error = r.error;
+            best.score = r.score;
+            bestCost = cost;
+            bestCode = code;
+          } else if (code != bestCode) {
+            otherCost = std::min(otherCost, cost);
+          }
+        }
+        if (best.reference >= 0 && bestCost <= 0.96 * otherCost) results[a] = best;
+      },
+      kMaxWorkers);
+
+  for (size_t g = 0; g < glyphs.size(); ++g) {
+    if (results[g].reference < 0) continue;
+    glyphs[g] = results[g];
+    rows[glyphs[g].row].glyphs.push_back(glyphs[g]);
+  }
+  for (Row& row : rows) {
+    std::stable_sort(row.glyphs.begin(), row.glyphs.end(),
+                     [](const Glyph& a, const Glyph& b) { return a.error < b.error; });
+    std::vector<Glyph> kept;
+    for (const Glyph& glyph : row.glyphs) {
+      bool free = true;
+      for (const Glyph& other : kept) free = free && !overlaps(glyph.box, other.box);
+      if (free) kept.push_back(glyph);
+    }
+    std::stable_sort(kept.begin(), kept.end(), [](const Glyph& a, const Glyph& b) { return a.box.x < b.box.x; });
+    row.glyphs = std::move(kept);
+  }
+}
+
+void identify(const cv::Mat& gray, const cv::Mat& ink, std::vector<Row>& rows, std::vector<Glyph>& glyphs) {
+  identify(gray, ink, rows, glyphs, glyph_geometry::systemGlyphAtlas());
+}
+
+}  // namespace varnel::bookscan

@@ -1,0 +1,758 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <random>
+#include <string>
+#include <vector>
+
+#include <opencv2/imgcodecs.hpp>
+#include <opencv2/imgproc.hpp>
+
+#include "bookscan/glyph_atlas.h"
+#include "bookscan/glyph_geometry_internal.h"
+#include "bookscan/processing.h"
+
+using namespace varnel::bookscan;
+using namespace varnel::bookscan::glyph_geometry;
+
+namespace {
+
+const detail::AtlasFonts& fonts() {
+  static const detail::AtlasFonts f = detail::systemAtlasFonts();
+  return f;
+}
+
+#define REQUIRE_FONTS()                                                   \
+  if (fonts().serif.name.empty() || fonts().sans.name.empty())            \
+  GTEST_SKIP() << "no serif or sans CJK face installed"
+
+const Reference* find(const Atlas& atlas, int code, int variant) {
+  for (const Reference& r : atlas.references)
+    if (r.code == code && r.variant == variant) return &r;
+  return nullptr;
+}
+
+// Paper with uneven light, fibre noise and a JPEG round trip, as a page
+// photographed and dewarped would look.
+cv::Mat paper(cv::Size size, unsigned seed) {
+  cv::Mat page(size, CV_32F);
+  for (int y = 0; y < size.height; ++y)
+    for (int x = 0; x < size.width; ++x)
+      page.at<float>(y, x) = 228.0f - 18.0f * static_cast<float>(x) / size.width -
+                             10.0f * static_cast<float>(y) / size.height;
+  cv::Mat noise(size, CV_32F);
+  cv::RNG rng(seed);
+  rng.fill(noise, cv::RNG::NORMAL, 0.0, 4.0);
+  cv::GaussianBlur(noise, noise, cv::Size(3, 3), 0.8);
+  page += noise;
+  cv::Mat out;
+  page.convertTo(out, CV_8U);
+  return out;
+}
+
+// Darkens `page` with the reference's ink scaled to `size`, top-left at `at`.
+cv::Rect stamp(cv::Mat& page, const Reference& reference, cv::Point at, cv::Size size, double strength = 0.8) {
+  cv::Mat ink;
+  cv::resize(reference.image, ink, size, 0, 0, cv::INTER_CUBIC);
+  const cv::Rect box(at, size);
+  cv::Mat roi = page(box);
+  for (int y = 0; y < size.height; ++y)
+    for (int x = 0; x < size.width; ++x) {
+      const double a = strength * ink.at<uchar>(y, x) / 255.0;
+      roi.at<uchar>(y, x) = cv::saturate_cast<uchar>(roi.at<uchar>(y, x) * (1.0 - a) + 25.0 * a);
+    }
+  return box;
+}
+
+cv::Mat jpeg(const cv::Mat& page) {
+  std::vector<uchar> bytes;
+  cv::imencode(".jpg", page, bytes, {cv::IMWRITE_JPEG_QUALITY, 88});
+  return cv::imdecode(bytes, cv::IMREAD_GRAYSCALE);
+}
+
+}  // namespace
+
+// ---- Atlas -------------------------------------------------------------------
+
+// First in the file: it must reach the process-wide atlas before anything
+// else builds it.
+TEST(GlyphAtlas, CancelledBuildThrowsAndTheNextCallBuilds) {
+  REQUIRE_FONTS();
+  const unsigned char cancelled = 1;
+  Control control;
+  control.cancelFlag = &cancelled;
+  {
+    ScopedControl scope(control);
+    EXPECT_THROW(systemGlyphAtlas(), ProcessingStopped);
+  }
+  EXPECT_GT(systemGlyphAtlas().references.size(), 18000u);
+}
+
+TEST(GlyphAtlas, CodeListIsTheGb2312HanziBlockInGbOrder) {
+  const std::vector<int> codes = detail::gb2312HanziCodes(nullptr);
+  ASSERT_EQ(codes.size(), 6763u);
+  EXPECT_EQ(codes.front(), 0x554A);
+  EXPECT_EQ(codes.back(), 0x9F44);
+  const std::vector<int> only = {0x9F44, 0x41, 0x56FD};
+  std::vector<int> sorted = only;
+  std::sort(sorted.begin(), sorted.end());
+  // GB order: U+56FD (guo, level 1) comes before U+9F44 (level 2).
+  EXPECT_EQ(detail::gb2312HanziCodes(&sorted), (std::vector<int>{0x56FD, 0x9F44}));
+  const std::vector<int> none;
+  EXPECT_TRUE(detail::gb2312HanziCodes(&none).empty());
+}
+
+TEST(GlyphAtlas, SystemAtlasHoldsThreeVariantsAnchoredAtGuo) {
+  REQUIRE_FONTS();
+  const Atlas& atlas = systemGlyphAtlas();
+  EXPECT_EQ(atlas.backend, "freetype-fontconfig");
+  EXPECT_EQ(atlas.fonts[0], fonts().serif.name);
+  EXPECT_EQ(atlas.fonts[1], fonts().serif.name);
+  EXPECT_EQ(atlas.fonts[2], fonts().sans.name);
+  ASSERT_GT(atlas.references.size(), 3u * 6000u);
+  ASSERT_EQ(atlas.descriptors.rows, static_cast<int>(atlas.references.size()));
+  ASSERT_EQ(atlas.aspectRatios.size(), atlas.references.size());
+  ASSERT_EQ(atlas.packedDescriptors.size(), atlas.descriptors.size());
+  for (size_t i = 1; i < atlas.references.size(); ++i)
+    ASSERT_LE(atlas.references[i - 1].variant, atlas.references[i].variant);
+  for (int variant = 0; variant < 3; ++variant) {
+    const Reference* guo = find(atlas, kAnchorCode, variant);
+    ASSERT_NE(guo, nullptr);
+    EXPECT_EQ(guo->centreX, 0.0);
+    EXPECT_EQ(guo->centreY, 0.0);
+  }
+  for (int code : {0x554A, 0x4E00, 0x6C34}) {
+    const Reference* plain = find(atlas, code, 0);
+    const Reference* bold = find(atlas, code, 1);
+    ASSERT_TRUE(plain && bold);
+    EXPECT_EQ(bold->image.cols, plain->image.cols + 2);
+    EXPECT_EQ(bold->image.rows, plain->image.rows + 2);
+    EXPECT_EQ(bold->centreX, plain->centreX);
+    EXPECT_GT(cv::countNonZero(bold->image), cv::countNonZero(plain->image));
+  }
+  // Yi (one stroke) sits well above its box centre relative to guo: the
+  // centres carry real font geometry, not the box alone.
+  const Reference* yi = find(atlas, 0x4E00, 0);
+  EXPECT_LT(yi->image.rows, 20);
+  EXPECT_NEAR(yi->centreY, 0.0, 12.0);
+  // The same atlas again, at once.
+  EXPECT_EQ(&systemGlyphAtlas(), &atlas);
+}
+
+TEST(GlyphAtlas, GuidedAtlasOfUnsortedDuplicatesEqualsTheSortedList) {
+  REQUIRE_FONTS();
+  const Atlas a = guidedMeasurementGlyphAtlas({0x6C34, 0x4E2D, 0x6C34, 0x41, 0x4E2D});
+  const Atlas b = guidedMeasurementGlyphAtlas({0x41, 0x4E2D, 0x6C34});
+  ASSERT_EQ(a.references.size(), 6u);
+  ASSERT_EQ(a.references.size(), b.references.size());
+  EXPECT_TRUE(a.descriptors.empty());
+  EXPECT_TRUE(a.aspectRatios.empty());
+  for (size_t i = 0; i < a.references.size(); ++i) {
+    EXPECT_EQ(a.references[i].code, b.references[i].code);
+    EXPECT_EQ(a.references[i].variant, static_cast<int>(i / 2));
+    EXPECT_EQ(cv::norm(a.references[i].image, b.references[i].image, cv::NORM_INF), 0.0);
+  }
+  EXPECT_TRUE(guidedMeasurementGlyphAtlas({}).references.empty());
+}
+
+TEST(GlyphAtlas, MissingFamilyGivesAnEmptyAtlasAndSubstitutesAreRefused) {
+  REQUIRE_FONTS();
+  detail::AtlasFonts noSerif;
+  noSerif.sans = fonts().sans;
+  const Atlas atlas = detail::build(true, nullptr, noSerif);
+  EXPECT_TRUE(atlas.references.empty());
+  EXPECT_TRUE(atlas.descriptors.empty());
+  EXPECT_EQ(atlas.backend, "freetype-fontconfig");
+  EXPECT_EQ(atlas.fonts[0], "");
+  EXPECT_EQ(atlas.fonts[1], "");
+  EXPECT_EQ(atlas.fonts[2], fonts().sans.name);
+  // A file that holds another face under the requested name is no match.
+  detail::FontFace impostor = fonts().sans;
+  impostor.name = "SimHei";
+  EXPECT_FALSE(detail::acceptableFace(impostor));
+  detail::FontFace missing = fonts().sans;
+  missing.file = "/nonexistent/font.ttc";
+  EXPECT_FALSE(detail::acceptableFace(missing));
+  EXPECT_TRUE(detail::acceptableFace(fonts().sans));
+}
+
+TEST(GlyphAtlas, DescriptorIsUnitOrZero) {
+  const cv::Mat zero = cv::Mat::zeros(20, 30, CV_8U);
+  const cv::Mat d0 = glyphDescriptor(zero);
+  ASSERT_EQ(d0.size(), cv::Size(1024, 1));
+  EXPECT_EQ(cv::countNonZero(d0), 0);
+  cv::Mat stroke = cv::Mat::zeros(40, 40, CV_8U);
+  cv::line(stroke, {5, 20}, {35, 20}, cv::Scalar(255), 3);
+  EXPECT_NEAR(cv::norm(glyphDescriptor(stroke)), 1.0, 1e-5);
+}
+
+// ---- Registration ------------------------------------------------------------
+
+namespace {
+
+cv::Mat darkCrop(const Reference& reference, cv::Size size, int shiftX = 0) {
+  cv::Mat ink;
+  cv::resize(reference.image, ink, size, 0, 0, cv::INTER_CUBIC);
+  cv::Mat shifted = cv::Mat::zeros(size, CV_8U);
+  const int w = size.width - std::abs(shiftX);
+  ink(cv::Rect(shiftX < 0 ? -shiftX : 0, 0, w, size.height))
+      .copyTo(shifted(cv::Rect(shiftX > 0 ? shiftX : 0, 0, w, size.height)));
+  cv::Mat crop = 235 - shifted * (200.0 / 255.0);
+  return crop;
+}
+
+}  // namespace
+
+TEST(GlyphRegistration, RecoversIdentityShiftAndStaysInBounds) {
+  REQUIRE_FONTS();
+  const Atlas atlas = guidedMeasurementGlyphAtlas({0x56FD, 0x6C34, 0x4E00});
+  const Reference* guo = find(atlas, 0x56FD, 0);
+  ASSERT_NE(guo, nullptr);
+  const cv::Size size(guo->image.cols, guo->image.rows);
+
+  const cv::Mat same = darkCrop(*guo, size);
+  const GlyphRegistration identity = registerGlyph(same, *guo, PreparedGlyph(same));
+  for (double w : identity.warp) EXPECT_NEAR(w, 0.0, 0.05);
+  EXPECT_GT(identity.score, 0.97);
+  EXPECT_LT(identity.error, 0.01);
+
+  const cv::Mat moved = darkCrop(*guo, size, 2);
+  const GlyphRegistration shift = registerGlyph(moved, *guo, PreparedGlyph(moved));
+  EXPECT_NEAR(shift.warp[3], 2.0, 0.3);
+  EXPECT_NEAR(shift.warp[0], 0.0, 0.3);
+  EXPECT_GT(shift.score, 0.95);
+
+  const double bound[6] = {4.0, 0.16, 0.35, 4.0, 0.16, 0.25};
+  const Reference* yi = find(atlas, 0x4E00, 2);
+  const Reference* water = find(atlas, 0x6C34, 0);
+  const cv::Mat other = darkCrop(*water, size);
+  const GlyphRegistration wrong = registerGlyph(other, *yi, PreparedGlyph(other));
+  for (int i = 0; i < 6; ++i) EXPECT_LE(std::abs(wrong.warp[i]), bound[i] + 1e-12) << i;
+  EXPECT_LT(wrong.score, 0.92);
+
+  const cv::Mat flat(size, CV_8U, cv::Scalar(200));
+  const GlyphRegistration none = registerGlyph(flat, *guo, PreparedGlyph(flat));
+  EXPECT_EQ(none.score, 0.0);
+}
+
+// ---- Search -------------------------------------------------------------------
+
+TEST(GlyphSearch, PrunedSearchKeepsNearTheFifthBestAndMatchesTheFullProduct) {
+  cv::RNG rng(7);
+  const int m = 300;
+  cv::Mat descriptors(m, 1024, CV_32F);
+  rng.fill(descriptors, cv::RNG::UNIFORM, 0.0, 1.0);
+  for (int i = 0; i < m; ++i) cv::normalize(descriptors.row(i), descriptors.row(i));
+  cv::Mat packed;
+  descriptors.convertTo(packed, CV_16S, 16384.0);
+  std::vector<double> aspects(m, 1.0);
+  aspects[11] = 3.0;  // too wide for a square query
+
+  cv::Mat queries;
+  descriptors.row(40).copyTo(queries);
+  queries.push_back(descriptors.row(11));
+  const DescriptorScores pruned = descriptorScores(queries, descriptors, packed, {1.0, 1.0}, aspects);
+  const DescriptorScores full = descriptorScores(queries, descriptors, cv::Mat(), {1.0, 1.0}, aspects);
+  ASSERT_EQ(full.references.size(), static_cast<size_t>(m));
+  ASSERT_FALSE(pruned.references.empty());
+  EXPECT_LT(pruned.references.size(), static_cast<size_t>(m));
+  EXPECT_GE(pruned.scores.rows, 2);
+  EXPECT_GE(pruned.scores.cols, 128);
+  EXPECT_TRUE(std::is_sorted(pruned.references.begin(), pruned.references.end()));
+  // Row 40 is kept for its own query; row 11 fails the aspect test even for
+  // an identical query.
+  EXPECT_NE(std::find(pruned.references.begin(), pruned.references.end(), 40), pruned.references.end());
+  EXPECT_EQ(std::find(pruned.references.begin(), pruned.references.end(), 11), pruned.references.end());
+  for (size_t j = 0; j < pruned.references.size(); ++j) {
+    const int r = pruned.references[j];
+    EXPECT_NEAR(pruned.scores.at<float>(0, static_cast<int>(j)), full.scores.at<float>(0, r), 1e-5);
+  }
+  // Small atlases are scored in full.
+  const DescriptorScores small = descriptorScores(queries, descriptors.rowRange(0, 100),
+                                                  packed.rowRange(0, 100), {1.0, 1.0},
+                                                  std::vector<double>(100, 1.0));
+  EXPECT_EQ(small.references.size(), 100u);
+  EXPECT_EQ(small.scores.size(), cv::Size(100, 2));
+}
+
+TEST(GlyphSearch, IdentifiesDrawnHanziAndDropsOverlaps) {
+  REQUIRE_FONTS();
+  const Atlas& atlas = systemGlyphAtlas();
+  const std::vector<int> codes = {0x6C34, 0x5927, 0x4E2D, 0x56FD, 0x4EBA, 0x5B66, 0x5929, 0x6587};
+  cv::Mat page = paper(cv::Size(1000, 200), 3);
+  std::vector<cv::Rect> boxes;
+  int x = 120;
+  for (size_t i = 0; i < codes.size(); ++i) {
+    const Reference* ref = find(atlas, codes[i], i % 2 ? 2 : 0);
+    ASSERT_NE(ref, nullptr);
+    const cv::Size size(ref->image.cols * 44 / 60, ref->image.rows * 44 / 60);
+    const int top = 80 + (44 - size.height) / 2;
+    boxes.push_back(stamp(page, *ref, {x, top}, size));
+    x += 60;
+  }
+  page = jpeg(page);
+  cv::Mat ink;
+  cv::threshold(page, ink, 0, 255, cv::THRESH_BINARY_INV | cv::THRESH_OTSU);
+  std::vector<Row> rows = {Row{70, 134, 100, 600, {}}};
+  std::vector<Glyph> glyphs;
+  for (const cv::Rect& box : boxes) glyphs.push_back(Glyph{box, 0});
+  // A candidate overlapping the first glyph, one pixel larger on each side.
+  glyphs.push_back(Glyph{cv::Rect(boxes[0].x - 1, boxes[0].y - 1, boxes[0].width + 2, boxes[0].height + 2), 0});
+  identify(page, ink, rows, glyphs);
+  int right = 0;
+  for (size_t i = 0; i < codes.size(); ++i)
+    if (glyphs[i].reference >= 0 && atlas.references[glyphs[i].reference].code == codes[i]) ++right;
+  EXPECT_GE(right, 7);
+  for (const Glyph& g : glyphs)
+    if (g.reference >= 0) {
+      EXPECT_GE(g.score, 0.92);
+      EXPECT_LE(g.error, 0.035);
+    }
+  ASSERT_FALSE(rows[0].glyphs.empty());
+  for (size_t i = 1; i < rows[0].glyphs.size(); ++i) {
+    EXPECT_LT(rows[0].glyphs[i - 1].box.x, rows[0].glyphs[i].box.x);
+    EXPECT_EQ((rows[0].glyphs[i - 1].box & rows[0].glyphs[i].box).area(), 0);
+  }
+}
+
+// ---- Rows ------------------------------------------------------------------------
+
+TEST(GlyphRows, BandsKeepTheirHeightPositionAndSpanRules) {
+  struct Case {
+    const char* what;
+    int top, height, left, width;
+    bool kept;
+  };
+  const Case cases[] = {
+      {"ordinary band", 300, 40, 200, 400, true},
+      {"16 rows", 300, 16, 200, 400, true},
+      {"15 rows", 300, 15, 200, 400, false},
+      {"100 rows", 300, 100, 200, 400, true},
+      {"101 rows", 300, 101, 200, 400, false},
+      {"starts at 2.5 %", 25, 30, 200, 400, false},
+      {"ends at 96 %", 930, 30, 200, 400, false},
+      {"span 101", 300, 30, 200, 102, true},
+      {"span 100", 300, 30, 200, 101, false},
+  };
+  for (const Case& c : cases) {
+    cv::Mat ink = cv::Mat::zeros(1000, 1000, CV_8U);
+    ink(cv::Rect(c.left, c.top, c.width, c.height)).setTo(255);
+    // Ink in the side margins neither opens bands nor widens rows.
+    ink(cv::Rect(0, 500, 39, 30)).setTo(255);
+    ink(cv::Rect(962, c.top, 38, c.height)).setTo(255);
+    const std::vector<GeometryRowBounds> rows = findGeometryRows(ink);
+    ASSERT_EQ(rows.size(), c.kept ? 1u : 0u) << c.what;
+    if (!c.kept) continue;
+    EXPECT_EQ(rows[0].top, c.top) << c.what;
+    EXPECT_EQ(rows[0].bottom, c.top + c.height) << c.what;
+    EXPECT_EQ(rows[0].left, c.left) << c.what;
+    EXPECT_EQ(rows[0].right, c.left + c.width - 1) << c.what;
+  }
+  // A band open at the last row closes below 96 % and is dropped.
+  cv::Mat open = cv::Mat::zeros(1000, 1000, CV_8U);
+  open(cv::Rect(200, 970, 400, 30)).setTo(255);
+  EXPECT_TRUE(findGeometryRows(open).empty());
+}
+
+TEST(GlyphRows, WrongMaskTypeIsAnAssertion) {
+  try {
+    findGeometryRows(cv::Mat::zeros(100, 100, CV_8UC3));
+    FAIL() << "no assertion";
+  } catch (const cv::Exception& e) {
+    EXPECT_EQ(e.code, cv::Error::StsAssert);
+    EXPECT_EQ(e.err, "ink.type() == CV_8UC1");
+    EXPECT_EQ(e.func, "findGeometryRows");
+  }
+}
+
+TEST(GlyphRows, WorkerSettingTable) {
+  struct Case {
+    unsigned threads;
+    const char* setting;
+    int workers;
+  };
+  const Case cases[] = {
+      {4, nullptr, 1},  {8, nullptr, 2}, {12, nullptr, 3}, {16, nullptr, 8}, {0, nullptr, 1},
+      {4, "4", 4},      {4, " 4", 4},    {4, "0", 1},      {4, "9", 1},      {4, "4a", 1},
+      {4, "", 1},       {4, "abc", 1},   {16, "+2", 2},    {16, "-3", 8},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(guidedMeasurementWorkers(c.threads, c.setting), c.workers)
+        << c.threads << " '" << (c.setting ? c.setting : "(unset)") << "'";
+}
+
+// ---- Guided measurement --------------------------------------------------------------
+
+TEST(GuidedMeasurement, MeasuresDrawnGlyphsOfTheirOwnCharacter) {
+  REQUIRE_FONTS();
+  const std::vector<int> codes = {0x5929, 0x5730, 0x7384, 0x9EC4, 0x5B87, 0x5B99};
+  const Atlas atlas = guidedMeasurementGlyphAtlas(codes);
+  cv::Mat page = paper(cv::Size(700, 160), 11);
+  std::vector<GeometryGlyphGuide> guides;
+  int x = 60;
+  for (size_t i = 0; i < codes.size(); ++i) {
+    const Reference* ref = find(atlas, codes[i], static_cast<int>(i % 3));
+    ASSERT_NE(ref, nullptr);
+    const cv::Size size(ref->image.cols * 3 / 4, ref->image.rows * 3 / 4);
+    const cv::Rect box = stamp(page, *ref, {x, 60}, size);
+    guides.push_back({static_cast<int32_t>(i + 1), codes[i], box, 0.5});
+    x += 95;
+  }
+  guides.push_back({9, 'A', cv::Rect(10, 10, 30, 30), 0.0});
+  page = jpeg(page);
+  const std::vector<GeometryGlyphMeasurement> out = measureGeometryGlyphs(page, guides);
+  ASSERT_EQ(out.size(), guides.size());
+  for (size_t i = 0; i < codes.size(); ++i) {
+    SCOPED_TRACE(i);
+    ASSERT_TRUE(out[i].found);
+    EXPECT_EQ(out[i].row, guides[i].row);
+    EXPECT_EQ(out[i].code, codes[i]);
+    EXPECT_EQ(out[i].box, guides[i].box);
+    EXPECT_EQ(atlas.references[out[i].reference].code, codes[i]);
+    EXPECT_GE(out[i].score, 0.9);
+    EXPECT_LE(out[i].error, 0.04);
+    EXPECT_EQ(out[i].referenceWidth, atlas.references[out[i].reference].image.cols);
+  }
+  EXPECT_FALSE(out.back().found);
+  EXPECT_EQ(out.back().code, 0);
+  EXPECT_EQ(out.back().reference, -1);
+  EXPECT_TRUE(measureGeometryGlyphs(page, {}).empty());
+}
+
+TEST(GuidedMeasurement, InvalidBoxesAndTypesAreErrors) {
+  const cv::Mat page(100, 100, CV_8U, cv::Scalar(220));
+  for (const cv::Rect& box : {cv::Rect(90, 10, 20, 20), cv::Rect(10, 10, 0, 5), cv::Rect(-1, 0, 5, 5)}) {
+    try {
+      measureGeometryGlyphs(page, {{0, 0x56FD, box, 0.0}});
+      FAIL() << "accepted " << box;
+    } catch (const std::runtime_error& e) {
+      EXPECT_STREQ(e.what(), "Invalid guided glyph bounds");
+    }
+  }
+  try {
+    measureGeometryGlyphs(cv::Mat(100, 100, CV_8UC3), {});
+    FAIL() << "no assertion";
+  } catch (const cv::Exception& e) {
+    EXPECT_EQ(e.code, cv::Error::StsAssert);
+    EXPECT_EQ(e.err, "gray.type() == CV_8UC1");
+    EXPECT_EQ(e.func, "measureGeometryGlyphs");
+  }
+}
+
+// ---- Field limiter --------------------------------------------------------------------
+
+#include "bookscan/glyph_field_limiter.h"
+
+namespace {
+
+// The stage's field shape for a 1600 x 2000 page.
+cv::Mat glyphField(const std::function<cv::Vec2f(double x, double y)>& displacement) {
+  cv::Mat field(1000, 1600, CV_32FC2);
+  for (int i = 0; i < field.rows; ++i)
+    for (int j = 0; j < field.cols; ++j) field.at<cv::Vec2f>(i, j) = displacement(j, i * 1999.0 / 999.0);
+  return field;
+}
+
+}  // namespace
+
+TEST(GlyphFieldLimiter, SmoothFieldPassesUnchanged) {
+  const cv::Size page(1600, 2000);
+  const cv::Mat field = glyphField([](double x, double y) {
+    return cv::Vec2f(0.0f, static_cast<float>(6.0 * std::sin(x / 1599.0 * CV_PI) * std::sin(y / 1999.0 * CV_PI)));
+  });
+  const LimitedGlyphField limited = limitGlyphField(field, page);
+  ASSERT_FALSE(limited.map.empty());
+  EXPECT_EQ(limited.limiterPasses, 0);
+  EXPECT_EQ(limited.strengthMin, 1.0);
+  EXPECT_EQ(limited.strengthMedian, 1.0);
+  EXPECT_EQ(limited.limitedFraction, 0.0);
+  EXPECT_NEAR(limited.maxDisplacement, 6.0, 0.05);
+  EXPECT_NEAR(limited.minimumArea, 1.0, 0.02);
+  // Interior vertex (500, 800): page (800, ~1000) moved down by ~6 px.
+  const cv::Vec2f v = limited.map.at<cv::Vec2f>(500, 800);
+  EXPECT_NEAR(v[0], 2.0 * 800 / 1599 - 1, 1e-6);
+  EXPECT_NEAR(v[1], 2.0 * 500 / 999 - 1 + 2.0 * field.at<cv::Vec2f>(500, 800)[1] / 1999, 1e-6);
+  const auto at = vectorAt(field, 800.0, 500 * 1999.0 / 999.0, page);
+  EXPECT_NEAR(at.second, field.at<cv::Vec2f>(500, 800)[1], 1e-5);
+}
+
+TEST(GlyphFieldLimiter, LocalFoldIsDampedOnlyAroundIt) {
+  const cv::Size page(1600, 2000);
+  // A narrow horizontal squeeze: neighbouring columns cross over near x = 400.
+  const cv::Mat field = glyphField([](double x, double y) {
+    const double bump = std::exp(-std::pow((x - 400) / 4.0, 2) - std::pow((y - 1000) / 80.0, 2));
+    return cv::Vec2f(static_cast<float>(-12.0 * bump * (x - 400) / 4.0), 0.0f);
+  });
+  const LimitedGlyphField limited = limitGlyphField(field, page);
+  ASSERT_FALSE(limited.map.empty());
+  EXPECT_GT(limited.limiterPasses, 0);
+  EXPECT_LE(limited.limiterPasses, 18);
+  EXPECT_GT(limited.minimumArea, 0.08);
+  EXPECT_LT(limited.strengthMin, 1.0);
+  EXPECT_GT(limited.strengthMin, 0.0);
+  EXPECT_GT(limited.limitedFraction, 0.0);
+  EXPECT_LT(limited.limitedFraction, 0.05);
+  EXPECT_EQ(limited.strength.at<float>(100, 1200), 1.0f);
+  EXPECT_LT(limited.strength.at<float>(500, 400), 1.0f);
+  // The border never moves.
+  EXPECT_FLOAT_EQ(limited.map.at<cv::Vec2f>(0, 400)[0], static_cast<float>(2.0 * 400 / 1599 - 1));
+}
+
+TEST(GlyphFieldLimiter, UnfixableAndInvalidFieldsGiveNoMap) {
+  const cv::Size page(1600, 2000);
+  const cv::Mat wild = glyphField([](double x, double y) {
+    const bool inside = std::abs(x - 800) < 40 && std::abs(y - 1000) < 60;
+    return cv::Vec2f(inside ? ((static_cast<int>(x) % 2) ? 1e7f : -1e7f) : 0.0f, 0.0f);
+  });
+  const LimitedGlyphField unsafe = limitGlyphField(wild, page);
+  EXPECT_TRUE(unsafe.map.empty());
+  EXPECT_EQ(unsafe.limiterPasses, 18);
+
+  cv::Mat infinite = cv::Mat::zeros(321, 1600, CV_32FC2);
+  infinite.at<cv::Vec2f>(100, 100)[1] = std::numeric_limits<float>::infinity();
+  const LimitedGlyphField refused = limitGlyphField(infinite, cv::Size(1600, 640));
+  EXPECT_TRUE(refused.map.empty());
+  EXPECT_TRUE(refused.strength.empty());
+  EXPECT_EQ(refused.limiterPasses, 0);
+  EXPECT_TRUE(limitGlyphField(cv::Mat::zeros(10, 10, CV_32F), cv::Size(100, 100)).map.empty());
+  EXPECT_TRUE(limitGlyphField(cv::Mat::zeros(10, 10, CV_32FC2), cv::Size(1, 100)).map.empty());
+}
+
+// ---- Refinement stage ---------------------------------------------------------------------
+
+#include "bookscan/glyph_geometry.h"
+
+namespace {
+
+constexpr const char* kStageStatus =
+    "automatic system-font affine registration; blocked scale fit; source-gray verified short-line fallback; "
+    "source-gray limiter shear rejection; local area-limited field; proposal metrics are not independent validation";
+
+// A 1600 px wide page of serif hanzi rows set on a common baseline, bent by
+// a parabolic bow (rows sag by `bow` px at the centre), photographed look.
+cv::Mat hanziPage(int lines, double bow, cv::Size size = cv::Size(1600, 1500)) {
+  const Atlas& atlas = systemGlyphAtlas();
+  cv::Mat flat = paper(size, 21);
+  const double scale = 0.72;
+  int code = 40;
+  for (int r = 0; r < lines; ++r) {
+    const double baseY = 160 + r * 95;
+    for (int c = 0; c < 24; ++c, code += 7) {
+      const Reference& ref = atlas.references[code % 6000];
+      // Sub-pixel placement: the ink centre lands exactly where the font puts it.
+      const double cx = 140 + c * 55 + ref.centreX * scale, cy = baseY + ref.centreY * scale;
+      const cv::Rect cell(static_cast<int>(cx) - 50, static_cast<int>(cy) - 50, 100, 100);
+      const cv::Matx23d place(scale, 0, cx - cell.x - (ref.image.cols - 1) * 0.5 * scale, 0, scale,
+                              cy - cell.y - (ref.image.rows - 1) * 0.5 * scale);
+      cv::Mat ink;
+      cv::warpAffine(ref.image, ink, place, cell.size(), cv::INTER_AREA, cv::BORDER_CONSTANT, cv::Scalar(0));
+      cv::Mat roi = flat(cell);
+      for (int y = 0; y < ink.rows; ++y)
+        for (int x = 0; x < ink.cols; ++x) {
+          const double a = 0.9 * ink.at<uchar>(y, x) / 255.0;
+          roi.at<uchar>(y, x) = cv::saturate_cast<uchar>(roi.at<uchar>(y, x) * (1.0 - a) + 25.0 * a);
+        }
+    }
+  }
+  cv::Mat mapX(size, CV_32F), mapY(size, CV_32F);
+  for (int y = 0; y < size.height; ++y)
+    for (int x = 0; x < size.width; ++x) {
+      const double t = (x - 800.0) / 800.0;
+      mapX.at<float>(y, x) = static_cast<float>(x);
+      mapY.at<float>(y, x) = static_cast<float>(y - bow * (1 - t * t));
+    }
+  cv::Mat bent, bgr;
+  cv::remap(flat, bent, mapX, mapY, cv::INTER_LINEAR, cv::BORDER_REPLICATE);
+  cv::cvtColor(jpeg(bent), bgr, cv::COLOR_GRAY2BGR);
+  return bgr;
+}
+
+// Mean over the text rows of (ink centre y at the page centre) minus (ink
+// centre y near both ends): the remaining sag.
+double meanSag(const cv::Mat& bgr, int lines) {
+  cv::Mat gray, ink;
+  cv::cvtColor(bgr, gray, cv::COLOR_BGR2GRAY);
+  cv::threshold(gray, ink, 0, 255, cv::THRESH_BINARY_INV | cv::THRESH_OTSU);
+  auto centreY = [&](int x0, int x1, double y0, double y1) {
+    const cv::Moments m = cv::moments(ink(cv::Rect(x0, static_cast<int>(y0), x1 - x0, static_cast<int>(y1 - y0))), true);
+    return m.m00 > 0 ? y0 + m.m01 / m.m00 : y0;
+  };
+  double sum = 0;
+  for (int r = 0; r < lines; ++r) {
+    const double y0 = 160 + r * 95 - 40, y1 = y0 + 90;
+    const double mid = centreY(690, 910, y0, y1);
+    const double ends = 0.5 * (centreY(180, 400, y0, y1) + centreY(1200, 1420, y0, y1));
+    sum += mid - ends;
+  }
+  return sum / lines;
+}
+
+cv::Mat renderThrough(const cv::Mat& bgr, const cv::Mat& mesh) {
+  cv::Mat full;
+  cv::resize(mesh, full, bgr.size(), 0, 0, cv::INTER_LINEAR);
+  std::vector<cv::Mat> xy;
+  cv::split(full, xy);
+  xy[0] = (xy[0] + 1) * ((bgr.cols - 1) / 2.0);
+  xy[1] = (xy[1] + 1) * ((bgr.rows - 1) / 2.0);
+  cv::Mat out;
+  cv::remap(bgr, out, xy[0], xy[1], cv::INTER_LINEAR, cv::BORDER_REPLICATE);
+  return out;
+}
+
+}  // namespace
+
+TEST(GlyphGeometryStage, RefusesPagesOutsideTheSizeRange) {
+  for (const cv::Size size : {cv::Size(1599, 1000), cv::Size(1601, 1000), cv::Size(1600, 639), cv::Size(1600, 4001)}) {
+    const TextLineRefinement r = refineGlyphGeometry(cv::Mat(size, CV_8UC3, cv::Scalar(230, 230, 230)), 1);
+    EXPECT_FALSE(r.applied) << size;
+    EXPECT_EQ(r.status, "not-attempted");
+    EXPECT_EQ(r.note, "system-glyph-geometry-v8: insufficient automatic evidence") << size;
+  }
+  EXPECT_EQ(refineGlyphGeometry(cv::Mat(1000, 1600, CV_8UC1, cv::Scalar(230)), 1).note,
+            "system-glyph-geometry-v8: insufficient automatic evidence");
+}
+
+TEST(GlyphGeometryStage, BentHanziRowsAreStraightened) {
+  REQUIRE_FONTS();
+  const int lines = 12;
+  const cv::Mat page = hanziPage(lines, 7.0);
+  const double before = meanSag(page, lines);
+  ASSERT_GT(before, 2.0);
+  for (int side : {1, -1}) {
+    SCOPED_TRACE(side);
+    const TextLineRefinement r = refineGlyphGeometry(page, side);
+    ASSERT_TRUE(r.applied) << r.note;
+    EXPECT_EQ(r.status, kStageStatus);
+    EXPECT_TRUE(r.alignmentModel);
+    EXPECT_EQ(r.mesh.type(), CV_32FC2);
+    EXPECT_EQ(r.mesh.size(), cv::Size(1600, 750));
+    EXPECT_GE(r.correctedRows, 6);
+    EXPECT_EQ(r.note.rfind("system-glyph-geometry-v8 automatic rows=", 0), 0u) << r.note;
+    EXPECT_NE(r.note.find(" backend=freetype-fontconfig fonts=" + fonts().serif.name + "," + fonts().sans.name),
+              std::string::npos);
+    EXPECT_GT(r.displacement, 3.0);
+    const double after = meanSag(renderThrough(page, r.mesh), lines);
+    EXPECT_LT(std::abs(after), 0.5 * before) << "before " << before << " after " << after;
+  }
+}
+
+TEST(GlyphGeometryStage, StraightTextIsLeftAlone) {
+  REQUIRE_FONTS();
+  const TextLineRefinement r = refineGlyphGeometry(hanziPage(12, 0.0), 0);
+  EXPECT_FALSE(r.applied) << r.note;
+  EXPECT_TRUE(r.mesh.empty());
+  EXPECT_EQ(r.status, "not-attempted");
+}
+
+// ---- Row models ---------------------------------------------------------------------------
+
+TEST(GlyphRowModels, SharedStatistics) {
+  EXPECT_EQ(percentile({4, 1, 3, 2}, 0.5), 2.5);
+  EXPECT_EQ(percentile({}, 0.5), 0.0);
+  EXPECT_EQ(percentile({7}, 0.5), 7.0);
+
+  std::vector<double> trend = {42.0};
+  const std::vector<double> x7 = {0, 1, 2, 3, 4, 5, 6};
+  EXPECT_FALSE(scaleTrend(x7, {0, 0.1, 0.2, 0.3, 0.4, 0.5, 0.6}, trend));
+  std::vector<double> x(20), flat(20), curved(20);
+  for (int i = 0; i < 20; ++i) {
+    x[i] = -1 + i / 10.0;
+    flat[i] = 0.01 * ((i % 3) - 1);
+    curved[i] = 0.2 * x[i] * x[i] - 0.1 * x[i] + 0.003 * ((i % 2) ? 1 : -1);
+  }
+  EXPECT_FALSE(scaleTrend(x, flat, trend));
+  EXPECT_EQ(trend, std::vector<double>{42.0});
+  ASSERT_TRUE(scaleTrend(x, curved, trend));
+  ASSERT_EQ(trend.size(), 20u);
+  for (int i = 0; i < 20; ++i) EXPECT_NEAR(trend[i], curved[i], 0.01);
+
+  // Aspect map: glyphs growing wider along the row are evened out; small
+  // moves are no model, large ones are capped at 32 px.
+  Row row{100, 140, 100, 1500, {}};
+  std::vector<double> map;
+  EXPECT_FALSE(aspectMap(row, {200, 800, 1400}, {0.0, 0.0001, 0.0002}, 0.0001, map));
+  EXPECT_TRUE(map.empty());
+  ASSERT_TRUE(aspectMap(row, {200, 800, 1400}, {-0.25, 0.0, 0.25}, 0.0, map));
+  ASSERT_EQ(map.size(), 1600u);
+  double largest = 0;
+  for (int i = 0; i < 1600; ++i) largest = std::max(largest, std::abs(map[i] - i));
+  EXPECT_NEAR(largest, 32.0, 1e-6);
+  EXPECT_EQ(map[0], 0.0);
+  EXPECT_EQ(map[1599], 1599.0);
+  for (int i = 1; i < 1600; ++i) ASSERT_GT(map[i], map[i - 1]);
+}
+
+namespace {
+
+// A row of well-registered serif glyphs on one level, 0.72 of atlas size.
+Row syntheticRow(const Atlas& atlas, int top, int count, double shear) {
+  Row row;
+  row.top = top;
+  row.bottom = top + 46;
+  for (int c = 0; c < count; ++c) {
+    const int index = 200 + 13 * c;
+    const Reference& ref = atlas.references[index];
+    Glyph g;
+    g.reference = index;
+    const double cy = top + 23 + ref.centreY * 0.72;
+    g.box = cv::Rect(300 + 55 * c, static_cast<int>(std::lround(cy - (ref.image.rows * 0.72 - 1) / 2)),
+                     static_cast<int>(std::lround(ref.image.cols * 0.72)),
+                     static_cast<int>(std::lround(ref.image.rows * 0.72)));
+    g.warp[5] = shear;
+    g.score = 0.98;
+    g.error = 0.01;
+    row.glyphs.push_back(g);
+  }
+  row.left = row.glyphs.front().box.x;
+  row.right = row.glyphs.back().box.br().x - 1;
+  return row;
+}
+
+}  // namespace
+
+TEST(GlyphRowModels, BuildFieldsRowsWithAndWithoutEvidence) {
+  REQUIRE_FONTS();
+  const Atlas& atlas = systemGlyphAtlas();
+  double squares = -1.0;
+  int count = -1;
+  const cv::Mat gray(1000, 1600, CV_8U, cv::Scalar(230)), ink = cv::Mat::zeros(1000, 1600, CV_8U);
+  EXPECT_TRUE(buildFields({}, 1, squares, count, gray, ink).empty());
+  EXPECT_EQ(squares, -1.0);
+  EXPECT_EQ(count, -1);
+
+  squares = 0.0;
+  count = 0;
+  const std::vector<Row> rows = {syntheticRow(atlas, 200, 2, 0.05), syntheticRow(atlas, 300, 12, 0.05)};
+  const std::vector<RowField> fields = buildFields(rows, 0, squares, count, gray, ink);
+  ASSERT_EQ(fields.size(), 2u);
+  // Too few glyphs: no knots, identity map, band of the row widened by 4.
+  EXPECT_TRUE(fields[0].knotX.empty());
+  EXPECT_EQ(fields[0].top, 196);
+  EXPECT_EQ(fields[0].bottom, 250);
+  EXPECT_EQ(fields[0].sourceX[1234], 1234.0);
+  EXPECT_FALSE(fields[0].localShear || fields[0].endpointRow || fields[0].horizontalAspect);
+  // Without a side, no horizontal correction: the shear profile exists but
+  // every shear knot is 0.
+  const RowField& f = fields[1];
+  EXPECT_EQ(f.knotX.size(), 24u);
+  EXPECT_EQ(count, 12);
+  EXPECT_LT(std::sqrt(squares / count), 1.0);
+  EXPECT_TRUE(f.localShear);
+  EXPECT_FALSE(f.endpointRow);
+  for (double s : f.shear) EXPECT_EQ(s, 0.0);
+  for (double r : f.scaleRatio) EXPECT_NEAR(r, 1.0, 1e-9);
+  for (size_t k = 0; k < f.knotX.size(); ++k) EXPECT_NEAR(f.measuredY[k], f.referenceY[k], 1.0);
+
+  // With a side the same row carries its shear.
+  squares = 0.0;
+  count = 0;
+  const std::vector<RowField> sided = buildFields(rows, 1, squares, count, gray, ink);
+  for (double s : sided[1].shear) EXPECT_NEAR(s, 0.05, 1e-12);
+  const RowField::Column c = rowColumn(sided[1], 800, 1);
+  EXPECT_NEAR(c.shear, 0.05, 1e-12);
+  EXPECT_NEAR(c.weight, 1.0, 1e-12);
+  EXPECT_EQ(c.endpointWeight, 0.0);
+  EXPECT_NEAR(rowColumn(sided[1], 1300, 1).endpointWeight, 1.0, 1e-12);
+  EXPECT_NEAR(rowColumn(sided[1], 300, -1).endpointWeight, 1.0, 1e-12);
+}

@@ -1,0 +1,29 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+
+#include "bookpipeline/pipeline_fixture.h"
+#include "bookscan/glyph_atlas.h"
+#include "bookscan/pipeline_stages.h"
+
+using namespace varnel::bookscan;
+using namespace pipeline_fixture;
+
+// The pipeline's own stage table: processing a spread with the warm-up on
+// leaves the process-wide atlas built for the first glyph stage.
+TEST(GlyphWarmup, ProcessingBuildsTheSystemAtlas) {
+  if (glyph_geometry::detail::systemAtlasFonts().serif.name.empty())
+    GTEST_SKIP() << "no CJK serif face installed";
+  PipelineConfig config;
+  config.glyphWarmup = true;
+  BookPipeline pipeline(config);
+  const ProcessResult result = pipeline.process(creasedSpread().image, Layout::Automatic, &detectedSpread());
+  EXPECT_TRUE(result.success) << result.message;
+
+  const auto start = std::chrono::steady_clock::now();
+  const glyph_geometry::Atlas& atlas = glyph_geometry::systemGlyphAtlas();
+  const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+  EXPECT_LT(ms, 50.0);
+  EXPECT_GT(atlas.references.size(), 18000u);
+  EXPECT_EQ(&atlas, &glyph_geometry::systemGlyphAtlas());
+}
