@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "bookscan/native/surface_rasterization.h"
 #include "bookscan/native/v5_fields.h"
 
 namespace {
@@ -21,6 +22,7 @@ void writeList(cv::FileStorage& fs, const char* key, const std::vector<double>& 
 
 // Both fields and a gain profile over a 2000 x 3000 page.
 void BM_ComposeFields(benchmark::State& state) {
+  cv::setNumThreads(1);  // the per-page budget is for one core
   std::vector<double> cx = {0, 6, -4, 7, 3, -5, 4, 2, 0};
   std::vector<double> cy(153);
   for (int i = 0; i < 9; ++i)
@@ -46,6 +48,7 @@ BENCHMARK(BM_ComposeFields)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // 1200 glyphs in 30 bowed and unevenly spaced rows, 240 of them held out.
 void BM_FitV5Fields(benchmark::State& state) {
+  cv::setNumThreads(1);  // the per-page budget is for one core
   cv::FileStorage fs("in.json", cv::FileStorage::WRITE | cv::FileStorage::MEMORY | cv::FileStorage::FORMAT_JSON);
   fs << "width" << kW << "height" << kH << "multicolumn" << 0 << "glyphs" << "[";
   for (int r = 0; r < 30; ++r)
@@ -65,6 +68,38 @@ void BM_FitV5Fields(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_FitV5Fields)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// A surface of 9 control columns and 20 row segments over 2000 x 3000.
+void BM_RasterizeSurface(benchmark::State& state) {
+  cv::setNumThreads(1);  // the per-page budget is for one core
+  const int n = 9, R = 21;
+  cv::FileStorage fs("s.json", cv::FileStorage::WRITE | cv::FileStorage::MEMORY | cv::FileStorage::FORMAT_JSON);
+  fs << "width" << kW << "height" << kH << "left" << 40.0 << "span" << 1920.0;
+  std::vector<double> knots = {0, 0, 0, 0};
+  for (int i = 1; i <= n - 4; ++i) knots.push_back(double(i) / (n - 3));
+  knots.insert(knots.end(), 4, 1.0);
+  std::vector<double> rows;
+  for (int i = 0; i < R; ++i) rows.push_back(std::round((kH - 1) * double(i) / (R - 1)));
+  rows.back() = kH - 1;
+  const std::size_t P = 2 * n * (R - 1);
+  std::vector<double> c(4 * P, 0.0);
+  for (int s = 0; s + 1 < R; ++s)
+    for (int j = 0; j < n; ++j) {
+      const std::size_t at = s * 2 * n + 2 * j;
+      c[2 * P + at + 1] = 1.0;
+      c[3 * P + at] = 100 + 220.0 * j + 3 * std::sin(s * 0.3);
+      c[3 * P + at + 1] = rows[s] + 5 * std::sin(j * 0.5);
+    }
+  writeList(fs, "knots", knots);
+  writeList(fs, "rows", rows);
+  writeList(fs, "coefficients", c);
+  const std::string text = fs.releaseAndGetString();
+  for (auto _ : state) {
+    cv::FileStorage doc(text, cv::FileStorage::READ | cv::FileStorage::MEMORY);
+    benchmark::DoNotOptimize(rasterizeSurface(doc));
+  }
+}
+BENCHMARK(BM_RasterizeSurface)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

@@ -1,3 +1,4 @@
+#include "bookscan/finger_models.h"
 #include "bookscan/stamp_detector.h"
 #include "common/boundary.h"
 #include "device/device_manager.h"
@@ -34,8 +35,8 @@ FOLICA_API int folica_uninitialize(void) {
     }
     folica_log_emit(FOLICA_LOG_INFO, "core", "[folica_uninitialize]");
     // Model and OCR services are released before the device manager stops,
-    // and made again on their next use. The book finger models, once the
-    // library has them, are released first of all.
+    // and made again on their next use; the book finger models first of all.
+    varnel::bookscan::detail::releaseBookFingerModels();
     varnel::bookscan::detail::releaseBookStampModels();
     folica::shutdownOCREngine();
     folica::DeviceManager::instance().uninitialize();

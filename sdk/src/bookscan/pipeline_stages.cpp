@@ -3,23 +3,33 @@
 #include <stdexcept>
 #include <utility>
 
+#include "bookscan/crease_exclusion.h"
 #include "bookscan/glyph_atlas.h"
+#include "bookscan/page_cleanup.h"
 #include "bookscan/processing.h"
+#include "bookscan/uvdoc_dewarper.h"
+#include "bookscan/uvdoc_reuse_scope.h"
 
 namespace varnel::bookscan {
 
 namespace {
 
-// Without the grid model every dewarp is a failed page that lost nothing,
-// so the pipeline takes its geometry-only route.
-class UnavailableDewarper final : public PageDewarper {
+// The pipeline's dewarper is the UVDoc grid model; without a usable model
+// every page fails with the model's status and takes the geometry-only route.
+class UvDocPageDewarper final : public PageDewarper {
  public:
-  DewarpResult process(const cv::Mat&, const PageGeometry&) override {
-    DewarpResult result;
-    result.message = "UVDoc dewarper unavailable";
-    result.geometryNote = result.message;
-    return result;
+  explicit UvDocPageDewarper(const UvDocConfig& config) : dewarper_(config) {}
+  DewarpResult process(const cv::Mat& image, const PageGeometry& page) override {
+    return dewarper_.process(image, page);
   }
+
+ private:
+  UvDocDewarper dewarper_;
+};
+
+struct ReuseStageScope final : StageScope {
+  explicit ReuseStageScope(const cv::Mat& image) : scope(image) {}
+  UvDocReuseScope scope;
 };
 
 PipelineStages& table() {
@@ -31,17 +41,21 @@ PipelineStages& table() {
 
 PipelineStages unfilledPipelineStages() {
   PipelineStages s;
-  s.makeDewarper = [](const UvDocConfig&) -> std::unique_ptr<PageDewarper> {
-    return std::make_unique<UnavailableDewarper>();
+  s.makeDewarper = [](const UvDocConfig& config) -> std::unique_ptr<PageDewarper> {
+    return std::make_unique<UvDocPageDewarper>(config);
   };
-  s.openReuseScope = [](const cv::Mat&) -> std::unique_ptr<StageScope> { return nullptr; };
-  s.startPageTask = [](std::function<void()> task) { return processingAsync(std::move(task)); };
-  s.excludeVerifiedSamplingCrease = [](const cv::Mat&, const cv::Mat&, const PageGeometry&, DewarpResult&,
-                                       cv::Mat* exclusion) {
-    if (exclusion != nullptr) exclusion->release();
+  s.openReuseScope = [](const cv::Mat& image) -> std::unique_ptr<StageScope> {
+    return std::make_unique<ReuseStageScope>(image);
   };
-  s.cleanBookGutter = [](std::vector<DewarpResult>&, const std::vector<cv::Mat>&, const cv::Mat&,
-                         DetectionResult&) {};
+  s.startPageTask = [](std::function<void()> task) { return UvDocReuseScope::async(std::move(task)); };
+  s.excludeVerifiedSamplingCrease = [](const cv::Mat& image, const cv::Mat& creaseMask, const PageGeometry& page,
+                                       DewarpResult& result, cv::Mat* exclusion) {
+    excludeVerifiedSamplingCrease(image, creaseMask, page, result, exclusion);
+  };
+  s.cleanBookGutter = [](std::vector<DewarpResult>& pages, const std::vector<cv::Mat>& exclusions,
+                         const cv::Mat& image, DetectionResult& detection) {
+    cleanBookGutter(pages, exclusions, image, detection);
+  };
   s.warmGlyphAtlas = [] { glyph_geometry::systemGlyphAtlas(); };
   s.processNative = [](const cv::Mat&, const std::string&, const std::string&, int, const std::string&,
                        const std::string&, bool, native_spread::StageTimings, std::string,

@@ -1,0 +1,91 @@
+#include <benchmark/benchmark.h>
+
+#include <opencv2/imgproc.hpp>
+
+#include "bookscan/page_cleanup.h"
+#include "../tests/support/text_page.h"
+
+using namespace varnel::bookscan;
+
+namespace {
+
+// Two flattened 2400 x 3400 pages of text whose gutter sides roll into a dark
+// crease, photographed side by side with a spine hairline between them; each
+// page maps back into the photograph through a model grid.
+struct CleanupInput {
+  cv::Mat photo;
+  std::vector<DewarpResult> pages;
+  DetectionResult detection;
+};
+
+cv::Mat creasedPage(bool gutterOnRight, unsigned seed) {
+  leafwright::testing::TextPageOptions o = leafwright::testing::largeTextPageOptions();
+  o.size = {2400, 3400};
+  o.rows = 36;
+  o.marginX = 260;
+  o.seed = seed;
+  cv::Mat page = leafwright::testing::makeTextPage(o).image;
+  for (int y = 0; y < page.rows; ++y)
+    for (int j = 0; j < 60; ++j) {
+      const double t = j / 60.0;
+      cv::Vec3b& p = page.at<cv::Vec3b>(y, gutterOnRight ? page.cols - 1 - j : j);
+      for (int c = 0; c < 3; ++c) p[c] = cv::saturate_cast<uchar>(55 + (p[c] - 55) * t * t);
+    }
+  return page;
+}
+
+const CleanupInput& input() {
+  static const CleanupInput in = [] {
+    CleanupInput s;
+    cv::hconcat(creasedPage(true, 3), creasedPage(false, 5), s.photo);
+    s.photo.colRange(2398, 2402).setTo(cv::Scalar(48, 50, 52));
+    for (int i = 0; i < 2; ++i) {
+      DewarpResult r;
+      r.ok = r.usedModel = true;
+      r.image = s.photo.colRange(i * 2400, (i + 1) * 2400).clone();
+      r.coverage = cv::Mat(r.image.size(), CV_32F, cv::Scalar(1.f));
+      r.grid.create(45, 31, CV_32FC2);
+      for (int y = 0; y < 45; ++y)
+        for (int x = 0; x < 31; ++x) r.grid.at<cv::Vec2f>(y, x) = {-0.92f + 1.84f * x / 30, -0.92f + 1.84f * y / 44};
+      s.pages.push_back(r);
+      PageGeometry g;
+      const float x0 = i * 2400.f, x1 = x0 + 2399.f;
+      g.corners = {cv::Point2f(x0, 0), cv::Point2f(x1, 0), cv::Point2f(x1, 3399), cv::Point2f(x0, 3399)};
+      for (int k = 0; k < 8; ++k) {
+        const cv::Point2f a = g.corners[k / 2], b = g.corners[(k / 2 + 1) % 4];
+        g.outline.push_back(a + (b - a) * (k % 2 ? 0.5f : 0.f));
+      }
+      s.detection.pages.push_back(g);
+    }
+    s.detection.ok = true;
+    s.detection.sourceSize = s.photo.size();
+    s.detection.experimental = true;
+    s.detection.partitionDiagnostics = {0.9, 0.9, 0.8, 0.9};
+    for (int y = 0; y <= 3400; y += 850) s.detection.spine.emplace_back(2399.5f, std::min(y, 3399));
+    return s;
+  }();
+  return in;
+}
+
+void runCleanup(benchmark::State& state, const char* method) {
+  const CleanupInput& in = input();
+  DetectionResult detection = in.detection;
+  detection.method = method;
+  for (auto _ : state) {
+    std::vector<DewarpResult> pages = in.pages;
+    cleanBookGutter(pages, {}, in.photo, detection);
+    benchmark::DoNotOptimize(pages[0].image.data);
+  }
+}
+
+}  // namespace
+
+// A classical detection: only the gutter margin cleanup runs.
+static void BM_BookCleanup_Classical(benchmark::State& state) { runCleanup(state, "classical-contour"); }
+BENCHMARK(BM_BookCleanup_Classical)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// A detection of the page model: every pass of this build runs.
+static void BM_BookCleanup_Onnx(benchmark::State& state) {
+  runCleanup(state, "onnx-paper-spine-partition-experimental");
+}
+BENCHMARK(BM_BookCleanup_Onnx)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -1,0 +1,40 @@
+#include "bookscan/text_stages.h"
+
+#include "bookscan/glyph_geometry.h"
+
+#include <utility>
+
+namespace varnel::bookscan {
+
+namespace {
+
+TextStages& table() {
+  static TextStages stages = defaultTextStages();
+  return stages;
+}
+
+}  // namespace
+
+TextStages defaultTextStages() {
+  TextStages s;
+  s.refineTextLines = [](const cv::Mat& p) { return refineTextLines(p); };
+  s.compareTextGeometry = [](const cv::Mat& p, const cv::Mat& g, const cv::Mat& r, const cv::Mat& c) {
+    return compareTextGeometry(p, g, r, c);
+  };
+  s.refineJointTextSurface = [](const cv::Mat& p) { return refineJointTextSurface(p); };
+  s.refineRigidTextBands = [](const cv::Mat& p) { return refineRigidTextBands(p); };
+  s.refineNativeEnvelopeRows = [](const cv::Mat& p) { return refineNativeEnvelopeRows(p); };
+  s.auditEstablishedTextRows = [](const cv::Mat& p, const cv::Mat& e, const cv::Mat& c) {
+    return auditEstablishedTextRows(p, e, c);
+  };
+  s.refineGlyphGeometry = [](const cv::Mat& p, int side) { return refineGlyphGeometry(p, side); };
+  return s;
+}
+
+TextStages& textStages() { return table(); }
+
+ScopedTextStages::ScopedTextStages(TextStages stages) : saved_(std::move(table())) { table() = std::move(stages); }
+
+ScopedTextStages::~ScopedTextStages() { table() = std::move(saved_); }
+
+}  // namespace varnel::bookscan

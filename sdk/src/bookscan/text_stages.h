@@ -1,0 +1,45 @@
+#pragma once
+
+// The text stages the dewarper runs on its page previews, reached through
+// one table so that tests can script each of them.
+
+#include <functional>
+
+#include <opencv2/core.hpp>
+
+#include "bookscan/native/rigid_bands.h"
+#include "bookscan/native/text_lines.h"
+#include "varnel/bookscan/text_line_refinement.h"
+
+namespace varnel::bookscan {
+
+struct TextStages {
+  std::function<TextLineRefinement(const cv::Mat& preview)> refineTextLines;
+  std::function<TextGeometryComparison(const cv::Mat& preview, const cv::Mat& renderGrid, const cv::Mat& reference,
+                                       const cv::Mat& candidate)>
+      compareTextGeometry;
+  std::function<TextLineRefinement(const cv::Mat& preview)> refineJointTextSurface;
+  std::function<TextLineRefinement(const cv::Mat& preview)> refineRigidTextBands;
+  std::function<TextLineRefinement(const cv::Mat& preview)> refineNativeEnvelopeRows;
+  std::function<EstablishedRowAudit(const cv::Mat& preview, const cv::Mat& established, const cv::Mat& candidate)>
+      auditEstablishedTextRows;
+  // side: +1 a left-hand page, -1 a right-hand page, 0 unknown.
+  std::function<TextLineRefinement(const cv::Mat& preview, int side)> refineGlyphGeometry;
+};
+
+// The process-wide table; entries are not changed while a dewarp runs.
+TextStages& textStages();
+TextStages defaultTextStages();
+
+class ScopedTextStages {
+ public:
+  explicit ScopedTextStages(TextStages stages);
+  ~ScopedTextStages();
+  ScopedTextStages(const ScopedTextStages&) = delete;
+  ScopedTextStages& operator=(const ScopedTextStages&) = delete;
+
+ private:
+  TextStages saved_;
+};
+
+}  // namespace varnel::bookscan

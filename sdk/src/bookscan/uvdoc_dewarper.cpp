@@ -1,0 +1,794 @@
+#include "bookscan/uvdoc_dewarper.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <filesystem>
+#include <functional>
+#include <future>
+#include <thread>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <opencv2/imgproc.hpp>
+
+#include "bookscan/page_surface.h"
+#include "bookscan/processing.h"
+#include "bookscan/text_stages.h"
+#include "bookscan/uvdoc_reuse_scope.h"
+#include "common/onnx_session.h"
+
+namespace varnel::bookscan {
+
+namespace {
+
+constexpr int kModelW = 488, kModelH = 712;
+constexpr int kGridCols = 31, kGridRows = 45;
+constexpr const char* kMovedFrom = "Moved-from UVDoc instance";
+
+const cv::Point2f kModelQuad[4] = {{19.48f, 28.44f}, {467.52f, 28.44f}, {467.52f, 682.56f}, {19.48f, 682.56f}};
+
+using Clock = std::chrono::steady_clock;
+double msSince(Clock::time_point t) { return std::chrono::duration<double, std::milli>(Clock::now() - t).count(); }
+
+std::string meta(const std::map<std::string, std::string>& m, const char* key) {
+  const auto it = m.find(key);
+  return it == m.end() ? std::string() : it->second;
+}
+
+bool finiteInside(cv::Point2f p, const cv::Mat& image) {
+  return std::isfinite(p.x) && std::isfinite(p.y) && p.x >= 0.f && p.y >= 0.f &&
+         p.x <= static_cast<float>(image.cols - 1) && p.y <= static_cast<float>(image.rows - 1);
+}
+
+void checkInput(const cv::Mat& bgr, const PageGeometry& page) {
+  if (bgr.empty() || bgr.type() != CV_8UC3 || bgr.cols < 2 || bgr.rows < 2)
+    throw std::runtime_error("UVDoc expects a nonempty BGR uint8 image");
+  for (const auto& c : page.corners)
+    if (!finiteInside(c, bgr)) throw std::runtime_error("Page quad is nonfinite or outside the source image");
+  const std::vector<cv::Point2f> quad(page.corners.begin(), page.corners.end());
+  if (!cv::isContourConvex(quad) || cv::contourArea(quad, true) < 4.0)
+    throw std::runtime_error("Page quad must be convex and ordered TL, TR, BR, BL");
+  if (!page.outline.empty()) {
+    for (const auto& p : page.outline)
+      if (!finiteInside(p, bgr)) throw std::runtime_error("Page outline is nonfinite or outside the source image");
+    if (page.outline.size() < 3 || std::abs(cv::contourArea(page.outline)) < 4.0)
+      throw std::runtime_error("Page outline must enclose a nonzero area");
+  }
+}
+
+// Moves a grid from the frame of `m` into the frame of `h`.
+cv::Mat relabel(const cv::Mat& grid, const cv::Matx33d& h, const cv::Matx33d& m) {
+  cv::Matx33d inverse;
+  if (cv::invert(h, inverse, cv::DECOMP_LU) == 0) inverse = cv::Matx33d::zeros();
+  const cv::Matx33d r = inverse * m;
+  cv::Mat out(grid.size(), CV_32FC2);
+  for (int y = 0; y < grid.rows; ++y)
+    for (int x = 0; x < grid.cols; ++x) {
+      const cv::Vec2f n = grid.at<cv::Vec2f>(y, x);
+      const cv::Vec3d p((n[0] + 1.0) / 2.0 * (kModelW - 1), (n[1] + 1.0) / 2.0 * (kModelH - 1), 1.0);
+      const cv::Vec3d q = r * p;
+      if (!std::isfinite(q[2]) || std::abs(q[2]) < 1e-10)
+        throw std::runtime_error("Singular canonical model-grid relabeling");
+      out.at<cv::Vec2f>(y, x) = {static_cast<float>(2.0 * q[0] / q[2] / (kModelW - 1) - 1.0),
+                                 static_cast<float>(2.0 * q[1] / q[2] / (kModelH - 1) - 1.0)};
+    }
+  return out;
+}
+
+}  // namespace
+
+namespace uvdoc {
+
+cv::Size budgetSize(cv::Size outputSize, int64_t pixelBudget) {
+  if (pixelBudget < 4 || outputSize.width < 2 || outputSize.height < 2)
+    throw std::runtime_error("Invalid output size or pixel limit");
+  int64_t w = outputSize.width, h = outputSize.height;
+  if (w * h > pixelBudget) {
+    const double s = std::sqrt(static_cast<double>(pixelBudget) / static_cast<double>(w * h));
+    w = std::max<int64_t>(2, static_cast<int64_t>(std::floor(static_cast<double>(w) * s)));
+    h = std::max<int64_t>(2, static_cast<int64_t>(std::floor(static_cast<double>(h) * s)));
+    if (w * h > pixelBudget) throw std::runtime_error("Output aspect ratio exceeds pixel limit");
+  }
+  return {static_cast<int>(w), static_cast<int>(h)};
+}
+
+cv::Size limitedSize(cv::Size fullSize, int32_t outputSizeLimit) {
+  const int longer = std::max(fullSize.width, fullSize.height);
+  if (outputSizeLimit <= 0 || longer <= outputSizeLimit) return fullSize;
+  const double s = static_cast<double>(outputSizeLimit) / longer;
+  return {std::max(2, static_cast<int>(std::floor(fullSize.width * s))),
+          std::max(2, static_cast<int>(std::floor(fullSize.height * s)))};
+}
+
+void checkRawGrid(const cv::Mat& grid) {
+  if (grid.type() != CV_32FC2 || grid.rows < 2 || grid.cols < 2) throw std::runtime_error("UVDoc returned an invalid grid");
+  for (int y = 0; y < grid.rows; ++y)
+    for (int x = 0; x < grid.cols; ++x) {
+      const cv::Vec2f n = grid.at<cv::Vec2f>(y, x);
+      if (!std::isfinite(n[0]) || !std::isfinite(n[1]) || std::abs(n[0]) > 2.f || std::abs(n[1]) > 2.f)
+        throw std::runtime_error("UVDoc grid contains nonfinite or extreme coordinates");
+    }
+  auto cross = [](cv::Vec2f a, cv::Vec2f b) { return static_cast<double>(a[0]) * b[1] - static_cast<double>(a[1]) * b[0]; };
+  for (int r = 0; r + 1 < grid.rows; ++r)
+    for (int c = 0; c + 1 < grid.cols; ++c) {
+      const cv::Vec2f p00 = grid.at<cv::Vec2f>(r, c), p01 = grid.at<cv::Vec2f>(r, c + 1);
+      const cv::Vec2f p10 = grid.at<cv::Vec2f>(r + 1, c), p11 = grid.at<cv::Vec2f>(r + 1, c + 1);
+      if (cross(p01 - p00, p10 - p00) <= 1e-8 || cross(p11 - p10, p11 - p01) <= 1e-8)
+        throw std::runtime_error("UVDoc grid folds over or collapses; manual review required");
+    }
+}
+
+}  // namespace uvdoc
+
+cv::Mat uvdocSourceCameraMap(const DewarpResult& result, const PageGeometry& page, cv::Size size) {
+  if (!result.ok || !result.usedModel || result.contentRisk || result.grid.empty() ||
+      result.grid.type() != CV_32FC2 || size.width < 2 || size.height < 2)
+    throw std::invalid_argument("Cannot compose an unverified UVDoc result");
+  const cv::Point2f corners[4] = {page.corners[0], page.corners[1], page.corners[2], page.corners[3]};
+  const cv::Matx33d h(cv::getPerspectiveTransform(kModelQuad, corners));
+  const cv::Mat& grid = result.grid;
+  cv::Mat map(size, CV_32FC2);
+  processingParallelFor(
+      size.height,
+      [&](int r) {
+        const float gy = std::clamp(static_cast<float>(r) * (grid.rows - 1) / (size.height - 1), 0.f,
+                                    static_cast<float>(grid.rows - 1));
+        const int j = static_cast<int>(gy), j1 = std::min(j + 1, grid.rows - 1);
+        const float fy = gy - j;
+        cv::Vec2f* out = map.ptr<cv::Vec2f>(r);
+        for (int q = 0; q < size.width; ++q) {
+          const float gx = std::clamp(static_cast<float>(q) * (grid.cols - 1) / (size.width - 1), 0.f,
+                                      static_cast<float>(grid.cols - 1));
+          const int i = static_cast<int>(gx), i1 = std::min(i + 1, grid.cols - 1);
+          const float fx = gx - i;
+          const cv::Vec2f uv =
+              (1.f - fy) * ((1.f - fx) * grid.at<cv::Vec2f>(j, i) + fx * grid.at<cv::Vec2f>(j, i1)) +
+              fy * ((1.f - fx) * grid.at<cv::Vec2f>(j1, i) + fx * grid.at<cv::Vec2f>(j1, i1));
+          const double mx = (uv[0] + 1.0) * 0.5 * (kModelW - 1), my = (uv[1] + 1.0) * 0.5 * (kModelH - 1);
+          const double w = h(2, 0) * mx + h(2, 1) * my + h(2, 2);
+          if (!std::isfinite(w) || std::abs(w) < 1e-9) throw std::runtime_error("Singular UVDoc source map");
+          out[q] = {static_cast<float>((h(0, 0) * mx + h(0, 1) * my + h(0, 2)) / w),
+                    static_cast<float>((h(1, 0) * mx + h(1, 1) * my + h(1, 2)) / w)};
+        }
+      },
+      4);
+  return map;
+}
+
+namespace {
+
+struct Stages {
+  DewarpResult established, selected, rigidBaseline, glyphBase, postGlyphBase;
+  TextGeometryComparison comparison;
+  bool jointApplied = false, rigidApplied = false, glyphApplied = false, postGlyphApplied = false;
+};
+
+cv::Vec2f gridAt(const cv::Mat& grid, double gx, double gy) {
+  gx = std::clamp(gx, 0.0, static_cast<double>(grid.cols - 1));
+  gy = std::clamp(gy, 0.0, static_cast<double>(grid.rows - 1));
+  const int i = static_cast<int>(gx), j = static_cast<int>(gy);
+  const int i1 = std::min(i + 1, grid.cols - 1), j1 = std::min(j + 1, grid.rows - 1);
+  const float fx = static_cast<float>(gx - i), fy = static_cast<float>(gy - j);
+  return (1.f - fy) * ((1.f - fx) * grid.at<cv::Vec2f>(j, i) + fx * grid.at<cv::Vec2f>(j, i1)) +
+         fy * ((1.f - fx) * grid.at<cv::Vec2f>(j1, i) + fx * grid.at<cv::Vec2f>(j1, i1));
+}
+
+// A preview of the page rendered from a grid through the model transform;
+// `message` null: a singular point renders white instead of failing.
+cv::Mat renderGridPreview(const cv::Mat& bgr, const cv::Mat& support, const cv::Mat& grid, const cv::Matx33d& h,
+                          cv::Size size, const char* message) {
+  cv::Mat preview(size, CV_8UC3);
+  processingParallelFor(
+      size.height,
+      [&](int y) {
+        cv::Vec3b* out = preview.ptr<cv::Vec3b>(y);
+        for (int x = 0; x < size.width; ++x) {
+          const cv::Vec2f uv = gridAt(grid, size.width > 1 ? x * (grid.cols - 1.0) / (size.width - 1) : 0.0,
+                                      size.height > 1 ? y * (grid.rows - 1.0) / (size.height - 1) : 0.0);
+          const double mx = (uv[0] + 1.0) / 2.0 * (kModelW - 1), my = (uv[1] + 1.0) / 2.0 * (kModelH - 1);
+          const double w = h(2, 0) * mx + h(2, 1) * my + h(2, 2);
+          if (!std::isfinite(w) || std::abs(w) < 1e-9) {
+            if (message != nullptr) throw std::runtime_error(message);
+            out[x] = cv::Vec3b(255, 255, 255);  // no support: white, weight 0
+            continue;
+          }
+          const SupportedSourceSample s =
+              sampleSupportedSource(bgr, support, static_cast<float>((h(0, 0) * mx + h(0, 1) * my + h(0, 2)) / w),
+                                    static_cast<float>((h(1, 0) * mx + h(1, 1) * my + h(1, 2)) / w));
+          for (int c = 0; c < 3; ++c) out[x][c] = static_cast<uchar>(std::clamp(s.color[c], 0.f, 255.f));
+        }
+      },
+      4);
+  return preview;
+}
+
+struct Composition {
+  cv::Mat grid;
+  bool accepted = false;
+  double metric = 0.0;
+  std::string reason;
+};
+
+Composition composeResidualGrid(const cv::Mat& grid, const cv::Mat& mesh, int R, int C, double strength,
+                                const cv::Matx33d& h, cv::Size photo, bool checkpoints = false) {
+  Composition out;
+  out.grid.create(R, C, CV_32FC2);
+  cv::Mat reference(R, C, CV_32FC2);
+  for (int i = 0; i < R; ++i) {
+    if (checkpoints && i % 16 == 0) processingCheckpoint();
+    for (int j = 0; j < C; ++j) {
+      const double ri = R > 1 ? i / (R - 1.0) : 0.0, rj = C > 1 ? j / (C - 1.0) : 0.0;
+      reference.at<cv::Vec2f>(i, j) = gridAt(grid, rj * (grid.cols - 1), ri * (grid.rows - 1));
+      cv::Vec2f m = gridAt(mesh, rj * (mesh.cols - 1), ri * (mesh.rows - 1));
+      if (strength < 1.0) {
+        const cv::Vec2f id(static_cast<float>(2 * rj - 1), static_cast<float>(2 * ri - 1));
+        m = id + static_cast<float>(strength) * (m - id);
+      }
+      out.grid.at<cv::Vec2f>(i, j) = gridAt(grid, (m[0] + 1.0) / 2.0 * (grid.cols - 1), (m[1] + 1.0) / 2.0 * (grid.rows - 1));
+    }
+  }
+  if (!pageGridBoundaryMatches(out.grid, reference, 1e-5)) {
+    out.reason = "boundary moved";
+    return out;
+  }
+  out.accepted = validatePageGrid(out.grid, h, cv::Size(kModelW, kModelH), photo, &out.metric, &out.reason);
+  return out;
+}
+
+int rounded(double v) { return static_cast<int>(std::nearbyint(v)); }
+
+}  // namespace
+
+struct UvDocDewarper::Impl {
+  UvDocConfig config;
+  std::string status;
+  std::unique_ptr<folica::OnnxSession> session;
+  std::string inputName;
+  std::string outputName;
+
+  void load();
+  void sampleFinalPage(const cv::Mat& bgr, const PageGeometry& page, const BookPageSurface& pageSurface,
+                       const BookPageSurface& analysisSurface, const cv::Matx33d& h, cv::Size workSize,
+                       DewarpResult& result) const;
+};
+
+void UvDocDewarper::Impl::load() {
+  if (config.modelPath.empty()) throw std::runtime_error("No UVDoc grid model configured");
+  if (config.threads < 1 || config.threads > 64 || config.tile < 1 || config.tile > 4096 ||
+      config.outputSizeLimit < 0 || config.outputSizeLimit > 32766)
+    throw std::runtime_error("Invalid UVDoc thread or tile configuration");
+  session = std::make_unique<folica::OnnxSession>(config.modelPath);
+  if (session->inputs().size() != 1 || session->outputs().size() != 1)
+    throw std::runtime_error("Expected the grid-only UVDoc model from bootstrap_uvdoc.py");
+  const auto& in = session->inputs()[0];
+  const auto& out = session->outputs()[0];
+  if (in.elementType != 1 || in.dims != std::vector<int64_t>{1, 3, kModelH, kModelW} || out.elementType != 1 ||
+      out.dims != std::vector<int64_t>{1, 2, kGridRows, kGridCols})
+    throw std::runtime_error("UVDoc model schema mismatch: requires float 1x3x712x488 -> 1x2x45x31");
+  const auto& m = session->metadata();
+  const std::string contract = meta(m, "varnel.contract"), colour = meta(m, "varnel.color");
+  const std::string network = meta(m, "varnel.network_color"), testOnly = meta(m, "test_only");
+  const std::string adapter = meta(m, "varnel.adapter");
+  if (contract.empty()) {
+    if (config.requireDeclaredContract && testOnly != "true")
+      throw std::runtime_error(
+          "Unversioned UVDoc model: input color/adapter contract must be declared before replacement");
+  } else if (contract == "uvdoc-grid-v1" || contract == "uvdoc-grid-v2") {
+    if (colour != "BGR" || meta(m, "varnel.range") != "0,1" || meta(m, "varnel.align_corners") != "true")
+      throw std::runtime_error("UVDoc native input contract mismatch: requires BGR float [0,1] and corner-aligned grid");
+    if (contract == "uvdoc-grid-v2" && (network != "RGB" || adapter != "graph-bgr-to-rgb"))
+      throw std::runtime_error("UVDoc v2 must declare the RGB network and graph-owned BGR adapter");
+  } else {
+    throw std::runtime_error("Unsupported UVDoc model input contract: " + contract);
+  }
+  // The identity of the model file: a replaced or touched file is another model.
+  std::error_code ec;
+  const std::uintmax_t bytes = std::filesystem::file_size(config.modelPath, ec);
+  const auto written = std::filesystem::last_write_time(config.modelPath, ec);
+  const long long nanos =
+      std::chrono::duration_cast<std::chrono::nanoseconds>(written.time_since_epoch()).count();
+  config.extraKey = contract + "|" + colour + "|" + network + "|" + adapter + "|" +
+                    meta(m, "varnel.weights_sha256") + "|" + meta(m, "varnel.upstream_sha256") + "|" +
+                    std::to_string(bytes) + "|" + std::to_string(nanos) +
+                    "|native-bgr-f32-div255-488x712-white04-corner-v1";
+  inputName = in.name;
+  outputName = out.name;
+  const std::string input =
+      !contract.empty() ? contract : (testOnly == "true" ? "test-only oracle" : "legacy unversioned");
+  status = "UVDoc CPU grid model ready; input=" + input + "; native=BGR [0,1]; network=" +
+           (network.empty() ? std::string("legacy unspecified") : network);
+}
+
+void UvDocDewarper::Impl::sampleFinalPage(const cv::Mat& bgr, const PageGeometry& page,
+                                          const BookPageSurface& pageSurface, const BookPageSurface& analysisSurface,
+                                          const cv::Matx33d& h, cv::Size workSize, DewarpResult& result) const {
+  processingCheckpoint();
+  if (!page.analysisInnerEdge.empty()) {
+    const auto start = Clock::now();
+    try {
+      const BoundaryGridResult r = retargetInnerBlankMargin(bgr, page, analysisSurface, pageSurface, result.grid, h,
+                                                            cv::Size(kModelW, kModelH),
+                                                            &result.gutterConflictSegments);
+      result.grid = r.grid;
+      result.gridMetrics[0] = r.areaRatio;
+      result.geometryNote += " " + r.note;
+    } catch (const std::exception& e) {
+      result.contentRisk = true;
+      result.geometryNote += std::string(" ") + e.what();
+      throw;
+    }
+    result.boundaryMs += msSince(start);
+  }
+  processingStage("final-sampling");
+  samplePageGrid(bgr, pageSurface, result.grid, h, cv::Size(kModelW, kModelH), workSize, result, true);
+  if (result.invalidFraction > 0.01) {
+    result.contentRisk = true;
+    throw std::runtime_error("Physical page has insufficient source sampling support; original retained");
+  }
+}
+
+UvDocDewarper::UvDocDewarper(const UvDocConfig& config) : impl_(std::make_unique<Impl>()) {
+  impl_->config = config;
+  try {
+    impl_->load();
+  } catch (const std::exception& e) {
+    impl_->session.reset();
+    impl_->status = e.what();
+  }
+}
+
+UvDocDewarper::~UvDocDewarper() = default;
+UvDocDewarper::UvDocDewarper(UvDocDewarper&& other) noexcept = default;
+UvDocDewarper& UvDocDewarper::operator=(UvDocDewarper&& other) noexcept = default;
+
+bool UvDocDewarper::ready() const { return impl_ && impl_->session; }
+
+std::string UvDocDewarper::status() const { return impl_ ? impl_->status : std::string(kMovedFrom); }
+
+UvDocConfig UvDocDewarper::config() const { return impl_ ? impl_->config : UvDocConfig{}; }
+
+DewarpResult UvDocDewarper::process(const cv::Mat& bgr, const PageGeometry& page) {
+  DewarpResult result;
+  if (!impl_) {
+    result.message = kMovedFrom;
+    return result;
+  }
+  if (!impl_->session) {
+    result.message = impl_->status;
+    return result;
+  }
+  const UvDocConfig& config = impl_->config;
+  const TextStages& text = textStages();
+  const auto start = Clock::now();
+  try {
+    processingStage("page-geometry");
+    checkInput(bgr, page);
+    const cv::Size fullSize = uvdoc::budgetSize(page.outputSize, config.pixelBudget);
+    const cv::Size workSize = uvdoc::limitedSize(fullSize, config.outputSizeLimit);
+    const int w = fullSize.width;
+    const int r1000 = rounded(fullSize.height * 1000.0 / w), r1600 = rounded(fullSize.height * 1600.0 / w);
+    const bool candidateSize = config.textRefinement && r1000 >= 400 && r1000 <= 2500 && w >= 600;
+    const bool stageSize = config.textRefinement && w >= 1000 && r1600 >= 640 && r1600 <= 4000;
+    const cv::Size preview1600(1600, r1600);
+
+    // A second dewarp of this page of this photograph takes over what the
+    // first one prepared.
+    UvDocReuseScope::Impl* scope = UvDocReuseScope::Impl::current;
+    if (scope != nullptr && !scope->appliesTo(bgr)) scope = nullptr;
+    std::optional<UvDocReuseScope::Prepared> reused;
+    if (scope != nullptr) reused = scope->find(page, config);
+    BookPageSurface pageSurface, analysisSurface;
+    cv::Matx33d h;
+    Stages st;
+    auto boundaryEnd = Clock::now();
+    auto fullPreview = [&](const cv::Mat& grid) {
+      DewarpResult scratch;
+      samplePageGrid(bgr, pageSurface, grid, h, cv::Size(kModelW, kModelH), fullSize, scratch, false);
+      cv::Mat preview;
+      cv::resize(scratch.image, preview, preview1600, 0, 0, cv::INTER_AREA);
+      return preview;
+    };
+    auto compose = [&](const DewarpResult& r, const cv::Mat& mesh, double strength, bool checkpoints = false) {
+      return composeResidualGrid(r.grid, mesh, std::max(r.grid.rows, mesh.rows), std::max(r.grid.cols, mesh.cols),
+                                 strength, h, bgr.size(), checkpoints);
+    };
+    auto accept = [](DewarpResult& r, const Composition& c) {
+      r.grid = c.grid;
+      r.gridMetrics[0] = c.metric;
+    };
+    auto merge = [](DewarpResult& r, TextLineRefinement t) {
+      if (!r.textRefinement.applied) {
+        r.textRefinement = std::move(t);
+        r.textRefinement.mesh.release();
+      } else {
+        r.textRefinement.note += "; " + t.note;
+      }
+    };
+
+    if (reused) {
+      pageSurface = std::move(reused->pageSurface);
+      analysisSurface = std::move(reused->analysisSurface);
+      h = reused->modelTransform;
+      result = std::move(reused->result);
+      st.established = std::move(reused->established);
+      st.selected = std::move(reused->selected);
+      st.rigidBaseline = std::move(reused->rigidBaseline);
+      st.comparison = reused->comparison;
+      st.jointApplied = reused->jointApplied;
+      st.rigidApplied = reused->rigidApplied;
+    } else {
+      pageSurface = buildPageSurface(bgr, page);
+      analysisSurface = page.analysisInnerEdge.empty() ? pageSurface : buildAnalysisPageSurface(bgr, page);
+      result.excludedInkFraction = excludedSourceInkFraction(bgr, page, pageSurface);
+      if (result.excludedInkFraction > 0.002) {
+        result.contentRisk = true;
+        throw std::runtime_error("Physical edge fit excludes credible source ink; original retained for review");
+      }
+      result.boundaryMs = msSince(start);
+
+      const auto analysisStart = Clock::now();
+      const cv::Point2f corners[4] = {page.corners[0], page.corners[1], page.corners[2], page.corners[3]};
+      h = cv::Matx33d(cv::getPerspectiveTransform(kModelQuad, corners));
+      const bool rectify = pageAnalysisRequiresRectification(page, analysisSurface, 6.0).required;
+      const cv::Matx33d m =
+          rectify ? pageAnalysisInputTransform(analysisSurface, cv::Size(kModelW, kModelH), 0.04f) : h;
+      const int dims[4] = {1, 3, kModelH, kModelW};
+      cv::Mat blob(4, dims, CV_32F);
+      float* planes[3] = {blob.ptr<float>(0, 0), blob.ptr<float>(0, 1), blob.ptr<float>(0, 2)};
+      for (int y = 0; y < kModelH; ++y)
+        for (int x = 0; x < kModelW; ++x) {
+          const double d = m(2, 0) * x + m(2, 1) * y + m(2, 2);
+          if (!std::isfinite(d) || std::abs(d) < 1e-9) throw std::runtime_error("Page analysis transform is singular");
+          const float sx = static_cast<float>((m(0, 0) * x + m(0, 1) * y + m(0, 2)) / d);
+          const float sy = static_cast<float>((m(1, 0) * x + m(1, 1) * y + m(1, 2)) / d);
+          const SupportedSourceSample sample = sampleSupportedSource(bgr, analysisSurface.support, sx, sy);
+          for (int c = 0; c < 3; ++c) planes[c][y * kModelW + x] = sample.color[c] / 255.f;
+        }
+      result.analysisMs = msSince(analysisStart);
+
+      const auto inferenceStart = Clock::now();
+      processingStage("uvdoc-inference");
+      const std::vector<cv::Mat> outputs = impl_->session->run({{impl_->inputName, blob}}, {impl_->outputName});
+      processingStage("text-geometry");
+      result.inferenceMs = msSince(inferenceStart);
+      const cv::Mat& out = outputs.at(0);
+      if (out.dims != 4 || out.size[0] != 1 || out.size[1] != 2 || out.size[2] != kGridRows || out.size[3] != kGridCols)
+        throw std::runtime_error("UVDoc returned an unexpected tensor shape");
+      cv::Mat raw(kGridRows, kGridCols, CV_32FC2);
+      const float* xs = out.ptr<float>(0, 0);
+      const float* ys = out.ptr<float>(0, 1);
+      for (int r = 0; r < kGridRows; ++r)
+        for (int c = 0; c < kGridCols; ++c) raw.at<cv::Vec2f>(r, c) = {xs[r * kGridCols + c], ys[r * kGridCols + c]};
+      result.grid = raw;
+      uvdoc::checkRawGrid(raw);
+
+      const auto boundaryStart = Clock::now();
+      const BoundaryGridResult constrained = constrainPageGrid(raw, m, cv::Size(kModelW, kModelH), analysisSurface);
+      BoundaryGridResult second = constrained;
+      if (config.textRefinement) {
+        try {
+          second = localizedPageGrid(raw, m, cv::Size(kModelW, kModelH), analysisSurface);
+        } catch (const std::exception&) {
+          second = constrained;
+        }
+      }
+      cv::Mat dense(97, 65, CV_32FC2);
+      for (int i = 0; i < 97; ++i)
+        for (int j = 0; j < 65; ++j) dense.at<cv::Vec2f>(i, j) = gridAt(raw, j * 30.0 / 64, i * 44.0 / 96);
+      result.grid = constrained.grid;
+      double metric = constrained.areaRatio;
+      cv::Mat secondGrid = second.grid;
+      if (rectify) {
+        result.grid = relabel(constrained.grid, h, m);
+        secondGrid = relabel(second.grid, h, m);
+        dense = relabel(dense, h, m);
+        std::string reason;
+        if (!validatePageGrid(result.grid, h, cv::Size(kModelW, kModelH), bgr.size(), &metric, &reason))
+          throw std::runtime_error("Canonical model-grid relabeling rejected: " + reason);
+      }
+      result.geometryValidated = true;
+      const char* suffix = rectify ? "; model input corner-rectified with complete real source tap support and 4% context"
+                                   : "; canonical model-input heading retained";
+      result.geometryNote = constrained.note + suffix;
+      result.gridMetrics = {metric, constrained.priorScale};
+      result.boundaryMs += msSince(boundaryStart);
+      boundaryEnd = Clock::now();
+
+      // Text-geometry candidates: the established grid and the localized one.
+      DewarpResult localized = result;
+      localized.grid = secondGrid;
+      localized.geometryNote = second.note + suffix;
+      localized.gridMetrics = {second.areaRatio, second.priorScale};
+      localized.textRefinement = TextLineRefinement{};
+      auto refineCandidate = [&](DewarpResult& c) {
+        if (!config.textRefinement) return;
+        const auto t0 = Clock::now();
+        if (candidateSize) {
+          const cv::Mat preview = renderGridPreview(bgr, analysisSurface.support, c.grid, h, cv::Size(1000, r1000),
+                                                    "Preview transform is singular");
+          c.textRefinement = text.refineTextLines(preview);
+          if (c.textRefinement.applied) {
+            const cv::Mat& mesh = c.textRefinement.mesh;
+            const Composition comp = composeResidualGrid(c.grid, mesh, std::max(4 * c.grid.rows - 3, 4 * mesh.rows - 3),
+                                                         c.grid.cols, 1.0, h, bgr.size());
+            if (comp.accepted) {
+              accept(c, comp);
+            } else {
+              c.textRefinement.applied = c.textRefinement.alignmentModel = c.textRefinement.localApplied = false;
+              c.textRefinement.correctedRows = 0;
+              c.textRefinement.note = "Residual rejected; validated boundary-constrained UVDoc retained";
+            }
+          }
+          c.textRefinement.mesh.release();
+        }
+        c.refinementMs = msSince(t0);
+      };
+      std::future<void> worker;
+      std::exception_ptr workerError;
+      if (config.textRefinement && std::thread::hardware_concurrency() >= 8)
+        worker = processingAsync([&] {
+          try {
+            refineCandidate(localized);
+          } catch (...) {
+            workerError = std::current_exception();
+          }
+        });
+      refineCandidate(result);
+      st.established = result;
+      if (worker.valid())
+        worker.get();
+      else
+        refineCandidate(localized);
+      if (workerError) std::rethrow_exception(workerError);
+      result = localized;
+      try {
+        if (candidateSize) {
+          const cv::Mat preview = renderGridPreview(bgr, analysisSurface.support, dense, h, cv::Size(1000, r1000), nullptr);
+          st.comparison = text.compareTextGeometry(preview, dense, st.established.grid, localized.grid);
+        } else {
+          st.comparison.reason = "text comparison disabled or page outside size limits";
+        }
+      } catch (const std::exception& e) {
+        st.comparison.accepted = false;
+        st.comparison.reason = std::string("optional candidate comparison failed: ") + e.what();
+      }
+      if (!st.comparison.accepted) result = st.established;
+      const TextGeometryComparison& cmp = st.comparison;
+      result.geometryNote += "; paired geometry selection=" + std::string(cmp.accepted ? "localized" : "established") +
+                             " rows=" + std::to_string(cmp.sharedRows) + " median=" + fixed6(cmp.medianBefore) + "->" +
+                             fixed6(cmp.medianAfter) + " p90=" + fixed6(cmp.p90Before) + "->" + fixed6(cmp.p90After) +
+                             " reason=" + cmp.reason;
+      st.selected = result;
+
+      // Joint text surface.
+      if (stageSize) {
+        try {
+          const cv::Mat preview = renderGridPreview(bgr, analysisSurface.support, result.grid, h, preview1600,
+                                                    "Joint preview transform is singular");
+          TextLineRefinement j = text.refineJointTextSurface(preview);
+          if (j.applied) {
+            const Composition comp = compose(result, j.mesh, 1.0);
+            if (!comp.accepted)
+              throw std::runtime_error("Joint residual changes physical boundaries or folds: " + comp.reason);
+            accept(result, comp);
+            const std::string note = j.note;
+            merge(result, std::move(j));
+            st.jointApplied = true;
+            result.geometryNote += "; " + note;
+          } else {
+            result.geometryNote += "; " + j.note;
+          }
+        } catch (const std::exception& e) {
+          result = st.selected;
+          result.geometryNote += std::string("; optional joint text surface retained baseline: ") + e.what();
+          st.jointApplied = false;
+        }
+      }
+      // Rigid text bands, up to three passes.
+      st.rigidBaseline = result;
+      if (config.textRefinement && w >= 1000) {
+        for (int pass = 1; pass <= 3; ++pass) {
+          const DewarpResult passBaseline = result;
+          if (r1600 < 640 || r1600 > 4000) break;
+          bool applied = false;
+          try {
+            const cv::Mat preview = pass == 1 ? renderGridPreview(bgr, analysisSurface.support, result.grid, h,
+                                                                  preview1600, "Rigid-row preview transform is singular")
+                                              : fullPreview(result.grid);
+            TextLineRefinement r = text.refineRigidTextBands(preview);
+            const std::string note = r.note;
+            if (r.applied && (pass == 1 || r.displacement >= 0.25)) {
+              const Composition comp = compose(result, r.mesh, 1.0);
+              if (!comp.accepted)
+                throw std::runtime_error("Rigid-row residual changes physical boundaries or folds: " + comp.reason);
+              accept(result, comp);
+              merge(result, std::move(r));
+              st.rigidApplied = true;
+              applied = true;
+            }
+            result.geometryNote += "; rigid pass=" + std::to_string(pass) + ": " + note;
+          } catch (const std::exception& e) {
+            result = passBaseline;
+            result.geometryNote += std::string("; optional rigid text bands retained baseline: ") + e.what();
+            break;
+          }
+          if (!applied) break;
+        }
+      }
+      if (scope != nullptr) {
+        UvDocReuseScope::Prepared prepared;
+        prepared.config = config;
+        prepared.pageSurface = pageSurface;
+        prepared.analysisSurface = analysisSurface;
+        prepared.modelTransform = h;
+        prepared.result = result;
+        prepared.established = st.established;
+        prepared.selected = st.selected;
+        prepared.rigidBaseline = st.rigidBaseline;
+        prepared.comparison = st.comparison;
+        prepared.jointApplied = st.jointApplied;
+        prepared.rigidApplied = st.rigidApplied;
+        scope->remember(page, std::move(prepared));
+      }
+    }
+    if (reused) boundaryEnd = start;
+
+    // Glyph geometry, then the post-glyph rigid rows.
+    st.glyphBase = result;
+    if (stageSize && config.fullRefinement) {
+      try {
+        const cv::Mat preview = fullPreview(result.grid);
+        const auto& c = page.corners;
+        const double meanWidth = (cv::norm(c[1] - c[0]) + cv::norm(c[2] - c[3])) / 2.0;
+        const double centreX = (c[0].x + c[1].x + c[2].x + c[3].x) / 4.0;
+        int side = 0;
+        if (meanWidth < 0.65 * bgr.cols && std::abs(centreX - bgr.cols / 2.0) > 0.1 * bgr.cols)
+          side = centreX < bgr.cols / 2.0 ? 1 : -1;
+        TextLineRefinement g = text.refineGlyphGeometry(preview, side);
+        result.geometryNote += "; " + g.note;
+        if (g.applied) {
+          for (double strength : {1.0, 0.95, 0.9, 0.8, 0.65, 0.5}) {
+            const Composition comp = compose(result, g.mesh, strength);
+            if (!comp.accepted) continue;
+            accept(result, comp);
+            const bool wasApplied = result.textRefinement.applied;
+            const std::string status = g.status;
+            if (!wasApplied) {
+              result.textRefinement = g;
+              result.textRefinement.mesh.release();
+            } else {
+              result.textRefinement.note += "; " + g.note;
+              result.textRefinement.correctedRows += g.correctedRows;
+            }
+            result.textRefinement.localApplied = true;
+            result.textRefinement.status = status;
+            result.geometryNote += "; glyph source-grid strength=" + fixed6(strength);
+            st.glyphApplied = true;
+            break;
+          }
+        }
+      } catch (const std::exception& e) {
+        result = st.glyphBase;
+        result.geometryNote += std::string("; optional glyph geometry retained baseline: ") + e.what();
+        st.glyphApplied = false;
+      }
+    }
+    st.postGlyphBase = result;
+    if (stageSize && st.glyphApplied) {
+      try {
+        TextLineRefinement r = text.refineRigidTextBands(fullPreview(result.grid));
+        result.geometryNote += "; post-glyph rigid: " + r.note;
+        if (r.applied && r.displacement >= 0.25) {
+          const Composition comp = compose(result, r.mesh, 1.0, true);
+          if (!comp.accepted)
+            throw std::runtime_error("post-glyph row field changes physical boundaries or folds: " + comp.reason);
+          accept(result, comp);
+          result.textRefinement.note += "; post-glyph rigid: " + r.note;
+          result.textRefinement.correctedRows += r.correctedRows;
+          st.postGlyphApplied = true;
+        }
+      } catch (const ProcessingStopped&) {
+        throw;
+      } catch (const std::exception& e) {
+        result = st.postGlyphBase;
+        result.geometryNote += std::string("; optional post-glyph row field retained established geometry: ") + e.what();
+      }
+    }
+    result.refinementMs = msSince(boundaryEnd);
+
+    // Final sampling; a failure walks back through the earlier geometries.
+    struct Level {
+      bool enabled;
+      const DewarpResult* baseline;
+      const char* note;
+      bool timed;
+    };
+    const Level levels[5] = {
+        {st.postGlyphApplied, &st.postGlyphBase,
+         "; post-glyph row field failed final source audit; established geometry retained: ", false},
+        {st.glyphApplied, &st.glyphBase, "; glyph geometry failed final source audit; established geometry retained: ",
+         false},
+        {st.rigidApplied, &st.rigidBaseline, "; rigid text bands failed final sampling audit; previous geometry retained: ",
+         true},
+        {st.jointApplied, &st.selected, "; joint candidate failed final sampling audit; selected geometry retained: ",
+         true},
+        {st.comparison.accepted, &st.established,
+         "; localized candidate failed final coverage/gutter audit; established mesh retained: ", true}};
+    std::function<void(int)> attempt = [&](int level) {
+      if (level == 0) {
+        impl_->sampleFinalPage(bgr, page, pageSurface, analysisSurface, h, workSize, result);
+        return;
+      }
+      try {
+        attempt(level - 1);
+      } catch (const std::exception& e) {
+        const Level& l = levels[level - 1];
+        if (!l.enabled) throw;
+        if (level == 1 && dynamic_cast<const ProcessingStopped*>(&e) != nullptr) throw;
+        const std::string text = e.what();
+        result = *l.baseline;
+        if (l.timed) result.refinementMs = msSince(boundaryEnd);
+        result.geometryNote += l.note + text;
+        impl_->sampleFinalPage(bgr, page, pageSurface, analysisSurface, h, workSize, result);
+      }
+    };
+    attempt(5);
+
+    // Native envelope row repair of large pages.
+    if (config.textRefinement && config.fullRefinement && config.outputSizeLimit == 0 && w >= 1000) {
+      for (int pass = 0; pass < 3; ++pass) {
+        const DewarpResult baseline = result;
+        try {
+          const int pw = std::min(result.image.cols, 1600);
+          const int ph = rounded(result.image.rows * static_cast<double>(pw) / result.image.cols);
+          cv::Mat preview;
+          cv::resize(result.image, preview, cv::Size(pw, ph), 0, 0, cv::INTER_AREA);
+          TextLineRefinement n = text.refineNativeEnvelopeRows(preview);
+          if (!n.applied) {
+            result.geometryNote += "; " + n.note;
+            break;
+          }
+          const Composition comp = composeResidualGrid(result.grid, n.mesh, result.grid.rows, result.grid.cols, 1.0, h,
+                                                       bgr.size());
+          if (!comp.accepted)
+            throw std::runtime_error("native row field changes physical boundaries or folds: " + comp.reason);
+          const EstablishedRowAudit audit = text.auditEstablishedTextRows(preview, baseline.grid, comp.grid);
+          if (audit.rows < 10 || audit.defects != 0) throw std::runtime_error(audit.report);
+          accept(result, comp);
+          processingStage("final-sampling");
+          samplePageGrid(bgr, pageSurface, result.grid, h, cv::Size(kModelW, kModelH), workSize, result, true);
+          if (result.invalidFraction > 0.01) {
+            result.contentRisk = true;
+            throw std::runtime_error("Physical page has insufficient source sampling support; original retained");
+          }
+          result.geometryNote += "; " + n.note + "; " + audit.report;
+          result.textRefinement.applied = result.textRefinement.localApplied = true;
+          result.textRefinement.correctedRows += n.correctedRows;
+        } catch (const ProcessingStopped&) {
+          throw;
+        } catch (const std::exception& e) {
+          result = baseline;
+          result.geometryNote += std::string("; optional native row repair retained established geometry: ") + e.what();
+          break;
+        }
+      }
+    }
+    result.ok = true;
+    result.usedModel = true;
+    result.message = result.textRefinement.applied
+                         ? "Four-edge constrained UVDoc and validated text-line correction completed"
+                         : "Four-edge constrained UVDoc completed";
+  } catch (const std::exception& e) {
+    result.image.release();
+    result.coverage.release();
+    result.message = e.what();
+    if (result.geometryNote.empty()) result.geometryNote = e.what();
+  }
+  return result;
+}
+
+}  // namespace varnel::bookscan

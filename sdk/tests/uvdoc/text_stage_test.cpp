@@ -1,0 +1,164 @@
+#include <atomic>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "bookscan/text_stages.h"
+#include "bookscan/uvdoc_dewarper.h"
+#include "support/book_spread.h"
+#include "varnel/bookscan/book_pipeline.h"
+
+using namespace varnel::bookscan;
+
+namespace {
+
+// A spread large enough that its pages run every text stage (width >= 1000).
+struct LargeSpread {
+  book_spread::Spread spread;
+  DetectionResult detection;
+};
+
+const LargeSpread& largeSpread() {
+  static const LargeSpread s = [] {
+    LargeSpread out;
+    book_spread::Options o;
+    o.size = cv::Size(3000, 2200);
+    o.creaseCore = 0.005;
+    out.spread = book_spread::draw(o);
+    BookPipeline pipeline(PipelineConfig{});
+    out.detection = pipeline.detect(out.spread.image, Layout::Automatic);
+    return out;
+  }();
+  return s;
+}
+
+UvDocConfig v1(bool textRefinement = true) {
+  UvDocConfig c;
+  c.modelPath = std::string(TEST_MODEL_DIR) + "/v1.onnx";
+  c.textRefinement = textRefinement;
+  return c;
+}
+
+cv::Mat identityMesh(int rows = 9, int cols = 7, float shiftX = 0.f) {
+  cv::Mat mesh(rows, cols, CV_32FC2);
+  for (int i = 0; i < rows; ++i)
+    for (int j = 0; j < cols; ++j)
+      mesh.at<cv::Vec2f>(i, j) = {2.f * j / (cols - 1) - 1.f + shiftX, 2.f * i / (rows - 1) - 1.f};
+  return mesh;
+}
+
+TextLineRefinement applied(const cv::Mat& mesh, const std::string& note, double displacement = 1.0) {
+  TextLineRefinement r;
+  r.applied = true;
+  r.mesh = mesh;
+  r.note = note;
+  r.status = "scripted";
+  r.displacement = displacement;
+  return r;
+}
+
+TextLineRefinement declined(const std::string& note) {
+  TextLineRefinement r;
+  r.note = note;
+  return r;
+}
+
+// Every stage declines unless a test scripts it.
+TextStages quietStages() {
+  TextStages s;
+  s.refineTextLines = [](const cv::Mat&) { return declined("rows declined"); };
+  s.compareTextGeometry = [](const cv::Mat&, const cv::Mat&, const cv::Mat&, const cv::Mat&) {
+    TextGeometryComparison c;
+    c.reason = "scripted comparison";
+    return c;
+  };
+  s.refineJointTextSurface = [](const cv::Mat&) { return declined("joint declined"); };
+  s.refineRigidTextBands = [](const cv::Mat&) { return declined("rigid declined"); };
+  s.refineNativeEnvelopeRows = [](const cv::Mat&) { return declined("envelope declined"); };
+  s.auditEstablishedTextRows = [](const cv::Mat&, const cv::Mat&, const cv::Mat&) { return EstablishedRowAudit{}; };
+  s.refineGlyphGeometry = defaultTextStages().refineGlyphGeometry;
+  return s;
+}
+
+DewarpResult dewarpLeft(const UvDocConfig& config) {
+  const LargeSpread& s = largeSpread();
+  EXPECT_TRUE(s.detection.ok) << s.detection.message;
+  UvDocDewarper d(config);
+  return d.process(s.spread.image, s.detection.pages.at(0));
+}
+
+bool has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+}  // namespace
+
+TEST(UvDocTextStages, TextRefinementOffKeepsTheConstrainedGrid) {
+  ScopedTextStages seam(quietStages());
+  const DewarpResult r = dewarpLeft(v1(false));
+  ASSERT_TRUE(r.ok) << r.message;
+  EXPECT_EQ(r.message, "Four-edge constrained UVDoc completed");
+  EXPECT_EQ(r.textRefinement.status, "not-attempted");
+  EXPECT_TRUE(has(r.geometryNote,
+                  "; paired geometry selection=established rows=0 median=0.000000->0.000000 p90=0.000000->0.000000 "
+                  "reason=text comparison disabled or page outside size limits"))
+      << r.geometryNote;
+  EXPECT_FALSE(has(r.geometryNote, "rigid pass="));
+}
+
+TEST(UvDocTextStages, EveryStageRunsInOrderOnALargePage) {
+  TextStages stages = quietStages();
+  std::atomic<int> rigidCalls{0};
+  stages.refineRigidTextBands = [&](const cv::Mat& preview) {
+    EXPECT_EQ(preview.cols, 1600);
+    const int call = ++rigidCalls;
+    // Pass 1 applies; pass 2 applies with a displacement under 0.25.
+    return applied(identityMesh(), "rigid call " + std::to_string(call), call == 1 ? 1.0 : 0.24);
+  };
+  stages.refineJointTextSurface = [](const cv::Mat&) { return declined("joint scripted"); };
+  ScopedTextStages seam(stages);
+  const DewarpResult r = dewarpLeft(v1());
+  ASSERT_TRUE(r.ok) << r.message;
+  EXPECT_EQ(rigidCalls.load(), 2);
+  EXPECT_TRUE(has(r.geometryNote, "; joint scripted")) << r.geometryNote;
+  EXPECT_TRUE(has(r.geometryNote, "; rigid pass=1: rigid call 1")) << r.geometryNote;
+  EXPECT_TRUE(has(r.geometryNote, "; rigid pass=2: rigid call 2")) << r.geometryNote;
+  EXPECT_FALSE(has(r.geometryNote, "rigid pass=3"));
+  // The glyph stage gives its own verdict; the envelope repair runs last.
+  EXPECT_TRUE(has(r.geometryNote, "; system-glyph-geometry-v8")) << r.geometryNote;
+  EXPECT_FALSE(has(r.geometryNote, "glyph geometry unavailable")) << r.geometryNote;
+  EXPECT_TRUE(has(r.geometryNote, "; envelope declined")) << r.geometryNote;
+  EXPECT_EQ(r.message, "Four-edge constrained UVDoc and validated text-line correction completed");
+}
+
+TEST(UvDocTextStages, BoundaryMovingMeshesAndFailedAuditsKeepTheBaseline) {
+  TextStages stages = quietStages();
+  stages.refineTextLines = [](const cv::Mat&) { return applied(identityMesh(9, 7, 0.05f), "moves the boundary"); };
+  stages.refineJointTextSurface = [](const cv::Mat&) { return applied(identityMesh(9, 7, 0.05f), "joint moves"); };
+  stages.refineNativeEnvelopeRows = [](const cv::Mat&) { return applied(identityMesh(), "envelope rows"); };
+  stages.auditEstablishedTextRows = [](const cv::Mat&, const cv::Mat&, const cv::Mat&) {
+    EstablishedRowAudit a;
+    a.rows = 9;
+    a.report = "audit rows=9";
+    return a;
+  };
+  ScopedTextStages seam(stages);
+  const DewarpResult r = dewarpLeft(v1());
+  ASSERT_TRUE(r.ok) << r.message;
+  EXPECT_FALSE(r.textRefinement.applied);
+  EXPECT_EQ(r.textRefinement.note, "Residual rejected; validated boundary-constrained UVDoc retained");
+  EXPECT_EQ(r.textRefinement.status, "scripted");
+  EXPECT_TRUE(has(r.geometryNote,
+                  "; optional joint text surface retained baseline: Joint residual changes physical boundaries or folds: "))
+      << r.geometryNote;
+  EXPECT_TRUE(has(r.geometryNote, "; optional native row repair retained established geometry: audit rows=9"))
+      << r.geometryNote;
+  EXPECT_EQ(r.message, "Four-edge constrained UVDoc completed");
+}
+
+TEST(UvDocTextStages, InstalledStagesCompleteALargePage) {
+  const DewarpResult r = dewarpLeft(v1());
+  ASSERT_TRUE(r.ok) << r.message;
+  EXPECT_TRUE(has(r.geometryNote, "; paired geometry selection=")) << r.geometryNote;
+  EXPECT_TRUE(has(r.geometryNote, "; rigid pass=1: ")) << r.geometryNote;
+  EXPECT_TRUE(has(r.geometryNote, "; system-glyph-geometry-v8")) << r.geometryNote;
+  EXPECT_FALSE(r.textRefinement.note.empty());  // the row finder gave its verdict
+}
