@@ -1,0 +1,70 @@
+#pragma once
+
+// Text observations of one page: rows, what the recogniser read in them, the
+// cells of their Chinese characters, glyph measurements and font reference
+// points, in the pixel frame of the observation images.
+
+#include <array>
+#include <string>
+#include <vector>
+
+#include <opencv2/core.hpp>
+
+#include "bookscan/glyph_geometry_internal.h"
+#include "bookscan/native/native_text_observer.h"
+
+namespace native_observation {
+
+struct GlyphCell {
+  int character = 0;
+  int slot = 0;
+  cv::Rect box;
+  double confidence = 0.0;
+};
+
+struct FontPoint {
+  double x = 0.0;
+  double y = 0.0;
+  cv::Rect box;
+  int character = 0;
+  std::array<double, 4> jacobian{};  // dx/du, dx/dv, dy/du, dy/dv
+};
+
+struct Row {
+  int top = 0;
+  int bottom = 0;  // exclusive
+  int left = 0;
+  int right = 0;
+  int proposal = 0;
+  double centre = 0.0;
+  bool numeric = false;
+  TextRowRecognition recognition;
+  cv::Rect crop;
+  std::vector<GlyphCell> glyphs;
+  std::vector<GlyphCell> guardCells;
+  std::vector<varnel::bookscan::GeometryGlyphMeasurement> measurements;
+  std::vector<FontPoint> fontPoints;
+};
+
+struct Observations {
+  cv::Mat gray;
+  cv::Mat reading;
+  cv::Mat ink;
+  int width = 0;
+  int height = 0;
+  std::vector<Row> rows;
+  double em = 0.0;
+  double pitch = 0.0;
+  double threshold = 0.0;
+  bool legacy = false;
+  bool multicolumn = false;
+};
+
+// Linear-interpolated quantile; throws on an empty list.
+double quantile(std::vector<double> values, double p);
+
+// Recognises every row, drops unreliable ones, cuts glyph cells, measures the
+// glyphs and derives font points (and, for legacy pages, the column split).
+void cutCells(Observations& observations, NativeTextObserver& observer);
+
+}  // namespace native_observation
