@@ -252,3 +252,191 @@ void cutCells(Observations& o, NativeTextObserver& observer) {
 }
 
 }  // namespace native_observation
+
+namespace native_observation {
+
+namespace {
+
+int roundEven(double v) { return static_cast<int>(std::nearbyint(v)); }
+
+void removeVerticalRules(cv::Mat& mask, int length) {
+  cv::Mat opened;
+  cv::morphologyEx(mask, opened, cv::MORPH_OPEN, cv::getStructuringElement(cv::MORPH_RECT, {1, length}));
+  mask -= opened;
+}
+
+}  // namespace
+
+LegacySizes legacySizes(cv::Size page) {
+  LegacySizes s;
+  s.gray = {1600, roundEven(page.height * 1600.0 / page.width)};
+  s.background = {400, roundEven(0.25 * s.gray.height)};
+  s.ruleLength = std::max(160, roundEven(0.08 * s.gray.height));
+  return s;
+}
+
+Observations observeLegacy(const cv::Mat& page, NativeTextObserver& observer) {
+  if (page.type() != CV_8UC1)
+    throw cv::Exception(cv::Error::StsAssert, "page.type() == CV_8UC1", "observeLegacy", __FILE__, __LINE__);
+  Observations o;
+  o.width = page.cols;
+  o.height = page.rows;
+  o.legacy = true;
+  const LegacySizes sizes = legacySizes(page.size());
+  cv::resize(page, o.gray, sizes.gray, 0, 0, cv::INTER_AREA);
+
+  cv::Mat f, background;
+  o.gray.convertTo(f, CV_32F);
+  cv::resize(f, background, sizes.background, 0, 0, cv::INTER_AREA);
+  cv::GaussianBlur(background, background, {71, 71}, 8.75, 8.75, cv::BORDER_REFLECT_101);
+  cv::resize(background, background, o.gray.size(), 0, 0, cv::INTER_LINEAR);
+  background = cv::max(background, 40.0f);
+  cv::Mat divided = f * 240.0f / background;
+  divided.convertTo(o.reading, CV_8U);
+
+  cv::Mat otsu, adaptive;
+  cv::threshold(o.reading, otsu, 0, 255, cv::THRESH_BINARY_INV | cv::THRESH_OTSU);
+  removeVerticalRules(otsu, sizes.ruleLength);
+  const auto rowsA = varnel::bookscan::findGeometryRows(otsu);
+  cv::adaptiveThreshold(o.reading, adaptive, 255, cv::ADAPTIVE_THRESH_GAUSSIAN_C, cv::THRESH_BINARY_INV, 51, 12);
+  removeVerticalRules(adaptive, sizes.ruleLength);
+  const auto rowsB = varnel::bookscan::findGeometryRows(adaptive);
+  const bool useAdaptive = rowsB.size() > rowsA.size();
+  o.ink = useAdaptive ? adaptive : otsu;
+  const auto& found = useAdaptive ? rowsB : rowsA;
+  for (std::size_t i = 0; i < found.size(); ++i) {
+    Row row;
+    row.top = found[i].top;
+    row.bottom = found[i].bottom;
+    row.left = found[i].left;
+    row.right = found[i].right;
+    row.proposal = static_cast<int>(i);
+    row.centre = (row.top + row.bottom - 1) / 2.0;
+    o.rows.push_back(row);
+  }
+  cutCells(o, observer);
+  return o;
+}
+
+}  // namespace native_observation
+
+namespace native_observation {
+
+cv::Mat readingGray(const cv::Mat& gray, const cv::Mat& coverage) {
+  if (!(gray.type() == CV_8UC1 && coverage.type() == CV_8UC1 && gray.size() == coverage.size()))
+    throw cv::Exception(cv::Error::StsAssert,
+                        "gray.type() == CV_8UC1 && coverage.type() == CV_8UC1 && gray.size() == coverage.size()",
+                        "readingGray", __FILE__, __LINE__);
+  cv::Mat closed, background;
+  cv::morphologyEx(gray, closed, cv::MORPH_CLOSE, cv::getStructuringElement(cv::MORPH_ELLIPSE, {51, 51}));
+  closed.convertTo(background, CV_32F);
+  cv::GaussianBlur(background, background, {145, 145}, 18.0, 18.0, cv::BORDER_REFLECT_101);
+  cv::Mat out(gray.size(), CV_8UC1);
+  for (int y = 0; y < gray.rows; ++y) {
+    const uchar* g = gray.ptr<uchar>(y);
+    const uchar* c = coverage.ptr<uchar>(y);
+    const float* b = background.ptr<float>(y);
+    uchar* o = out.ptr<uchar>(y);
+    for (int x = 0; x < gray.cols; ++x)
+      o[x] = c[x] < 250 ? 255 : cv::saturate_cast<uchar>(std::nearbyint(g[x] * 245.0f / std::max(b[x], 1.0f)));
+  }
+  return out;
+}
+
+Observations observeSurface(const cv::Mat& gray, const cv::Mat& coverage, NativeTextObserver& observer) {
+  Observations o;
+  const int H = gray.rows, W = gray.cols;
+  o.width = W;
+  o.height = H;
+  o.legacy = false;
+  o.gray = gray;
+  o.reading = readingGray(gray, coverage);
+
+  std::vector<uchar> samples;
+  for (int y = static_cast<int>(0.08 * H); y < static_cast<int>(0.92 * H); ++y)
+    for (int x = static_cast<int>(0.08 * W); x < static_cast<int>(0.92 * W); ++x)
+      if (coverage.at<uchar>(y, x) >= 250) samples.push_back(o.reading.at<uchar>(y, x));
+  if (samples.empty()) throw std::runtime_error("No supported central paper pixels");
+  cv::Mat column(static_cast<int>(samples.size()), 1, CV_8UC1, samples.data()), unused;
+  o.threshold = cv::threshold(column, unused, 0, 255, cv::THRESH_BINARY | cv::THRESH_OTSU);
+  o.ink = (o.reading < o.threshold) & (coverage >= 250);
+
+  cv::Mat labels, stats, centroids;
+  int count = cv::connectedComponentsWithStats(o.ink, labels, stats, centroids, 8, CV_32S);
+  std::vector<double> heights;
+  for (int l = 1; l < count; ++l) {
+    const int w = stats.at<int>(l, cv::CC_STAT_WIDTH), h = stats.at<int>(l, cv::CC_STAT_HEIGHT);
+    if (h > 0.004 * H && h < 0.04 * H && w > 0.003 * W && w < 0.08 * W && stats.at<int>(l, cv::CC_STAT_AREA) > 12)
+      heights.push_back(h);
+  }
+  if (heights.size() < 12) throw std::runtime_error("Too little reliable text for row geometry");
+  const double e = quantile(heights, 0.85);
+  double em = e < 12 ? 12.0 : std::min(e, 0.035 * H);
+
+  std::vector<uchar> stays(static_cast<std::size_t>(count), 0);
+  for (int l = 1; l < count; ++l)
+    stays[static_cast<std::size_t>(l)] = stats.at<int>(l, cv::CC_STAT_AREA) >= 6 &&
+                                         stats.at<int>(l, cv::CC_STAT_HEIGHT) <= 2 * em &&
+                                         stats.at<int>(l, cv::CC_STAT_WIDTH) <= 0.94 * W;
+  for (int y = 0; y < H; ++y) {
+    const int* lab = labels.ptr<int>(y);
+    uchar* m = o.ink.ptr<uchar>(y);
+    for (int x = 0; x < W; ++x) m[x] = stays[static_cast<std::size_t>(lab[x])] ? 255 : 0;
+  }
+
+  cv::Mat closed;
+  cv::morphologyEx(o.ink, closed, cv::MORPH_CLOSE,
+                   cv::getStructuringElement(cv::MORPH_RECT, {std::max(5, static_cast<int>(0.75 * em)), 3}));
+  count = cv::connectedComponentsWithStats(closed, labels, stats, centroids, 8, CV_32S);
+  std::vector<cv::Rect> blobs;
+  for (int l = 1; l < count; ++l) {
+    const cv::Rect r(stats.at<int>(l, cv::CC_STAT_LEFT), stats.at<int>(l, cv::CC_STAT_TOP),
+                     stats.at<int>(l, cv::CC_STAT_WIDTH), stats.at<int>(l, cv::CC_STAT_HEIGHT));
+    if (r.width >= 0.85 * em && r.height >= 0.35 * em && r.height <= 1.9 * em &&
+        stats.at<int>(l, cv::CC_STAT_AREA) >= 0.12 * em * em)
+      blobs.push_back(r);
+  }
+  const auto centreOf = [](const cv::Rect& r) { return r.y + r.height / 2.0; };
+  std::stable_sort(blobs.begin(), blobs.end(),
+                   [&](const cv::Rect& a, const cv::Rect& b) { return centreOf(a) < centreOf(b); });
+  std::vector<std::vector<cv::Rect>> groups;
+  for (const cv::Rect& b : blobs) {
+    if (!groups.empty()) {
+      std::vector<double> centres;
+      for (const cv::Rect& g : groups.back()) centres.push_back(centreOf(g));
+      if (std::abs(centreOf(b) - quantile(centres, 0.5)) >= 0.58 * em) groups.emplace_back();
+    } else {
+      groups.emplace_back();
+    }
+    groups.back().push_back(b);
+  }
+
+  std::vector<double> rowHeights;
+  for (const auto& group : groups) {
+    cv::Rect r = group.front();
+    for (const cv::Rect& b : group) r |= b;
+    if (r.y < 0.035 * H || r.y + r.height > 0.98 * H || cv::countNonZero(o.ink(r)) < 0.2 * em * em) continue;
+    Row row;
+    row.top = r.y;
+    row.bottom = r.y + r.height;
+    row.left = r.x;
+    row.right = r.x + r.width;
+    row.proposal = static_cast<int>(o.rows.size());
+    row.centre = (row.top + row.bottom - 1) / 2.0;
+    o.rows.push_back(row);
+    rowHeights.push_back(r.height);
+  }
+  if (o.rows.size() < 5) throw std::runtime_error("Fewer than five reliable text rows");
+  em = quantile(rowHeights, 0.5);
+  o.em = em;
+  std::vector<double> distances;
+  for (std::size_t i = 1; i < o.rows.size(); ++i) {
+    const double d = o.rows[i].centre - o.rows[i - 1].centre;
+    if (d > 1.1 * em && d < 3.0 * em) distances.push_back(d);
+  }
+  o.pitch = distances.empty() ? 0.0 : quantile(distances, 0.5);
+  cutCells(o, observer);
+  return o;
+}
+
+}  // namespace native_observation

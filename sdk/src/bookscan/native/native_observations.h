@@ -67,4 +67,22 @@ double quantile(std::vector<double> values, double p);
 // glyphs and derives font points (and, for legacy pages, the column split).
 void cutCells(Observations& observations, NativeTextObserver& observer);
 
+// Legacy observation at 1600 columns: background-divided reading image, the
+// better of an Otsu and an adaptive ink mask, rows from the glyph row finder.
+Observations observeLegacy(const cv::Mat& page, NativeTextObserver& observer);
+
+// Sizes the legacy observation works at for a page of `page` pixels.
+struct LegacySizes {
+  cv::Size gray;
+  cv::Size background;
+  int ruleLength = 0;  // shortest vertical stroke taken for a rule
+};
+LegacySizes legacySizes(cv::Size page);
+
+// Paper normalised to 245 where `coverage` shows paper, 255 elsewhere.
+cv::Mat readingGray(const cv::Mat& gray, const cv::Mat& coverage);
+
+// Surface observation at the page's own resolution, in units of the glyph size.
+Observations observeSurface(const cv::Mat& gray, const cv::Mat& coverage, NativeTextObserver& observer);
+
 }  // namespace native_observation
