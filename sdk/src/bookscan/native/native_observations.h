@@ -12,6 +12,7 @@
 
 #include "bookscan/glyph_geometry_internal.h"
 #include "bookscan/native/native_text_observer.h"
+#include "bookscan/native/v5_fields.h"
 
 namespace native_observation {
 
@@ -84,5 +85,26 @@ cv::Mat readingGray(const cv::Mat& gray, const cv::Mat& coverage);
 
 // Surface observation at the page's own resolution, in units of the glyph size.
 Observations observeSurface(const cv::Mat& gray, const cv::Mat& coverage, NativeTextObserver& observer);
+
+// Field-input document of the V5 field fit: reference points of reliable
+// Chinese glyphs in page pixels with row, slot and hold-out flag.
+void writeFieldInput(const Observations& observations, cv::FileStorage& out);
+
+// What the ink guard measures against: fitted fields, contrast threshold and
+// the ink of each row's reliably inked glyph cells in page pixels.
+GuardInput makeGuardInput(const Observations& observations, const cv::FileNode& fields);
+void writeGuardInput(const GuardInput& input, cv::FileStorage& out);
+
+// Surface-fit input; throws when the page's text cannot carry the fit.
+void writeSurfaceInput(const Observations& observations, int side, cv::FileStorage& out);
+// The ten row keys shared by the surface input and the diagnostic.
+void rowBase(cv::FileStorage& out, const Row& row, int index);
+// A box as [x, y, width, height] for the key written just before.
+void box(cv::FileStorage& out, const cv::Rect& rect);
+// Everything the surface observation found, for inspection.
+void writeDiagnostic(const Observations& observations, cv::FileStorage& out);
+
+// A finished JSON string literal of UTF-8 `text`.
+std::string quotedJson(const std::string& text);
 
 }  // namespace native_observation
