@@ -13,8 +13,6 @@ namespace native_observation {
 
 namespace {
 
-bool hanzi(std::uint32_t cp) { return cp >= 0x4E00 && cp <= 0x9FFF; }
-
 std::string rowText(const Row& row) {
   std::string text;
   for (const std::string& c : row.recognition.characters) text += c;
@@ -104,22 +102,16 @@ void writeFieldInput(const Observations& o, cv::FileStorage& out) {
   for (std::size_t r = 0; r < o.rows.size(); ++r) {
     const Row& row = o.rows[r];
     const std::vector<std::uint32_t> t = trimmed(rowText(row));
-    const auto k = std::count_if(t.begin(), t.end(), hanzi);
+    const auto k = std::count_if(t.begin(), t.end(), isHanzi);
     if (t.empty() || !(row.recognition.score >= 0.9 &&
                        static_cast<double>(k) / static_cast<double>(std::max<std::size_t>(t.size(), 1)) >= 0.85))
       continue;
     for (std::size_t i = 0; i < row.measurements.size(); ++i) {
       const auto& m = row.measurements[i];
       if (!reliable(m)) continue;
-      const double w = m.box.width, h = m.box.height;
-      const double tx = w / m.referenceWidth, ty = h / m.referenceHeight;
-      const double* p = m.warp;
-      const double A = (p[4] + 1) * tx, B = p[2] * tx, C = p[5] * ty, D = (p[1] + 1) * ty;
-      const double c0 = m.referenceCentreX, c1 = m.referenceCentreY;
-      const double X = p[3] + m.box.x + (w - 1) / 2 - (c0 * A + c1 * C);
-      const double Y = p[0] + m.box.y + (h - 1) / 2 - (c0 * B + c1 * D);
-      const double x = s.x(X), y = s.y(Y);
-      const double a = A * s.sx, b = B * s.sy, c = C * s.sx, d = D * s.sy;
+      const ReferencePoint ref = referencePoint(m);
+      const double x = s.x(ref.x), y = s.y(ref.y);
+      const double a = ref.A * s.sx, b = ref.B * s.sy, c = ref.C * s.sx, d = ref.D * s.sy;
       const double det = a * d - b * c;
       if (!(det > 0 && x > 2 && y > 2 && x < o.width - 3 && y < o.height - 3)) continue;
       const double s1 = std::hypot(a, b), s2 = std::hypot(c, d);
@@ -245,7 +237,7 @@ void writeSurfaceInput(const Observations& o, int side, cv::FileStorage& out) {
     for (std::uint32_t cp : native_unicode::decode(rowText(row)))
       if (native_unicode::alnum(cp)) {
         ++a;
-        if (hanzi(cp)) ++k;
+        if (isHanzi(cp)) ++k;
       }
     if (a > 7 && static_cast<double>(k) / a < 0.72) ++foreign;
   }

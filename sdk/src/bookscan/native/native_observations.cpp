@@ -22,8 +22,6 @@ double seconds(Clock::time_point a, Clock::time_point b) {
   return static_cast<double>(std::chrono::duration_cast<std::chrono::nanoseconds>(b - a).count()) / 1e9;
 }
 
-bool hanzi(std::uint32_t cp) { return cp >= 0x4E00 && cp <= 0x9FFF; }
-
 // Bounding box of ink in columns [c0, c1) and rows [y0, y1); empty when none.
 cv::Rect inkBox(const cv::Mat& ink, int c0, int c1, int y0, int y1) {
   c0 = std::max(c0, 0);
@@ -86,6 +84,21 @@ bool multicolumnPage(const std::vector<Row>& rows, int W) {
 
 }  // namespace
 
+ReferencePoint referencePoint(const varnel::bookscan::GeometryGlyphMeasurement& m) {
+  const double w = m.box.width, h = m.box.height;
+  const double tx = w / m.referenceWidth, ty = h / m.referenceHeight;
+  const double* p = m.warp;
+  ReferencePoint r;
+  r.A = (p[4] + 1) * tx;
+  r.B = p[2] * tx;
+  r.C = p[5] * ty;
+  r.D = (p[1] + 1) * ty;
+  const double c0 = m.referenceCentreX, c1 = m.referenceCentreY;
+  r.x = p[3] + m.box.x + (w - 1) / 2 - (c0 * r.A + c1 * r.C);
+  r.y = p[0] + m.box.y + (h - 1) / 2 - (c0 * r.B + c1 * r.D);
+  return r;
+}
+
 double quantile(std::vector<double> values, double p) {
   if (values.empty()) throw std::runtime_error("Empty native statistic");
   std::sort(values.begin(), values.end());
@@ -129,7 +142,7 @@ void cutCells(Observations& o, NativeTextObserver& observer) {
     row.numeric = !T.empty() && T.size() <= 5 && std::all_of(T.begin(), T.end(), native_unicode::digit);
     if (!legacy) {
       const auto chinese = std::count_if(D.begin(), D.end(),
-                                         [](std::uint32_t cp) { return hanzi(cp) && native_unicode::alnum(cp); });
+                                         [](std::uint32_t cp) { return isHanzi(cp) && native_unicode::alnum(cp); });
       const double advance = (row.right - row.left) / static_cast<double>(std::max<std::size_t>(1, D.size()));
       if (!(rec.score >= 0.82 && (row.numeric || chinese >= 3) && advance < 2.2 * em)) continue;
     }
@@ -196,7 +209,7 @@ void cutCells(Observations& o, NativeTextObserver& observer) {
       const std::vector<std::uint32_t> cps = native_unicode::decode(rec.characters[i]);
       const int s = slot;
       slot += static_cast<int>(cps.size());
-      if (cps.size() != 1 || !hanzi(cps[0])) continue;
+      if (cps.size() != 1 || !isHanzi(cps[0])) continue;
       const double conf = rec.confidence[i];
       const int code = static_cast<int>(cps[0]);
       if (conf >= accept) {
@@ -236,16 +249,10 @@ void cutCells(Observations& o, NativeTextObserver& observer) {
   for (Row& row : o.rows)
     for (const auto& m : row.measurements) {
       if (!(m.score >= 0.94 && m.error <= 0.035)) continue;
-      const double w = m.box.width, h = m.box.height;
-      const double tx = w / m.referenceWidth, ty = h / m.referenceHeight;
-      const double* p = m.warp;
-      const double A = (p[4] + 1) * tx, B = p[2] * tx, C = p[5] * ty, D = (p[1] + 1) * ty;
-      if (!(A * D - B * C > 0)) continue;
-      const double c0 = m.referenceCentreX, c1 = m.referenceCentreY;
-      const double X = p[3] + m.box.x + (w - 1) / 2 - (c0 * A + c1 * C);
-      const double Y = p[0] + m.box.y + (h - 1) / 2 - (c0 * B + c1 * D);
-      if (std::hypot(X - (m.box.x + w / 2), Y - (m.box.y + h / 2)) > 0.25 * o.em) continue;
-      row.fontPoints.push_back({X, Y, m.box, m.code, {A, C, B, D}});
+      const ReferencePoint r = referencePoint(m);
+      if (!(r.A * r.D - r.B * r.C > 0)) continue;
+      if (std::hypot(r.x - (m.box.x + m.box.width / 2.0), r.y - (m.box.y + m.box.height / 2.0)) > 0.25 * o.em) continue;
+      row.fontPoints.push_back({r.x, r.y, m.box, m.code, {r.A, r.C, r.B, r.D}});
     }
 
   if (legacy) o.multicolumn = multicolumnPage(o.rows, W);

@@ -5,6 +5,7 @@
 // points, in the pixel frame of the observation images.
 
 #include <array>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -60,6 +61,16 @@ struct Observations {
   bool legacy = false;
   bool multicolumn = false;
 };
+
+// Font reference point of a measured glyph in the observation frame, with the
+// local reference-to-image map (x' = A u + C v, y' = B u + D v).
+struct ReferencePoint {
+  double x = 0.0, y = 0.0;
+  double A = 0.0, B = 0.0, C = 0.0, D = 0.0;
+};
+ReferencePoint referencePoint(const varnel::bookscan::GeometryGlyphMeasurement& m);
+
+inline bool isHanzi(std::uint32_t cp) { return cp >= 0x4E00 && cp <= 0x9FFF; }
 
 // Linear-interpolated quantile; throws on an empty list.
 double quantile(std::vector<double> values, double p);
