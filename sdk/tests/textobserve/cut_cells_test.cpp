@@ -1,0 +1,131 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <stdexcept>
+
+#include <opencv2/imgproc.hpp>
+
+#include "bookscan/native/native_observations.h"
+#include "support/text_render.h"
+
+using namespace native_observation;
+
+namespace {
+
+const char* const kGuo = "\xE5\x9B\xBD";
+
+struct DrawnPage {
+  Observations obs;
+  std::vector<std::vector<cv::Rect>> glyphs;  // drawn ink boxes per row
+};
+
+// A gray page with uneven light and noise; rows of 国 at a fixed advance.
+DrawnPage drawPage(int rows, int perRow, int pixels, int advance, bool legacy) {
+  const cv::Size size(1600, 140 + rows * 2 * pixels);
+  cv::Mat gray(size, CV_8UC1);
+  for (int y = 0; y < size.height; ++y)
+    for (int x = 0; x < size.width; ++x)
+      gray.at<uchar>(y, x) = static_cast<uchar>(214 + 18 * std::sin(x * 0.002 + y * 0.001));
+  static folica_test::TextRenderer renderer("Noto Sans CJK SC");
+  DrawnPage page;
+  for (int r = 0; r < rows; ++r) {
+    const int baseline = 70 + r * 2 * pixels + pixels;
+    for (int i = 0; i < perRow; ++i) renderer.draw(gray, kGuo, {120 + i * advance, baseline}, pixels);
+  }
+  cv::Mat noise(size, CV_8SC1);
+  cv::randn(noise, 0, 3);
+  cv::add(gray, noise, gray, cv::noArray(), CV_8U);
+  cv::Mat ink = gray < 128;
+  page.obs.gray = gray;
+  page.obs.reading = gray;
+  page.obs.ink = ink;
+  page.obs.width = size.width;
+  page.obs.height = size.height;
+  page.obs.legacy = legacy;
+  page.obs.em = legacy ? 0.0 : pixels;
+  for (int r = 0; r < rows; ++r) {
+    const int bandTop = 70 + r * 2 * pixels - pixels / 4, bandBottom = bandTop + 3 * pixels / 2;
+    std::vector<cv::Point> pts;
+    cv::findNonZero(ink.rowRange(bandTop, bandBottom), pts);
+    const cv::Rect b = cv::boundingRect(pts) + cv::Point(0, bandTop);
+    Row row;
+    row.top = b.y;
+    row.bottom = b.y + b.height;
+    row.left = b.x;
+    row.right = legacy ? b.x + b.width - 1 : b.x + b.width;
+    row.proposal = r;
+    row.centre = (row.top + row.bottom - 1) / 2.0;
+    page.obs.rows.push_back(row);
+    std::vector<cv::Rect> boxes;
+    for (int i = 0; i < perRow; ++i) {
+      std::vector<cv::Point> g;
+      const cv::Rect col(120 + i * advance, b.y, pixels, b.height);
+      cv::findNonZero(ink(col), g);
+      boxes.push_back(cv::boundingRect(g) + col.tl());
+    }
+    page.glyphs.push_back(boxes);
+  }
+  return page;
+}
+
+}  // namespace
+
+TEST(CutCells, QuantileInterpolates) {
+  EXPECT_DOUBLE_EQ(quantile({4, 1, 3, 2}, 0.5), 2.5);
+  EXPECT_DOUBLE_EQ(quantile({10, 0}, 0.1), 1.0);
+  EXPECT_DOUBLE_EQ(quantile({7}, 0.9), 7.0);
+  try {
+    quantile({}, 0.5);
+    FAIL();
+  } catch (const std::runtime_error& e) {
+    EXPECT_STREQ(e.what(), "Empty native statistic");
+  }
+}
+
+TEST(CutCells, LegacyCellsFallOnDrawnGlyphs) {
+  DrawnPage page = drawPage(3, 12, 40, 56, true);
+  NativeTextObserver observer(std::string(TEST_MODEL_DIR) + "/bookscan_ctc.onnx");
+  cutCells(page.obs, observer);
+  ASSERT_EQ(page.obs.rows.size(), 3u);
+  for (std::size_t r = 0; r < 3; ++r) {
+    const Row& row = page.obs.rows[r];
+    EXPECT_EQ(row.proposal, static_cast<int>(r));
+    ASSERT_EQ(row.recognition.characters.size(), 12u);
+    ASSERT_EQ(row.glyphs.size(), 12u) << r;
+    ASSERT_EQ(row.guardCells.size(), 12u) << r;
+    for (std::size_t i = 0; i < 12; ++i) {
+      const cv::Rect& got = row.glyphs[i].box;
+      const cv::Rect& want = page.glyphs[r][i];
+      EXPECT_EQ(row.glyphs[i].character, 0x56FD);
+      EXPECT_EQ(row.glyphs[i].slot, static_cast<int>(i));
+      EXPECT_LE(std::abs(got.x - want.x), 2) << r << "," << i;
+      EXPECT_LE(std::abs(got.br().x - want.br().x), 2) << r << "," << i;
+      EXPECT_LE(std::abs(got.y - want.y), 2);
+      EXPECT_LE(std::abs(got.br().y - want.br().y), 2);
+    }
+  }
+  EXPECT_FALSE(page.obs.multicolumn);
+}
+
+TEST(CutCells, SurfaceGateAndColumnEvidence) {
+  // Rows of two glyphs are too little Chinese text for the surface model.
+  DrawnPage few = drawPage(2, 2, 40, 56, false);
+  few.obs.rows[0].right = few.obs.rows[0].left + 700;  // one long row so widening runs
+  NativeTextObserver observer(std::string(TEST_MODEL_DIR) + "/bookscan_ctc.onnx");
+  cutCells(few.obs, observer);
+  EXPECT_TRUE(few.obs.rows.empty());
+
+  DrawnPage page = drawPage(2, 12, 40, 56, false);
+  cutCells(page.obs, observer);
+  ASSERT_EQ(page.obs.rows.size(), 2u);
+  EXPECT_EQ(page.obs.rows[0].glyphs.size(), 12u);
+  EXPECT_TRUE(page.obs.rows[0].guardCells.empty());
+
+  DrawnPage narrow = drawPage(2, 3, 40, 56, false);
+  try {
+    cutCells(narrow.obs, observer);
+    FAIL();
+  } catch (const std::runtime_error& e) {
+    EXPECT_STREQ(e.what(), "No reliable text column extent");
+  }
+}
