@@ -9,14 +9,7 @@ using Geometry = BookScanService::PageSplitResult;
 
 namespace {
 
-QPolygonF qtCurve(const std::vector<cv::Point2d>& points)
-{
-    QPolygonF out;
-    out.reserve(qsizetype(points.size()));
-    for (const cv::Point2d& p : points)
-        out.append(QPointF(p.x, p.y));
-    return out;
-}
+QPolygonF qtCurve(const std::vector<cv::Point2d>& points) { return bookscan_detail::toPolygon(points); }
 
 std::vector<cv::Point2d> nativeCurve(const QPolygonF& polygon)
 {

@@ -35,14 +35,7 @@ QString text(const std::string& s) { return QString::fromUtf8(s.data(), qsizetyp
 std::string utf8(const QString& s) { return s.toUtf8().toStdString(); }
 const char* flag(bool b) { return b ? "true" : "false"; }
 
-template <typename P> QPolygonF toPolygon(const std::vector<P>& points)
-{
-    QPolygonF out;
-    out.reserve(qsizetype(points.size()));
-    for (const auto& p : points)
-        out.append(QPointF(p.x, p.y));
-    return out;
-}
+using bookscan_detail::toPolygon;
 
 std::vector<cv::Point2f> toFloatPoints(const QPolygonF& polygon)
 {

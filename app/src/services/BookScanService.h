@@ -14,6 +14,7 @@
 #include <QElapsedTimer>
 
 #include <memory>
+#include <vector>
 
 namespace varnel::bookscan {
 struct DetectionResult;
@@ -188,3 +189,15 @@ private:
 };
 
 Q_DECLARE_METATYPE(BookScanService::PageSplitResult)
+
+namespace bookscan_detail {
+// Engine curves (float or double points) as polygons, point for point.
+template <typename P> QPolygonF toPolygon(const std::vector<P>& points)
+{
+    QPolygonF out;
+    out.reserve(qsizetype(points.size()));
+    for (const auto& p : points)
+        out.append(QPointF(p.x, p.y));
+    return out;
+}
+} // namespace bookscan_detail
