@@ -1,0 +1,203 @@
+#pragma once
+
+#include <QImage>
+#include <QJsonObject>
+#include <QLineF>
+#include <QList>
+#include <QMetaType>
+#include <QObject>
+#include <QPolygonF>
+#include <QRectF>
+#include <QSize>
+#include <QString>
+
+#include <QElapsedTimer>
+
+#include <memory>
+#include <vector>
+
+namespace varnel::bookscan {
+struct DetectionResult;
+struct ProcessResult;
+struct PipelineConfig;
+enum class Layout : int32_t;
+}
+
+// Engine calls the service makes, behind one seam so tests can script what
+// the engine returns. The default adapter builds real BookPipeline objects.
+class BookEngineAdapter {
+public:
+    virtual ~BookEngineAdapter() = default;
+    // Runs one pipeline built (and cached by the caller) from `config`.
+    virtual varnel::bookscan::ProcessResult process(const varnel::bookscan::PipelineConfig& config, int slot,
+                                                    const QImage& photo, varnel::bookscan::Layout layout,
+                                                    const varnel::bookscan::DetectionResult* geometry)
+        = 0;
+    // Drops every cached pipeline (the model folder changed).
+    virtual void reset() = 0;
+};
+
+class BookScanService : public QObject {
+    Q_OBJECT
+public:
+    enum PageLayout { Automatic = 0, SinglePage = 1, TwoPageSpread = 2, MainPage = 3 };
+
+    struct PageSplitResult {
+        int pageCount = 1;
+        bool valid = false;
+        QLineF spineLine;
+        QRectF auxiliaryRect;
+        QRectF bounds;
+        QSize sourceSize;
+        QList<QPolygonF> automaticPictureRegions;
+        QList<QPolygonF> pictureRegions;
+        bool pictureRegionsKnown = false;
+        bool pictureRegionsManual = false;
+        QPolygonF outlines[2];
+        QPolygonF spine;
+        QPolygonF quads[2];
+        QList<QPolygonF> boundaries[2];
+        QPolygonF analysisInnerBoundaries[2];
+        int analysisInnerEdges[2] = {-1, -1};
+        QSize outputSizes[2];
+        bool needsReview = true;
+        bool partial = false;
+        bool experimentalPartition = false;
+        bool partitionCandidate = false;
+        bool boundaryRisk = false;
+        QString partitionReason;
+        QString method;
+        QString message;
+    };
+
+    struct PageCorrectionInfo {
+        bool applied = false;
+        bool alignedRows = false;
+        int textRows = 0;
+        int validationRows = 0;
+        QString reason;
+        bool localApplied = false;
+        int localCorrectedRows = 0;
+        int localProtectedShortRows = 0;
+        int localWithheldPoints = 0;
+        QString localValidationMode;
+    };
+
+    struct BookProcessResult {
+        struct PageQuality {
+            bool boundaryConstrained = false;
+            bool contentRisk = false;
+            double invalidFraction = 0.0;
+            double sourceContentLossFraction = 0.0;
+            double minJacobian = 0.0;
+            double priorWeight = 0.0;
+            QString message;
+        };
+        QJsonObject fingerRemoval;
+        int selectedPageIndex = -1;
+        int selectedPageSide = -1;
+        bool automaticProcessingRequested = false;
+        QList<QImage> pages;
+        QList<QImage> tonePages;
+        QList<QImage> bilevelPages;
+        bool nativePipeline = false;
+        QList<QImage> coverageMaps;
+        QList<QImage> pictureSupport;
+        QList<QImage> outerPaperCells;
+        QList<QImage> stampSupport;
+        QList<QJsonObject> stampReports;
+        QList<QImage> creaseMasks;
+        QList<QByteArray> gridDocuments;
+        QList<PageQuality> qualities;
+        QList<QJsonObject> effectReports;
+        PageSplitResult geometry;
+        bool success = false;
+        bool usedFallback = false;
+        bool usedNeuralDewarp = false;
+        bool usedTextRefinement = false;
+        QList<PageCorrectionInfo> corrections;
+        QString message;
+        double elapsedMs = 0.0;
+        // Which route produced the pages; empty for the regular routes. Set to
+        // "classical-native-models-unavailable" when the native spread run
+        // could not start for lack of models and the pipeline stood in.
+        QString processingRoute;
+    };
+
+    struct DewarpConfig {};
+
+    // Installs the engine's processing control (cancel flag, deadline, stage
+    // reports) for one run on the calling thread.
+    class ProcessingScope {
+    public:
+        ProcessingScope(BookScanService* service, int timeoutMs);
+        ~ProcessingScope();
+        ProcessingScope(const ProcessingScope&) = delete;
+        ProcessingScope& operator=(const ProcessingScope&) = delete;
+        bool installed = false;
+        BookScanService* service = nullptr;
+        QElapsedTimer timer;
+    };
+
+    explicit BookScanService(QObject* parent = nullptr);
+    // Takes ownership of `engine` (tests script engine results with it).
+    BookScanService(std::unique_ptr<BookEngineAdapter> engine, QObject* parent = nullptr);
+    ~BookScanService() override;
+
+    bool isAvailable() const { return true; }
+    bool nativePipelineAvailable() const { return true; }
+    bool experimentalPartitionEnabled() const;
+    QString modelDirectory() const;
+    void setModelDirectory(const QString& directory);
+    void requestProcessingCancellation();
+    void resetProcessingCancellation();
+
+    BookProcessResult processBook(const QImage& photo, PageLayout layout, const PageSplitResult* confirmedGeometry);
+    BookProcessResult processBookAutomatically(const QImage& photo, PageLayout layout, bool bilevel8,
+                                               bool preserveStamps, bool removeFingers);
+    BookProcessResult processIllustratedBook(const QImage& photo, const PageSplitResult& geometry, bool bilevel8,
+                                             bool preserveStamps, bool removeFingers);
+    BookProcessResult previewBook(const QImage& photo, const PageSplitResult& geometry, int maximumOutputSize);
+    QImage dewarpPage(const QImage& page, const DewarpConfig& config);
+    static bool isPageBlank(const QImage& image);
+
+    // Progress text for an engine stage name.
+    static QString stageText(const QString& stage);
+    // User message of a pipeline run.
+    static QString pipelineMessage(const varnel::bookscan::ProcessResult& result, const PageSplitResult& geometry);
+
+    // Geometry conversions between the application and the engine.
+    static PageSplitResult toQtGeometry(const varnel::bookscan::DetectionResult& detection);
+    static varnel::bookscan::DetectionResult fromQtGeometry(const PageSplitResult& geometry);
+
+signals:
+    void processingProgress(const QString& message);
+
+private:
+    struct NativeState;
+    BookProcessResult processBookInternal(const QImage& photo, PageLayout layout, const PageSplitResult* geometry,
+                                          int outputSizeLimit, bool automatic, bool bilevel8, bool preserveStamps,
+                                          bool removeFingers);
+    BookProcessResult runPipeline(const QImage& photo, PageLayout layout, const PageSplitResult* geometry,
+                                  int outputSizeLimit, bool automatic);
+    BookProcessResult processAcceptedNative(const QImage& photo, bool bilevel8, bool preserveStamps,
+                                            const PageSplitResult* geometry, bool removeFingers,
+                                            bool* modelsMissing);
+    static void stageCallback(const char* name, void* user);
+
+    NativeState* m_state;
+};
+
+Q_DECLARE_METATYPE(BookScanService::PageSplitResult)
+
+namespace bookscan_detail {
+// Engine curves (float or double points) as polygons, point for point.
+template <typename P> QPolygonF toPolygon(const std::vector<P>& points)
+{
+    QPolygonF out;
+    out.reserve(qsizetype(points.size()));
+    for (const auto& p : points)
+        out.append(QPointF(p.x, p.y));
+    return out;
+}
+} // namespace bookscan_detail

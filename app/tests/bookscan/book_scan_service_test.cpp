@@ -1,0 +1,373 @@
+#include <gtest/gtest.h>
+
+#include "services/BookScanService.h"
+
+#include "varnel/bookscan/book_records.h"
+
+#include "../../../sdk/tests/support/book_spread.h"
+
+#include <QTemporaryDir>
+
+#include <opencv2/imgproc.hpp>
+
+#include <cmath>
+
+namespace bs = varnel::bookscan;
+using Geometry = BookScanService::PageSplitResult;
+
+namespace {
+
+struct ModelDirGuard {
+    QByteArray saved = qgetenv("VARNEL_BOOKSCAN_MODEL_DIR");
+    explicit ModelDirGuard(const QByteArray& value) { qputenv("VARNEL_BOOKSCAN_MODEL_DIR", value); }
+    ~ModelDirGuard() { qputenv("VARNEL_BOOKSCAN_MODEL_DIR", saved); }
+};
+
+// Records every call and answers with a scripted result per call.
+class ScriptedEngine : public BookEngineAdapter {
+public:
+    struct Call {
+        int slot;
+        bs::Layout layout;
+        bool geometry;
+        bs::PipelineConfig config;
+    };
+    std::vector<Call>* calls;
+    std::vector<bs::ProcessResult> answers;
+    size_t next = 0;
+    explicit ScriptedEngine(std::vector<Call>* c) : calls(c) { }
+    bs::ProcessResult process(const bs::PipelineConfig& config, int slot, const QImage&, bs::Layout layout,
+                              const bs::DetectionResult* geometry) override
+    {
+        calls->push_back({slot, layout, geometry != nullptr, config});
+        return next < answers.size() ? answers[next++] : bs::ProcessResult{};
+    }
+    void reset() override { }
+};
+
+bs::PageGeometry page(float x0, float x1)
+{
+    bs::PageGeometry p;
+    p.corners = {cv::Point2f(x0, 10), cv::Point2f(x1, 12), cv::Point2f(x1, 300), cv::Point2f(x0, 298)};
+    p.outline = {p.corners.begin(), p.corners.end()};
+    p.outputSize = cv::Size(int(x1 - x0), 290);
+    for (int k = 0; k < 4; ++k)
+        p.edges[size_t(k)] = {p.corners[size_t(k)], p.corners[size_t((k + 1) % 4)]};
+    p.analysisInnerEdge = {cv::Point2f(x1, 12), cv::Point2f(x1, 300)};
+    p.analysisInnerEdgeIndex = 1;
+    return p;
+}
+
+QImage photo(int w = 400, int h = 320)
+{
+    QImage image(w, h, QImage::Format_RGB888);
+    image.fill(QColor(90, 80, 70));
+    return image;
+}
+
+} // namespace
+
+TEST(BookGeometry, RoundTripKeepsPagesFlagsAndTextsAndDropsApplicationOnlyMembers)
+{
+    bs::DetectionResult d;
+    d.ok = true;
+    d.needsReview = false;
+    d.partial = true;
+    d.boundaryRisk = true;
+    d.partitionCandidate = true;
+    d.experimental = true;
+    d.sourceSize = cv::Size(400, 320);
+    d.pages = {page(10.25f, 200.5f), page(201.f, 390.f)};
+    d.spine = {cv::Point2f(200.5f, 12), cv::Point2f(190, 150), cv::Point2f(200.5f, 300)};
+    d.method = "classical";
+    d.message = "页面 ok";
+    d.reason = "why";
+
+    Geometry g = BookScanService::toQtGeometry(d);
+    EXPECT_EQ(g.pageCount, 2);
+    EXPECT_EQ(g.spineLine, QLineF(200.5, 12, 200.5, 300)) << "first to last spine point, middle ignored";
+    EXPECT_EQ(g.bounds, g.outlines[0].boundingRect().united(g.outlines[1].boundingRect()));
+    EXPECT_EQ(g.message, QStringLiteral("页面 ok"));
+    EXPECT_FALSE(g.pictureRegionsKnown);
+    g.pictureRegions = {QPolygonF({QPointF(1, 1), QPointF(2, 2), QPointF(1, 2)})};
+    g.pictureRegionsKnown = true;
+    g.auxiliaryRect = QRectF(1, 2, 3, 4);
+
+    const Geometry back = BookScanService::toQtGeometry(BookScanService::fromQtGeometry(g));
+    EXPECT_TRUE(back.valid);
+    EXPECT_TRUE(back.partial && back.boundaryRisk && back.partitionCandidate && back.experimentalPartition);
+    EXPECT_FALSE(back.needsReview);
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(back.quads[i], g.quads[i]);
+        EXPECT_EQ(back.boundaries[i], g.boundaries[i]);
+        EXPECT_EQ(back.outputSizes[i], g.outputSizes[i]);
+        EXPECT_EQ(back.analysisInnerEdges[i], 1);
+    }
+    EXPECT_TRUE(back.pictureRegions.isEmpty());
+    EXPECT_FALSE(back.pictureRegionsKnown);
+    EXPECT_TRUE(back.auxiliaryRect.isNull());
+}
+
+TEST(BookGeometry, EdgeCasesOfTheConversions)
+{
+    bs::DetectionResult three;
+    three.ok = true;
+    three.pages = {page(0, 10), page(10, 20), page(20, 30)};
+    three.spine = {cv::Point2f(5, 5)};
+    const Geometry g3 = BookScanService::toQtGeometry(three);
+    EXPECT_EQ(g3.pageCount, 1);
+    EXPECT_FALSE(g3.quads[0].isEmpty());
+    EXPECT_TRUE(g3.quads[1].isEmpty());
+    EXPECT_TRUE(g3.spineLine.isNull());
+
+    const bs::DetectionResult none = BookScanService::fromQtGeometry(Geometry());
+    EXPECT_FALSE(none.ok);
+    EXPECT_TRUE(none.pages.empty());
+
+    Geometry broken = BookScanService::toQtGeometry(three);
+    broken.quads[1] = broken.quads[0];
+    broken.quads[0].removeLast();
+    broken.boundaries[1] = {QPolygonF({QPointF(1, 1)}), QPolygonF(), QPolygonF({QPointF(2, 2)}),
+                            QPolygonF({QPointF(3, 3)}), QPolygonF({QPointF(4, 4)})};
+    broken.valid = true;
+    const bs::DetectionResult d = BookScanService::fromQtGeometry(broken);
+    EXPECT_FALSE(d.ok);
+    ASSERT_EQ(d.pages.size(), 1u);
+    EXPECT_TRUE(d.pages[0].edges[1].empty());
+    EXPECT_EQ(d.pages[0].edges[3].size(), 1u);
+    EXPECT_EQ(d.pages[0].edges[3][0], cv::Point2f(3, 3));
+}
+
+TEST(BookScanService, StageTexts)
+{
+    const std::vector<std::pair<const char*, const char*>> table = {
+        {"glyph-rows", "正在精修文字行，请稍候…"},     {"gutter-retarget", "正在校正书脊与页边…"},
+        {"final-sampling", "正在生成展平图片…"},        {"book-binarization", "正在生成黑白二值化图片…"},
+        {"uvdoc-inference", "正在进行书页曲面展平…"},   {"gcs-surface", "正在进行书页曲面展平…"},
+        {"text-geometry", "正在校正文字行…"},           {"finger-mask", "正在检查并修复压页手指…"},
+        {"", "正在分析书页范围…"},                      {"Glyph-x", "正在分析书页范围…"},
+    };
+    for (const auto& [stage, expected] : table)
+        EXPECT_EQ(BookScanService::stageText(QString::fromLatin1(stage)), QString::fromUtf8(expected)) << stage;
+}
+
+TEST(BookScanService, PipelineMessages)
+{
+    Geometry partial;
+    partial.partial = true;
+    Geometry plain;
+    plain.needsReview = false;
+    struct Case {
+        bool success, fallback;
+        const char* engine;
+        bool contentRisk, detectionPartial;
+        Geometry geometry;
+        const char* expected;
+    };
+    const std::vector<Case> cases = {
+        {true, true, "", false, false, partial, "已完成几何校正，曲面展平未完成，请检查结果。"},
+        {true, false, "", false, false, partial, "已展平照片内可见书页。部分纸张超出画面，请检查页边及内容是否完整。"},
+        {true, false, "", false, false, Geometry(), "展平完成，请检查页边与书脊附近的内容。"},
+        {true, false, "", false, false, plain, "书页展平完成"},
+        {false, false, "Book processing cancelled", true, true, plain, "书页处理已取消，原图已保留。"},
+        {false, false, "Book processing time limit exceeded", false, false, plain,
+         "书页处理超过时限，已停止任务并保留原图。可调整书页范围后重试。"},
+        {false, false, "", true, true, plain, "当前页边可能裁到文字，已保留原图。请向外调整页边后重试。"},
+        {false, false, "", false, true, plain,
+         "书页靠近照片边缘，无法确认正文是否被截断，已保留原图。请将整本书移入画面，或调整当前书页范围后重试。"},
+        {false, false, "", false, false, plain, "书页处理未完成，已保留原图。可检查并手动调整范围后重试。"},
+    };
+    for (const Case& c : cases) {
+        bs::ProcessResult r;
+        r.success = c.success;
+        r.usedFallback = c.fallback;
+        r.message = c.engine;
+        r.detection.partial = c.detectionPartial;
+        r.pages.resize(1);
+        r.pages[0].contentRisk = c.contentRisk;
+        EXPECT_EQ(BookScanService::pipelineMessage(r, c.geometry), QString::fromUtf8(c.expected)) << c.expected;
+    }
+}
+
+TEST(BookScanService, BlankPageThreshold)
+{
+    QImage page(1000, 1000, QImage::Format_Grayscale8);
+    page.fill(255);
+    auto darken = [&](int n) {
+        page.fill(255);
+        for (int i = 0; i < n; ++i)
+            page.setPixel((i % 100) * 10, (i / 100) * 10, qRgb(0, 0, 0));
+    };
+    darken(199);
+    EXPECT_TRUE(BookScanService::isPageBlank(page));
+    darken(200);
+    EXPECT_FALSE(BookScanService::isPageBlank(page));
+    EXPECT_TRUE(BookScanService::isPageBlank(QImage()));
+}
+
+TEST(BookScanService, DispatchOnScriptedEngine)
+{
+    QTemporaryDir models;
+    ModelDirGuard guard(models.path().toUtf8());
+    std::vector<ScriptedEngine::Call> calls;
+    auto engine = std::make_unique<ScriptedEngine>(&calls);
+    ScriptedEngine* script = engine.get();
+    bs::ProcessResult failedPartition;
+    failedPartition.detection.method = "onnx-paper-spine-partition-experimental";
+    failedPartition.message = "no";
+    bs::ProcessResult retryOk;
+    retryOk.success = true;
+    retryOk.detection.ok = true;
+    retryOk.detection.pages = {page(10, 200)};
+    retryOk.pages.resize(1);
+    retryOk.pages[0].image = cv::Mat(50, 40, CV_8UC3, cv::Scalar(200, 200, 200));
+    script->answers = {bs::ProcessResult{}, failedPartition, retryOk, bs::ProcessResult{}};
+    BookScanService service(std::move(engine));
+
+    // Layout 1 runs the single-page pipeline, native flags ignored.
+    auto r = service.processBookAutomatically(photo(), BookScanService::SinglePage, true, true, true);
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].layout, bs::Layout::SinglePage);
+    EXPECT_FALSE(calls[0].config.automatic);
+    EXPECT_TRUE(r.automaticProcessingRequested);
+    EXPECT_FALSE(r.nativePipeline);
+    EXPECT_TRUE(r.processingRoute.isEmpty());
+
+    // Layout 0 without models takes the classical route; a failed partition
+    // detection is retried as the dominant page.
+    r = service.processBookAutomatically(photo(), BookScanService::Automatic, false, false, false);
+    ASSERT_EQ(calls.size(), 3u);
+    EXPECT_EQ(calls[1].layout, bs::Layout::Automatic);
+    EXPECT_TRUE(calls[1].config.automatic);
+    EXPECT_EQ(calls[2].layout, bs::Layout::DominantPage);
+    EXPECT_TRUE(r.success);
+    EXPECT_EQ(r.pages.size(), 1);
+    EXPECT_EQ(r.processingRoute, QStringLiteral("classical-native-models-unavailable"));
+    EXPECT_EQ(r.pages[0].size(), QSize(40, 50));
+
+    // Layout 3 with a confirmed geometry: manual slot, engine layout 1, and
+    // the picture regions do not come back.
+    Geometry confirmed = BookScanService::toQtGeometry(retryOk.detection);
+    confirmed.pictureRegionsKnown = true;
+    confirmed.pictureRegions = {QPolygonF({QPointF(1, 1), QPointF(5, 1), QPointF(5, 5)})};
+    r = service.processBook(photo(), BookScanService::MainPage, &confirmed);
+    ASSERT_EQ(calls.size(), 4u);
+    EXPECT_TRUE(calls[3].geometry);
+    EXPECT_EQ(calls[3].layout, bs::Layout::SinglePage);
+    EXPECT_FALSE(r.geometry.pictureRegionsKnown);
+    EXPECT_TRUE(r.geometry.pictureRegions.isEmpty());
+
+    EXPECT_EQ(service.processBook(QImage(), BookScanService::Automatic, nullptr).message, QStringLiteral("图像为空"));
+    EXPECT_EQ(calls.size(), 4u);
+}
+
+TEST(BookScanService, IllustratedRejectsOddPageCount)
+{
+    BookScanService service;
+    Geometry g;
+    g.pageCount = 3;
+    EXPECT_EQ(service.processIllustratedBook(photo(), g, false, false, false).message,
+              QStringLiteral("图文页面请使用双页范围调整，原图已保留。"));
+}
+
+namespace {
+
+QImage spreadPhoto()
+{
+    book_spread::Options o;
+    o.size = cv::Size(4000, 3000);
+    o.seed = 35;
+    const book_spread::Spread s = book_spread::draw(o);
+    // A mark on the left page so page order is visible.
+    cv::Mat image = s.image.clone();
+    const auto& c = s.truth.corners[0];
+    const cv::Point2f centre = (c[0] + c[1] + c[2] + c[3]) * 0.25f;
+    cv::circle(image, cv::Point(int(centre.x), int(centre.y) + 400), 60, cv::Scalar(30, 30, 200), cv::FILLED);
+    cv::Mat rgb;
+    cv::cvtColor(image, rgb, cv::COLOR_BGR2RGB);
+    return QImage(rgb.data, rgb.cols, rgb.rows, int(rgb.step), QImage::Format_RGB888).copy();
+}
+
+// Row profile of ink in a vertical strip of the page.
+std::vector<double> rowProfile(const cv::Mat& greyPage, int x0, int x1)
+{
+    std::vector<double> profile(size_t(greyPage.rows), 0.0);
+    for (int y = 0; y < greyPage.rows; ++y)
+        for (int x = x0; x < x1; ++x)
+            profile[size_t(y)] += greyPage.at<uchar>(y, x) < 110 ? 1.0 : 0.0;
+    return profile;
+}
+
+// Vertical shift of the text rows between two strips, found by correlating
+// their row profiles; straight rows give (near) zero.
+int rowShift(const std::vector<double>& a, const std::vector<double>& b, int maxShift)
+{
+    int best = 0;
+    double bestScore = -1;
+    for (int s = -maxShift; s <= maxShift; ++s) {
+        double score = 0;
+        for (size_t y = size_t(maxShift); y + size_t(maxShift) < a.size(); ++y)
+            score += a[y] * b[size_t(int(y) + s)];
+        if (score > bestScore) {
+            bestScore = score;
+            best = s;
+        }
+    }
+    return best;
+}
+
+} // namespace
+
+TEST(BookScanServiceEngine, SpreadWithoutModelsGivesTwoFlatPagesThroughTheClassicalRoute)
+{
+    ModelDirGuard guard(QByteArray());
+    BookScanService service;
+    ASSERT_TRUE(service.modelDirectory().isEmpty());
+    QStringList progress;
+    QObject::connect(&service, &BookScanService::processingProgress, [&](const QString& m) { progress << m; });
+    const QImage spread = spreadPhoto();
+    const auto r = service.processBookAutomatically(spread, BookScanService::TwoPageSpread, false, false, false);
+    ASSERT_TRUE(r.success) << r.message.toStdString();
+    EXPECT_TRUE(r.usedFallback);
+    EXPECT_EQ(r.processingRoute, QStringLiteral("classical-native-models-unavailable"));
+    EXPECT_FALSE(progress.isEmpty()) << "the control is installed without models";
+    ASSERT_EQ(r.pages.size(), 2);
+    EXPECT_EQ(r.geometry.pageCount, 2);
+    for (const QImage& page : r.pages) {
+        ASSERT_FALSE(page.isNull());
+        EXPECT_GT(page.height(), page.width()) << "portrait page";
+        const QImage g = page.convertToFormat(QImage::Format_Grayscale8);
+        const cv::Mat grey(g.height(), g.width(), CV_8UC1, const_cast<uchar*>(g.constBits()), size_t(g.bytesPerLine()));
+        const int w = grey.cols, strip = w / 6;
+        const auto middle = rowProfile(grey, w / 2 - strip / 2, w / 2 + strip / 2);
+        const int limit = std::max(1, grey.rows / 100);
+        for (int x0 : {w / 6, (w * 4) / 6}) {
+            const int shift = rowShift(rowProfile(grey, x0, x0 + strip), middle, grey.rows / 20);
+            EXPECT_LE(std::abs(shift), limit) << "rows bend by " << shift << " px in a page of " << grey.rows;
+        }
+    }
+    // The mark sits on the left page.
+    auto redShare = [](const QImage& page) {
+        int n = 0;
+        for (int y = 0; y < page.height(); y += 4)
+            for (int x = 0; x < page.width(); x += 4) {
+                const QRgb p = page.pixel(x, y);
+                n += qRed(p) > 150 && qGreen(p) < 90 && qBlue(p) < 90 ? 1 : 0;
+            }
+        return n;
+    };
+    EXPECT_GT(redShare(r.pages[0]), 50);
+    EXPECT_EQ(redShare(r.pages[1]), 0);
+}
+
+TEST(BookScanServiceEngine, CancelMidRunGivesTheCancellationMessage)
+{
+    ModelDirGuard guard(QByteArray());
+    BookScanService service;
+    QObject::connect(&service, &BookScanService::processingProgress, &service,
+                     [&]() { service.requestProcessingCancellation(); }, Qt::DirectConnection);
+    const auto r = service.processBookAutomatically(spreadPhoto(), BookScanService::TwoPageSpread, false, false, false);
+    EXPECT_FALSE(r.success);
+    EXPECT_EQ(r.message, QStringLiteral("书页处理已取消，原图已保留。"));
+    service.resetProcessingCancellation();
+}
