@@ -30,6 +30,7 @@ class QPushButton;
 class QStackedWidget;
 class PedalDeviceBackend;
 class ScanPedalInput;
+class SelectionViewModel;
 class SharedPreviewWidget;
 class UpdateDialog;
 class WhiteboardModule;
@@ -119,6 +120,7 @@ private:
     void updateModulePanel(int type);
     void restoreModulePreviewState(int type);
     void updateSelectionMode(int cropMode);
+    void editSelection(SelectionViewModel* selection, int type);
     void onCropSelectionChanged(int type, int cropSelection);
     void connectPhotoSelection();
     void applyDocumentCacheRule(int scanMode);

@@ -101,12 +101,7 @@ void MainWindow::connectPhotoSelection()
         SelectionViewModel* selection = m_moduleManager ? m_moduleManager->selectionViewModel() : nullptr;
         if (m_currentModule != ModuleManager::Photo || !selection)
             return;
-        m_previewWidget->setSelectionEnabled(true);
-        const auto wanted = rectangle ? SelectionRegion::Rectangle : SelectionRegion::Polygon;
-        if (selection->selectionType() != wanted) {
-            selection->setSelectionType(wanted);
-            selection->clearSelection();
-        }
+        editSelection(selection, rectangle ? SelectionRegion::Rectangle : SelectionRegion::Polygon);
     });
     connect(panel, &PhotoSettingsPanel::delCustomRect, this, [this] {
         SelectionViewModel* selection = m_moduleManager ? m_moduleManager->selectionViewModel() : nullptr;
@@ -187,8 +182,14 @@ void MainWindow::updateSelectionMode(int cropMode)
     }
     if (cropMode != 3 && cropMode != 4)
         return;
-    const auto wanted = cropMode == 3 ? SelectionRegion::Polygon : SelectionRegion::Rectangle;
+    editSelection(selection, cropMode == 3 ? SelectionRegion::Polygon : SelectionRegion::Rectangle);
+}
+
+// A change of shape starts the selection over.
+void MainWindow::editSelection(SelectionViewModel* selection, int type)
+{
     m_previewWidget->setSelectionEnabled(true);
+    const auto wanted = static_cast<SelectionRegion::Type>(type);
     if (selection->selectionType() != wanted) {
         selection->setSelectionType(wanted);
         selection->clearSelection();

@@ -11,7 +11,11 @@
 #include "viewmodels/modules/DocumentViewModel.h"
 #include "viewmodels/shared/BaseViewModel.h"
 #include "viewmodels/shared/SharedCameraViewModel.h"
+#include "modules/PhotoModule.h"
+#include "viewmodels/shared/SelectionViewModel.h"
 #include "views/MainWindow.h"
+#include "views/modules/photo/PhotoSettingsPanel.h"
+#include "views/shared/SharedPreviewWidget.h"
 #include "views/shared/ArrowWidget.h"
 #include "views/shared/DeviceStatusLabel.h"
 #include "views/shared/GuideDialog.h"
@@ -405,5 +409,38 @@ TEST_P(MainWindowShots, ModulesCachePanelFullScreenAndGuide)
 
 INSTANTIATE_TEST_SUITE_P(Themes, MainWindowShots, ::testing::Values(ThemeManager::Light, ThemeManager::Dark),
                          [](const auto& info) { return info.param == ThemeManager::Dark ? "Dark" : "Light"; });
+
+TEST_F(MainWindowTest, CropChoicesTurnSelectionEditingOnAndOff)
+{
+    open(false);
+    auto* preview = child<SharedPreviewWidget>("previewWidget");
+    SelectionViewModel* selection = manager->selectionViewModel();
+    auto* photo = dynamic_cast<PhotoModule*>(manager->getModule(ModuleManager::Photo));
+    ASSERT_TRUE(preview && selection && photo && photo->settingsPanel());
+
+    emit photo->settingsPanel()->cropModeChanged(true, 4, 0);
+    EXPECT_TRUE(preview->isSelectionEnabled());
+    EXPECT_EQ(selection->selectionType(), SelectionRegion::Rectangle);
+    emit photo->settingsPanel()->cropModeChanged(true, 3, 0);
+    EXPECT_EQ(selection->selectionType(), SelectionRegion::Polygon);
+    emit photo->settingsPanel()->cropModeChanged(true, 1, 0);
+    EXPECT_FALSE(preview->isSelectionEnabled());
+
+    // Document's own crop choice counts only while it is the current module.
+    auto* document = dynamic_cast<DocumentModule*>(manager->getModule(ModuleManager::Document));
+    ASSERT_NE(document, nullptr);
+    document->documentViewModel()->setCropSelection(3);
+    EXPECT_FALSE(preview->isSelectionEnabled());
+    manager->switchModule(ModuleManager::Document);
+    EXPECT_TRUE(preview->isSelectionEnabled());
+    document->documentViewModel()->setCropSelection(1);
+    EXPECT_FALSE(preview->isSelectionEnabled());
+    document->documentViewModel()->setCropSelection(4);
+    EXPECT_TRUE(preview->isSelectionEnabled());
+    // Whiteboard starts without a selection.
+    manager->switchModule(ModuleManager::Whiteboard);
+    EXPECT_FALSE(preview->isSelectionEnabled());
+    document->documentViewModel()->setCropSelection(1);
+}
 
 } // namespace
