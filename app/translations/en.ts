@@ -1,4 +1,5 @@
-<?xml version='1.0' encoding='utf-8'?>
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
 <TS version="2.1" language="en_US">
 <context>
     <name>AppMessageBox</name>
@@ -39,6 +40,17 @@
     <message>
         <source>条码扫描，支持单码/多码识别、多种输出格式</source>
         <translation>Barcode scanning: single or multiple codes, several output formats</translation>
+    </message>
+</context>
+<context>
+    <name>BarcodeSettingsPanel</name>
+    <message>
+        <source>输入前缀</source>
+        <translation>Enter a prefix</translation>
+    </message>
+    <message>
+        <source>扫描</source>
+        <translation>Scan</translation>
     </message>
 </context>
 <context>
@@ -289,7 +301,7 @@
     <name>CameraService</name>
     <message>
         <source>摄像头权限未允许，请在设置的“系统权限”中允许访问</source>
-        <translation>Camera access is not allowed. Allow it under "System permissions" in the settings</translation>
+        <translation>Camera access is not allowed. Allow it under &quot;System permissions&quot; in the settings</translation>
     </message>
 </context>
 <context>
@@ -566,6 +578,21 @@
     </message>
 </context>
 <context>
+    <name>DocumentSettingsPanel</name>
+    <message>
+        <source>导出</source>
+        <translation>Export</translation>
+    </message>
+    <message>
+        <source>输入前缀</source>
+        <translation>Enter a prefix</translation>
+    </message>
+    <message>
+        <source>扫描</source>
+        <translation>Scan</translation>
+    </message>
+</context>
+<context>
     <name>FocusPopup</name>
     <message>
         <source>自动对焦</source>
@@ -706,7 +733,7 @@
     <name>MainWindow</name>
     <message>
         <source>引导</source>
-        <translation>Guide</translation>
+        <translation type="vanished">Guide</translation>
     </message>
     <message>
         <source>帮助</source>
@@ -902,7 +929,7 @@ Please reconnect it</translation>
     </message>
     <message>
         <source>适应窗口</source>
-        <translation>Fit to window</translation>
+        <translation type="vanished">Fit to window</translation>
     </message>
     <message>
         <source>WiFi 设备已连接：%1</source>
@@ -919,6 +946,289 @@ Please reconnect it</translation>
     <message>
         <source>设备已断开：%1</source>
         <translation>Device disconnected: %1</translation>
+    </message>
+    <message>
+        <source>新手引导</source>
+        <translation>Guide</translation>
+    </message>
+    <message>
+        <source>拍摄文件保存成图片JPG、PNG或BMP格式</source>
+        <translation>Take photos and save them as JPG, PNG or BMP images</translation>
+    </message>
+    <message>
+        <source>扫描拍摄文档，保存成图片或文档PDF格式</source>
+        <translation>Scan documents and save them as images or PDF documents</translation>
+    </message>
+    <message>
+        <source>条码识别，按设定选项保存成图片或导出条码内容</source>
+        <translation>Recognise barcodes; save images or export the barcode contents as set</translation>
+    </message>
+    <message>
+        <source>实时查看预览，白板标注绘图，保存标注图片</source>
+        <translation>Show the live picture, annotate it like a whiteboard and save the annotated image</translation>
+    </message>
+    <message>
+        <source>扫描书籍，按照设定选项保存成图片或文档</source>
+        <translation>Scan books and save them as images or documents as set</translation>
+    </message>
+    <message>
+        <source>新手引导，打开新手引导提示</source>
+        <translation>Guide: show this tour of the window</translation>
+    </message>
+    <message>
+        <source>切换软件语言</source>
+        <translation>Change the language of the application</translation>
+    </message>
+    <message>
+        <source>配置软件，导出软件配置和日志</source>
+        <translation>Configure the application, export its settings and logs</translation>
+    </message>
+    <message>
+        <source>选择主设备，切换设备分辨率，设置设备画面效果</source>
+        <translation>Choose the camera, its resolution and its picture settings</translation>
+    </message>
+    <message>
+        <source>选择对预览图像进行旋转、放大、缩小等工具</source>
+        <translation>Rotate, zoom in or zoom out the preview and more</translation>
+    </message>
+    <message>
+        <source>选择拍照模式、剪切模式、输出格式等操作</source>
+        <translation>Choose the capture mode, cropping, output format and more</translation>
+    </message>
+    <message>
+        <source>更新失败: %1</source>
+        <translation>Update failed: %1</translation>
+    </message>
+    <message>
+        <source>正在准备更新...</source>
+        <translation>Preparing the update...</translation>
+    </message>
+    <message>
+        <source>当前已是最新版本</source>
+        <translation>You have the latest version</translation>
+    </message>
+    <message>
+        <source>摄像头权限</source>
+        <translation>Camera permission</translation>
+    </message>
+    <message>
+        <source>无法执行权限操作，请稍后重试</source>
+        <translation>The permission action could not be performed. Please try again later</translation>
+    </message>
+    <message>
+        <source>正在等待摄像头授权…</source>
+        <translation>Waiting for camera permission…</translation>
+    </message>
+    <message>
+        <source>摄像头受系统或组织限制</source>
+        <translation>The camera is restricted by the system or your organisation</translation>
+    </message>
+    <message>
+        <source>需要摄像头权限才能预览和拍照</source>
+        <translation>Camera permission is needed to preview and capture</translation>
+    </message>
+    <message>
+        <source>允许摄像头访问</source>
+        <translation>Allow camera access</translation>
+    </message>
+    <message>
+        <source>打开系统设置</source>
+        <translation>Open system settings</translation>
+    </message>
+    <message>
+        <source>适应屏幕</source>
+        <translation>Fit to screen</translation>
+    </message>
+</context>
+<context>
+    <name>ModuleSettings</name>
+    <message>
+        <source>单码扫描</source>
+        <translation>Single barcode</translation>
+    </message>
+    <message>
+        <source>多码扫描</source>
+        <translation>Multiple barcodes</translation>
+    </message>
+    <message>
+        <source>网址访问</source>
+        <translation>Open web address</translation>
+    </message>
+    <message>
+        <source>PDF(图像)</source>
+        <translation>PDF (image)</translation>
+    </message>
+    <message>
+        <source>Text</source>
+        <translation>Text</translation>
+    </message>
+    <message>
+        <source>Text+JPG</source>
+        <translation>Text+JPG</translation>
+    </message>
+    <message>
+        <source>Excel</source>
+        <translation>Excel</translation>
+    </message>
+    <message>
+        <source>Excel+JPG</source>
+        <translation>Excel+JPG</translation>
+    </message>
+    <message>
+        <source>序列号</source>
+        <translation>Serial number</translation>
+    </message>
+    <message>
+        <source>日期时间</source>
+        <translation>Date and time</translation>
+    </message>
+    <message>
+        <source>无后缀</source>
+        <translation>No suffix</translation>
+    </message>
+    <message>
+        <source>条码内容</source>
+        <translation>Barcode content</translation>
+    </message>
+    <message>
+        <source>拍照模式</source>
+        <translation>Capture mode</translation>
+    </message>
+    <message>
+        <source>拍照间隔</source>
+        <translation>Capture interval</translation>
+    </message>
+    <message>
+        <source>扫码模式</source>
+        <translation>Scan mode</translation>
+    </message>
+    <message>
+        <source>裁剪选择</source>
+        <translation>Cropping</translation>
+    </message>
+    <message>
+        <source>输出效果</source>
+        <translation>Output effect</translation>
+    </message>
+    <message>
+        <source>输出格式</source>
+        <translation>Output format</translation>
+    </message>
+    <message>
+        <source>命名方式</source>
+        <translation>Naming</translation>
+    </message>
+    <message>
+        <source>命名前缀</source>
+        <translation>Name prefix</translation>
+    </message>
+    <message>
+        <source>扫描</source>
+        <translation>Scan</translation>
+    </message>
+    <message>
+        <source>扫描单页</source>
+        <translation>Single page</translation>
+    </message>
+    <message>
+        <source>扫描多页</source>
+        <translation>Multiple pages</translation>
+    </message>
+    <message>
+        <source>扫描证件</source>
+        <translation>ID card</translation>
+    </message>
+    <message>
+        <source>正反面(左右横拼)</source>
+        <translation>Front and back (side by side)</translation>
+    </message>
+    <message>
+        <source>正反面(上下竖拼)</source>
+        <translation>Front and back (top and bottom)</translation>
+    </message>
+    <message>
+        <source>Text(OCR)</source>
+        <translation>Text (OCR)</translation>
+    </message>
+    <message>
+        <source>Excel(OCR)</source>
+        <translation>Excel (OCR)</translation>
+    </message>
+    <message>
+        <source>Word(OCR)</source>
+        <translation>Word (OCR)</translation>
+    </message>
+    <message>
+        <source>扫描模式</source>
+        <translation>Scan mode</translation>
+    </message>
+    <message>
+        <source>识别语言</source>
+        <translation>Recognition languages</translation>
+    </message>
+    <message>
+        <source>手动拍照</source>
+        <translation>Manual</translation>
+    </message>
+    <message>
+        <source>自动拍照</source>
+        <translation>Automatic</translation>
+    </message>
+    <message>
+        <source>定时拍照</source>
+        <translation>Timed</translation>
+    </message>
+    <message>
+        <source>不裁剪</source>
+        <translation>No cropping</translation>
+    </message>
+    <message>
+        <source>自动裁剪</source>
+        <translation>Automatic cropping</translation>
+    </message>
+    <message>
+        <source>自动裁剪(多图)</source>
+        <translation>Automatic cropping (several)</translation>
+    </message>
+    <message>
+        <source>自定义</source>
+        <translation>Custom</translation>
+    </message>
+    <message>
+        <source>自定义(矩形)</source>
+        <translation>Custom (rectangle)</translation>
+    </message>
+    <message>
+        <source>原图</source>
+        <translation>Original</translation>
+    </message>
+    <message>
+        <source>灰度</source>
+        <translation>Greyscale</translation>
+    </message>
+    <message>
+        <source>黑白</source>
+        <translation>Black and white</translation>
+    </message>
+    <message>
+        <source>黑白（保留印章）</source>
+        <translation>Black and white (keep stamps)</translation>
+    </message>
+    <message>
+        <source>输入前缀</source>
+        <translation>Enter a prefix</translation>
+    </message>
+    <message>
+        <source>开始</source>
+        <translation>Start</translation>
+    </message>
+    <message>
+        <source>停止</source>
+        <translation>Stop</translation>
+    </message>
+    <message>
+        <source>拍照</source>
+        <translation>Photo</translation>
     </message>
 </context>
 <context>
@@ -985,7 +1295,7 @@ Please reconnect it</translation>
     </message>
     <message>
         <source>OCR 导出失败，请检查保存目录权限、磁盘空间及 OCR 是否可用</source>
-        <translation>OCR export failed. Check the save folder's permissions, the free disk space and whether OCR is available</translation>
+        <translation>OCR export failed. Check the save folder&apos;s permissions, the free disk space and whether OCR is available</translation>
     </message>
     <message>
         <source>OCR 失败：%1，未保存文件</source>
@@ -1005,6 +1315,13 @@ Please reconnect it</translation>
     <message>
         <source>快速拍照，支持倒计时和连续拍照</source>
         <translation>Quick photos with countdown and continuous capture</translation>
+    </message>
+</context>
+<context>
+    <name>PhotoSettingsPanel</name>
+    <message>
+        <source>输入前缀</source>
+        <translation>Enter a prefix</translation>
     </message>
 </context>
 <context>
@@ -1299,7 +1616,7 @@ Please confirm that this is your foot pedal.</translation>
     </message>
     <message>
         <source>摄像头权限未允许，请在设置的“系统权限”中允许访问</source>
-        <translation>Camera access is not allowed. Allow it under "System permissions" in the settings</translation>
+        <translation>Camera access is not allowed. Allow it under &quot;System permissions&quot; in the settings</translation>
     </message>
 </context>
 <context>
@@ -1455,6 +1772,139 @@ Please confirm that this is your foot pedal.</translation>
     </message>
 </context>
 <context>
+    <name>WatermarkPopup</name>
+    <message>
+        <source>内容</source>
+        <translation>Content</translation>
+    </message>
+    <message>
+        <source>字体</source>
+        <translation>Font</translation>
+    </message>
+    <message>
+        <source>字号</source>
+        <translation>Size</translation>
+    </message>
+    <message>
+        <source>颜色</source>
+        <translation>Colour</translation>
+    </message>
+    <message>
+        <source>透明度</source>
+        <translation>Opacity</translation>
+    </message>
+    <message>
+        <source>样式</source>
+        <translation>Style</translation>
+    </message>
+    <message>
+        <source>位置</source>
+        <translation>Position</translation>
+    </message>
+    <message>
+        <source>不透明</source>
+        <translation>Opaque</translation>
+    </message>
+    <message>
+        <source>半透明</source>
+        <translation>Semi-transparent</translation>
+    </message>
+    <message>
+        <source>水平显示</source>
+        <translation>Horizontal</translation>
+    </message>
+    <message>
+        <source>垂直显示</source>
+        <translation>Vertical</translation>
+    </message>
+    <message>
+        <source>倾斜显示</source>
+        <translation>Diagonal</translation>
+    </message>
+    <message>
+        <source>内容填满整个页面</source>
+        <translation>Content fills the whole page</translation>
+    </message>
+    <message>
+        <source>内容在垂直方向上顶部对齐，在水平方向上左边对齐</source>
+        <translation>Top left</translation>
+    </message>
+    <message>
+        <source>内容在垂直方向上顶部对齐，在水平方向上居中对齐</source>
+        <translation>Top centre</translation>
+    </message>
+    <message>
+        <source>内容在垂直方向上顶部对齐，在水平方向上右边对齐</source>
+        <translation>Top right</translation>
+    </message>
+    <message>
+        <source>内容在垂直方向上中间对齐，在水平方向上左边对齐</source>
+        <translation>Middle left</translation>
+    </message>
+    <message>
+        <source>内容在垂直方向上中间对齐，在水平方向上居中对齐</source>
+        <translation>Centre</translation>
+    </message>
+    <message>
+        <source>内容在垂直方向上中间对齐，在水平方向上右边对齐</source>
+        <translation>Middle right</translation>
+    </message>
+    <message>
+        <source>内容在垂直方向上底部对齐，在水平方向上左边对齐</source>
+        <translation>Bottom left</translation>
+    </message>
+    <message>
+        <source>内容在垂直方向上底部对齐，在水平方向上居中对齐</source>
+        <translation>Bottom centre</translation>
+    </message>
+    <message>
+        <source>内容在垂直方向上底部对齐，在水平方向上右边对齐</source>
+        <translation>Bottom right</translation>
+    </message>
+    <message>
+        <source>图片</source>
+        <translation>Image</translation>
+    </message>
+    <message>
+        <source>选择图片水印</source>
+        <translation>Choose a watermark image</translation>
+    </message>
+</context>
+<context>
+    <name>WhiteboardModule</name>
+    <message>
+        <source>展台</source>
+        <translation>Whiteboard</translation>
+    </message>
+    <message>
+        <source>实时展示画面，支持批注和录制</source>
+        <translation>Live picture with annotation and recording</translation>
+    </message>
+</context>
+<context>
+    <name>WhiteboardViewModel</name>
+    <message>
+        <source>相机未初始化</source>
+        <translation>The camera is not initialised</translation>
+    </message>
+    <message>
+        <source>视图未初始化</source>
+        <translation>The view is not initialised</translation>
+    </message>
+    <message>
+        <source>无法获取当前帧</source>
+        <translation>Cannot get the current frame</translation>
+    </message>
+    <message>
+        <source>截图合成失败</source>
+        <translation>Composing the screenshot failed</translation>
+    </message>
+    <message>
+        <source>保存图像失败</source>
+        <translation>Saving the image failed</translation>
+    </message>
+</context>
+<context>
     <name>WifiDeviceDialog</name>
     <message>
         <source>WiFi 设备管理</source>
@@ -1518,7 +1968,7 @@ Please confirm that this is your foot pedal.</translation>
     </message>
     <message>
         <source>清除设备 STA 配置，恢复设备热点（AP）模式</source>
-        <translation>Clear the device's STA settings and restore its hotspot (AP) mode</translation>
+        <translation>Clear the device&apos;s STA settings and restore its hotspot (AP) mode</translation>
     </message>
     <message>
         <source>历史配置（点击填入，右键移除记录）</source>

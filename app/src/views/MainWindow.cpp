@@ -13,6 +13,7 @@
 #include "views/modules/photo/PhotoSettingsPanel.h"
 #include "views/modules/whiteboard/WhiteboardSettingsPanel.h"
 #include "services/ConfigService.h"
+#include "platform/PedalDeviceBackend.h"
 #include "services/ScanPedalInput.h"
 #include "utils/BundleLayout.h"
 #include "viewmodels/shared/BaseViewModel.h"
@@ -34,6 +35,8 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStackedWidget>
+#include "views/shared/ArrowWidget.h"
+#include "views/shared/GuideDialog.h"
 #include <QVBoxLayout>
 
 MainWindow::MainWindow(ModuleManager* manager, QWidget* parent) : FramelessWindow(parent), m_moduleManager(manager)
@@ -60,6 +63,25 @@ MainWindow::MainWindow(ModuleManager* manager, QWidget* parent) : FramelessWindo
     };
     m_imageListActions = new ImageListActions(context, this);
 
+    m_maskWidget = new QWidget(this);
+    m_maskWidget->setObjectName(QStringLiteral("MaskWidget"));
+    m_maskWidget->setAttribute(Qt::WA_StyledBackground, true);
+    m_maskWidget->hide();
+    m_subMaskWidget = new QWidget(m_maskWidget);
+    m_subMaskWidget->setObjectName(QStringLiteral("SubMaskWidget"));
+    m_subMaskWidget->setAttribute(Qt::WA_StyledBackground, true);
+    m_guideArrow = new ArrowWidget(this);
+    m_guideArrow->hide();
+    m_guideDialog = new GuideDialog;
+    m_guideArrow->setCenterWidget(m_guideDialog);
+    connect(m_guideDialog, &GuideDialog::exitGuide, this, &MainWindow::hideGuide);
+    connect(m_guideDialog, &GuideDialog::nextGuide, this, [this] {
+        ++m_guideIndex;
+        showGuide();
+    });
+    connect(m_titleGuideBtn, &QPushButton::clicked, this, &MainWindow::startGuide);
+    initGuide();
+
     connectSignals();
     if (m_previewWidget)
         m_previewWidget->installEventFilter(this);
@@ -71,6 +93,15 @@ MainWindow::MainWindow(ModuleManager* manager, QWidget* parent) : FramelessWindo
     if (Application* app = Application::instance())
         m_pedalInput->setConfigService(app->configService());
     connect(m_pedalInput, &ScanPedalInput::capturePressed, this, &MainWindow::onPedalCapture);
+}
+
+ScanPedalInput* MainWindow::usePedalBackend(std::unique_ptr<PedalDeviceBackend> backend)
+{
+    delete m_pedalInput;
+    m_pedalInput = new ScanPedalInput(this, [this] { return canCaptureFromPedal(); }, this, std::move(backend));
+    m_pedalInput->setConfigService(settings());
+    connect(m_pedalInput, &ScanPedalInput::capturePressed, this, &MainWindow::onPedalCapture);
+    return m_pedalInput;
 }
 
 MainWindow::~MainWindow()
@@ -85,7 +116,7 @@ void MainWindow::setupTitleBarButtons()
         const char* name;
         const char* tip;
     };
-    const Spec specs[] = {{&m_titleGuideBtn, "titleGuideBtn", QT_TR_NOOP("引导")},
+    const Spec specs[] = {{&m_titleGuideBtn, "titleGuideBtn", QT_TR_NOOP("新手引导")},
                           {&m_titleHelpBtn, "titleHelpBtn", QT_TR_NOOP("帮助")},
                           {&m_titleLanguageBtn, "titleLanguageBtn", QT_TR_NOOP("语言")},
                           {&m_titleSettingsBtn, "titleSettingsBtn", QT_TR_NOOP("设置")}};
@@ -199,6 +230,7 @@ void MainWindow::setupMacMenuBar()
     delete m_macMenuBar;
     m_macMenuBar = new QMenuBar(nullptr);
     QMenu* help = m_macMenuBar->addMenu(tr("帮助"));
+    help->addAction(tr("新手引导"), this, &MainWindow::startGuide);
     help->addAction(tr("检查更新"), this, &MainWindow::onCheckUpdateClicked);
     help->addAction(tr("导出日志"), this, &MainWindow::onExportLogsClicked);
 }

@@ -7,11 +7,16 @@
 #include <QRect>
 #include <QTranslator>
 
+#include <memory>
+
 class BaseViewModel;
 class CacheListWidget;
 class ConfigService;
 class DeviceStatusLabel;
+class ArrowWidget;
 class FocusPopup;
+class WatermarkPopup;
+class GuideDialog;
 class ImageListActions;
 class ImageListWidget;
 class MergeCacheWidget;
@@ -23,7 +28,9 @@ class QMenu;
 class QMenuBar;
 class QPushButton;
 class QStackedWidget;
+class PedalDeviceBackend;
 class ScanPedalInput;
+class SelectionViewModel;
 class SharedPreviewWidget;
 class UpdateDialog;
 class WhiteboardModule;
@@ -32,6 +39,17 @@ class WhiteboardModule;
 // the toolbar but never wider than the container, centred, with room for the
 // horizontal scroll bar when the toolbar does not fit.
 QRect toolbarAreaGeometry(const QSize& container, const QSize& toolbar, int scrollBarExtent, bool atBottom);
+
+// Where the guide bubble goes for one target (in mask coordinates): the
+// bubble's top-left corner, the edge its pointer sits on (1 top, 2 right,
+// 3 bottom, 4 left) and the pointer's offset along that edge.
+struct GuideBubblePlacement {
+    QPoint position;
+    int arrowPos = 1;
+    int startPos = 20;
+};
+GuideBubblePlacement guideBubblePlacement(const QRect& target, const QString& targetName, const QSize& bubble,
+                                          const QSize& window);
 
 class MainWindow : public FramelessWindow {
     Q_OBJECT
@@ -100,14 +118,26 @@ private:
     void onModuleChanged(int type);
     void updateModuleOverlay();
     void updateModulePanel(int type);
+    void restoreModulePreviewState(int type);
+    void updateSelectionMode(int cropMode);
+    void editSelection(SelectionViewModel* selection, int type);
+    void onCropSelectionChanged(int type, int cropSelection);
+    void connectPhotoSelection();
     void applyDocumentCacheRule(int scanMode);
     void connectWhiteboardToolbar(WhiteboardModule* module);
     void refreshDeviceList();
     void refreshResolutionList();
     void refreshDeviceStatusLabel();
+    void syncFitWindowButtonAppearance();
+    bool showCameraPermissionPrompt();
     void onPedalCapture();
     void ensureUpdateDialog();
+    void connectUpdateService();
     void retranslateUi();
+    void initGuide();
+    void startGuide();
+    void showGuide();
+    void hideGuide();
     void setupLanguageMenu();
     bool applyLanguage(int index, bool store);
     ConfigService* settings() const;
@@ -165,6 +195,7 @@ private:
     QPushButton* m_watermarkBtn = nullptr;
     QPushButton* m_focusBtn = nullptr;
     FocusPopup* m_focusPopup = nullptr;
+    WatermarkPopup* m_watermarkPopup = nullptr;
     QWidget* m_rightPanel = nullptr;
     QWidget* m_settingsContainer = nullptr;
     QStackedWidget* m_moduleSettingsStack = nullptr;
@@ -191,4 +222,29 @@ private:
     int m_language = 0;
     QMenu* m_languageMenu = nullptr;
     QList<QAction*> m_languageActions;
+
+    struct GuideItem {
+        QWidget* target = nullptr;
+        QString text;
+    };
+    QList<GuideItem> m_guideItems;
+    int m_guideIndex = 0;
+    QWidget* m_maskWidget = nullptr;
+    QWidget* m_subMaskWidget = nullptr;
+    ArrowWidget* m_guideArrow = nullptr;
+    GuideDialog* m_guideDialog = nullptr;
+
+public:
+    // The tour's parts, for the tests and screenshots that drive it.
+    void beginGuide() { startGuide(); }
+    // Replaces the pedal input with one over another device back end (the
+    // tests hand in a fake pedal).
+    ScanPedalInput* usePedalBackend(std::unique_ptr<PedalDeviceBackend> backend);
+    ScanPedalInput* pedalInput() const { return m_pedalInput; }
+    int guideIndex() const { return m_guideIndex; }
+    int guideStepCount() const { return m_guideItems.size(); }
+    ArrowWidget* guideArrow() const { return m_guideArrow; }
+    GuideDialog* guideDialog() const { return m_guideDialog; }
+    QWidget* guideMask() const { return m_maskWidget; }
+    QWidget* guideHighlight() const { return m_subMaskWidget; }
 };

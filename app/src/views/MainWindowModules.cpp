@@ -16,6 +16,8 @@
 #include "viewmodels/modules/DocumentViewModel.h"
 #include "viewmodels/modules/PhotoViewModel.h"
 #include "viewmodels/shared/ImageListViewModel.h"
+#include "viewmodels/shared/SelectionViewModel.h"
+#include "views/modules/photo/PhotoSettingsPanel.h"
 #include "viewmodels/shared/SharedCameraViewModel.h"
 #include "views/ImageListActions.h"
 #include "views/shared/CacheListWidget.h"
@@ -51,9 +53,17 @@ void MainWindow::connectModuleSignals()
             if (m_currentModule == ModuleManager::Document)
                 applyDocumentCacheRule(document->documentViewModel()->scanMode());
         });
+        DocumentViewModel* vm = document->documentViewModel();
+        connect(vm, &DocumentViewModel::cropSelectionChanged, this,
+                [this, vm] { onCropSelectionChanged(ModuleManager::Document, vm->cropSelection()); });
         m_documentCacheList->bindViewModel(document->cacheListViewModel());
         m_mergeCacheWidget->bindViewModel(document->mergeCacheListViewModel());
     }
+    if (auto* barcode = dynamic_cast<BarcodeModule*>(m_moduleManager->getModule(ModuleManager::Barcode)))
+        if (BarcodeViewModel* vm = barcode->barcodeViewModel())
+            connect(vm, &BarcodeViewModel::cropSelectionChanged, this,
+                    [this, vm] { onCropSelectionChanged(ModuleManager::Barcode, vm->cropSelection()); });
+    connectPhotoSelection();
     for (auto it = m_imageLists.cbegin(); it != m_imageLists.cend(); ++it) {
         ImageListWidget* list = it.value();
         connect(list, &ImageListWidget::contextMenuRequested, this, &MainWindow::onImageListContextMenu);
@@ -67,19 +77,137 @@ void MainWindow::connectModuleSignals()
     });
 }
 
+void MainWindow::connectPhotoSelection()
+{
+    SelectionViewModel* selection = m_moduleManager->selectionViewModel();
+    if (selection)
+        m_previewWidget->bindSelectionViewModel(selection);
+    auto* photo = dynamic_cast<PhotoModule*>(m_moduleManager->getModule(ModuleManager::Photo));
+    if (!photo)
+        return;
+    connect(m_previewWidget, &SharedPreviewWidget::selectionCompleted, this, [photo](const QPolygonF& polygon) {
+        const int crop = photo->photoViewModel() ? int(photo->photoViewModel()->cropMode()) : 0;
+        if (crop == 3 || crop == 4)
+            qDebug() << "Custom selection completed, polygon points:" << polygon.size();
+    });
+    PhotoSettingsPanel* panel = photo->settingsPanel();
+    if (!panel)
+        return;
+    connect(panel, &PhotoSettingsPanel::cropModeChanged, this, [this](bool, int cropSelection, int) {
+        if (m_currentModule == ModuleManager::Photo)
+            updateSelectionMode(cropSelection);
+    });
+    connect(panel, &PhotoSettingsPanel::addCustomRect, this, [this](bool rectangle) {
+        SelectionViewModel* selection = m_moduleManager ? m_moduleManager->selectionViewModel() : nullptr;
+        if (m_currentModule != ModuleManager::Photo || !selection)
+            return;
+        editSelection(selection, rectangle ? SelectionRegion::Rectangle : SelectionRegion::Polygon);
+    });
+    connect(panel, &PhotoSettingsPanel::delCustomRect, this, [this] {
+        SelectionViewModel* selection = m_moduleManager ? m_moduleManager->selectionViewModel() : nullptr;
+        if (m_currentModule != ModuleManager::Photo || !selection)
+            return;
+        m_previewWidget->setSelectionEnabled(false);
+        selection->clearSelection();
+        m_previewWidget->clearSelectionContour();
+    });
+}
+
 void MainWindow::onModuleChanged(int type)
 {
     m_currentModule = type;
     if (type >= 0 && type < m_moduleButtons.size())
         m_moduleButtons.at(type)->setChecked(true);
+    // Contours and selections belong to the module that drew them.
+    m_previewWidget->clearDetectionContour();
+    m_previewWidget->clearDetectionContours();
+    m_previewWidget->clearSelectionContour();
+    m_previewWidget->setSelectionEnabled(false);
+    if (m_moduleManager && m_moduleManager->selectionViewModel())
+        m_moduleManager->selectionViewModel()->clearSelection();
     if (m_imageListStack->count() > type && type >= 0)
         m_imageListStack->setCurrentIndex(type);
     updateModulePanel(type);
     updateModuleOverlay();
+    // The whiteboard draws over a live picture and never scans.
+    if (type != ModuleManager::Whiteboard) {
+        IModule* module = m_moduleManager ? m_moduleManager->currentModule() : nullptr;
+        m_previewWidget->bindScanFeedback(module ? module->viewModel() : nullptr, {});
+    }
+    restoreModulePreviewState(type);
     if (m_moduleManager)
         m_pathLabel->setText(m_moduleManager->currentSavePath());
     SharedCameraViewModel* camera = m_moduleManager ? m_moduleManager->sharedCameraViewModel() : nullptr;
     updatePreviewToolbars(camera && camera->isPreviewRunning());
+}
+
+// Selection editing on the preview is on exactly while the module's crop
+// choice is a hand-drawn region (3 polygon, 4 rectangle).
+void MainWindow::restoreModulePreviewState(int type)
+{
+    if (!m_moduleManager)
+        return;
+    int crop = -1;
+    IModule* module = m_moduleManager->getModule(static_cast<ModuleManager::ModuleType>(type));
+    if (type == ModuleManager::Photo) {
+        if (auto* photo = dynamic_cast<PhotoModule*>(module); photo && photo->photoViewModel())
+            crop = int(photo->photoViewModel()->cropMode());
+    } else if (type == ModuleManager::Document) {
+        if (auto* document = dynamic_cast<DocumentModule*>(module); document && document->documentViewModel())
+            crop = document->documentViewModel()->cropSelection();
+    } else if (type == ModuleManager::Barcode) {
+        if (auto* barcode = dynamic_cast<BarcodeModule*>(module); barcode && barcode->barcodeViewModel())
+            crop = barcode->barcodeViewModel()->cropSelection();
+    } else {
+        return;
+    }
+    if (crop < 0)
+        return;
+    const bool editing = crop == 3 || crop == 4;
+    m_previewWidget->setSelectionEnabled(editing);
+    if (!editing)
+        m_previewWidget->clearSelectionContour();
+}
+
+void MainWindow::updateSelectionMode(int cropMode)
+{
+    SelectionViewModel* selection = m_moduleManager ? m_moduleManager->selectionViewModel() : nullptr;
+    if (!selection || !m_previewWidget)
+        return;
+    if (cropMode <= 2) {
+        m_previewWidget->setSelectionEnabled(false);
+        selection->clearSelection();
+        m_previewWidget->clearSelectionContour();
+        return;
+    }
+    if (cropMode != 3 && cropMode != 4)
+        return;
+    editSelection(selection, cropMode == 3 ? SelectionRegion::Polygon : SelectionRegion::Rectangle);
+}
+
+// A change of shape starts the selection over.
+void MainWindow::editSelection(SelectionViewModel* selection, int type)
+{
+    m_previewWidget->setSelectionEnabled(true);
+    const auto wanted = static_cast<SelectionRegion::Type>(type);
+    if (selection->selectionType() != wanted) {
+        selection->setSelectionType(wanted);
+        selection->clearSelection();
+    }
+}
+
+// The crop choice of a scanning module decides whether the preview edits a
+// selection; leftover detection contours go with every change.
+void MainWindow::onCropSelectionChanged(int type, int cropSelection)
+{
+    if (m_currentModule != type)
+        return;
+    m_previewWidget->clearDetectionContour();
+    m_previewWidget->clearDetectionContours();
+    const bool editing = cropSelection == 3 || cropSelection == 4;
+    m_previewWidget->setSelectionEnabled(editing);
+    if (!editing)
+        m_previewWidget->clearSelectionContour();
 }
 
 void MainWindow::updateModulePanel(int type)
@@ -276,6 +404,7 @@ void MainWindow::onToggleFullScreen()
         m_isFullScreen = true;
         showFullScreen();
         m_fullScreenBtn->setToolTip(tr("退出全屏"));
+        syncFitWindowButtonAppearance();
         // In full screen the fit button becomes the capture button.
         disconnect(m_fitWindowBtn, &QPushButton::clicked, this, &MainWindow::onToggleDisplayMode);
         connect(m_fitWindowBtn, &QPushButton::clicked, this, &MainWindow::onFullScreenModuleCapture);
@@ -293,6 +422,7 @@ void MainWindow::onToggleFullScreen()
                 setGeometry(m_normalGeometry);
         }
         m_fullScreenBtn->setToolTip(tr("全屏"));
+        syncFitWindowButtonAppearance();
         disconnect(m_fitWindowBtn, &QPushButton::clicked, this, &MainWindow::onFullScreenModuleCapture);
         connect(m_fitWindowBtn, &QPushButton::clicked, this, &MainWindow::onToggleDisplayMode);
     }
@@ -331,8 +461,21 @@ void MainWindow::closeEvent(QCloseEvent* event) { event->accept(); }
 
 void MainWindow::changeEvent(QEvent* event)
 {
-    if (event->type() == QEvent::LanguageChange)
+    if (event->type() == QEvent::LanguageChange) {
         retranslateUi();
+        // The settings pages and toolbars are not top-level: hand them the
+        // change so their own texts follow.
+        if (m_moduleSettingsStack)
+            for (int i = 0; i < m_moduleSettingsStack->count(); ++i) {
+                QWidget* page = m_moduleSettingsStack->widget(i);
+                for (QWidget* child : page->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+                    QCoreApplication::sendEvent(child, event);
+                QCoreApplication::sendEvent(page, event);
+            }
+        for (QWidget* toolbar : {m_topToolbar, m_bottomToolbar})
+            if (toolbar)
+                QCoreApplication::sendEvent(toolbar, event);
+    }
     FramelessWindow::changeEvent(event);
 }
 
@@ -340,6 +483,13 @@ void MainWindow::retranslateUi()
 {
     if (!m_browseBtn)
         return;
+    const std::pair<QPushButton*, const char*> titleTips[] = {{m_titleHelpBtn, QT_TR_NOOP("帮助")},
+                                                              {m_titleGuideBtn, QT_TR_NOOP("新手引导")},
+                                                              {m_titleLanguageBtn, QT_TR_NOOP("语言")},
+                                                              {m_titleSettingsBtn, QT_TR_NOOP("设置")}};
+    for (const auto& [button, tip] : titleTips)
+        if (button)
+            button->setToolTip(tr(tip));
     const QStringList labels{tr("拍照"), tr("文档"), tr("条码"), tr("展台"), tr("书籍")};
     for (int i = 0; i < m_moduleButtons.size() && i < labels.size(); ++i)
         m_moduleButtons.at(i)->setText(labels.at(i));
@@ -348,6 +498,23 @@ void MainWindow::retranslateUi()
     m_cameraSettingsBtn->setText(tr("设置"));
     m_choiceBtn->setText(tr("选择"));
     m_browseBtn->setText(tr("浏览"));
+    m_wifiBtn->setToolTip(tr("WiFi 设备"));
+    const std::pair<QPushButton*, const char*> toolTips[] = {
+        {m_watermarkBtn, QT_TR_NOOP("水印")},  {m_focusBtn, QT_TR_NOOP("对焦")},
+        {m_rotateLeftBtn, QT_TR_NOOP("左旋转")}, {m_rotateRightBtn, QT_TR_NOOP("右旋转")},
+        {m_zoomOutBtn, QT_TR_NOOP("缩小")},     {m_zoomInBtn, QT_TR_NOOP("放大")},
+        {m_deleteAllBtn, QT_TR_NOOP("删除选中")}};
+    for (const auto& [button, tip] : toolTips)
+        if (button)
+            button->setToolTip(tr(tip));
+    syncFitWindowButtonAppearance();
+    if (m_fullScreenBtn)
+        m_fullScreenBtn->setToolTip(m_isFullScreen ? tr("退出全屏") : tr("全屏"));
+    if (m_selectAllBtn)
+        m_selectAllBtn->setToolTip(m_selectAllChecked ? tr("取消全选") : tr("全选"));
+    if (m_guideDialog)
+        initGuide();
+    setupMacMenuBar();
     refreshDeviceStatusLabel();
 }
 
@@ -382,13 +549,62 @@ void MainWindow::ensureUpdateDialog()
     Varnel::UpdateService* updates = app ? app->updateService() : nullptr;
     if (!updates)
         return;
-    connect(updates, &Varnel::UpdateService::updateAvailable, m_updateDialog, &UpdateDialog::setUpdateInfo);
-    connect(updates, &Varnel::UpdateService::downloadProgress, m_updateDialog, &UpdateDialog::setProgress);
-    connect(updates, &Varnel::UpdateService::updateReady, m_updateDialog, &UpdateDialog::setReadyToApply);
-    connect(updates, &Varnel::UpdateService::updateFailed, m_updateDialog, &UpdateDialog::setStatus);
-    connect(updates, &Varnel::UpdateService::prepareStageChanged, m_updateDialog, &UpdateDialog::setApplyingStage);
-    connect(m_updateDialog, &UpdateDialog::updateAccepted, updates, &Varnel::UpdateService::startUpdate);
-    connect(m_updateDialog, &UpdateDialog::cancelRequested, updates, &Varnel::UpdateService::cancelUpdate);
+    connect(m_updateDialog, &UpdateDialog::updateAccepted, this, [updates] {
+        // One button serves both steps: download when an update is known,
+        // apply once it is ready; anything else is a stale click.
+        if (updates->state() == Varnel::ReadyToApply)
+            updates->launchHelper();
+        else if (updates->state() == Varnel::UpdateAvailable)
+            updates->startUpdate();
+        else
+            qWarning() << "Update accepted ignored, state:" << int(updates->state());
+    });
+    connect(m_updateDialog, &UpdateDialog::cancelRequested, this, [this, updates] {
+        updates->cancelUpdate();
+        m_updateDialog->cancelledState();
+    });
+}
+
+// The update service reports to the dialog, which is made on the first notice.
+void MainWindow::connectUpdateService()
+{
+    Application* app = Application::instance();
+    Varnel::UpdateService* updates = app ? app->updateService() : nullptr;
+    if (!updates)
+        return;
+    connect(updates, &Varnel::UpdateService::updateAvailable, this, [this](const Varnel::UpdateInfo& info) {
+        ensureUpdateDialog();
+        m_updateDialog->setUpdateInfo(info);
+        if (!m_updateDialog->isVisible())
+            m_updateDialog->showNonModal();
+    });
+    connect(updates, &Varnel::UpdateService::downloadProgress, this,
+            [this, updates](qint64 received, qint64 total, bool showSizeDetails) {
+                if (m_updateDialog && updates->state() == Varnel::Downloading)
+                    m_updateDialog->setProgress(received, total, showSizeDetails);
+            });
+    connect(updates, &Varnel::UpdateService::updateReady, this, [this] {
+        if (m_updateDialog)
+            m_updateDialog->setReadyToApply();
+    });
+    connect(updates, &Varnel::UpdateService::updateFailed, this, [this](const QString& message) {
+        if (!m_updateDialog)
+            return;
+        m_updateDialog->cancelledState();
+        m_updateDialog->setStatus(tr("更新失败: %1").arg(message));
+    });
+    connect(updates, &Varnel::UpdateService::prepareStageChanged, this, [this](const QString& stage) {
+        if (m_updateDialog)
+            m_updateDialog->setApplyingStage(stage);
+    });
+    connect(updates, &Varnel::UpdateService::stateChanged, this, [this](Varnel::UpdateState state) {
+        if (!m_updateDialog)
+            return;
+        if (state == Varnel::Verifying || state == Varnel::PreparingPatch || state == Varnel::Applying)
+            m_updateDialog->setBusyMessage(tr("正在准备更新..."));
+        else if (state == Varnel::Idle && m_updateDialog->isVisible())
+            m_updateDialog->setStatus(tr("当前已是最新版本"));
+    });
 }
 
 void MainWindow::onCheckUpdateClicked()

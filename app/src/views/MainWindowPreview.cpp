@@ -5,11 +5,14 @@
 #include "app/ModuleManager.h"
 #include "services/CameraService.h"
 #include "services/ConfigService.h"
+#include "services/SystemPermissionService.h"
+#include "views/shared/ModalPanel.h"
 #include "viewmodels/shared/SelectionViewModel.h"
 #include "viewmodels/shared/SharedCameraViewModel.h"
 #include "views/shared/CameraPropertiesDialog.h"
 #include "views/shared/DeviceStatusLabel.h"
 #include "views/shared/FocusPopup.h"
+#include "views/shared/WatermarkPopup.h"
 #include "views/shared/SharedPreviewWidget.h"
 #include "views/shared/ToastWidget.h"
 #include "views/shared/WifiDeviceDialog.h"
@@ -108,6 +111,13 @@ void MainWindow::setupCenterPanel()
 
     m_deviceStatus = 1;
     m_deviceStatusLabel = new DeviceStatusLabel(m_previewContainer);
+    if (QPushButton* action = m_deviceStatusLabel->actionButton())
+        connect(action, &QPushButton::clicked, this, [this] {
+            Application* app = Application::instance();
+            if (app && app->permissionService() && !app->permissionService()->performAction(SystemPermissionCamera))
+                AppMessageBox::warning(this, tr("摄像头权限"), tr("无法执行权限操作，请稍后重试"));
+            refreshDeviceStatusLabel();
+        });
     refreshDeviceStatusLabel();
     m_deviceStatusLabel->show();
     layout->addWidget(m_previewContainer, 1);
@@ -124,6 +134,9 @@ void MainWindow::setupCenterPanel()
     bottom->addWidget(m_watermarkBtn);
     m_focusBtn = toolButton(m_bottomToolbar, "focusBtn", tr("对焦"));
     bottom->addWidget(m_focusBtn);
+    m_watermarkPopup = new WatermarkPopup(nullptr);
+    if (m_moduleManager && m_moduleManager->photoSettingsViewModel())
+        m_watermarkPopup->bindViewModel(m_moduleManager->photoSettingsViewModel());
     m_focusPopup = new FocusPopup(nullptr);
     if (m_moduleManager && m_moduleManager->sharedCameraViewModel())
         m_focusPopup->setCameraService(m_moduleManager->sharedCameraViewModel()->cameraService());
@@ -228,8 +241,36 @@ void MainWindow::updatePreviewToolbars(bool previewRunning)
     m_bottomToolbar->setVisible(previewRunning);
     m_topToolbar->setVisible(previewRunning && m_currentModule == ModuleManager::Whiteboard);
     positionPreviewToolbars();
-    if (!previewRunning && m_focusPopup)
-        m_focusPopup->hide();
+    if (!previewRunning)
+        for (PopupPanel* popup : {static_cast<PopupPanel*>(m_watermarkPopup), static_cast<PopupPanel*>(m_focusPopup)})
+            if (popup)
+                popup->hide();
+}
+
+// While a camera waits for its permission and no picture runs, the label
+// asks for the permission instead of describing the device state.
+bool MainWindow::showCameraPermissionPrompt()
+{
+    Application* app = Application::instance();
+    SharedCameraViewModel* camera = m_moduleManager ? m_moduleManager->sharedCameraViewModel() : nullptr;
+    if (!camera || !app || !app->permissionService() || camera->pendingPermissionDeviceId().isEmpty() ||
+        camera->isPreviewRunning())
+        return false;
+    for (const SystemPermissionInfo& info : app->permissionService()->permissions()) {
+        if (info.kind != SystemPermissionCamera)
+            continue;
+        if (info.state == SystemPermissionAllowed || info.state == SystemPermissionSystemManaged)
+            return false;
+        m_deviceStatusLabel->show();
+        m_deviceStatusLabel->setText(info.pending ? tr("正在等待摄像头授权…")
+                                     : info.state == SystemPermissionRestricted ? tr("摄像头受系统或组织限制")
+                                                                                : tr("需要摄像头权限才能预览和拍照"));
+        if (info.action != SystemPermissionActionNone)
+            m_deviceStatusLabel->setAction(
+                info.action == SystemPermissionActionRequest ? tr("允许摄像头访问") : tr("打开系统设置"), !info.pending);
+        return true;
+    }
+    return false;
 }
 
 void MainWindow::refreshDeviceStatusLabel()
@@ -237,6 +278,8 @@ void MainWindow::refreshDeviceStatusLabel()
     if (!m_deviceStatusLabel)
         return;
     m_deviceStatusLabel->setAction(QString(), true);
+    if (showCameraPermissionPrompt())
+        return;
     switch (m_deviceStatus) {
     case 1:
         m_deviceStatusLabel->setText(tr("正在检测设备...\n若长时间没有反应，请更换USB接口或重启设备"));
@@ -399,13 +442,24 @@ void MainWindow::onZoomOut() { m_previewWidget->zoomOut(0.1f); }
 void MainWindow::onToggleDisplayMode()
 {
     m_fitToWindow = !m_fitToWindow;
-    if (m_fitToWindow) {
+    if (m_fitToWindow)
         m_previewWidget->fitToWindow();
-        m_fitWindowBtn->setToolTip(tr("1:1 显示"));
-    } else {
+    else
         m_previewWidget->setZoom(1.0f);
-        m_fitWindowBtn->setToolTip(tr("适应窗口"));
-    }
+    syncFitWindowButtonAppearance();
+}
+
+// The fit button's enabled state follows the scan state (refreshScanControls);
+// its icon comes from the style sheet by the window's full-screen property.
+void MainWindow::syncFitWindowButtonAppearance()
+{
+    if (!m_fitWindowBtn)
+        return;
+    m_fitWindowBtn->setText(QString());
+    if (m_isFullScreen)
+        m_fitWindowBtn->setToolTip(tr("拍照"));
+    else
+        m_fitWindowBtn->setToolTip(m_fitToWindow ? tr("1:1 显示") : tr("适应屏幕"));
 }
 
 void MainWindow::onPreviewStarted()
@@ -424,6 +478,7 @@ void MainWindow::onPreviewStopped()
 
 void MainWindow::connectSignals()
 {
+    connectUpdateService();
     connect(m_deviceCombo, &QComboBox::currentIndexChanged, this, &MainWindow::onDeviceChanged);
     connect(m_resolutionCombo, &QComboBox::currentIndexChanged, this, &MainWindow::onResolutionChanged);
     connect(m_cameraSettingsBtn, &QPushButton::clicked, this, &MainWindow::onCameraSettingsClicked);
@@ -434,10 +489,14 @@ void MainWindow::connectSignals()
     connect(m_zoomOutBtn, &QPushButton::clicked, this, &MainWindow::onZoomOut);
     connect(m_fitWindowBtn, &QPushButton::clicked, this, &MainWindow::onToggleDisplayMode);
     connect(m_fullScreenBtn, &QPushButton::clicked, this, &MainWindow::onToggleFullScreen);
-    connect(m_focusBtn, &QPushButton::clicked, this, [this] {
-        m_focusPopup->move(m_focusBtn->mapToGlobal(QPoint(0, -m_focusPopup->sizeHint().height() - 8)));
-        m_focusPopup->show();
-    });
+    const auto togglePopup = [](PopupPanel* popup, QPushButton* button) {
+        if (popup->isVisible())
+            popup->hide();
+        else
+            popup->showAt(button->mapToGlobal(QPoint(button->width() / 2, -5)));
+    };
+    connect(m_watermarkBtn, &QPushButton::clicked, this, [this, togglePopup] { togglePopup(m_watermarkPopup, m_watermarkBtn); });
+    connect(m_focusBtn, &QPushButton::clicked, this, [this, togglePopup] { togglePopup(m_focusPopup, m_focusBtn); });
     connect(m_previewWidget, &SharedPreviewWidget::zoomChanged, this,
             [this](float, int percent) { m_zoomLabel->setText(QStringLiteral("%1%").arg(percent)); });
     connect(m_previewWidget, &QOpenGLWidget::frameSwapped, this, [this] {
@@ -449,6 +508,8 @@ void MainWindow::connectSignals()
 
     if (!m_moduleManager)
         return;
+    connect(m_moduleManager, &ModuleManager::moduleAboutToChange, this,
+            [this] { m_previewWidget->bindScanFeedback(nullptr, {}); });
     connect(m_moduleManager, &ModuleManager::moduleChanged, this, [this](ModuleManager::ModuleType type) {
         onModuleChanged(int(type));
     });
@@ -489,6 +550,10 @@ void MainWindow::connectSignals()
                           ToastWidget::Level(2), 2000);
     });
     connect(camera, &BaseViewModel::errorOccurred, this, [this](const QString&) { refreshDeviceStatusLabel(); });
+    if (Application* app = Application::instance())
+        if (SystemPermissionService* permissions = app->permissionService())
+            connect(permissions, &SystemPermissionService::permissionsChanged, this,
+                    &MainWindow::refreshDeviceStatusLabel, Qt::QueuedConnection);
 
     connectModuleSignals();
     // The device list may already be known; later changes arrive by signal.

@@ -6,12 +6,19 @@
 #include "services/CameraService.h"
 #include "services/ConfigService.h"
 #include "utils/AppPaths.h"
+#include "pedal/pedal_fixture.h"
 #include "utils/BundleLayout.h"
 #include "viewmodels/modules/DocumentViewModel.h"
 #include "viewmodels/shared/BaseViewModel.h"
 #include "viewmodels/shared/SharedCameraViewModel.h"
+#include "modules/PhotoModule.h"
+#include "viewmodels/shared/SelectionViewModel.h"
 #include "views/MainWindow.h"
+#include "views/modules/photo/PhotoSettingsPanel.h"
+#include "views/shared/SharedPreviewWidget.h"
+#include "views/shared/ArrowWidget.h"
 #include "views/shared/DeviceStatusLabel.h"
+#include "views/shared/GuideDialog.h"
 #include "views/shared/MergeCacheWidget.h"
 
 #include <QComboBox>
@@ -228,6 +235,212 @@ TEST_F(MainWindowTest, ALanguageThatCannotLoadLeavesThePreviousOne)
     EXPECT_TRUE(window->selectLanguage(1));
     EXPECT_EQ(photoButton->text(), QStringLiteral("拍照"));
     BundleLayout::setRootForTesting(QString());
+}
+
+TEST_F(MainWindowTest, GuideTourWalksTheStepsAndEnds)
+{
+    open(false);
+    QWidget* mask = window->guideMask();
+    ArrowWidget* bubble = window->guideArrow();
+    ASSERT_NE(mask, nullptr);
+    EXPECT_FALSE(mask->isVisible());
+
+    QTest::mouseClick(child<QPushButton>("titleGuideBtn"), Qt::LeftButton);
+    EXPECT_EQ(window->guideIndex(), 0);
+    EXPECT_EQ(window->guideStepCount(), 11);
+    EXPECT_TRUE(mask->isVisible());
+    EXPECT_EQ(mask->size(), window->size());
+    EXPECT_TRUE(bubble->isVisible());
+    auto* first = child<QPushButton>("moduleBtn_0");
+    const QRect firstRect(mask->mapFromGlobal(first->mapToGlobal(QPoint(0, 0))), first->size());
+    EXPECT_EQ(window->guideHighlight()->geometry(), firstRect);
+    EXPECT_EQ(bubble->arrowPos(), 1);
+    EXPECT_EQ(bubble->y(), firstRect.bottom() + 1 + 10);
+    EXPECT_EQ(window->guideDialog()->messageLabel()->text(), QStringLiteral("拍摄文件保存成图片JPG、PNG或BMP格式"));
+    EXPECT_TRUE(bubble->geometry().left() >= 0 && bubble->geometry().right() < window->width());
+
+    auto* next = window->guideDialog()->nextButton();
+    for (int i = 0; i < 8; ++i)
+        QTest::mouseClick(next, Qt::LeftButton);
+    // Step 9: the left panel, bubble to its right with the pointer on the left edge.
+    EXPECT_EQ(window->guideIndex(), 8);
+    EXPECT_EQ(bubble->arrowPos(), 4);
+    auto* left = child<QWidget>("leftPanel");
+    EXPECT_EQ(bubble->x(), mask->mapFromGlobal(left->mapToGlobal(QPoint(0, 0))).x() + left->width() + 10);
+    QTest::mouseClick(next, Qt::LeftButton);
+    EXPECT_EQ(bubble->arrowPos(), 3);
+    QTest::mouseClick(next, Qt::LeftButton);
+    EXPECT_EQ(bubble->arrowPos(), 2);
+    EXPECT_TRUE(mask->isVisible());
+    // Next on the last step ends the tour.
+    QTest::mouseClick(next, Qt::LeftButton);
+    EXPECT_FALSE(mask->isVisible());
+    EXPECT_FALSE(bubble->isVisible());
+    EXPECT_EQ(window->guideIndex(), 11);
+
+    // A new start begins at the first step again; skip ends it at once.
+    QTest::mouseClick(child<QPushButton>("titleGuideBtn"), Qt::LeftButton);
+    EXPECT_EQ(window->guideIndex(), 0);
+    EXPECT_TRUE(mask->isVisible());
+    QTest::mouseClick(window->guideDialog()->skipButton(), Qt::LeftButton);
+    EXPECT_FALSE(mask->isVisible());
+    EXPECT_FALSE(bubble->isVisible());
+    EXPECT_EQ(window->guideIndex(), 0);
+}
+
+TEST_F(MainWindowTest, PedalClicksTheCaptureButtonOnlyWhenNothingChanged)
+{
+    open(true);
+    ASSERT_TRUE(previewRuns());
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+
+    auto backendOwned = std::make_unique<FakePedalBackend>();
+    FakePedalBackend* backend = backendOwned.get();
+    ScanPedalInput* pedal = window->usePedalBackend(std::move(backendOwned));
+    backend->plug(pedaltest::device("a", "pci-0:1"));
+    ASSERT_TRUE(pedal->beginLearning([] { return true; }));
+    pedal->source()->synchronize();
+    backend->key("a", pedaltest::kUsageF13, false, 1000);
+    backend->key("a", pedaltest::kUsageF13, true, 1080);
+    ASSERT_TRUE(pedal->commitLearning());
+    ASSERT_EQ(pedal->connection(), ScanPedalInput::Connected);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return window->canCaptureFromPedal(); }, 5000));
+
+    int clicks = 0;
+    for (QPushButton* button : window->findChildren<QPushButton*>(QStringLiteral("photoButton")))
+        QObject::connect(button, &QPushButton::clicked, window, [&clicks] { ++clicks; });
+
+    // The click is deferred by one turn of the event loop.
+    emit pedal->capturePressed();
+    EXPECT_EQ(clicks, 0);
+    EXPECT_TRUE(QTest::qWaitFor([&clicks] { return clicks == 1; }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return window->canCaptureFromPedal(); }, 10000));
+
+    // Pedal settings reloaded before the click arrives: nothing is clicked.
+    emit pedal->capturePressed();
+    pedal->loadSettings();
+    QTest::qWait(100);
+    EXPECT_EQ(clicks, 1);
+
+    // A module change in between cancels it too.
+    ASSERT_TRUE(window->canCaptureFromPedal());
+    emit pedal->capturePressed();
+    window->onModuleButtonClicked(1);
+    QTest::qWait(100);
+    EXPECT_EQ(clicks, 1);
+    EXPECT_EQ(window->currentModuleIndex(), 1);
+}
+
+// The whole window in both themes: each module, the cache panel, full screen,
+// no camera and the tour. The pictures are for looking at; the checks make
+// sure each one shows what it is named after.
+class MainWindowShots : public MainWindowTest, public ::testing::WithParamInterface<ThemeManager::Mode> {
+protected:
+    void SetUp() override
+    {
+        ThemeManager::instance()->setMode(GetParam());
+        ThemeManager::instance()->applyStyleSheet();
+        QDir().mkpath(LEAFWRIGHT_SCREENSHOT_DIR);
+    }
+    void TearDown() override
+    {
+        MainWindowTest::TearDown();
+        ThemeManager::instance()->setMode(ThemeManager::Light);
+        ThemeManager::instance()->applyStyleSheet();
+    }
+    QImage shoot(const QString& name)
+    {
+        QTest::qWait(200);
+        const QImage image = window->grab().toImage();
+        image.save(QStringLiteral(LEAFWRIGHT_SCREENSHOT_DIR "/window_%1_%2.png")
+                       .arg(name, GetParam() == ThemeManager::Dark ? "dark" : "light"));
+        return image;
+    }
+};
+
+TEST_P(MainWindowShots, NoCamera)
+{
+    open(false);
+    shoot("no_camera");
+    EXPECT_TRUE(child<QLabel>("deviceStatusLabel")->isVisible());
+}
+
+TEST_P(MainWindowShots, ModulesCachePanelFullScreenAndGuide)
+{
+    open(true);
+    ASSERT_TRUE(previewRuns());
+    const char* names[] = {"photo", "document", "barcode", "whiteboard"};
+    for (int i = 0; i < 4; ++i) {
+        window->onModuleButtonClicked(i);
+        EXPECT_EQ(window->currentModuleIndex(), i);
+        const QImage image = shoot(names[i]);
+        // The page of the sample picture is white in the middle of the preview.
+        auto* preview = child<QWidget>("previewWidget");
+        const QPoint centre = preview->mapTo(window, preview->rect().center());
+        EXPECT_GT(qGray(image.pixel(centre * image.devicePixelRatio())), 180) << names[i];
+    }
+    window->onModuleButtonClicked(1);
+    auto* document = dynamic_cast<DocumentModule*>(manager->getModule(ModuleManager::Document));
+    ASSERT_NE(document, nullptr);
+    document->documentViewModel()->setScanMode(1);
+    EXPECT_TRUE(window->isCachePanelVisible());
+    shoot("document_cache");
+    document->documentViewModel()->setScanMode(3);
+    shoot("document_merge");
+    document->documentViewModel()->setScanMode(0);
+
+    window->onModuleButtonClicked(0);
+    window->beginGuide();
+    shoot("guide_step1");
+    for (int i = 0; i < 8; ++i)
+        QTest::mouseClick(window->guideDialog()->nextButton(), Qt::LeftButton);
+    shoot("guide_step9");
+    QTest::mouseClick(window->guideDialog()->nextButton(), Qt::LeftButton);
+    shoot("guide_step10");
+    QTest::mouseClick(window->guideDialog()->skipButton(), Qt::LeftButton);
+
+    window->onToggleFullScreen();
+    // Without a window manager the size stays; the side panels go.
+    EXPECT_FALSE(child<QWidget>("leftPanel")->isVisible());
+    shoot("full_screen");
+    window->onToggleFullScreen();
+}
+
+INSTANTIATE_TEST_SUITE_P(Themes, MainWindowShots, ::testing::Values(ThemeManager::Light, ThemeManager::Dark),
+                         [](const auto& info) { return info.param == ThemeManager::Dark ? "Dark" : "Light"; });
+
+TEST_F(MainWindowTest, CropChoicesTurnSelectionEditingOnAndOff)
+{
+    open(false);
+    auto* preview = child<SharedPreviewWidget>("previewWidget");
+    SelectionViewModel* selection = manager->selectionViewModel();
+    auto* photo = dynamic_cast<PhotoModule*>(manager->getModule(ModuleManager::Photo));
+    ASSERT_TRUE(preview && selection && photo && photo->settingsPanel());
+
+    emit photo->settingsPanel()->cropModeChanged(true, 4, 0);
+    EXPECT_TRUE(preview->isSelectionEnabled());
+    EXPECT_EQ(selection->selectionType(), SelectionRegion::Rectangle);
+    emit photo->settingsPanel()->cropModeChanged(true, 3, 0);
+    EXPECT_EQ(selection->selectionType(), SelectionRegion::Polygon);
+    emit photo->settingsPanel()->cropModeChanged(true, 1, 0);
+    EXPECT_FALSE(preview->isSelectionEnabled());
+
+    // Document's own crop choice counts only while it is the current module.
+    auto* document = dynamic_cast<DocumentModule*>(manager->getModule(ModuleManager::Document));
+    ASSERT_NE(document, nullptr);
+    document->documentViewModel()->setCropSelection(3);
+    EXPECT_FALSE(preview->isSelectionEnabled());
+    manager->switchModule(ModuleManager::Document);
+    EXPECT_TRUE(preview->isSelectionEnabled());
+    document->documentViewModel()->setCropSelection(1);
+    EXPECT_FALSE(preview->isSelectionEnabled());
+    document->documentViewModel()->setCropSelection(4);
+    EXPECT_TRUE(preview->isSelectionEnabled());
+    // Whiteboard starts without a selection.
+    manager->switchModule(ModuleManager::Whiteboard);
+    EXPECT_FALSE(preview->isSelectionEnabled());
+    document->documentViewModel()->setCropSelection(1);
 }
 
 } // namespace

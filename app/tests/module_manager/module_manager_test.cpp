@@ -266,4 +266,43 @@ TEST(ToolbarAreaTest, FitsCentresOrScrolls)
             << c.container.width() << "x" << c.container.height();
 }
 
+struct GuideCase {
+    const char* name;
+    QRect target;
+    QSize window;
+    QPoint position;
+    int arrowPos;
+    int startPos;
+};
+
+TEST(GuideBubbleTest, PlacesClampsAndAimsThePointer)
+{
+    const QSize bubble(360, 200);
+    const QSize win(1280, 720);
+    const GuideCase cases[] = {
+        // Each target kind on its own side.
+        {"leftPanel", {0, 80, 240, 600}, win, {250, 280}, 4, 90},
+        {"rightPanel", {1040, 80, 240, 600}, win, {670, 280}, 2, 90},
+        {"bottomToolbar", {440, 640, 400, 40}, win, {460, 430}, 3, 170},
+        {"moduleBtn_0", {10, 40, 80, 30}, win, {0, 80}, 1, 40},
+        // Pushed back from the right edge: the pointer would pass the
+        // bubble's end, so it stops at its extent minus 40.
+        {"titleSettingsBtn", {1250, 5, 20, 20}, win, {920, 35}, 1, 320},
+        // A hidden 20 x 20 button at the corner: pointer never before 20.
+        {"titleGuideBtn", {0, 0, 20, 20}, win, {0, 30}, 1, 20},
+        {"moduleBtn_1", {0, 100, 62, 20}, win, {0, 130}, 1, 21},
+        // A tall side target near the bottom: pushed up, offset capped.
+        {"leftPanel", {0, 600, 240, 200}, win, {250, 520}, 4, 160},
+        {"rightPanel", {900, 0, 300, 30}, win, {530, 10}, 2, 20},
+        // A window smaller than the bubble: the far edges win.
+        {"moduleBtn_2", {100, 50, 20, 20}, {300, 150}, {-60, -50}, 1, 160},
+    };
+    for (const GuideCase& c : cases) {
+        const GuideBubblePlacement p = guideBubblePlacement(c.target, QLatin1String(c.name), bubble, c.window);
+        EXPECT_EQ(p.position, c.position) << c.name << " " << c.target.x() << "," << c.target.y();
+        EXPECT_EQ(p.arrowPos, c.arrowPos) << c.name;
+        EXPECT_EQ(p.startPos, c.startPos) << c.name << " " << c.target.x() << "," << c.target.y();
+    }
+}
+
 } // namespace
