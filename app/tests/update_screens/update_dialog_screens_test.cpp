@@ -97,16 +97,10 @@ TEST(UpdateDialogScreens, EveryStateLightAndDark)
                 }
             }
 
-            QImage shot;
-            QRect card;
-            if (onScreen) {
-                const QRect g = dialog.frameGeometry().adjusted(-20, -20, 20, 20);
-                shot = dialog.screen()->grabWindow(0, g.x(), g.y(), g.width(), g.height()).toImage();
-                card = QRect(dialog.container()->mapTo(&dialog, QPoint(0, 0)) + QPoint(20, 20), dialog.container()->size());
-            } else {
-                shot = dialog.grab().toImage();
-                card = QRect(dialog.container()->mapTo(&dialog, QPoint(0, 0)), dialog.container()->size());
-            }
+            // The widget renders itself: a grab of the shared X screen would
+            // also catch windows of tests running beside this one.
+            const QImage shot = dialog.grab().toImage();
+            const QRect card(dialog.container()->mapTo(&dialog, QPoint(0, 0)), dialog.container()->size());
             const QString name = QString("update_dialog_%1_%2.png").arg(s.name, mode == ThemeManager::Dark ? "dark" : "light");
             ASSERT_TRUE(shot.save(folder + "/" + name));
             const double light = meanLightness(shot, card.adjusted(4, 4, -4, -4));
