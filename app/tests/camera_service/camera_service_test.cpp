@@ -518,6 +518,8 @@ TEST_F(CameraServiceTest, ResetDuringAReadIsRefusedAtOnceAndAReadIsShared)
     EXPECT_FALSE(read.isFinished());
     release = true;
     EXPECT_EQ(read.result().status, 0);
+    // The result is published a moment before the task counts as finished.
+    read.waitForFinished();
     // The second read was the first one: one listing only.
     EXPECT_TRUE(again.isFinished());
     EXPECT_EQ(again.result().values, read.result().values);
