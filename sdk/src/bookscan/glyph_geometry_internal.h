@@ -32,6 +32,12 @@ struct PreparedGlyph {
   cv::Mat ink;
   cv::Mat gradX;
   cv::Mat gradY;
+  // ink, gradX, gradY interleaved, so one bilinear lookup serves all three.
+  cv::Mat samples;
+  // 1 where the 2x2 cell starting at a pixel is zero in all three images:
+  // a sample there reads exactly zero and adds nothing to the normal
+  // equations unless the template has ink at that point.
+  cv::Mat emptyCell;
 };
 
 GlyphRegistration registerGlyph(const cv::Mat& crop, const glyph_geometry::Reference& reference,

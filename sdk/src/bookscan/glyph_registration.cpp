@@ -41,6 +41,23 @@ cv::Mat paddedSmooth(const cv::Mat& image) {
   return smooth;
 }
 
+struct Sample {
+  float ink, gx, gy;
+};
+
+// Same arithmetic per channel as `bilinear`, on the interleaved samples.
+inline Sample bilinear3(const cv::Mat& samples, int x0, int y0, double x, double y) {
+  const float fx = static_cast<float>(x - x0), fy = static_cast<float>(y - y0);
+  const float* r0 = samples.ptr<float>(y0);
+  const float* r1 = samples.ptr<float>(std::min(y0 + 1, samples.rows - 1));
+  const int a = 3 * x0, c = 3 * std::min(x0 + 1, samples.cols - 1);
+  Sample s;
+  float* out = &s.ink;
+  for (int k = 0; k < 3; ++k)
+    out[k] = (r0[a + k] * (1 - fx) + r0[c + k] * fx) * (1 - fy) + (r1[a + k] * (1 - fx) + r1[c + k] * fx) * fy;
+  return s;
+}
+
 inline float bilinear(const cv::Mat& image, double x, double y) {
   const int x0 = static_cast<int>(x), y0 = static_cast<int>(y);
   const float fx = static_cast<float>(x - x0), fy = static_cast<float>(y - y0);
@@ -75,6 +92,13 @@ PreparedGlyph::PreparedGlyph(const cv::Mat& crop) {
   ink = paddedSmooth(normalised);
   cv::Sobel(ink, gradX, CV_32F, 1, 0, 1, 0.5, 0.0, cv::BORDER_REFLECT_101);
   cv::Sobel(ink, gradY, CV_32F, 0, 1, 1, 0.5, 0.0, cv::BORDER_REFLECT_101);
+  cv::merge(std::vector<cv::Mat>{ink, gradX, gradY}, samples);
+  cv::Mat nonZero = (ink != 0) | (gradX != 0) | (gradY != 0);
+  // Grow by the 2x2 cell (towards +x, +y; clamped at the far edges as the
+  // lookup clamps).
+  cv::Mat grown;
+  cv::dilate(nonZero, grown, cv::Mat::ones(2, 2, CV_8U), cv::Point(0, 0), 1, cv::BORDER_REPLICATE);
+  emptyCell = grown == 0;
 }
 
 GlyphRegistration registerGlyph(const cv::Mat& crop, const glyph_geometry::Reference& reference,
@@ -98,26 +122,55 @@ GlyphRegistration registerGlyph(const cv::Mat& crop, const glyph_geometry::Refer
     processingCheckpoint();
     cv::Matx66d H = cv::Matx66d::zeros();
     cv::Vec6d b = cv::Vec6d::all(0.0);
+    // Along one template row dy is constant, so every entry of H and b is a
+    // row sum of one of five per-pixel weights times 1, dx or dx^2: the
+    // inner loop gathers those moments and each row adds them once.
+    double total[15] = {};
     for (int y = 0; y < rows; ++y) {
       const float* t = tmpl.ptr<float>(y);
       const double dy = y - cy;
+      // yy, yy.dx, yy.dx2, xx, xx.dx, xx.dx2, xy, xy.dx, xy.dx2,
+      // ry, ry.dx, rx, rx.dx  (yy = w.gy.gy, ry = w.r.gy, ...)
+      double m[13] = {};
       for (int x = 0; x < cols; ++x) {
         const double dx = x - cx;
         double xs, ys;
         observedAt(x, y, dx, dy, xs, ys);
-        const double I = bilinear(prepared.ink, xs, ys);
-        const double gx = bilinear(prepared.gradX, xs, ys);
-        const double gy = bilinear(prepared.gradY, xs, ys);
-        const double r = I - t[x];
-        const double w = std::min(1.0, 0.25 / std::max(std::abs(r), 1e-6));
-        const double J[6] = {gy, gy * dy, gy * dx, gx, gx * dx, gx * dy};
-        for (int i = 0; i < 6; ++i) {
-          const double wj = w * J[i];
-          b[i] -= wj * r;
-          for (int j = i; j < 6; ++j) H(i, j) += wj * J[j];
-        }
+        const int x0 = static_cast<int>(xs), y0 = static_cast<int>(ys);
+        // Blank paper against blank template: residual and gradient are
+        // exactly zero, so the pixel cannot change H or b.
+        if (t[x] == 0.0f && prepared.emptyCell.at<uchar>(y0, x0)) continue;
+        const Sample s = bilinear3(prepared.samples, x0, y0, xs, ys);
+        const double gx = s.gx;
+        const double gy = s.gy;
+        const double r = s.ink - t[x];
+        // Robust weight min(1, 0.25 / |r|), without a division for small r.
+        const double magnitude = std::abs(r);
+        const double w = magnitude > 0.25 ? 0.25 / magnitude : 1.0;
+        const double wgy = w * gy, wgx = w * gx;
+        const double yy = wgy * gy, xx = wgx * gx, xy = wgx * gy, ry = wgy * r, rx = wgx * r;
+        const double dx2 = dx * dx;
+        m[0] += yy, m[1] += yy * dx, m[2] += yy * dx2;
+        m[3] += xx, m[4] += xx * dx, m[5] += xx * dx2;
+        m[6] += xy, m[7] += xy * dx, m[8] += xy * dx2;
+        m[9] += ry, m[10] += ry * dx;
+        m[11] += rx, m[12] += rx * dx;
       }
+      // Upper triangle in warp order (0 y-shift, 1 y-scale, 2 y-shear,
+      // 3 x-shift, 4 x-scale, 5 x-shear); J = (gy, gy.dy, gy.dx, gx, gx.dx, gx.dy).
+      const double dy2 = dy * dy;
+      const double row[15] = {
+          m[0],      m[0] * dy, m[1],      m[6],      m[7],      m[6] * dy,  // H00..H05
+          m[0] * dy2, m[1] * dy, m[6] * dy, m[7] * dy, m[6] * dy2,            // H11..H15
+          m[2],      m[7],      m[8],      m[7] * dy};                        // H22..H25
+      for (int k = 0; k < 15; ++k) total[k] += row[k];
+      H(3, 3) += m[3], H(3, 4) += m[4], H(3, 5) += m[3] * dy;
+      H(4, 4) += m[5], H(4, 5) += m[4] * dy, H(5, 5) += m[3] * dy2;
+      b[0] -= m[9], b[1] -= m[9] * dy, b[2] -= m[10];
+      b[3] -= m[11], b[4] -= m[12], b[5] -= m[11] * dy;
     }
+    for (int i = 0, k = 0; i < 3; ++i)
+      for (int j = i; j < 6; ++j) H(i, j) = total[k++];
     for (int i = 0; i < 6; ++i) {
       for (int j = 0; j < i; ++j) H(i, j) = H(j, i);
       H(i, i) += kDamping[i];
