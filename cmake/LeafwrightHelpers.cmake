@@ -42,7 +42,8 @@ function(leafwright_add_test_program target dir)
     LEAFWRIGHT_TEST_DIR="${dir}"
     ${ARG_DEFINES})
   if(ARG_PCH)
-    target_precompile_headers(${target} PRIVATE ${ARG_PCH})
+    leafwright_shared_test_pch(_provider PCH ${ARG_PCH} LIBS ${ARG_LIBS})
+    target_precompile_headers(${target} REUSE_FROM ${_provider})
   endif()
   if(ARG_DEPENDS)
     add_dependencies(${target} ${ARG_DEPENDS})
@@ -55,6 +56,28 @@ function(leafwright_add_test_program target dir)
     DISCOVERY_TIMEOUT 60
     PROPERTIES TIMEOUT 300 ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
                LABELS "${_labels}")
+endfunction()
+
+# leafwright_shared_test_pch(<out-var> PCH <headers...> LIBS <libs...>)
+# One precompiled header per distinct header and library list, shared by all
+# test programs that ask for it: a header per program cost a compile of
+# Qt or OpenCV and a few hundred MB each. The carrier is an executable so
+# that its code-generation flags (-fPIE) are those of the test programs.
+function(leafwright_shared_test_pch out)
+  cmake_parse_arguments(ARG "" "" "PCH;LIBS" ${ARGN})
+  string(MD5 _hash "${ARG_PCH}|${ARG_LIBS}")
+  string(SUBSTRING ${_hash} 0 10 _hash)
+  set(_provider leafwright_test_pch_${_hash})
+  if(NOT TARGET ${_provider})
+    set(_src ${CMAKE_BINARY_DIR}/${_provider}.cpp)
+    if(NOT EXISTS ${_src})
+      file(WRITE ${_src} "int main() { return 0; }\n")
+    endif()
+    add_executable(${_provider} EXCLUDE_FROM_ALL ${_src})
+    target_link_libraries(${_provider} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock)
+    target_precompile_headers(${_provider} PRIVATE ${ARG_PCH})
+  endif()
+  set(${out} ${_provider} PARENT_SCOPE)
 endfunction()
 
 # leafwright_generate_test_models(<target> SCRIPT <script.py> OUTPUT <folder>
