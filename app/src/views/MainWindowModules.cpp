@@ -11,7 +11,6 @@
 #include "viewmodels/modules/WhiteboardViewModel.h"
 #include "services/ScanPedalInput.h"
 #include "services/update/UpdateService.h"
-#include "utils/AppPaths.h"
 #include "viewmodels/modules/BarcodeViewModel.h"
 #include "viewmodels/modules/DocumentViewModel.h"
 #include "viewmodels/modules/PhotoViewModel.h"
@@ -535,8 +534,10 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event)
 void MainWindow::onSettingsClicked()
 {
     Application* app = Application::instance();
-    SettingsDialog dialog(app ? app->configService() : nullptr, this, app ? app->permissionService() : nullptr,
-                          app ? app->diagnosticsService() : nullptr, m_pedalInput);
+    if (!app)
+        return;
+    SettingsDialog dialog(app->configService(), this, app->permissionService(), app->diagnosticsService(),
+                          m_pedalInput);
     dialog.exec();
 }
 
@@ -609,17 +610,30 @@ void MainWindow::connectUpdateService()
 
 void MainWindow::onCheckUpdateClicked()
 {
+    Application* app = Application::instance();
+    Varnel::UpdateService* updates = app ? app->updateService() : nullptr;
+    if (!updates)
+        return;
     ensureUpdateDialog();
-    m_updateDialog->resetToChecking();
+    // A known update is offered again instead of being looked for anew.
+    if (updates->state() == Varnel::UpdateAvailable) {
+        m_updateDialog->setUpdateInfo(updates->updateInfo());
+    } else {
+        m_updateDialog->resetToChecking();
+        updates->checkForUpdates();
+    }
     m_updateDialog->showNonModal();
-    if (Application* app = Application::instance())
-        if (Varnel::UpdateService* updates = app->updateService())
-            updates->checkForUpdates();
 }
 
 void MainWindow::onExportLogsClicked()
 {
-    AppPaths::revealInFolder(AppPaths::logPath(), QString());
+    Application* app = Application::instance();
+    if (!app)
+        return;
+    SettingsDialog dialog(app->configService(), this, app->permissionService(), app->diagnosticsService(),
+                          m_pedalInput);
+    dialog.showDiagnostics();
+    dialog.exec();
 }
 
 void MainWindow::onImageListContextMenu(int index, const QPoint& globalPos)

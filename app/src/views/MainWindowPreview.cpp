@@ -134,10 +134,12 @@ void MainWindow::setupCenterPanel()
     bottom->addWidget(m_watermarkBtn);
     m_focusBtn = toolButton(m_bottomToolbar, "focusBtn", tr("对焦"));
     bottom->addWidget(m_focusBtn);
-    m_watermarkPopup = new WatermarkPopup(nullptr);
+    // Owned by the window (still windows of their own, kept above it), so
+    // they go with it at exit instead of outliving everything they edit.
+    m_watermarkPopup = new WatermarkPopup(this);
     if (m_moduleManager && m_moduleManager->photoSettingsViewModel())
         m_watermarkPopup->bindViewModel(m_moduleManager->photoSettingsViewModel());
-    m_focusPopup = new FocusPopup(nullptr);
+    m_focusPopup = new FocusPopup(this);
     if (m_moduleManager && m_moduleManager->sharedCameraViewModel())
         m_focusPopup->setCameraService(m_moduleManager->sharedCameraViewModel()->cameraService());
     bottom->addWidget(separator(m_bottomToolbar));
