@@ -14,6 +14,7 @@
 #include "views/shared/UpdateDialog.h"
 
 #include <QLabel>
+#include <QMenu>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -261,6 +262,41 @@ TEST_F(WindowWiringTest, CheckForUpdatesOffersAKnownUpdateOrChecksAnew)
     EXPECT_TRUE(labels.at(1)->isHidden());
     EXPECT_FALSE(acceptButton(dialog)->isEnabled());
     EXPECT_TRUE(QTest::qWaitFor([updates] { return updates->state() != Varnel::Checking; }, 10000));
+}
+
+// Counts how often a window is raised.
+class RaiseCounter : public QObject {
+public:
+    int raised = 0;
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::ZOrderChange)
+            ++raised;
+        return false;
+    }
+};
+
+TEST_F(WindowWiringTest, ActivationRaisesTheWindowButNotOverItsOwnMenu)
+{
+    RaiseCounter counter;
+    window->installEventFilter(&counter);
+    emit app->applicationStateChanged(Qt::ApplicationActive);
+    EXPECT_EQ(counter.raised, 1);
+
+    // A menu of the window taking the focus must stay on top.
+    QMenu menu(window);
+    menu.addAction(QStringLiteral("设置"));
+    menu.popup(window->mapToGlobal(QPoint(40, 40)));
+    ASSERT_TRUE(QTest::qWaitFor([&menu] { return QApplication::activePopupWidget() == &menu; }, 2000));
+    counter.raised = 0;
+    emit app->applicationStateChanged(Qt::ApplicationActive);
+    EXPECT_EQ(counter.raised, 0);
+    menu.close();
+
+    emit app->applicationStateChanged(Qt::ApplicationInactive);
+    emit app->applicationStateChanged(Qt::ApplicationActive);
+    EXPECT_EQ(counter.raised, 1);
+    window->removeEventFilter(&counter);
 }
 
 } // namespace
