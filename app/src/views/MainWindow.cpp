@@ -126,7 +126,7 @@ void MainWindow::setupTitleBarButtons()
     for (const Spec& spec : specs) {
         auto* button = new QPushButton(titleBar());
         button->setObjectName(QLatin1String(spec.name));
-        button->setFixedSize(28, 28);
+        button->setFixedSize(20, 20);
         button->setFlat(true);
         button->setToolTip(tr(spec.tip));
         titleBarControls()->addWidget(button);

@@ -133,6 +133,7 @@ private:
     void refreshResolutionList();
     void refreshDeviceStatusLabel();
     void syncFitWindowButtonAppearance();
+    void setFullScreenButtonState(bool fullScreen);
     bool showCameraPermissionPrompt();
     void onPedalCapture();
     void ensureUpdateDialog();

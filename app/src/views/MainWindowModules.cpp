@@ -36,6 +36,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QStyle>
 #include <QUrl>
 
 void MainWindow::connectModuleSignals()
@@ -391,6 +392,14 @@ void MainWindow::connectWhiteboardToolbar(WhiteboardModule* module)
         connect(clear, &QPushButton::clicked, vm, &WhiteboardViewModel::clearAnnotations);
 }
 
+// The style sheet picks the button's picture by this property.
+void MainWindow::setFullScreenButtonState(bool fullScreen)
+{
+    m_fullScreenBtn->setProperty("fullscreen", fullScreen);
+    m_fullScreenBtn->style()->unpolish(m_fullScreenBtn);
+    m_fullScreenBtn->style()->polish(m_fullScreenBtn);
+}
+
 void MainWindow::onToggleFullScreen()
 {
     if (!m_isFullScreen) {
@@ -403,6 +412,7 @@ void MainWindow::onToggleFullScreen()
         m_isFullScreen = true;
         showFullScreen();
         m_fullScreenBtn->setToolTip(tr("退出全屏"));
+        setFullScreenButtonState(true);
         syncFitWindowButtonAppearance();
         // In full screen the fit button becomes the capture button.
         disconnect(m_fitWindowBtn, &QPushButton::clicked, this, &MainWindow::onToggleDisplayMode);
@@ -421,6 +431,7 @@ void MainWindow::onToggleFullScreen()
                 setGeometry(m_normalGeometry);
         }
         m_fullScreenBtn->setToolTip(tr("全屏"));
+        setFullScreenButtonState(false);
         syncFitWindowButtonAppearance();
         disconnect(m_fitWindowBtn, &QPushButton::clicked, this, &MainWindow::onFullScreenModuleCapture);
         connect(m_fitWindowBtn, &QPushButton::clicked, this, &MainWindow::onToggleDisplayMode);

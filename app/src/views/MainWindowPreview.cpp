@@ -3,10 +3,12 @@
 
 #include "app/Application.h"
 #include "app/ModuleManager.h"
+#include "app/ThemeManager.h"
 #include "services/CameraService.h"
 #include "services/ConfigService.h"
 #include "services/SystemPermissionService.h"
 #include "views/shared/ModalPanel.h"
+#include "viewmodels/shared/BaseViewModel.h"
 #include "viewmodels/shared/SelectionViewModel.h"
 #include "viewmodels/shared/SharedCameraViewModel.h"
 #include "views/shared/CameraPropertiesDialog.h"
@@ -451,17 +453,28 @@ void MainWindow::onToggleDisplayMode()
     syncFitWindowButtonAppearance();
 }
 
-// The fit button's enabled state follows the scan state (refreshScanControls);
-// its icon comes from the style sheet by the window's full-screen property.
+// In full screen the fit button captures, so it follows the current
+// module's busy state there (refreshScanControls keeps it current between
+// calls); outside it offers the display mode it would switch to.
 void MainWindow::syncFitWindowButtonAppearance()
 {
     if (!m_fitWindowBtn)
         return;
+    const QPointer<BaseViewModel> current = m_scanStateViewModels.value(m_currentModule);
+    m_fitWindowBtn->setEnabled(!m_isFullScreen || !current || !current->isBusy());
     m_fitWindowBtn->setText(QString());
-    if (m_isFullScreen)
+    if (m_isFullScreen) {
+        // The picture is drawn grey for the lists; on the toolbar it is
+        // white like its neighbours.
+        m_fitWindowBtn->setIcon(ThemeManager::svgIcon(QStringLiteral(":/images/photo.svg"), Qt::white, QSize(20, 20)));
         m_fitWindowBtn->setToolTip(tr("拍照"));
-    else
-        m_fitWindowBtn->setToolTip(m_fitToWindow ? tr("1:1 显示") : tr("适应屏幕"));
+    } else if (m_fitToWindow) {
+        m_fitWindowBtn->setIcon(QIcon(QStringLiteral(":/images/display.svg")));
+        m_fitWindowBtn->setToolTip(tr("1:1 显示"));
+    } else {
+        m_fitWindowBtn->setIcon(QIcon(QStringLiteral(":/images/fit_screen.svg")));
+        m_fitWindowBtn->setToolTip(tr("适应屏幕"));
+    }
 }
 
 void MainWindow::onPreviewStarted()

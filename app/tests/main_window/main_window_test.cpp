@@ -640,6 +640,43 @@ TEST_F(MainWindowTest, OnlineHelpOpensOnlyAWebPage)
     QDesktopServices::unsetUrlHandler("file");
 }
 
+bool showsImage(const QPushButton* button, const QIcon& icon)
+{
+    const QSize size(20, 20);
+    return button->icon().pixmap(size).toImage() == icon.pixmap(size).toImage();
+}
+
+bool showsImage(const QPushButton* button, const char* path) { return showsImage(button, QIcon(QLatin1String(path))); }
+
+TEST_F(MainWindowTest, FullScreenAndFitButtonsShowWhatTheyDoNext)
+{
+    open(true);
+    ASSERT_TRUE(previewRuns());
+    auto* fit = child<QPushButton>("fitWindowBtn");
+    auto* full = child<QPushButton>("fullScreenBtn");
+    EXPECT_TRUE(showsImage(fit, ":/images/display.svg"));
+    EXPECT_EQ(fit->toolTip(), "1:1 显示");
+    QTest::mouseClick(fit, Qt::LeftButton);
+    EXPECT_TRUE(showsImage(fit, ":/images/fit_screen.svg"));
+    EXPECT_EQ(fit->toolTip(), "适应屏幕");
+    EXPECT_FALSE(full->property("fullscreen").toBool());
+
+    QTest::mouseClick(full, Qt::LeftButton);
+    ASSERT_TRUE(window->isInFullScreen());
+    EXPECT_TRUE(full->property("fullscreen").toBool());
+    EXPECT_EQ(full->toolTip(), "退出全屏");
+    EXPECT_TRUE(showsImage(fit, ThemeManager::svgIcon(":/images/photo.svg", Qt::white, QSize(20, 20))));
+    EXPECT_EQ(fit->toolTip(), "拍照");
+
+    QTest::mouseClick(full, Qt::LeftButton);
+    ASSERT_FALSE(window->isInFullScreen());
+    EXPECT_FALSE(full->property("fullscreen").toBool());
+    EXPECT_EQ(full->toolTip(), "全屏");
+    // Back to the display mode it left: 1:1, so the button offers fitting.
+    EXPECT_TRUE(showsImage(fit, ":/images/fit_screen.svg"));
+    EXPECT_EQ(fit->toolTip(), "适应屏幕");
+}
+
 } // namespace
 
 #include "main_window_test.moc"
