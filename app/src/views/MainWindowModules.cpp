@@ -542,15 +542,22 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event)
     return FramelessWindow::eventFilter(watched, event);
 }
 
-void MainWindow::onSettingsClicked()
+namespace {
+// The settings dialog over the application's services, on the stack for one
+// run; optionally opened on its device-diagnostics page.
+void runSettingsDialog(QWidget* parent, ScanPedalInput* pedal, bool diagnostics)
 {
     Application* app = Application::instance();
     if (!app)
         return;
-    SettingsDialog dialog(app->configService(), this, app->permissionService(), app->diagnosticsService(),
-                          m_pedalInput);
+    SettingsDialog dialog(app->configService(), parent, app->permissionService(), app->diagnosticsService(), pedal);
+    if (diagnostics)
+        dialog.showDiagnostics();
     dialog.exec();
 }
+} // namespace
+
+void MainWindow::onSettingsClicked() { runSettingsDialog(this, m_pedalInput, false); }
 
 void MainWindow::ensureUpdateDialog()
 {
@@ -636,16 +643,7 @@ void MainWindow::onCheckUpdateClicked()
     m_updateDialog->showNonModal();
 }
 
-void MainWindow::onExportLogsClicked()
-{
-    Application* app = Application::instance();
-    if (!app)
-        return;
-    SettingsDialog dialog(app->configService(), this, app->permissionService(), app->diagnosticsService(),
-                          m_pedalInput);
-    dialog.showDiagnostics();
-    dialog.exec();
-}
+void MainWindow::onExportLogsClicked() { runSettingsDialog(this, m_pedalInput, true); }
 
 void MainWindow::onImageListContextMenu(int index, const QPoint& globalPos)
 {

@@ -11,10 +11,14 @@
 #include "viewmodels/shared/SharedCameraViewModel.h"
 #include "views/MainWindow.h"
 #include "views/shared/DeviceStatusLabel.h"
+#include "views/shared/SettingsDialog.h"
 #include "views/shared/UpdateDialog.h"
 
 #include <QLabel>
 #include <QMenu>
+#include <QMenuBar>
+#include <QStackedWidget>
+#include <QTimer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -297,6 +301,59 @@ TEST_F(WindowWiringTest, ActivationRaisesTheWindowButNotOverItsOwnMenu)
     emit app->applicationStateChanged(Qt::ApplicationActive);
     EXPECT_EQ(counter.raised, 1);
     window->removeEventFilter(&counter);
+}
+
+QAction* menuEntry(const QMenu* menu, const QString& text)
+{
+    for (QAction* action : menu->actions())
+        if (action->text() == text)
+            return action;
+    return nullptr;
+}
+
+TEST_F(WindowWiringTest, SettingsAndExportEntriesOpenTheSettingsDialog)
+{
+    QMenu* preferences = window->globalMenuBar()->actions().value(0)->menu();
+    ASSERT_NE(preferences, nullptr);
+    QAction* settings = menuEntry(preferences, QStringLiteral("设置"));
+    QMenu* exports = menuEntry(preferences, QStringLiteral("导出"))->menu();
+    ASSERT_TRUE(settings && exports);
+    QAction* logs = menuEntry(exports, QStringLiteral("日志与诊断"));
+    ASSERT_NE(logs, nullptr);
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+
+    const struct {
+        const char* name;
+        std::function<void()> open;
+        bool diagnostics;
+    } cases[] = {{"settings entry", [settings] { settings->trigger(); }, false},
+                 {"export entry", [logs] { logs->trigger(); }, true},
+                 {"Ctrl+,",
+                  [this] {
+                      window->activateWindow();
+                      (void)QTest::qWaitForWindowActive(window);
+                      QTest::keyClick(window, Qt::Key_Comma, Qt::ControlModifier);
+                  },
+                  false}};
+    for (const auto& c : cases) {
+        bool shown = false;
+        bool onDiagnostics = false;
+        QTimer::singleShot(300, window, [&] {
+            auto* dialog = qobject_cast<SettingsDialog*>(QApplication::activeModalWidget());
+            if (!dialog)
+                return;
+            shown = true;
+            onDiagnostics = dialog->pageStack()->currentIndex() == dialog->diagnosticsPageIndex();
+            dialog->reject();
+        });
+        c.open();
+        // The dialog ran its own loop and is gone again.
+        QTest::qWait(400);
+        EXPECT_TRUE(shown) << c.name;
+        EXPECT_EQ(onDiagnostics, c.diagnostics) << c.name;
+        EXPECT_EQ(window->findChild<SettingsDialog*>(), nullptr) << c.name;
+    }
 }
 
 } // namespace
