@@ -82,6 +82,16 @@ qint64 millisecondsSinceProcessStart()
     const double upSeconds = uptime.readAll().split(' ').value(0).toDouble();
     return qint64((upSeconds - startTicks / double(sysconf(_SC_CLK_TCK))) * 1000.0);
 }
+// How a camera that comes or goes is named: a nameless network camera by
+// its address, anything else still nameless by its id.
+QString announcedName(const DeviceInfo& device)
+{
+    if (!device.name.isEmpty())
+        return device.name;
+    if (device.type == 1 && !device.wifiAddress.isEmpty())
+        return device.wifiAddress;
+    return device.id;
+}
 } // namespace
 
 QRect toolbarAreaGeometry(const QSize& container, const QSize& toolbar, int scrollBarExtent, bool atBottom)
@@ -555,13 +565,13 @@ void MainWindow::connectSignals()
     connect(camera, &SharedCameraViewModel::deviceAdded, this, [this](const DeviceInfo& device) {
         qInfo() << "New device detected:" << device.name;
         ToastWidget::show(this,
-                          (device.type == 1 ? tr("WiFi 设备已连接：%1") : tr("设备已连接：%1")).arg(device.name),
+                          (device.type == 1 ? tr("WiFi 设备已连接：%1") : tr("设备已连接：%1")).arg(announcedName(device)),
                           ToastWidget::Level(1), 2000);
     });
     connect(camera, &SharedCameraViewModel::deviceRemoved, this, [this](const DeviceInfo& device) {
         qInfo() << "Device removed:" << device.name << device.id;
         ToastWidget::show(this,
-                          (device.type == 1 ? tr("WiFi 设备已断开：%1") : tr("设备已断开：%1")).arg(device.name),
+                          (device.type == 1 ? tr("WiFi 设备已断开：%1") : tr("设备已断开：%1")).arg(announcedName(device)),
                           ToastWidget::Level(2), 2000);
     });
     connect(camera, &BaseViewModel::errorOccurred, this, [this](const QString&) { refreshDeviceStatusLabel(); });

@@ -21,6 +21,7 @@
 #include "views/shared/GuideDialog.h"
 #include "views/shared/FocusPopup.h"
 #include "views/shared/MergeCacheWidget.h"
+#include "views/shared/ToastWidget.h"
 #include "views/shared/WatermarkPopup.h"
 
 #include <QComboBox>
@@ -675,6 +676,37 @@ TEST_F(MainWindowTest, FullScreenAndFitButtonsShowWhatTheyDoNext)
     // Back to the display mode it left: 1:1, so the button offers fitting.
     EXPECT_TRUE(showsImage(fit, ":/images/fit_screen.svg"));
     EXPECT_EQ(fit->toolTip(), "适应屏幕");
+}
+
+TEST_F(MainWindowTest, CamerasThatComeAndGoAreNamedEvenWithoutAName)
+{
+    open(false);
+    SharedCameraViewModel* camera = manager->sharedCameraViewModel();
+    const struct {
+        int type;
+        QString name, address, id;
+        bool added;
+        QString toast;
+    } cases[] = {{0, "Desk Cam", "", "usb:1", true, "设备已连接：Desk Cam"},
+                 {1, "", "192.168.1.20", "wifi://192.168.1.20", true, "WiFi 设备已连接：192.168.1.20"},
+                 {1, "", "", "wifi://lost", false, "WiFi 设备已断开：wifi://lost"},
+                 {0, "", "", "usb:7", false, "设备已断开：usb:7"}};
+    for (const auto& c : cases) {
+        DeviceInfo device;
+        device.type = c.type;
+        device.name = c.name;
+        device.wifiAddress = c.address;
+        device.id = c.id;
+        if (c.added)
+            emit camera->deviceAdded(device);
+        else
+            emit camera->deviceRemoved(device);
+        QStringList shown;
+        for (ToastWidget* toast : ToastWidget::toastsOf(window))
+            if (auto* text = toast->findChild<QLabel*>("toastText"))
+                shown << text->text();
+        EXPECT_TRUE(shown.contains(c.toast)) << c.toast.toStdString() << " in " << shown.join(" | ").toStdString();
+    }
 }
 
 } // namespace
