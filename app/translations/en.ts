@@ -752,8 +752,32 @@
         <translation>Check for updates</translation>
     </message>
     <message>
-        <source>导出日志</source>
-        <translation>Export logs</translation>
+        <source>偏好设置</source>
+        <translation>Preferences</translation>
+    </message>
+    <message>
+        <source>主题</source>
+        <translation>Theme</translation>
+    </message>
+    <message>
+        <source>浅色</source>
+        <translation>Light</translation>
+    </message>
+    <message>
+        <source>深色</source>
+        <translation>Dark</translation>
+    </message>
+    <message>
+        <source>导出</source>
+        <translation>Export</translation>
+    </message>
+    <message>
+        <source>日志与诊断</source>
+        <translation>Logs and diagnostics</translation>
+    </message>
+    <message>
+        <source>在线帮助</source>
+        <translation>Online help</translation>
     </message>
     <message>
         <source>拍照</source>

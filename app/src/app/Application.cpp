@@ -154,6 +154,10 @@ void Application::onApplicationStateChanged(Qt::ApplicationState state)
 {
     if (state != Qt::ApplicationActive || !m_mainWindow)
         return;
+    // A menu or dialog of ours taking the focus activates the application
+    // too; raising the window then would bury what the user just opened.
+    if (QApplication::activePopupWidget() || QApplication::activeModalWidget())
+        return;
     if (m_mainWindow->isMinimized())
         m_mainWindow->showNormal();
     if (!m_mainWindow->isVisible())

@@ -28,6 +28,9 @@
 #include <QActionGroup>
 #include <QButtonGroup>
 #include <QDebug>
+#include <QDesktopServices>
+#include <QMenu>
+#include <QUrl>
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -123,18 +126,104 @@ void MainWindow::setupTitleBarButtons()
     for (const Spec& spec : specs) {
         auto* button = new QPushButton(titleBar());
         button->setObjectName(QLatin1String(spec.name));
-        button->setFixedSize(28, 28);
+        button->setFixedSize(20, 20);
         button->setFlat(true);
         button->setToolTip(tr(spec.tip));
         titleBarControls()->addWidget(button);
         *spec.button = button;
     }
-    m_titleGuideBtn->setIcon(QIcon(QStringLiteral(":/icons/guide.svg")));
-    m_titleHelpBtn->setIcon(QIcon(QStringLiteral(":/icons/help.svg")));
-    m_titleLanguageBtn->setIcon(QIcon(QStringLiteral(":/icons/language.svg")));
-    m_titleSettingsBtn->setIcon(QIcon(QStringLiteral(":/icons/settings.svg")));
-    connect(m_titleSettingsBtn, &QPushButton::clicked, this, &MainWindow::onSettingsClicked);
+    applyTitleBarIcons();
+    connect(ThemeManager::instance(), &ThemeManager::themeChanged, this, &MainWindow::applyTitleBarIcons);
+    connect(m_titleHelpBtn, &QPushButton::clicked, this, &MainWindow::openOnlineHelp);
+    connect(m_titleSettingsBtn, &QPushButton::clicked, this, &MainWindow::showSettingsMenu);
     setupLanguageMenu();
+}
+
+namespace {
+// The settings gear with its centre cut out, in the SVG's view-box units.
+QIcon settingsIcon(const QColor& color, const QSize& size)
+{
+    return ThemeManager::svgIconHollow(QStringLiteral(":/icons/settings.svg"), color, size, 100, 100, 824, 824, 503.04,
+                                       512, 157.517);
+}
+
+const char kDefaultHelpUrl[] = "https://docs.varnel.example/leafwright/help/";
+} // namespace
+
+void MainWindow::applyTitleBarIcons()
+{
+    ThemeManager* theme = ThemeManager::instance();
+    const QColor color = theme->color(QStringLiteral("icon"));
+    m_titleGuideBtn->setIcon(ThemeManager::svgIcon(QStringLiteral(":/icons/guide.svg"), color, QSize(20, 20)));
+    m_titleGuideBtn->setIconSize(QSize(20, 20));
+    m_titleHelpBtn->setIcon(ThemeManager::svgIcon(QStringLiteral(":/icons/help.svg"), color, QSize(20, 20)));
+    m_titleHelpBtn->setIconSize(QSize(20, 20));
+    m_titleLanguageBtn->setIcon(ThemeManager::svgIcon(QStringLiteral(":/icons/language.svg"), color, QSize(16, 16)));
+    m_titleLanguageBtn->setIconSize(QSize(16, 16));
+    m_titleSettingsBtn->setIcon(settingsIcon(color, QSize(20, 20)));
+    m_titleSettingsBtn->setIconSize(QSize(20, 20));
+    if (m_wifiBtn) {
+        const QColor wifi = theme->mode() == ThemeManager::Dark ? theme->color(QStringLiteral("text")) : color;
+        m_wifiBtn->setIcon(ThemeManager::svgIcon(QStringLiteral(":/icons/wifi.svg"), wifi, QSize(18, 18)));
+        m_wifiBtn->setIconSize(QSize(18, 18));
+    }
+}
+
+QUrl MainWindow::onlineHelpUrl() const
+{
+    // Only a web page: the setting is plain text anyone can edit, and the
+    // desktop would hand any other scheme to whatever program claims it.
+    const QUrl fallback(QString::fromLatin1(kDefaultHelpUrl));
+    ConfigService* config = settings();
+    const QString stored = config ? config->value(QStringLiteral("Help/OnlineUrl")).toString().trimmed() : QString();
+    if (stored.isEmpty())
+        return fallback;
+    const QUrl url(stored, QUrl::StrictMode);
+    const QString scheme = url.scheme().toLower();
+    if (!url.isValid() || url.host().isEmpty() || (scheme != QLatin1String("https") && scheme != QLatin1String("http"))) {
+        qWarning() << "Ignoring online help address that is not a web page:" << stored;
+        return fallback;
+    }
+    return url;
+}
+
+void MainWindow::openOnlineHelp()
+{
+    QDesktopServices::openUrl(onlineHelpUrl());
+}
+
+void MainWindow::showSettingsMenu()
+{
+    ThemeManager* theme = ThemeManager::instance();
+    const QColor color = theme->color(QStringLiteral("icon"));
+    const QSize size(16, 16);
+    const auto icon = [&color, &size](const char* path) {
+        return ThemeManager::svgIcon(QLatin1String(path), color, size);
+    };
+    QMenu menu(this);
+    menu.setMinimumWidth(220);
+    menu.addAction(settingsIcon(color, size), tr("设置"), this, &MainWindow::onSettingsClicked);
+    QMenu* themes = menu.addMenu(icon(":/icons/menu-theme.svg"), tr("主题"));
+    themes->setMinimumWidth(200);
+    const struct {
+        const char* icon;
+        const char* text;
+        ThemeManager::Mode mode;
+    } modes[] = {{":/icons/menu-light.svg", QT_TR_NOOP("浅色"), ThemeManager::Light},
+                 {":/icons/menu-dark.svg", QT_TR_NOOP("深色"), ThemeManager::Dark}};
+    for (const auto& entry : modes) {
+        QAction* action = themes->addAction(icon(entry.icon), tr(entry.text));
+        action->setCheckable(true);
+        action->setChecked(theme->mode() == entry.mode);
+        connect(
+            action, &QAction::triggered, action, [mode = entry.mode] { ThemeManager::instance()->setMode(mode); },
+            Qt::DirectConnection);
+    }
+    menu.addAction(icon(":/icons/menu-update.svg"), tr("检查更新"), this, &MainWindow::onCheckUpdateClicked);
+    QMenu* exports = menu.addMenu(icon(":/icons/menu-export.svg"), tr("导出"));
+    exports->setMinimumWidth(200);
+    exports->addAction(icon(":/icons/menu-export-logs.svg"), tr("日志与诊断"), this, &MainWindow::onExportLogsClicked);
+    menu.exec(m_titleSettingsBtn->mapToGlobal(QPoint(0, m_titleSettingsBtn->height())));
 }
 
 namespace {
@@ -229,10 +318,54 @@ void MainWindow::setupMacMenuBar()
 {
     delete m_macMenuBar;
     m_macMenuBar = new QMenuBar(nullptr);
+    QMenu* preferences = m_macMenuBar->addMenu(tr("偏好设置"));
+    // Owned by the bar, so a rebuild leaves none behind; the window carries
+    // the entry too, because no desktop here shows a parentless menu bar and
+    // the shortcut would otherwise never fire.
+    auto* settingsAction = new QAction(tr("设置"), m_macMenuBar);
+    settingsAction->setShortcut(QKeySequence(QStringLiteral("Ctrl+,")));
+    settingsAction->setMenuRole(QAction::NoRole);
+    connect(settingsAction, &QAction::triggered, this, &MainWindow::onSettingsClicked);
+    preferences->addAction(settingsAction);
+    addAction(settingsAction);
+
+    // The two entries are no action group: triggering the checked one
+    // unchecks it, and the marks are refreshed only when the bar is rebuilt.
+    QMenu* themes = preferences->addMenu(tr("主题"));
+    QAction* light = themes->addAction(tr("浅色"));
+    QAction* dark = themes->addAction(tr("深色"));
+    light->setCheckable(true);
+    dark->setCheckable(true);
+    light->setChecked(ThemeManager::instance()->mode() == ThemeManager::Light);
+    dark->setChecked(ThemeManager::instance()->mode() == ThemeManager::Dark);
+    connect(
+        light, &QAction::triggered, light,
+        [dark] {
+            ThemeManager::instance()->setMode(ThemeManager::Light);
+            dark->setChecked(false);
+        },
+        Qt::DirectConnection);
+    connect(
+        dark, &QAction::triggered, dark,
+        [light] {
+            ThemeManager::instance()->setMode(ThemeManager::Dark);
+            light->setChecked(false);
+        },
+        Qt::DirectConnection);
+
+    auto* updateAction = new QAction(tr("检查更新"), m_macMenuBar);
+    updateAction->setMenuRole(QAction::NoRole);
+    connect(updateAction, &QAction::triggered, this, &MainWindow::onCheckUpdateClicked);
+    preferences->addAction(updateAction);
+    QMenu* exports = preferences->addMenu(tr("导出"));
+    exports->addAction(tr("日志与诊断"), this, &MainWindow::onExportLogsClicked);
+
+    QMenu* languages = m_macMenuBar->addMenu(tr("语言"));
+    languages->addActions(m_languageActions);
+
     QMenu* help = m_macMenuBar->addMenu(tr("帮助"));
     help->addAction(tr("新手引导"), this, &MainWindow::startGuide);
-    help->addAction(tr("检查更新"), this, &MainWindow::onCheckUpdateClicked);
-    help->addAction(tr("导出日志"), this, &MainWindow::onExportLogsClicked);
+    help->addAction(tr("在线帮助"), this, &MainWindow::openOnlineHelp);
 }
 
 void MainWindow::setupContent()
@@ -335,6 +468,7 @@ void MainWindow::setupLeftPanel()
     m_cameraSettingsBtn->setEnabled(false);
     deviceLayout->addWidget(m_cameraSettingsBtn);
     layout->addWidget(device, 0);
+    applyTitleBarIcons();
 
     auto* listArea = new QWidget(m_leftPanel);
     listArea->setObjectName(QStringLiteral("previewListWidget"));

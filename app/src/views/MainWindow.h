@@ -28,6 +28,7 @@ class QMenu;
 class QMenuBar;
 class QPushButton;
 class QStackedWidget;
+class QUrl;
 class PedalDeviceBackend;
 class ScanPedalInput;
 class SelectionViewModel;
@@ -107,7 +108,10 @@ protected:
 
 private:
     void setupTitleBarButtons();
+    void applyTitleBarIcons();
     void setupMacMenuBar();
+    void showSettingsMenu();
+    void openOnlineHelp();
     void setupContent();
     void setupModuleBar();
     void setupLeftPanel();
@@ -129,6 +133,7 @@ private:
     void refreshResolutionList();
     void refreshDeviceStatusLabel();
     void syncFitWindowButtonAppearance();
+    void setFullScreenButtonState(bool fullScreen);
     bool showCameraPermissionPrompt();
     void onPedalCapture();
     void ensureUpdateDialog();
@@ -147,6 +152,11 @@ public:
     int currentLanguage() const { return m_language; }
     bool selectLanguage(int index) { return applyLanguage(index, true); }
     static QString translationFile(int index);
+    // The documentation page the help entries open: the "Help/OnlineUrl"
+    // setting when it is a web address, else the built-in one.
+    QUrl onlineHelpUrl() const;
+    QMenuBar* globalMenuBar() const { return m_macMenuBar; }
+    UpdateDialog* updateDialog() const { return m_updateDialog; }
 
 private:
 

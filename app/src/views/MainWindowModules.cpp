@@ -11,7 +11,6 @@
 #include "viewmodels/modules/WhiteboardViewModel.h"
 #include "services/ScanPedalInput.h"
 #include "services/update/UpdateService.h"
-#include "utils/AppPaths.h"
 #include "viewmodels/modules/BarcodeViewModel.h"
 #include "viewmodels/modules/DocumentViewModel.h"
 #include "viewmodels/modules/PhotoViewModel.h"
@@ -37,6 +36,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QStyle>
 #include <QUrl>
 
 void MainWindow::connectModuleSignals()
@@ -392,6 +392,14 @@ void MainWindow::connectWhiteboardToolbar(WhiteboardModule* module)
         connect(clear, &QPushButton::clicked, vm, &WhiteboardViewModel::clearAnnotations);
 }
 
+// The style sheet picks the button's picture by this property.
+void MainWindow::setFullScreenButtonState(bool fullScreen)
+{
+    m_fullScreenBtn->setProperty("fullscreen", fullScreen);
+    m_fullScreenBtn->style()->unpolish(m_fullScreenBtn);
+    m_fullScreenBtn->style()->polish(m_fullScreenBtn);
+}
+
 void MainWindow::onToggleFullScreen()
 {
     if (!m_isFullScreen) {
@@ -404,6 +412,7 @@ void MainWindow::onToggleFullScreen()
         m_isFullScreen = true;
         showFullScreen();
         m_fullScreenBtn->setToolTip(tr("退出全屏"));
+        setFullScreenButtonState(true);
         syncFitWindowButtonAppearance();
         // In full screen the fit button becomes the capture button.
         disconnect(m_fitWindowBtn, &QPushButton::clicked, this, &MainWindow::onToggleDisplayMode);
@@ -422,6 +431,7 @@ void MainWindow::onToggleFullScreen()
                 setGeometry(m_normalGeometry);
         }
         m_fullScreenBtn->setToolTip(tr("全屏"));
+        setFullScreenButtonState(false);
         syncFitWindowButtonAppearance();
         disconnect(m_fitWindowBtn, &QPushButton::clicked, this, &MainWindow::onFullScreenModuleCapture);
         connect(m_fitWindowBtn, &QPushButton::clicked, this, &MainWindow::onToggleDisplayMode);
@@ -532,13 +542,22 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event)
     return FramelessWindow::eventFilter(watched, event);
 }
 
-void MainWindow::onSettingsClicked()
+namespace {
+// The settings dialog over the application's services, on the stack for one
+// run; optionally opened on its device-diagnostics page.
+void runSettingsDialog(QWidget* parent, ScanPedalInput* pedal, bool diagnostics)
 {
     Application* app = Application::instance();
-    SettingsDialog dialog(app ? app->configService() : nullptr, this, app ? app->permissionService() : nullptr,
-                          app ? app->diagnosticsService() : nullptr, m_pedalInput);
+    if (!app)
+        return;
+    SettingsDialog dialog(app->configService(), parent, app->permissionService(), app->diagnosticsService(), pedal);
+    if (diagnostics)
+        dialog.showDiagnostics();
     dialog.exec();
 }
+} // namespace
+
+void MainWindow::onSettingsClicked() { runSettingsDialog(this, m_pedalInput, false); }
 
 void MainWindow::ensureUpdateDialog()
 {
@@ -609,18 +628,22 @@ void MainWindow::connectUpdateService()
 
 void MainWindow::onCheckUpdateClicked()
 {
+    Application* app = Application::instance();
+    Varnel::UpdateService* updates = app ? app->updateService() : nullptr;
+    if (!updates)
+        return;
     ensureUpdateDialog();
-    m_updateDialog->resetToChecking();
+    // A known update is offered again instead of being looked for anew.
+    if (updates->state() == Varnel::UpdateAvailable) {
+        m_updateDialog->setUpdateInfo(updates->updateInfo());
+    } else {
+        m_updateDialog->resetToChecking();
+        updates->checkForUpdates();
+    }
     m_updateDialog->showNonModal();
-    if (Application* app = Application::instance())
-        if (Varnel::UpdateService* updates = app->updateService())
-            updates->checkForUpdates();
 }
 
-void MainWindow::onExportLogsClicked()
-{
-    AppPaths::revealInFolder(AppPaths::logPath(), QString());
-}
+void MainWindow::onExportLogsClicked() { runSettingsDialog(this, m_pedalInput, true); }
 
 void MainWindow::onImageListContextMenu(int index, const QPoint& globalPos)
 {

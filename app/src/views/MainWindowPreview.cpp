@@ -3,10 +3,12 @@
 
 #include "app/Application.h"
 #include "app/ModuleManager.h"
+#include "app/ThemeManager.h"
 #include "services/CameraService.h"
 #include "services/ConfigService.h"
 #include "services/SystemPermissionService.h"
 #include "views/shared/ModalPanel.h"
+#include "viewmodels/shared/BaseViewModel.h"
 #include "viewmodels/shared/SelectionViewModel.h"
 #include "viewmodels/shared/SharedCameraViewModel.h"
 #include "views/shared/CameraPropertiesDialog.h"
@@ -80,6 +82,16 @@ qint64 millisecondsSinceProcessStart()
     const double upSeconds = uptime.readAll().split(' ').value(0).toDouble();
     return qint64((upSeconds - startTicks / double(sysconf(_SC_CLK_TCK))) * 1000.0);
 }
+// How a camera that comes or goes is named: a nameless network camera by
+// its address, anything else still nameless by its id.
+QString announcedName(const DeviceInfo& device)
+{
+    if (!device.name.isEmpty())
+        return device.name;
+    if (device.type == 1 && !device.wifiAddress.isEmpty())
+        return device.wifiAddress;
+    return device.id;
+}
 } // namespace
 
 QRect toolbarAreaGeometry(const QSize& container, const QSize& toolbar, int scrollBarExtent, bool atBottom)
@@ -134,10 +146,12 @@ void MainWindow::setupCenterPanel()
     bottom->addWidget(m_watermarkBtn);
     m_focusBtn = toolButton(m_bottomToolbar, "focusBtn", tr("对焦"));
     bottom->addWidget(m_focusBtn);
-    m_watermarkPopup = new WatermarkPopup(nullptr);
+    // Owned by the window (still windows of their own, kept above it), so
+    // they go with it at exit instead of outliving everything they edit.
+    m_watermarkPopup = new WatermarkPopup(this);
     if (m_moduleManager && m_moduleManager->photoSettingsViewModel())
         m_watermarkPopup->bindViewModel(m_moduleManager->photoSettingsViewModel());
-    m_focusPopup = new FocusPopup(nullptr);
+    m_focusPopup = new FocusPopup(this);
     if (m_moduleManager && m_moduleManager->sharedCameraViewModel())
         m_focusPopup->setCameraService(m_moduleManager->sharedCameraViewModel()->cameraService());
     bottom->addWidget(separator(m_bottomToolbar));
@@ -449,17 +463,28 @@ void MainWindow::onToggleDisplayMode()
     syncFitWindowButtonAppearance();
 }
 
-// The fit button's enabled state follows the scan state (refreshScanControls);
-// its icon comes from the style sheet by the window's full-screen property.
+// In full screen the fit button captures, so it follows the current
+// module's busy state there (refreshScanControls keeps it current between
+// calls); outside it offers the display mode it would switch to.
 void MainWindow::syncFitWindowButtonAppearance()
 {
     if (!m_fitWindowBtn)
         return;
+    const QPointer<BaseViewModel> current = m_scanStateViewModels.value(m_currentModule);
+    m_fitWindowBtn->setEnabled(!m_isFullScreen || !current || !current->isBusy());
     m_fitWindowBtn->setText(QString());
-    if (m_isFullScreen)
+    if (m_isFullScreen) {
+        // The picture is drawn grey for the lists; on the toolbar it is
+        // white like its neighbours.
+        m_fitWindowBtn->setIcon(ThemeManager::svgIcon(QStringLiteral(":/images/photo.svg"), Qt::white, QSize(20, 20)));
         m_fitWindowBtn->setToolTip(tr("拍照"));
-    else
-        m_fitWindowBtn->setToolTip(m_fitToWindow ? tr("1:1 显示") : tr("适应屏幕"));
+    } else if (m_fitToWindow) {
+        m_fitWindowBtn->setIcon(QIcon(QStringLiteral(":/images/display.svg")));
+        m_fitWindowBtn->setToolTip(tr("1:1 显示"));
+    } else {
+        m_fitWindowBtn->setIcon(QIcon(QStringLiteral(":/images/fit_screen.svg")));
+        m_fitWindowBtn->setToolTip(tr("适应屏幕"));
+    }
 }
 
 void MainWindow::onPreviewStarted()
@@ -540,13 +565,13 @@ void MainWindow::connectSignals()
     connect(camera, &SharedCameraViewModel::deviceAdded, this, [this](const DeviceInfo& device) {
         qInfo() << "New device detected:" << device.name;
         ToastWidget::show(this,
-                          (device.type == 1 ? tr("WiFi 设备已连接：%1") : tr("设备已连接：%1")).arg(device.name),
+                          (device.type == 1 ? tr("WiFi 设备已连接：%1") : tr("设备已连接：%1")).arg(announcedName(device)),
                           ToastWidget::Level(1), 2000);
     });
     connect(camera, &SharedCameraViewModel::deviceRemoved, this, [this](const DeviceInfo& device) {
         qInfo() << "Device removed:" << device.name << device.id;
         ToastWidget::show(this,
-                          (device.type == 1 ? tr("WiFi 设备已断开：%1") : tr("设备已断开：%1")).arg(device.name),
+                          (device.type == 1 ? tr("WiFi 设备已断开：%1") : tr("设备已断开：%1")).arg(announcedName(device)),
                           ToastWidget::Level(2), 2000);
     });
     connect(camera, &BaseViewModel::errorOccurred, this, [this](const QString&) { refreshDeviceStatusLabel(); });

@@ -1,36 +1,5 @@
 // The Application object is the program's QApplication, so this program makes
 // its own (in a fresh home) instead of the shared test environment's.
-#include "app/Application.h"
-#include "app/ModuleManager.h"
+#include "support/application_main.h"
 
-#include <QDir>
-#include <QFile>
-#include <QTemporaryDir>
-
-#include <gtest/gtest.h>
-
-#include <cstdlib>
-
-int main(int argc, char** argv)
-{
-    QTemporaryDir home(QDir::tempPath() + "/leafwright-app-home-XXXXXX");
-    const QByteArray path = home.path().toUtf8();
-    setenv("HOME", path.constData(), 1);
-    setenv("XDG_DATA_HOME", (path + "/.local/share").constData(), 1);
-    setenv("XDG_CONFIG_HOME", (path + "/.config").constData(), 1);
-    setenv("XDG_CACHE_HOME", (path + "/.cache").constData(), 1);
-    QDir().mkpath(home.path() + "/.runtime");
-    QFile::setPermissions(home.path() + "/.runtime",
-                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    setenv("XDG_RUNTIME_DIR", (path + "/.runtime").constData(), 1);
-    if (!getenv("QT_QPA_PLATFORM"))
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    int status = 0;
-    {
-        Application app(argc, argv);
-        ::testing::InitGoogleTest(&argc, argv);
-        status = RUN_ALL_TESTS();
-        ModuleManager::destroy();
-    }
-    return status;
-}
+int main(int argc, char** argv) { return testsupport::runTestsInApplication(argc, argv); }

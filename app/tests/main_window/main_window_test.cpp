@@ -19,9 +19,16 @@
 #include "views/shared/ArrowWidget.h"
 #include "views/shared/DeviceStatusLabel.h"
 #include "views/shared/GuideDialog.h"
+#include "views/shared/FocusPopup.h"
 #include "views/shared/MergeCacheWidget.h"
+#include "views/shared/ToastWidget.h"
+#include "views/shared/WatermarkPopup.h"
 
 #include <QComboBox>
+#include <QDesktopServices>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTimer>
 #include <QLabel>
 #include <QOpenGLContext>
 #include <QPushButton>
@@ -30,6 +37,15 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+// Takes the web addresses the window hands to the desktop.
+class UrlCatcher : public QObject {
+    Q_OBJECT
+public:
+    QList<QUrl> urls;
+public slots:
+    void open(const QUrl& url) { urls << url; }
+};
 
 namespace {
 
@@ -443,4 +459,256 @@ TEST_F(MainWindowTest, CropChoicesTurnSelectionEditingOnAndOff)
     document->documentViewModel()->setCropSelection(1);
 }
 
+template <typename T>
+T* topLevel()
+{
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* found = qobject_cast<T*>(w))
+            return found;
+    return nullptr;
+}
+
+QStringList entryTexts(const QMenu* menu)
+{
+    QStringList texts;
+    for (const QAction* action : menu->actions())
+        texts << action->text();
+    return texts;
+}
+
+QMenu* submenu(const QMenu* menu, const QString& text)
+{
+    for (QAction* action : menu->actions())
+        if (action->text() == text)
+            return action->menu();
+    return nullptr;
+}
+
+QAction* entry(const QMenu* menu, const QString& text)
+{
+    for (QAction* action : menu->actions())
+        if (action->text() == text)
+            return action;
+    return nullptr;
+}
+
+TEST_F(MainWindowTest, OpenPopupsGoWithTheWindowAfterTheManager)
+{
+    open(true);
+    ASSERT_TRUE(previewRuns());
+    QTest::mouseClick(child<QPushButton>("watermarkBtn"), Qt::LeftButton);
+    QPointer<WatermarkPopup> watermark = topLevel<WatermarkPopup>();
+    ASSERT_TRUE(watermark);
+    EXPECT_TRUE(watermark->isVisible());
+    QTest::mouseClick(child<QPushButton>("focusBtn"), Qt::LeftButton);
+    QPointer<FocusPopup> focus = topLevel<FocusPopup>();
+    ASSERT_TRUE(focus);
+    EXPECT_TRUE(focus->isVisible());
+
+    // The order of the program's exit: the manager and its view models first.
+    ModuleManager::destroy();
+    manager = nullptr;
+    QTest::qWait(50);
+    delete window;
+    window = nullptr;
+    EXPECT_FALSE(watermark);
+    EXPECT_FALSE(focus);
+    EXPECT_EQ(topLevel<WatermarkPopup>(), nullptr);
+    EXPECT_EQ(topLevel<FocusPopup>(), nullptr);
+}
+
+TEST_F(MainWindowTest, GlobalMenuBarHoldsPreferencesLanguagesAndHelp)
+{
+    ThemeManager* theme = ThemeManager::instance();
+    theme->setMode(ThemeManager::Light);
+    open(false);
+    QMenuBar* bar = window->globalMenuBar();
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(bar->parent(), nullptr);
+    QStringList menus;
+    for (QAction* action : bar->actions())
+        menus << action->text();
+    EXPECT_EQ(menus, (QStringList{"偏好设置", "语言", "帮助"}));
+
+    const QMenu* preferences = bar->actions().at(0)->menu();
+    EXPECT_EQ(entryTexts(preferences), (QStringList{"设置", "主题", "检查更新", "导出"}));
+    QAction* settings = entry(preferences, "设置");
+    EXPECT_EQ(settings->shortcut(), QKeySequence(QStringLiteral("Ctrl+,")));
+    EXPECT_EQ(settings->menuRole(), QAction::NoRole);
+    EXPECT_TRUE(window->actions().contains(settings));
+    EXPECT_EQ(entryTexts(submenu(preferences, "导出")), QStringList{"日志与诊断"});
+    EXPECT_EQ(bar->actions().at(1)->menu()->actions().size(), 18);
+    EXPECT_EQ(entryTexts(bar->actions().at(2)->menu()), (QStringList{"新手引导", "在线帮助"}));
+
+    // The theme entries toggle: the checked one unchecks itself and the mode
+    // stays; the other one switches and clears its partner.
+    QMenu* themes = submenu(preferences, "主题");
+    QAction* light = entry(themes, "浅色");
+    QAction* dark = entry(themes, "深色");
+    ASSERT_TRUE(light && dark);
+    EXPECT_TRUE(light->isChecked());
+    EXPECT_FALSE(dark->isChecked());
+    light->trigger();
+    EXPECT_FALSE(light->isChecked());
+    EXPECT_FALSE(dark->isChecked());
+    EXPECT_EQ(theme->mode(), ThemeManager::Light);
+    dark->trigger();
+    EXPECT_EQ(theme->mode(), ThemeManager::Dark);
+    EXPECT_TRUE(dark->isChecked());
+    EXPECT_FALSE(light->isChecked());
+    // A change from elsewhere shows in the bar only once it is rebuilt.
+    theme->setMode(ThemeManager::Light);
+    EXPECT_TRUE(dark->isChecked());
+    ASSERT_TRUE(window->selectLanguage(1));
+    QMenu* rebuilt = submenu(window->globalMenuBar()->actions().at(0)->menu(), "主题");
+    EXPECT_TRUE(entry(rebuilt, "浅色")->isChecked());
+    EXPECT_FALSE(entry(rebuilt, "深色")->isChecked());
+
+    // The guide entry starts the tour from the first step.
+    entry(window->globalMenuBar()->actions().at(2)->menu(), "新手引导")->trigger();
+    EXPECT_TRUE(window->guideMask()->isVisible());
+    EXPECT_EQ(window->guideIndex(), 0);
+    QTest::mouseClick(window->guideDialog()->skipButton(), Qt::LeftButton);
+}
+
+TEST_F(MainWindowTest, SettingsButtonOpensTheSettingsMenu)
+{
+    ThemeManager* theme = ThemeManager::instance();
+    theme->setMode(ThemeManager::Dark);
+    open(false);
+    QStringList entries, themeEntries, exportEntries;
+    QList<bool> checks;
+    int width = 0;
+    QPoint shownAt;
+    QTimer::singleShot(200, window, [&] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu)
+            return;
+        entries = entryTexts(menu);
+        width = menu->minimumWidth();
+        shownAt = menu->pos();
+        QMenu* themes = submenu(menu, "主题");
+        if (themes) {
+            themeEntries = entryTexts(themes);
+            for (QAction* action : themes->actions())
+                checks << action->isChecked();
+            entry(themes, "浅色")->trigger();
+        }
+        if (QMenu* exports = submenu(menu, "导出"))
+            exportEntries = entryTexts(exports);
+        menu->close();
+    });
+    QTest::mouseClick(child<QPushButton>("titleSettingsBtn"), Qt::LeftButton);
+    EXPECT_EQ(entries, (QStringList{"设置", "主题", "检查更新", "导出"}));
+    EXPECT_EQ(width, 220);
+    EXPECT_EQ(themeEntries, (QStringList{"浅色", "深色"}));
+    EXPECT_EQ(checks, (QList<bool>{false, true}));
+    EXPECT_EQ(exportEntries, QStringList{"日志与诊断"});
+    EXPECT_EQ(theme->mode(), ThemeManager::Light);
+    // Below the button (the screen edge may push it sideways).
+    auto* button = child<QPushButton>("titleSettingsBtn");
+    EXPECT_NEAR(shownAt.y(), button->mapToGlobal(QPoint(0, button->height())).y(), 2);
+}
+
+TEST_F(MainWindowTest, OnlineHelpOpensOnlyAWebPage)
+{
+    open(false);
+    UrlCatcher catcher;
+    QDesktopServices::setUrlHandler("https", &catcher, "open");
+    QDesktopServices::setUrlHandler("http", &catcher, "open");
+    QDesktopServices::setUrlHandler("file", &catcher, "open");
+    const struct {
+        QString stored;
+        QString opened;
+    } cases[] = {{"https://help.example.org/leafwright/", "https://help.example.org/leafwright/"},
+                 {"  http://intranet.example/help  ", "http://intranet.example/help"},
+                 {"", window->onlineHelpUrl().toString()},
+                 {"file:///etc/passwd", window->onlineHelpUrl().toString()},
+                 {"javascript:alert(1)", window->onlineHelpUrl().toString()},
+                 {"https://", window->onlineHelpUrl().toString()}};
+    ASSERT_TRUE(window->onlineHelpUrl().scheme() == "https");
+    for (const auto& c : cases) {
+        config.setValue("Help/OnlineUrl", c.stored);
+        catcher.urls.clear();
+        QTest::mouseClick(child<QPushButton>("titleHelpBtn"), Qt::LeftButton);
+        entry(window->globalMenuBar()->actions().at(2)->menu(), "在线帮助")->trigger();
+        ASSERT_EQ(catcher.urls.size(), 2) << c.stored.toStdString();
+        EXPECT_EQ(catcher.urls.at(0).toString(), c.opened) << c.stored.toStdString();
+        EXPECT_EQ(catcher.urls.at(1), catcher.urls.at(0));
+    }
+    QDesktopServices::unsetUrlHandler("https");
+    QDesktopServices::unsetUrlHandler("http");
+    QDesktopServices::unsetUrlHandler("file");
+}
+
+bool showsImage(const QPushButton* button, const QIcon& icon)
+{
+    const QSize size(20, 20);
+    return button->icon().pixmap(size).toImage() == icon.pixmap(size).toImage();
+}
+
+bool showsImage(const QPushButton* button, const char* path) { return showsImage(button, QIcon(QLatin1String(path))); }
+
+TEST_F(MainWindowTest, FullScreenAndFitButtonsShowWhatTheyDoNext)
+{
+    open(true);
+    ASSERT_TRUE(previewRuns());
+    auto* fit = child<QPushButton>("fitWindowBtn");
+    auto* full = child<QPushButton>("fullScreenBtn");
+    EXPECT_TRUE(showsImage(fit, ":/images/display.svg"));
+    EXPECT_EQ(fit->toolTip(), "1:1 显示");
+    QTest::mouseClick(fit, Qt::LeftButton);
+    EXPECT_TRUE(showsImage(fit, ":/images/fit_screen.svg"));
+    EXPECT_EQ(fit->toolTip(), "适应屏幕");
+    EXPECT_FALSE(full->property("fullscreen").toBool());
+
+    QTest::mouseClick(full, Qt::LeftButton);
+    ASSERT_TRUE(window->isInFullScreen());
+    EXPECT_TRUE(full->property("fullscreen").toBool());
+    EXPECT_EQ(full->toolTip(), "退出全屏");
+    EXPECT_TRUE(showsImage(fit, ThemeManager::svgIcon(":/images/photo.svg", Qt::white, QSize(20, 20))));
+    EXPECT_EQ(fit->toolTip(), "拍照");
+
+    QTest::mouseClick(full, Qt::LeftButton);
+    ASSERT_FALSE(window->isInFullScreen());
+    EXPECT_FALSE(full->property("fullscreen").toBool());
+    EXPECT_EQ(full->toolTip(), "全屏");
+    // Back to the display mode it left: 1:1, so the button offers fitting.
+    EXPECT_TRUE(showsImage(fit, ":/images/fit_screen.svg"));
+    EXPECT_EQ(fit->toolTip(), "适应屏幕");
+}
+
+TEST_F(MainWindowTest, CamerasThatComeAndGoAreNamedEvenWithoutAName)
+{
+    open(false);
+    SharedCameraViewModel* camera = manager->sharedCameraViewModel();
+    const struct {
+        int type;
+        QString name, address, id;
+        bool added;
+        QString toast;
+    } cases[] = {{0, "Desk Cam", "", "usb:1", true, "设备已连接：Desk Cam"},
+                 {1, "", "192.168.1.20", "wifi://192.168.1.20", true, "WiFi 设备已连接：192.168.1.20"},
+                 {1, "", "", "wifi://lost", false, "WiFi 设备已断开：wifi://lost"},
+                 {0, "", "", "usb:7", false, "设备已断开：usb:7"}};
+    for (const auto& c : cases) {
+        DeviceInfo device;
+        device.type = c.type;
+        device.name = c.name;
+        device.wifiAddress = c.address;
+        device.id = c.id;
+        if (c.added)
+            emit camera->deviceAdded(device);
+        else
+            emit camera->deviceRemoved(device);
+        QStringList shown;
+        for (ToastWidget* toast : ToastWidget::toastsOf(window))
+            if (auto* text = toast->findChild<QLabel*>("toastText"))
+                shown << text->text();
+        EXPECT_TRUE(shown.contains(c.toast)) << c.toast.toStdString() << " in " << shown.join(" | ").toStdString();
+    }
+}
+
 } // namespace
+
+#include "main_window_test.moc"
