@@ -65,7 +65,13 @@ endfunction()
 # that its code-generation flags (-fPIE) are those of the test programs.
 function(leafwright_shared_test_pch out)
   cmake_parse_arguments(ARG "" "" "PCH;LIBS" ${ARGN})
-  string(MD5 _hash "${ARG_PCH}|${ARG_LIBS}")
+  # Qt's test library defines the folder of the calling CMakeLists, which
+  # the header sees: a header built elsewhere would be refused.
+  set(_key "${ARG_PCH}|${ARG_LIBS}")
+  if("Qt6::Test" IN_LIST ARG_LIBS)
+    string(APPEND _key "|${CMAKE_CURRENT_BINARY_DIR}")
+  endif()
+  string(MD5 _hash "${_key}")
   string(SUBSTRING ${_hash} 0 10 _hash)
   set(_provider leafwright_test_pch_${_hash})
   if(NOT TARGET ${_provider})
