@@ -5,6 +5,7 @@
 // and the font points the observation stage would report for them.
 
 #include <cmath>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -83,6 +84,17 @@ inline std::string text(const Document& d) {
 
 inline cv::FileStorage write(const Document& d) { return openStrictJson(text(d)); }
 
+// Gaussian sensor noise of `sigma` grey levels, the same for every run.
+inline void sensorNoise(cv::Mat& gray, double sigma, std::uint64_t seed) {
+  cv::Mat noise(gray.size(), CV_16SC1);
+  cv::theRNG().state = seed;
+  cv::randn(noise, 0, sigma);
+  cv::Mat wide;
+  gray.convertTo(wide, CV_16SC1);
+  wide += noise;
+  wide.convertTo(gray, CV_8UC1);
+}
+
 // Paper under uneven light with noise and a dark blob for every glyph.
 inline cv::Mat paper(cv::Size size, const Document& d) {
   cv::Mat gray(size, CV_8UC1);
@@ -93,13 +105,7 @@ inline cv::Mat paper(cv::Size size, const Document& d) {
     for (const Point& p : r.points)
       cv::ellipse(gray, cv::Point2d(p.x, p.y), cv::Size2d(0.4 * d.em, 0.45 * d.em), 0, 0, 360, cv::Scalar(45),
                   cv::FILLED, cv::LINE_AA);
-  cv::Mat noise(size, CV_16SC1);
-  cv::theRNG().state = 12345;
-  cv::randn(noise, 0, 4);
-  cv::Mat wide;
-  gray.convertTo(wide, CV_16SC1);
-  wide += noise;
-  wide.convertTo(gray, CV_8UC1);
+  sensorNoise(gray, 4, 12345);
   return gray;
 }
 

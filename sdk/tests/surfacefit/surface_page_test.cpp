@@ -13,6 +13,7 @@
 #include "bookscan/native/surface_fit_v3.h"
 #include "bookscan/native/surface_rasterization.h"
 #include "support/text_render.h"
+#include "surface_page.h"
 
 using namespace native_observation;
 
@@ -47,23 +48,10 @@ cv::Mat bentPage(int rows) {
       renderer.draw(gray, "\xE5\x9B\xBD", {x, static_cast<int>(std::lround(baseline(r, x + kPixels / 2.0)))},
                     kPixels);
     }
-  cv::Mat noise(size, CV_16SC1);
-  cv::theRNG().state = 77;
-  cv::randn(noise, 0, 3);
-  cv::Mat wide;
-  gray.convertTo(wide, CV_16SC1);
-  wide += noise;
-  wide.convertTo(gray, CV_8UC1);
+  surface_page::sensorNoise(gray, 3, 77);
   std::vector<uchar> jpeg;
   cv::imencode(".jpg", gray, jpeg, {cv::IMWRITE_JPEG_QUALITY, 90});
   return cv::imdecode(jpeg, cv::IMREAD_GRAYSCALE);
-}
-
-cv::Mat identity(cv::Size size) {
-  cv::Mat map(size, CV_32FC2);
-  for (int y = 0; y < size.height; ++y)
-    for (int x = 0; x < size.width; ++x) map.at<cv::Vec2f>(y, x) = cv::Vec2f(float(x), float(y));
-  return map;
 }
 
 // Ink centroid row of the glyph around (x, y) in a window of one em.
@@ -93,7 +81,7 @@ TEST(SurfacePage, BentRowsComeOutStraight) {
   const cv::FileStorage input = openStrictJson(strictJson(in));
 
   cv::FileStorage out("surface.json", cv::FileStorage::WRITE | cv::FileStorage::MEMORY | cv::FileStorage::FORMAT_JSON);
-  fitSurface(input, identity(gray.size()), gray, coverage, out);
+  fitSurface(input, surface_page::identityChart(gray.size()), gray, coverage, out);
   const cv::FileStorage doc = openStrictJson(strictJson(out));
   EXPECT_EQ(static_cast<int>(doc["layout"]["text_rows"]), rows);
   const cv::Mat map = rasterizeSurface(doc);
