@@ -6,6 +6,7 @@
 #include <opencv2/imgproc.hpp>
 
 #include "bookscan/native/native_observations.h"
+#include "bookscan/native/surface_fit_v3.h"
 #include "support/text_render.h"
 
 using namespace native_observation;
@@ -19,8 +20,10 @@ struct DrawnPage {
   std::vector<std::vector<cv::Rect>> glyphs;  // drawn ink boxes per row
 };
 
-// A gray page with uneven light and noise; rows of 国 at a fixed advance.
-DrawnPage drawPage(int rows, int perRow, int pixels, int advance, bool legacy) {
+// A gray page with uneven light and noise; rows of 国 at a fixed advance,
+// with `gap` extra pixels before glyph `gapAt` when it is given.
+DrawnPage drawPage(int rows, int perRow, int pixels, int advance, bool legacy, int gapAt = -1, int gap = 0) {
+  const auto glyphX = [&](int i) { return 120 + i * advance + (gapAt >= 0 && i >= gapAt ? gap : 0); };
   const cv::Size size(1600, 140 + rows * 2 * pixels);
   cv::Mat gray(size, CV_8UC1);
   for (int y = 0; y < size.height; ++y)
@@ -30,7 +33,7 @@ DrawnPage drawPage(int rows, int perRow, int pixels, int advance, bool legacy) {
   DrawnPage page;
   for (int r = 0; r < rows; ++r) {
     const int baseline = 70 + r * 2 * pixels + pixels;
-    for (int i = 0; i < perRow; ++i) renderer.draw(gray, kGuo, {120 + i * advance, baseline}, pixels);
+    for (int i = 0; i < perRow; ++i) renderer.draw(gray, kGuo, {glyphX(i), baseline}, pixels);
   }
   cv::Mat noise(size, CV_8SC1);
   cv::randn(noise, 0, 3);
@@ -59,7 +62,7 @@ DrawnPage drawPage(int rows, int perRow, int pixels, int advance, bool legacy) {
     std::vector<cv::Rect> boxes;
     for (int i = 0; i < perRow; ++i) {
       std::vector<cv::Point> g;
-      const cv::Rect col(120 + i * advance, b.y, pixels, b.height);
+      const cv::Rect col(glyphX(i), b.y, pixels, b.height);
       cv::findNonZero(ink(col), g);
       boxes.push_back(cv::boundingRect(g) + col.tl());
     }
@@ -121,11 +124,47 @@ TEST(CutCells, SurfaceGateAndColumnEvidence) {
   EXPECT_EQ(page.obs.rows[0].glyphs.size(), 12u);
   EXPECT_TRUE(page.obs.rows[0].guardCells.empty());
 
+  // No long row, or no row at all: the surface model's evidence error, which
+  // sends the page to the physical retry.
   DrawnPage narrow = drawPage(2, 3, 40, 56, false);
-  try {
-    cutCells(narrow.obs, observer);
-    FAIL();
-  } catch (const std::runtime_error& e) {
-    EXPECT_STREQ(e.what(), "No reliable text column extent");
+  DrawnPage none = drawPage(2, 3, 40, 56, false);
+  none.obs.rows.clear();
+  for (Observations* o : {&narrow.obs, &none.obs}) {
+    try {
+      cutCells(*o, observer);
+      FAIL();
+    } catch (const SurfaceEvidenceError& e) {
+      EXPECT_STREQ(e.what(), "No reliable text column extent");
+    }
+  }
+}
+
+TEST(CutCells, SurfaceAdvanceGate) {
+  // Ten glyphs of em 40: an advance of 100 spreads the row to 2.35 em per
+  // character, beyond 2.2 em, and the row is no text row; at 90 (2.1 em) it is.
+  NativeTextObserver observer(std::string(TEST_MODEL_DIR) + "/bookscan_ctc.onnx");
+  DrawnPage wide = drawPage(2, 10, 40, 100, false);
+  cutCells(wide.obs, observer);
+  EXPECT_TRUE(wide.obs.rows.empty());
+  DrawnPage close = drawPage(2, 10, 40, 90, false);
+  cutCells(close.obs, observer);
+  ASSERT_EQ(close.obs.rows.size(), 2u);
+  EXPECT_EQ(close.obs.rows[0].glyphs.size(), 10u);
+}
+
+TEST(CutCells, MulticolumnNeedsSixRowsSplitInTheMiddle) {
+  NativeTextObserver observer(std::string(TEST_MODEL_DIR) + "/bookscan_ctc.onnx");
+  struct Case {
+    int rows, gapAt;
+    bool multicolumn;
+  };
+  // A 300-pixel gap after six of twelve glyphs lies near the page's middle;
+  // after two glyphs its midpoint (374) lies left of a quarter of the width.
+  for (const Case c : {Case{6, 6, true}, Case{5, 6, false}, Case{6, 2, false}}) {
+    DrawnPage page = drawPage(c.rows, 12, 40, 56, true, c.gapAt, 300);
+    cutCells(page.obs, observer);
+    ASSERT_EQ(page.obs.rows.size(), static_cast<std::size_t>(c.rows));
+    for (const Row& row : page.obs.rows) ASSERT_EQ(row.glyphs.size(), 12u);
+    EXPECT_EQ(page.obs.multicolumn, c.multicolumn) << c.rows << " rows, gap at " << c.gapAt;
   }
 }
