@@ -92,4 +92,130 @@ TEST(GcsPrediction, StraightensTheRowsOfACurledPage) {
   EXPECT_EQ(readNumbers(back["warp"]["cs"]).size(), 4u);
 }
 
+TEST(GcsPrediction, OutputSizeIsCheckedAfterTheFit) {
+  const auto& page = curledPage();
+  struct Case {
+    cv::Size size;
+    bool accepted;
+  };
+  const Case cases[] = {{{1, 1000}, false}, {{1000, 1}, false}, {{3001, 4000}, false}, {{3000, 4000}, true}};
+  for (const Case& c : cases) {
+    cv::FileStorage report("gcs.json", kMemoryWrite);
+    if (c.accepted) {
+      const cv::Mat map = predictGcsMap(page.image, c.size, report, cv::Mat());
+      EXPECT_EQ(map.size(), c.size);
+      EXPECT_EQ(map.type(), CV_32FC2);
+      continue;
+    }
+    try {
+      predictGcsMap(page.image, c.size, report, cv::Mat());
+      ADD_FAILURE() << c.size << " was accepted";
+    } catch (const std::runtime_error& e) {
+      EXPECT_STREQ(e.what(), "Invalid GCS output dimensions") << c.size;
+    }
+    // The whole fit ran: its keys are in the report, the map's are not.
+    const cv::FileStorage back = openStrictJson(strictJson(report));
+    EXPECT_FALSE(back["processing_theta"].empty());
+    EXPECT_TRUE(back["bounds"].empty());
+  }
+}
+
+TEST(GcsPrediction, TwoByTwoMapHoldsTheGridCorners) {
+  const auto& page = curledPage();
+  cv::FileStorage first("gcs.json", kMemoryWrite), second("gcs.json", kMemoryWrite);
+  const cv::Mat corners = predictGcsMap(page.image, {2, 2}, first, cv::Mat());
+  const cv::Mat full = predictGcsMap(page.image, {701, 905}, second, cv::Mat());
+  EXPECT_EQ(corners.at<cv::Vec2f>(0, 0), full.at<cv::Vec2f>(0, 0));
+  EXPECT_EQ(corners.at<cv::Vec2f>(0, 1), full.at<cv::Vec2f>(0, 700));
+  EXPECT_EQ(corners.at<cv::Vec2f>(1, 0), full.at<cv::Vec2f>(904, 0));
+  EXPECT_EQ(corners.at<cv::Vec2f>(1, 1), full.at<cv::Vec2f>(904, 700));
+}
+
+TEST(GcsPrediction, InputChecks) {
+  cv::FileStorage report;  // not open: keys are skipped
+  EXPECT_THROW(predictGcsMap(cv::Mat(100, 100, CV_8UC1, cv::Scalar(200)), {50, 50}, report, cv::Mat()),
+               cv::Exception);
+  const cv::Mat blank(400, 300, CV_8UC3, cv::Scalar(235, 235, 235));
+  try {
+    predictGcsMap(blank, {300, 400}, report, cv::Mat(10, 10, CV_8U));
+    ADD_FAILURE();
+  } catch (const std::invalid_argument& e) {
+    EXPECT_STREQ(e.what(), "Invalid GCS picture mask");
+  }
+  try {
+    predictGcsMap(blank, {300, 400}, report, cv::Mat());
+    ADD_FAILURE();
+  } catch (const std::runtime_error& e) {
+    EXPECT_STREQ(e.what(), "No GCS geometry evidence");
+  }
+}
+
+// A projection request around a flat camera looking straight at the page.
+std::string projectionRequest(const std::string& clamp, const std::string& uv = "[[0, 0], [100, -50]]") {
+  std::string text = "{\"theta\": [0, 0, 0, 0, 0, 0, 0, " + std::to_string(std::log(1000.0)) + "], ";
+  if (!clamp.empty()) text += "\"clamp\": " + clamp + ", ";
+  return text + "\"uv\": " + uv + ", \"cx\": 300, \"cy\": 400, \"scale\": 800}";
+}
+
+TEST(GcsPrediction, ProjectionRequests) {
+  struct Case {
+    std::string request;
+    const char* error;  // nullptr: accepted
+  };
+  const Case cases[] = {
+      {projectionRequest("[]"), nullptr},
+      {projectionRequest("[-200, 200]"), nullptr},
+      {projectionRequest("[5, 5]"), "Invalid GCS inverse grid"},
+      {projectionRequest("[7, 5]"), "Invalid GCS inverse grid"},
+      {projectionRequest("[1, 2, 3]"), "Invalid GCS inverse grid"},
+      {projectionRequest("[]", "[]"), "Invalid GCS inverse grid"},
+      {projectionRequest(""), "Expected a numeric array"},
+      {projectionRequest("[]", "[[0, 0], [.Nan, 1]]"), "Nonfinite GCS observation"},
+  };
+  for (const Case& c : cases) {
+    const cv::FileStorage doc = openStrictJson(c.request);
+    if (!c.error) {
+      const auto points = projectionNode(doc.root());
+      ASSERT_EQ(points.size(), 2u) << c.request;
+      // A flat page at the camera distance images at magnification 1.
+      EXPECT_NEAR(points[0].x, 300, 1e-6);
+      EXPECT_NEAR(points[0].y, 400, 1e-6);
+      EXPECT_NEAR(points[1].x, 400, 0.2);
+      EXPECT_NEAR(points[1].y, 350, 1e-6);
+      continue;
+    }
+    try {
+      projectionNode(doc.root());
+      ADD_FAILURE() << c.request;
+    } catch (const std::runtime_error& e) {
+      EXPECT_STREQ(e.what(), c.error) << c.request;
+    }
+  }
+}
+
+TEST(GcsPrediction, ClampContinuesTheSurfaceAlongItsTangent) {
+  // Profile z = 800 * 0.8 * (X / 800)^2, slope 0.002 X; beyond X = 100 the
+  // clamped surface goes on along the tangent there.
+  const std::string theta = "[0, 0.8, 0, 0, 0, 0, 0, " + std::to_string(std::log(1000.0)) + "]";
+  const auto request = [&](const std::string& clamp) {
+    return "{\"theta\": " + theta + ", \"clamp\": " + clamp +
+           ", \"uv\": [[300, 0], [600, 0]], \"cx\": 0, \"cy\": 0, \"scale\": 800}";
+  };
+  const auto clamped = projectionNode(openStrictJson(request("[-100, 100]")).root());
+  const auto free = projectionNode(openStrictJson(request("[]")).root());
+  double arcTo100 = 0.0;
+  for (int k = 0; k < 100000; ++k) {
+    const double t = (k + 0.5) * 1e-3;
+    arcTo100 += 1e-3 * std::sqrt(1 + 4e-6 * t * t);
+  }
+  const double u[] = {300, 600};
+  for (int i = 0; i < 2; ++i) {
+    const double X = 100 + (u[i] - arcTo100) / std::sqrt(1.04);
+    const double Z = 10 + (X - 100) * 0.2;
+    EXPECT_NEAR(clamped[i].x, 1000 * X / (Z + 1000), 0.05);
+    EXPECT_NEAR(clamped[i].y, 0.0, 1e-9);
+    EXPECT_GT(clamped[i].x - free[i].x, 5.0);  // the free profile bends further away
+  }
+}
+
 }  // namespace
