@@ -16,7 +16,7 @@
 #include <opencv2/imgproc.hpp>
 
 #include "bookscan/native/gcs_surface_model.h"
-#include "support/text_render.h"
+#include "../support/text_render.h"
 
 namespace gcsfit {
 
