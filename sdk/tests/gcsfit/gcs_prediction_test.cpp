@@ -218,4 +218,43 @@ TEST(GcsPrediction, ClampContinuesTheSurfaceAlongItsTangent) {
   }
 }
 
+TEST(GcsPrediction, APrintedFrameAroundTheTextSetsThePageArea) {
+  const auto& page = curledPage();
+  double uMin = 1e9, uMax = -1e9, vMin = 1e9, vMax = -1e9;
+  for (const auto& row : page.rows) {
+    uMin = std::min(uMin, row.uLeft);
+    uMax = std::max(uMax, row.uRight);
+    vMin = std::min(vMin, row.v);
+    vMax = std::max(vMax, row.v);
+  }
+  // A 20-px frame printed 100 px outside the text, beyond the page-edge
+  // segments the text area includes; marked as a picture.
+  const double outer = 100, inner = 80;
+  cv::Mat frame(page.image.size(), CV_8U, cv::Scalar(0));
+  for (int y = 0; y < frame.rows; ++y)
+    for (int x = 0; x < frame.cols; ++x) {
+      const double u = page.U.at<float>(y, x), v = page.V.at<float>(y, x);
+      const bool inOuter = u > uMin - outer && u < uMax + outer && v > vMin - outer && v < vMax + outer;
+      const bool inInner = u > uMin - inner && u < uMax + inner && v > vMin - inner && v < vMax + inner;
+      if (inOuter && !inInner) frame.at<uchar>(y, x) = 255;
+    }
+  const cv::Size size(1000, 1300);
+  cv::FileStorage report("gcs.json", kMemoryWrite);
+  const cv::Mat map = predictGcsMap(page.image, size, report, frame);
+  // The output edges sit 2 % of the frame's extent outside it (not 15 % of
+  // the text's, as without a picture).
+  const auto surfaceAt = [&](int x, int y) {
+    const cv::Vec2f p = map.at<cv::Vec2f>(y, x);
+    cv::Mat u, v;
+    cv::getRectSubPix(page.U, {1, 1}, cv::Point2f(p[0], p[1]), u);
+    cv::getRectSubPix(page.V, {1, 1}, cv::Point2f(p[0], p[1]), v);
+    return cv::Point2d(u.at<float>(0), v.at<float>(0));
+  };
+  const double spanU = uMax - uMin + 2 * outer, spanV = vMax - vMin + 2 * outer;
+  EXPECT_NEAR(surfaceAt(0, size.height / 2).x, uMin - outer - 0.02 * spanU, 0.012 * spanU);
+  EXPECT_NEAR(surfaceAt(size.width - 1, size.height / 2).x, uMax + outer + 0.02 * spanU, 0.012 * spanU);
+  EXPECT_NEAR(surfaceAt(size.width / 2, 0).y, vMin - outer - 0.02 * spanV, 0.012 * spanV);
+  EXPECT_NEAR(surfaceAt(size.width / 2, size.height - 1).y, vMax + outer + 0.02 * spanV, 0.012 * spanV);
+}
+
 }  // namespace
