@@ -105,6 +105,11 @@ inline BentPage makeBentPage(cv::Size imageSize, cv::Size pageSize, const cv::Ve
                                            cv::saturate_cast<uchar>(84 + grain));
     }
   cv::Mat mapX = page.U + pageSize.width / 2.0, mapY = page.V + pageSize.height / 2.0;
+  // Rays that miss the surface show the desk.
+  for (int y = 0; y < imageSize.height; ++y)
+    for (int x = 0; x < imageSize.width; ++x)
+      if (!std::isfinite(mapX.at<float>(y, x)) || !std::isfinite(mapY.at<float>(y, x)))
+        mapX.at<float>(y, x) = mapY.at<float>(y, x) = -1e5f;
   cv::Mat flatColour;
   cv::cvtColor(flat, flatColour, cv::COLOR_GRAY2BGR);
   page.image = desk.clone();
