@@ -374,10 +374,52 @@ TEST(SpreadPreparation, ManualGeometryChecksAndOnePage) {
   const std::vector<PreparedPage> pages = prepare("", s.spread.image, "", "", true, one, detection, &single, cv::Mat());
   EXPECT_EQ(pages.size(), 1u);
   EXPECT_EQ(one.laps.size(), 7u);
+  // Intermediate files without a prepared folder are not written anywhere.
+  EXPECT_FALSE(fs::exists("page-1.png"));
+  EXPECT_FALSE(fs::exists("page-1.json"));
   // A photograph beyond the remap limits.
   const cv::Mat huge(2, 32767, CV_8UC3, cv::Scalar::all(200));
   EXPECT_EQ(failure([&] { prepare("", huge, "", "", false, timings, detection, nullptr, cv::Mat()); }),
             "Input exceeds remap limits");
+}
+
+TEST(SpreadPreparation, PageAtThePhotographBorder) {
+  // The photograph cut through the left page: its paper runs to column 0.
+  const auto& s = scene();
+  ASSERT_TRUE(s.detected.ok);
+  float left = 1e9f;
+  for (const cv::Point2f& p : s.detected.pages[0].outline) left = std::min(left, p.x);
+  const int cut = static_cast<int>(left) + 40;
+  const cv::Mat photo = s.spread.image.colRange(cut, s.spread.image.cols).clone();
+  DetectionResult manual = s.detected;
+  manual.sourceSize = photo.size();
+  const auto shift = [&](std::vector<cv::Point2f>& points) {
+    for (cv::Point2f& p : points) p = cv::Point2f(std::max(0.f, p.x - cut), p.y);
+  };
+  for (PageGeometry& page : manual.pages) {
+    shift(page.outline);
+    for (auto& edge : page.edges) shift(edge);
+    shift(page.analysisInnerEdge);
+    for (cv::Point2f& c : page.corners) c = cv::Point2f(std::max(0.f, c.x - cut), c.y);
+  }
+  shift(manual.spine);
+  std::string reason;
+  ASSERT_TRUE(BookPipeline::validateGeometry(manual, photo.size(), reason)) << reason;
+  StageTimings timings;
+  DetectionResult detection;
+  const std::vector<PreparedPage> pages =
+      prepare("", photo, "", "", false, timings, detection, &manual, cv::Mat());
+  ASSERT_EQ(pages.size(), 2u);
+  const PreparedPage& page = pages[0];
+  const cv::Rect box = cv::boundingRect(page.support);
+  ASSERT_EQ(box.x, 0);
+  const int mx = std::max(2, static_cast<int>(std::ceil(box.width * 0.04 / 0.92)));
+  EXPECT_EQ(page.analysisToSource(0, 2), -mx);
+  EXPECT_EQ(page.image.cols, box.width + 2 * mx);
+  // The margin outside the photograph stays white; the paper starts at mx.
+  EXPECT_EQ(cv::countNonZero(cv::Mat(page.image.colRange(0, mx).reshape(1) != 255)), 0);
+  EXPECT_GT(cv::countNonZero(page.support.col(0)), 0);
+  EXPECT_GT(cv::countNonZero(cv::Mat(page.image.col(mx).reshape(1) < 250)), 0);
 }
 
 TEST(SpreadPreparation, AutomaticDetection) {
