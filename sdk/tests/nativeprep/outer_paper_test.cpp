@@ -314,27 +314,17 @@ TEST(PictureToneSupport, TrimsBlankPaperBands) {
     const PicturePage p = picturePage(c.blankRows, c.blankSide);
     const cv::Mat support = pictureToneSupport(p.bgr, p.coverage, p.selected, c.regionsGiven);
     ASSERT_EQ(support.size(), p.bgr.size());
-    // Column in the middle: first kept row.
-    int top = -1;
-    for (int y = 150; y < 410; ++y)
-      if (support.at<uchar>(y, 240)) {
-        top = y - 150;
-        break;
-      }
-    if (c.expectTopCut < 0)
-      EXPECT_EQ(top, 0);
-    else
-      EXPECT_NEAR(top, c.expectTopCut, 3);
-    int left = -1;
-    for (int x = 80; x < 400; ++x)
-      if (support.at<uchar>(300, x)) {
-        left = x - 80;
-        break;
-      }
-    if (c.expectSideCut < 0)
-      EXPECT_EQ(left, 0);
-    else
-      EXPECT_NEAR(left, c.expectSideCut, 3);
+    // Rows cut at the top (middle column) and columns cut on the left
+    // (middle row): the offset of the first kept pixel.
+    const auto firstKept = [](const cv::Mat& line) {
+      for (int i = 0; i < static_cast<int>(line.total()); ++i)
+        if (line.at<uchar>(i)) return i;
+      return -1;
+    };
+    const int top = firstKept(support.col(240).rowRange(150, 410).clone());
+    const int left = firstKept(support.row(300).colRange(80, 400).clone());
+    EXPECT_NEAR(top, std::max(c.expectTopCut, 0), c.expectTopCut < 0 ? 0 : 3);
+    EXPECT_NEAR(left, std::max(c.expectSideCut, 0), c.expectSideCut < 0 ? 0 : 3);
     EXPECT_EQ(support.at<uchar>(405, 240), 255);  // the picture's own bottom stays
   }
   // Narrow or low pictures are never trimmed.
