@@ -115,6 +115,8 @@ struct TextLine {
 class Objective {
  public:
   Objective() = default;
+  // From a solve request document; throws on an invalid request.
+  explicit Objective(const cv::FileNode& request);
 
   // N x 1 residuals, or N x 8 derivatives when `jacobian` is set. Rewrites
   // the warm-start ray parameters of lines, segments and anchor.
@@ -178,7 +180,7 @@ struct GcsData {
   std::vector<std::string> alignment;
   int width = 0;
   int height = 0;
-  double em = 0.0;
+  double em = 20.0;
 };
 
 // Writes the value of the key just written: [[x, y], ...].
