@@ -13,6 +13,7 @@
 
 #include <opencv2/core.hpp>
 
+#include "bookscan/native/outer_paper.h"
 #include "bookscan/native/page_body.h"
 
 namespace varnel::bookscan::native_spread {
@@ -45,6 +46,7 @@ class PageBody {
   void fail(const std::exception& error);
   void closeReport();
   cv::Mat outputPictures(const cv::Mat& map) const;
+  bool intermediate() const;  // intermediate files, only ever with a page folder
 
   SpreadRun& run_;
   const int page_;
@@ -79,6 +81,7 @@ class PageBody {
   bool v5x_ = false;
   bool v5y_ = false;
   int textRows_ = 0;
+  bool fullPageApplied_ = false;
 
   Clock::time_point textGeometryStart_;
   cv::FileStorage surface_;
@@ -86,6 +89,14 @@ class PageBody {
   cv::Mat sampleMask_;
   double minimumJacobian_ = 0.0;
   bool edgeApplied_ = false;
+
+  // Handed from final sampling to binarisation.
+  cv::Size textSize_;
+  cv::Mat reading_;
+  cv::Mat toneWriteSupport_;
+  cv::Mat photographToneGray_;
+  OuterPaperCleanup plan_;
+  double cleanupSeconds_ = 0.0;
 };
 
 }  // namespace varnel::bookscan::native_spread
