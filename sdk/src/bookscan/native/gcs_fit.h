@@ -22,6 +22,10 @@ namespace native_gcs {
 using PointList = std::vector<cv::Point_<double>>;
 using BoundarySides = std::array<PointList, 4>;
 
+// The q-quantile of the values, interpolated linearly at q * (n - 1) of a
+// sorted copy; needs at least one value.
+double interpolatedQuantile(std::vector<double> values, double q);
+
 // [[x, y], ...] in order; throws "Nonfinite GCS observation".
 PointList readPoints(const cv::FileNode& node);
 
@@ -104,6 +108,9 @@ std::vector<cv::Point2d> projectionNode(const cv::FileNode& request);
 
 // The whole file's bytes; throws "Missing input: <path>" when unreadable.
 std::string readText(const std::filesystem::path& path);
+
+// Writes a file tool's output; throws `failure` when the stream fails.
+void writeToolOutput(const std::filesystem::path& path, const std::string& bytes, const char* failure);
 
 // File tools: request document in, result file out.
 void fitGcs(const std::filesystem::path& request, const std::filesystem::path& output);
