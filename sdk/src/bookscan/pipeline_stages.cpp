@@ -6,6 +6,7 @@
 #include "bookscan/crease_exclusion.h"
 #include "bookscan/glyph_atlas.h"
 #include "bookscan/native/native_driver.h"
+#include "bookscan/native/spread_preparation.h"
 #include "bookscan/page_cleanup.h"
 #include "bookscan/processing.h"
 #include "bookscan/uvdoc_dewarper.h"
@@ -67,9 +68,11 @@ PipelineStages unfilledPipelineStages() {
                                         processDirectory, intermediateFiles, timings, stampModelPath, pictures,
                                         finalSource, fingerModelDirectory);
   };
-  s.suspiciousIllustratedEdges = [](const DetectionResult&) { return false; };
-  s.repairIllustratedOutlines = [](const cv::Mat&, const cv::Mat&, DetectionResult&) {
-    throw std::runtime_error("Illustrated outline repair unavailable");
+  s.suspiciousIllustratedEdges = [](const DetectionResult& detection) {
+    return native_spread::suspiciousIllustratedEdges(detection);
+  };
+  s.repairIllustratedOutlines = [](const cv::Mat& image, const cv::Mat& pictureMask, DetectionResult& detection) {
+    native_spread::repairIllustratedOutlines(image, pictureMask, detection);
   };
   return s;
 }
