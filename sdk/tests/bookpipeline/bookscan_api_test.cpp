@@ -756,14 +756,20 @@ TEST(BookscanPictures, RefineStepsWithTestOutlineStages) {
   EXPECT_STRNE(message, "");
 }
 
-TEST(BookscanPictures, UnfilledRepairAndDetectionServiceFailures) {
+TEST(BookscanPictures, DefaultRepairAndDetectionServiceFailures) {
   const auto& spread = pipeline_fixture::creasedSpread();
   DetectionResult d = pipeline_fixture::detectedSpread();
   std::vector<std::vector<cv::Point2f>> regions = {
       {cv::Point2f(300, 300), cv::Point2f(420, 300), cv::Point2f(420, 400), cv::Point2f(300, 400)}};
   char message[128];
-  EXPECT_EQ(zv_bookscan_refine_picture_geometry(&spread.image, nullptr, 0, &d, &regions, message, sizeof message), -1);
-  EXPECT_STREQ(message, "Illustrated outline repair unavailable");
+  // The installed repair finds no recess around this picture and leaves the
+  // detection as it was.
+  const DetectionResult before = d;
+  EXPECT_EQ(zv_bookscan_refine_picture_geometry(&spread.image, nullptr, 0, &d, &regions, message, sizeof message), 1);
+  EXPECT_STREQ(message, "");
+  EXPECT_EQ(d.method, before.method);
+  EXPECT_EQ(d.pages[0].outline, before.pages[0].outline);
+  EXPECT_EQ(d.pages[1].outline, before.pages[1].outline);
 
   EXPECT_EQ(zv_bookscan_detect_pictures(nullptr, "m", &regions, message, sizeof message), 0);
   EXPECT_TRUE(regions.empty());

@@ -19,11 +19,9 @@ namespace {
 constexpr int kRemapLimit = 32766;
 constexpr double kMapElementLimit = 12000000.0;
 
-uchar roundedChannel(float value) {
-  // rint keeps the current (to nearest, ties to even) rounding.
-  const float r = std::rint(value);
-  return static_cast<uchar>(r <= 0.f ? 0.f : r >= 255.f ? 255.f : r);
-}
+// Nearest integer, ties to even (cvRound keeps the processor's default
+// rounding), clamped to 0..255.
+uchar roundedChannel(float value) { return cv::saturate_cast<uchar>(cvRound(value)); }
 
 }  // namespace
 
@@ -53,17 +51,34 @@ PageRasters render(const cv::Mat& image, const cv::Mat& support, const cv::Mat& 
           cov[c] = 0.f;
           continue;
         }
-        const float fx0 = std::floor(x), fy0 = std::floor(y);
-        const int x0 = static_cast<int>(fx0), y0 = static_cast<int>(fy0);
-        const float fx = x - fx0, fy = y - fy0;
+        const int x0 = cvFloor(x), y0 = cvFloor(y);
+        const float fx = x - static_cast<float>(x0), fy = y - static_cast<float>(y0);
         float w[4] = {0.f, 0.f, 0.f, 0.f};
         float colour[4][3] = {};
-        for (int k = 0; k < 4; ++k) {
-          const int nx = x0 + (k & 1), ny = y0 + (k >> 1);
-          if (nx < 0 || ny < 0 || nx >= width || ny >= height) continue;
-          w[k] = weight[support.ptr<uchar>(ny)[nx]];
-          const cv::Vec3b& p = image.ptr<cv::Vec3b>(ny)[nx];
-          for (int ch = 0; ch < 3; ++ch) colour[k][ch] = w[k] * p[ch];
+        if (x0 >= 0 && y0 >= 0 && x0 + 1 < width && y0 + 1 < height) {
+          // All four neighbours inside: the common case, without bounds tests.
+          const uchar* s0 = support.ptr<uchar>(y0) + x0;
+          const uchar* s1 = support.ptr<uchar>(y0 + 1) + x0;
+          const uchar* p0 = image.ptr<uchar>(y0) + 3 * x0;
+          const uchar* p1 = image.ptr<uchar>(y0 + 1) + 3 * x0;
+          w[0] = weight[s0[0]];
+          w[1] = weight[s0[1]];
+          w[2] = weight[s1[0]];
+          w[3] = weight[s1[1]];
+          for (int ch = 0; ch < 3; ++ch) {
+            colour[0][ch] = w[0] * p0[ch];
+            colour[1][ch] = w[1] * p0[3 + ch];
+            colour[2][ch] = w[2] * p1[ch];
+            colour[3][ch] = w[3] * p1[3 + ch];
+          }
+        } else {
+          for (int k = 0; k < 4; ++k) {
+            const int nx = x0 + (k & 1), ny = y0 + (k >> 1);
+            if (nx < 0 || ny < 0 || nx >= width || ny >= height) continue;
+            w[k] = weight[support.ptr<uchar>(ny)[nx]];
+            const cv::Vec3b& p = image.ptr<cv::Vec3b>(ny)[nx];
+            for (int ch = 0; ch < 3; ++ch) colour[k][ch] = w[k] * p[ch];
+          }
         }
         const float top = w[0] + fx * (w[1] - w[0]);
         const float bottom = w[2] + fx * (w[3] - w[2]);
