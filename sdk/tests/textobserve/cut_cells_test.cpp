@@ -6,6 +6,7 @@
 #include <opencv2/imgproc.hpp>
 
 #include "bookscan/native/native_observations.h"
+#include "bookscan/native/surface_fit_v3.h"
 #include "support/text_render.h"
 
 using namespace native_observation;
@@ -121,11 +122,17 @@ TEST(CutCells, SurfaceGateAndColumnEvidence) {
   EXPECT_EQ(page.obs.rows[0].glyphs.size(), 12u);
   EXPECT_TRUE(page.obs.rows[0].guardCells.empty());
 
+  // No long row, or no row at all: the surface model's evidence error, which
+  // sends the page to the physical retry.
   DrawnPage narrow = drawPage(2, 3, 40, 56, false);
-  try {
-    cutCells(narrow.obs, observer);
-    FAIL();
-  } catch (const std::runtime_error& e) {
-    EXPECT_STREQ(e.what(), "No reliable text column extent");
+  DrawnPage none = drawPage(2, 3, 40, 56, false);
+  none.obs.rows.clear();
+  for (Observations* o : {&narrow.obs, &none.obs}) {
+    try {
+      cutCells(*o, observer);
+      FAIL();
+    } catch (const SurfaceEvidenceError& e) {
+      EXPECT_STREQ(e.what(), "No reliable text column extent");
+    }
   }
 }

@@ -11,6 +11,7 @@
 
 #include "bookscan/native/native_math.h"
 #include "bookscan/native/native_unicode.h"
+#include "bookscan/native/surface_fit_v3.h"
 
 namespace native_observation {
 
@@ -43,9 +44,9 @@ void widenRows(Observations& o) {
       lefts.push_back(r.left);
       rights.push_back(r.right);
     }
-  // The surface model's own evidence error type is not available yet; the
-  // text is the one its callers match.
-  if (lefts.empty()) throw std::runtime_error("No reliable text column extent");
+  // Without a column extent the surface model has nothing to fit; the page
+  // driver retries such a page on a physical map.
+  if (lefts.empty()) throw SurfaceEvidenceError("No reliable text column extent");
   const double L = quantile(lefts, 0.1);
   const double R = quantile(rights, 0.9);
   cv::Mat labels, stats, centroids;

@@ -422,6 +422,30 @@ cv::Mat materialDirection(const Evidence& ev, const std::vector<cv::Mat>& rowCoe
   return fit.row(1).clone().reshape(1, kBasis) / ev.pitch;
 }
 
+// The paper level of `gray` (closed with a 51 x 51 ellipse, blurred with
+// sigma 18) inside `area`, with the values the whole-page computation gives
+// there. Only the margin band is needed, and the page-sized closing would
+// cost most of the fit.
+cv::Mat paperBackground(const cv::Mat& gray, const cv::Rect& area) {
+  constexpr int kClosingReach = 2 * 25;  // dilation then erosion, radius 25 each
+  constexpr int kBlurReach = 72;         // half the 145-tap kernel of sigma 18
+  const cv::Rect page(0, 0, gray.cols, gray.rows);
+  const auto grown = [&](const cv::Rect& r, int by) {
+    return cv::Rect(r.x - by, r.y - by, r.width + 2 * by, r.height + 2 * by) & page;
+  };
+  const cv::Rect blurred = grown(area, kBlurReach);
+  const cv::Rect closedArea = grown(blurred, kClosingReach);
+  // Copies, so that the filters treat only the true page edges as edges;
+  // everything cut off lies beyond the reach of the values kept.
+  cv::Mat closed;
+  cv::morphologyEx(gray(closedArea).clone(), closed, cv::MORPH_CLOSE,
+                   cv::getStructuringElement(cv::MORPH_ELLIPSE, {51, 51}));
+  cv::Mat background;
+  closed(blurred - closedArea.tl()).convertTo(background, CV_32F);
+  cv::GaussianBlur(background, background, cv::Size(0, 0), 18.0, 18.0);
+  return background(area - blurred.tl()).clone();
+}
+
 void writeNumbers(cv::FileStorage& out, const char* key, const std::vector<double>& values) {
   out << key << "[:";
   for (double v : values) out << v;
@@ -492,15 +516,13 @@ void fitSurface(const cv::FileStorage& surfaceInput, const cv::Mat& currentMap, 
     x0 = std::max(x0, 0);
     x1 = std::min(x1, cols);
     if (x1 > x0) {
-      cv::Mat closed, background;
-      cv::morphologyEx(gray, closed, cv::MORPH_CLOSE, cv::getStructuringElement(cv::MORPH_ELLIPSE, {51, 51}));
-      closed.convertTo(background, CV_32F);
-      cv::GaussianBlur(background, background, cv::Size(0, 0), 18.0, 18.0);
+      const cv::Rect scan(x0, bandTop, x1 - x0, band);
+      const cv::Mat background = paperBackground(gray, scan);
       std::vector<int> ink(static_cast<std::size_t>(x1 - x0), 0);
       for (int y = bandTop; y < bandEnd; ++y) {
         const uchar* g = gray.ptr<uchar>(y);
         const uchar* cov = coverage.ptr<uchar>(y);
-        const float* b = background.ptr<float>(y);
+        const float* b = background.ptr<float>(y - bandTop) - x0;
         for (int x = x0; x < x1; ++x) {
           const float v = std::nearbyint(g[x] * 245.0f / std::max(1.0f, b[x]));
           if (cov[x] >= 250 && std::clamp(v, 0.0f, 255.0f) < in.threshold) ++ink[static_cast<std::size_t>(x - x0)];
