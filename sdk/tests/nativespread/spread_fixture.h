@@ -24,20 +24,20 @@ struct PrintOptions {
   bool leftText = true;
   bool rightText = true;
   bool picture = false;  // a coloured picture block in the upper half of the right page
+  int rows = 24;  // glyph size = text area height / rows
 };
 
 // Rows of 国 filling `area` (the glyph the tiny recogniser reads), with
-// the atlas's serif face, about 30 rows to the page.
-inline void paintHanzi(cv::Mat& flat, const cv::Rect& area, bool picture) {
-  static folica_test::TextRenderer renderer("Noto Serif CJK SC");
-  const int pixels = std::max(12, area.height / 34);
+// the atlas's sans-serif face, in bold dark ink.
+inline void paintHanzi(cv::Mat& flat, const cv::Rect& area, bool picture, const PrintOptions& print) {
+  static folica_test::TextRenderer renderer("Noto Sans CJK SC");
+  const int pixels = std::max(12, area.height / print.rows);
   const int pitch = pixels * 17 / 10;
   cv::Mat ink(area.size(), CV_8U, cv::Scalar(255));
   const cv::Rect block(area.width / 8, area.height / 8, area.width * 3 / 4, area.height * 3 / 10);
   for (int baseline = pixels; baseline < area.height - 2; baseline += pitch) {
     if (picture && baseline + pixels / 2 > block.y - pixels && baseline - pixels < block.br().y + pixels) continue;
-    const int count = (area.width - pixels) * 5 / (pixels * 6);
-    for (int i = 0; i < count; ++i) renderer.draw(ink, "\xE5\x9B\xBD", {i * pixels * 6 / 5, baseline}, pixels);
+    for (int x = 0; x + pixels < area.width; x += pixels * 7 / 5) renderer.draw(ink, "\xE5\x9B\xBD", {x, baseline}, pixels);
   }
   cv::Mat roi = flat(area);
   for (int y = 0; y < area.height; ++y) {
@@ -45,7 +45,7 @@ inline void paintHanzi(cv::Mat& flat, const cv::Rect& area, bool picture) {
     cv::Vec3b* f = roi.ptr<cv::Vec3b>(y);
     for (int x = 0; x < area.width; ++x) {
       const double a = (255 - k[x]) / 255.0;
-      for (int c = 0; c < 3; ++c) f[x][c] = cv::saturate_cast<uchar>(f[x][c] * (1 - a) + 35 * a);
+      for (int c = 0; c < 3; ++c) f[x][c] = cv::saturate_cast<uchar>(f[x][c] * (1 - a) + 12 * a);
     }
   }
   if (picture) {
@@ -64,20 +64,25 @@ inline book_spread::Spread hanziSpread(cv::Size size, const PrintOptions& print 
   book_spread::Options o;
   o.size = size;
   o.creaseCore = 0.005;
+  o.blur = 0.7;
   o.textPainter = [print](cv::Mat& flat, const cv::Rect& area, int side) {
     if ((side == 0 && !print.leftText) || (side == 1 && !print.rightText)) return;
-    paintHanzi(flat, area, print.picture && side == 1);
+    paintHanzi(flat, area, print.picture && side == 1, print);
   };
   return book_spread::draw(o);
 }
 
 // Picture regions of a spread drawn with a picture: the saturated block
 // found in the photograph, as the caller would outline it.
-inline std::vector<std::vector<cv::Point2f>> pictureRegions(const cv::Mat& photo) {
+inline std::vector<std::vector<cv::Point2f>> pictureRegions(const book_spread::Spread& spread) {
+  const cv::Mat& photo = spread.image;
   cv::Mat hsv;
   cv::cvtColor(photo, hsv, cv::COLOR_BGR2HSV);
   cv::Mat saturated;
   cv::inRange(hsv, cv::Scalar(0, 90, 60), cv::Scalar(180, 255, 255), saturated);
+  cv::Mat paper;
+  cv::erode(spread.truth.labels > 0, paper, cv::Mat::ones(15, 15, CV_8U));
+  saturated.setTo(0, paper == 0);
   cv::morphologyEx(saturated, saturated, cv::MORPH_OPEN, cv::Mat::ones(5, 5, CV_8U));
   std::vector<std::vector<cv::Point>> contours;
   cv::findContours(saturated, contours, cv::RETR_EXTERNAL, cv::CHAIN_APPROX_SIMPLE);
