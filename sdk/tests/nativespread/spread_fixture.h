@@ -18,7 +18,9 @@
 
 namespace spread_fixture {
 
+#ifdef TEST_MODEL_DIR
 inline std::string recognizerModel() { return std::string(TEST_MODEL_DIR) + "/bookscan_ctc.onnx"; }
+#endif
 
 struct PrintOptions {
   bool leftText = true;
