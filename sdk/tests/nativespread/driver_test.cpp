@@ -123,7 +123,22 @@ TEST(NativeDriver, BothPagesComeOutFlatWithStraightRows) {
 TEST(NativeDriver, ProcessDirectoryHoldsTheRunAndThePagesStayEmpty) {
   SpreadCase run = drawn({});
   const std::filesystem::path folder = freshFolder("process");
+  std::stringstream log;
+  std::streambuf* const saved = std::clog.rdbuf(log.rdbuf());
+  ::setenv("VARNEL_BOOKSCAN_PROFILE", "1", 1);
   const NativeSpread s = runNative(run, folder);
+  ::unsetenv("VARNEL_BOOKSCAN_PROFILE");
+  std::clog.rdbuf(saved);
+  // One profile line carrying the same report as the file.
+  std::string line;
+  for (std::string l; std::getline(log, l);) {
+    if (l.rfind("BOOKSCAN_PROFILE ", 0) == 0) line = l;
+  }
+  ASSERT_EQ(line.rfind("BOOKSCAN_PROFILE {", 0), 0u);
+  ASSERT_EQ(line.back(), '}');  // the whole report on its one line
+  const cv::FileStorage profiled = openStrictJson(line.substr(17));
+  EXPECT_EQ(static_cast<double>(profiled["seconds"]),
+            static_cast<double>(openStrictJson(readFile(folder / "process.json"))["seconds"]));
   for (const NativePage& page : s.pages) {
     EXPECT_TRUE(page.page.empty() && page.tone.empty() && page.binary.empty() && page.coverage.empty());
   }

@@ -34,6 +34,23 @@ struct TaskJoin {
   }
 };
 
+// The writer's layout breaks the document over many lines; the profile
+// entry must stay one line for whoever greps the log. Strict JSON escapes
+// control bytes inside strings, so every raw line break and the indentation
+// after it lie outside strings.
+std::string singleLine(const std::string& text) {
+  std::string out;
+  out.reserve(text.size());
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != '\n' && text[i] != '\r') {
+      out += text[i];
+      continue;
+    }
+    while (i + 1 < text.size() && text[i + 1] == ' ') ++i;
+  }
+  return out;
+}
+
 }  // namespace
 
 void SpreadRun::waitForStamps() const {
@@ -192,7 +209,7 @@ NativeSpread processNative(const cv::Mat& image, const std::filesystem::path& mo
     if (!out) throw std::runtime_error("Cannot write experiment JSON");
   }
   if (std::getenv("VARNEL_BOOKSCAN_PROFILE") != nullptr) {
-    std::clog << "BOOKSCAN_PROFILE " << text << "\n" << std::flush;
+    std::clog << "BOOKSCAN_PROFILE " << singleLine(text) << "\n" << std::flush;
   }
   return std::move(run.result);
 }
