@@ -21,6 +21,17 @@ cv::FileStorage memoryDocument(const char* name) {
   return cv::FileStorage(name, cv::FileStorage::WRITE | cv::FileStorage::MEMORY | cv::FileStorage::FORMAT_JSON);
 }
 
+// One audited attempt of an attempt list; the mixed-line list also records
+// the audit's verdict on the shape.
+void auditedAttempt(PageReport& report, double strength, bool withVerdict, const MixedPageAudit& audit) {
+  report.openMap();
+  report.fs() << "strength" << strength;
+  if (withVerdict) report.fs() << "shape_accepted" << (audit.accepted ? 1 : 0);
+  report.text("reason", audit.reason);
+  report.fs() << "min_scale" << audit.minScale << "max_scale" << audit.maxScale;
+  report.close();
+}
+
 float smoothstep(double t) {
   const double c = std::clamp(t, 0.0, 1.0);
   return static_cast<float>(c * c * (3.0 - 2.0 * c));
@@ -245,11 +256,7 @@ void PageBody::fullPageTextSurface() {
       cv::Mat candidate = fullPageTextMap(currentMap_, surface, s);
       if (candidate.empty()) break;
       const MixedPageAudit audit = auditMixedPageMap(candidate, physicalMap_, support_, run_.pictureMask);
-      report_.openMap();
-      report_.fs() << "strength" << s;
-      report_.text("reason", audit.reason);
-      report_.fs() << "min_scale" << audit.minScale << "max_scale" << audit.maxScale;
-      report_.close();
+      auditedAttempt(report_, s, false, audit);
       if (!audit.accepted) continue;
       try {
         auditMap(candidate);
@@ -288,11 +295,7 @@ void PageBody::mixedTextLines() {
   for (const double s : {1.0, 0.85, 0.7, 0.5, 0.25}) {
     cv::Mat candidate = protectedMixedTextMap(currentMap_, fit.map, outputPictureMask_, s);
     const MixedPageAudit audit = auditMixedPageMap(candidate, physicalMap_, support_, run_.pictureMask);
-    report_.openMap();
-    report_.fs() << "strength" << s << "shape_accepted" << (audit.accepted ? 1 : 0);
-    report_.text("reason", audit.reason);
-    report_.fs() << "min_scale" << audit.minScale << "max_scale" << audit.maxScale;
-    report_.close();
+    auditedAttempt(report_, s, true, audit);
     if (!audit.accepted) continue;
     try {
       auditMap(candidate);
