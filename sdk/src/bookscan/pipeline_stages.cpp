@@ -5,6 +5,7 @@
 
 #include "bookscan/crease_exclusion.h"
 #include "bookscan/glyph_atlas.h"
+#include "bookscan/native/native_driver.h"
 #include "bookscan/native/spread_preparation.h"
 #include "bookscan/page_cleanup.h"
 #include "bookscan/processing.h"
@@ -58,11 +59,14 @@ PipelineStages unfilledPipelineStages() {
     cleanBookGutter(pages, exclusions, image, detection);
   };
   s.warmGlyphAtlas = [] { glyph_geometry::systemGlyphAtlas(); };
-  s.processNative = [](const cv::Mat&, const std::string&, const std::string&, int, const std::string&,
-                       const std::string&, bool, native_spread::StageTimings, std::string,
-                       const detail::PictureOptions*, const native_spread::FinalSamplingSource*,
-                       std::string) -> native_spread::NativeSpread {
-    throw std::runtime_error("Native spread pipeline unavailable");
+  s.processNative = [](const cv::Mat& image, const std::string& modelDirectory, const std::string& textModelPath,
+                       int binaryScale, const std::string& sourcePath, const std::string& processDirectory,
+                       bool intermediateFiles, native_spread::StageTimings timings, std::string stampModelPath,
+                       const detail::PictureOptions* pictures, const native_spread::FinalSamplingSource* finalSource,
+                       std::string fingerModelDirectory) {
+    return native_spread::processNative(image, modelDirectory, textModelPath, binaryScale, sourcePath,
+                                        processDirectory, intermediateFiles, timings, stampModelPath, pictures,
+                                        finalSource, fingerModelDirectory);
   };
   s.suspiciousIllustratedEdges = [](const DetectionResult& detection) {
     return native_spread::suspiciousIllustratedEdges(detection);

@@ -253,9 +253,9 @@ TEST(BookscanProcess, FailuresStopsAndTheUnfilledPipeline) {
   Photo photo;
   char message[128];
   folica_bookscan_result* out = nullptr;
-  // Without the native driver installed.
+  // The real driver, without any model: the spread's detection fails.
   EXPECT_EQ(zv_bookscan_process_spread(photo.get(), "/m", "t", 0, &out, message, sizeof message), 3);
-  EXPECT_STREQ(message, "Native spread pipeline unavailable");
+  EXPECT_EQ(std::string(message).rfind("Automatic detection did not produce two pages: ", 0), 0u) << message;
   EXPECT_EQ(out, nullptr);
   {
     NoLibrarySealModel noSeal;

@@ -10,6 +10,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include <opencv2/core.hpp>
@@ -43,6 +44,9 @@ struct Options {
   double creaseCore = 0.011;   // half-width of the dark crease core, share of a page width
   bool printedRule = false;    // a printed rule across the crease at mid-height
   double textInset = 1.0;      // scales the text margins; 0 = print reaches the paper edge
+  // Draws a page's print into `area` of the flat BGR sheet instead of the
+  // word-like strokes (side 0 left page, 1 right page).
+  std::function<void(cv::Mat& flat, const cv::Rect& area, int side)> textPainter;
 };
 
 struct Truth {
@@ -167,7 +171,12 @@ inline Spread draw(const Options& o) {
       const int x0 = static_cast<int>(side == 0 ? outer : half + inner);
       const int x1 = static_cast<int>(side == 0 ? half - inner : Bw - outer);
       const int y0 = static_cast<int>(0.09 * Bh * o.textInset);
-      detail::drawText(flat, cv::Rect(x0, y0, x1 - x0, static_cast<int>((0.82 + 0.18 * (1.0 - o.textInset)) * Bh)), rng);
+      const cv::Rect area(x0, y0, x1 - x0, static_cast<int>((0.82 + 0.18 * (1.0 - o.textInset)) * Bh));
+      if (o.textPainter) {
+        o.textPainter(flat, area, side);
+      } else {
+        detail::drawText(flat, area, rng);
+      }
     }
   }
   if (o.printedRule) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include <opencv2/core.hpp>
+#include <opencv2/core/persistence.hpp>
 
 #include "varnel/bookscan/book_records.h"
 #include "varnel/bookscan/bookscan_spread.h"
@@ -46,9 +47,16 @@ struct NativeSpread {
   double fingerDurationMs = 0.0;
 };
 
+// Durations of the named steps of one run, each measured from the previous
+// lap (the first from `start`). Names must be static texts: only the
+// pointer is kept.
 struct StageTimings {
   std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
   std::vector<std::pair<const char*, double>> laps;
+
+  void lap(const char* name);
+  // `key` followed by a map of lap name to seconds, in lap order.
+  void write(cv::FileStorage& document, const std::string& key) const;
 };
 
 }  // namespace varnel::bookscan::native_spread
