@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "record_files.h"
+
 #include "services/BookProcessingRecord.h"
 
 #include <QDir>
@@ -16,20 +18,10 @@
 using Result = BookScanService::BookProcessResult;
 using Geometry = BookScanService::PageSplitResult;
 
+using record_files::readAll;
+using record_files::writeAll;
+
 namespace {
-
-QByteArray readAll(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void writeAll(const QString& path, const QByteArray& bytes)
-{
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    ASSERT_EQ(f.write(bytes), bytes.size());
-}
 
 QJsonObject readRecord(const QString& original)
 {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "record_files.h"
+
 #include "services/BookProcessingRecord.h"
 #include "services/BookSavedPhoto.h"
 
@@ -12,14 +14,10 @@
 
 using Geometry = BookScanService::PageSplitResult;
 
-namespace {
+using record_files::readAll;
+using record_files::writeAll;
 
-void writeAll(const QString& path, const QByteArray& bytes)
-{
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-}
+namespace {
 
 QPolygonF quad(double x0, double x1)
 {
