@@ -25,7 +25,7 @@
 #include "utils/BookOriginalRetention.h"
 #include "viewmodels/modules/BookEnhancementSettings.h"
 #include "viewmodels/modules/BookViewModelPages.h"
-#include "viewmodels/modules/BookViewModelParams.h"
+#include "viewmodels/modules/BookScanParams.h"
 #include "viewmodels/shared/BaseViewModel.h"
 #include "viewmodels/shared/ImageProcessParams.h"
 #include "viewmodels/shared/PreviewDetectionScheduler.h"
