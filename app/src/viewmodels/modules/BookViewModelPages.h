@@ -49,4 +49,11 @@ public:
     virtual Result processIllustratedBook(const QImage& photo, const Geometry& geometry, bool bilevel8,
                                           bool preserveStamps, bool removeFingers)
         = 0;
+    // A geometry saved with an earlier run of `photo`, fitted to it again.
+    virtual Geometry prepareGeometry(const QImage& photo, const Geometry& saved, bool refinePictures)
+    {
+        Q_UNUSED(photo)
+        Q_UNUSED(refinePictures)
+        return saved;
+    }
 };
