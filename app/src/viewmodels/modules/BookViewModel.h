@@ -157,6 +157,8 @@ public:
     void resetPreviewDetection();
     void updateSinglePageSelection(const BookScanService::PageSplitResult& geometry);
     const BookScanService::PageSplitResult& previewGeometry() const { return m_previewGeometry; }
+    // Moves the time base of the preview retention forward (tests).
+    void advancePreviewClock(qint64 ms) { m_previewClockSkew += ms; }
 
     // Retention of originals.
     void syncOriginalRetention();
@@ -331,6 +333,7 @@ private:
     PreviewDetectionScheduler m_scheduler;
     PreviewStability m_stability;
     quint64 m_previewGeneration = 0;
+    qint64 m_previewClockSkew = 0;
     QTimer* m_timedScanTimer;
     QTimer* m_autoDetectTimer;
     QTimer* m_autoCaptureTimer;
