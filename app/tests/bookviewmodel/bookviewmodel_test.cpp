@@ -7,6 +7,8 @@
 
 #include "support/message_capture.h"
 
+#include "../../../sdk/tests/support/book_spread.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
@@ -527,4 +529,47 @@ TEST(BookExport, PerImageExportKeepsRowsWithTheirOwnFiles)
     capture(rig, spreadPhoto(13));
     for (const QString& original : originals)
         EXPECT_FALSE(QFileInfo::exists(original));
+}
+
+// The view model's own engine calls on a drawn spread, no models: the review
+// finds both pages where they lie, and the confirmed scan saves two pages.
+TEST(BookRealEngine, ReviewAndConfirmedScanOfADrawnSpread)
+{
+    book_spread::Options o;
+    o.size = cv::Size(1600, 1200);
+    const book_spread::Spread spread = book_spread::draw(o);
+    cv::Mat rgb;
+    cv::cvtColor(spread.image, rgb, cv::COLOR_BGR2RGB);
+    const QImage photo = QImage(rgb.data, rgb.cols, rgb.rows, int(rgb.step), QImage::Format_RGB888).copy();
+
+    Rig rig;
+    rig.vm.setPageEngine(nullptr);
+    rig.vm.setModuleActive(true);
+    rig.vm.setOutputEffect(BookEffectOriginal);
+    Observed seen;
+    observe(rig.vm, seen);
+    rig.vm.reviewImage(photo);
+    flush();
+    ASSERT_EQ(seen.reviews.size(), 1) << seen.errors.join("; ").toStdString();
+    const Geometry detected = seen.reviews.first().second;
+    ASSERT_TRUE(detected.valid) << detected.message.toStdString();
+    ASSERT_EQ(detected.pageCount, 2);
+    for (int page = 0; page < 2; ++page) {
+        ASSERT_EQ(detected.quads[page].size(), 4);
+        std::array<cv::Point2f, 4> corners;
+        for (int i = 0; i < 4; ++i)
+            corners[size_t(i)] = cv::Point2f(float(detected.quads[page][i].x()), float(detected.quads[page][i].y()));
+        EXPECT_LT(book_spread::worstCornerError(corners, spread.truth.corners[size_t(page)]), 40.0)
+            << "page " << page;
+    }
+
+    rig.vm.scanCorrectedImage(seen.reviews.first().first, detected);
+    flush();
+    EXPECT_TRUE(seen.errors.isEmpty()) << seen.errors.join("; ").toStdString();
+    const QStringList pages = rig.files("*.png");
+    ASSERT_EQ(pages.size(), 2);
+    for (const QString& name : pages) {
+        const QImage page(rig.savePath() + "/" + name);
+        EXPECT_GT(page.height(), page.width()) << "a portrait page";
+    }
 }
