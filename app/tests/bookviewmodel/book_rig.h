@@ -131,7 +131,7 @@ inline Geometry spreadGeometry(const QSize& size = QSize(1400, 900))
     return g;
 }
 
-// A native run of a spread: the engine's clean tone pages.
+// A native run of a spread: the engine's clean tone and bilevel pages.
 inline Result nativeResult(const QList<QImage>& pages)
 {
     Result r;
@@ -142,6 +142,7 @@ inline Result nativeResult(const QList<QImage>& pages)
     for (const QImage& page : pages) {
         r.pages << page;
         r.tonePages << page.convertToFormat(QImage::Format_Grayscale8);
+        r.bilevelPages << page.convertToFormat(QImage::Format_Mono, Qt::ThresholdDither);
         r.qualities << Result::PageQuality();
     }
     return r;

@@ -7,6 +7,8 @@
 
 #include "support/message_capture.h"
 
+#include "services/BookReviewRecord.h"
+
 #include "../../../sdk/tests/support/book_spread.h"
 
 #include <QFile>
@@ -311,6 +313,7 @@ TEST(BookPageOutput, TagsOfTheNativePagesAndTheMergedSpread)
         Rig rig;
         rig.engine.process = [](const QImage&, const Geometry*) {
             Result r = nativeResult({textPage(), textPage(620, 860, 4)});
+            r.bilevelPages.clear();
             for (const QImage& tone : r.tonePages)
                 r.bilevelPages << tone.scaled(tone.size() * 2).convertToFormat(QImage::Format_Mono);
             return r;
@@ -477,6 +480,54 @@ TEST(BookReview, LateResultsChangeNothing)
         capture(rig, spreadPhoto());
         EXPECT_EQ(seen.completed.size(), 1);
     }
+}
+
+// A kept photo opens with its saved pages and options; a record of another
+// photo size gives a fresh review instead.
+TEST(BookReview, ReopeningAKeptPhoto)
+{
+    Rig rig;
+    Observed seen;
+    observe(rig.vm, seen);
+    rig.vm.setModuleActive(true);
+    QStringList statuses;
+    QObject::connect(&rig.vm, &BookViewModel::processingStatusChanged, &rig.vm,
+                     [&statuses](const QString& s) { statuses << s; });
+    QDir().mkpath(rig.dir.filePath("kept"));
+    const QString path = rig.dir.filePath("kept/spread.png");
+    ASSERT_TRUE(spreadPhoto().save(path));
+    BookScanParams saved;
+    saved.pageMode = BookPageTwoRight;
+    saved.outputEffect = BookEffectBlackWhite;
+    ASSERT_TRUE(saveBookReviewRecord(path, saved, spreadGeometry(), QString(), "fresh-detection"));
+
+    rig.vm.reviewImageFile(path);
+    ASSERT_EQ(seen.reviews.size(), 1) << seen.errors.join("; ").toStdString();
+    EXPECT_EQ(seen.reviews.first().second.method, "saved_geometry");
+    EXPECT_EQ(seen.reviews.first().second.quads[1], spreadGeometry().quads[1]);
+    EXPECT_EQ(statuses.last(), "已载入保存的页边和处理参数，可调整后重新生成。");
+    EXPECT_FALSE(rig.engine.routes.contains("detect")) << "no fresh detection";
+    EXPECT_EQ(rig.vm.reviewParameters(seen.reviews.first().first).pageMode, BookPageTwoRight);
+
+    rig.engine.process = [](const QImage&, const Geometry*) { return nativeResult({textPage(), textPage()}); };
+    rig.vm.scanCorrectedImage(seen.reviews.first().first, seen.reviews.first().second);
+    flush();
+    EXPECT_TRUE(seen.errors.isEmpty()) << seen.errors.join("; ").toStdString();
+    EXPECT_EQ(rig.engine.routes, QStringList{"book"});
+    EXPECT_TRUE(rig.originals().isEmpty()) << "the kept photo is its own original";
+    EXPECT_EQ(rig.files("*.png").size(), 2);
+    EXPECT_EQ(rig.vm.outputEffect(), BookEffectBlackWhite) << "the reopened effect becomes the module's";
+
+    // The same record against a photo of another size.
+    const QString other = rig.dir.filePath("kept/other.png");
+    ASSERT_TRUE(spreadPhoto().scaled(1200, 900).save(other));
+    QFile::copy(path + ".bookscan.json", other + ".bookscan.json");
+    rig.engine.detection = spreadGeometry(QSize(1200, 900));
+    rig.vm.reviewImageFile(other);
+    flush();
+    EXPECT_TRUE(rig.engine.routes.contains("detect"));
+    EXPECT_EQ(rig.originals().size(), 1) << "a fresh review preserves the photo anew";
+    EXPECT_EQ(seen.reviews.size(), 2);
 }
 
 // A per-image export whose middle save fails: each row shows its own file,

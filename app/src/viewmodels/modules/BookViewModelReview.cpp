@@ -411,20 +411,30 @@ void BookViewModel::onReviewReady(const QImage& image, const Geometry& geometry,
     m_reviewOriginalPath = original;
     m_reviewGeometry = geometry;
     m_reviewGeometryHeld = true;
+    Geometry shown;
+    if (chooseReviewPage(geometry, &shown))
+        emit geometryReviewRequested(image, shown);
+}
+
+bool BookViewModel::chooseReviewPage(const Geometry& geometry, Geometry* shown)
+{
     m_reviewPageIndex = -1;
-    Geometry shown = geometry;
-    if (m_reviewParams.pageMode == BookPageSingle && geometry.valid) {
-        const BookSinglePageChoice choice = BookSinglePageSelection::select(geometry, m_reviewParams.selectedPageSide);
-        if (choice.page < 0) {
-            cancelGeometryReview();
-            setError(tr("未检测到所选书页，请调整位置或重新选择自动取主页。"));
-            return;
-        }
-        m_reviewPageIndex = choice.page;
-        m_reviewParams.selectedPageSide = choice.side;
-        shown = BookSinglePageSelection::singleGeometry(geometry, choice.page);
+    *shown = geometry;
+    if (m_reviewParams.pageMode != BookPageSingle || !geometry.valid)
+        return true;
+    const BookSinglePageChoice choice = BookSinglePageSelection::select(geometry, m_reviewParams.selectedPageSide);
+    if (choice.page < 0) {
+        cancelGeometryReview();
+        setError(tr("未检测到所选书页，请调整位置或重新选择自动取主页。"));
+        return false;
     }
-    emit geometryReviewRequested(image, shown);
+    // The editor shows one page; processing needs the whole spread as context.
+    m_reviewGeometry = geometry;
+    m_reviewGeometryHeld = true;
+    m_reviewPageIndex = choice.page;
+    m_reviewParams.selectedPageSide = choice.side;
+    *shown = BookSinglePageSelection::singleGeometry(geometry, choice.page);
+    return true;
 }
 
 void BookViewModel::reviewImageFile(const QString& path)
@@ -463,21 +473,9 @@ void BookViewModel::reviewImageFile(const QString& path)
         setError(tr("保存失败: %1").arg(path + QStringLiteral(".bookscan-review.json")));
         return;
     }
-    m_reviewPageIndex = -1;
-    Geometry shown = geometry;
-    if (m_reviewParams.pageMode == BookPageSingle && geometry.valid) {
-        const BookSinglePageChoice choice = BookSinglePageSelection::select(geometry, m_reviewParams.selectedPageSide);
-        if (choice.page < 0) {
-            cancelGeometryReview();
-            setError(tr("未检测到所选书页，请调整位置或重新选择自动取主页。"));
-            return;
-        }
-        m_reviewGeometry = geometry;
-        m_reviewGeometryHeld = true;
-        m_reviewPageIndex = choice.page;
-        m_reviewParams.selectedPageSide = choice.side;
-        shown = BookSinglePageSelection::singleGeometry(geometry, choice.page);
-    }
+    Geometry shown;
+    if (!chooseReviewPage(geometry, &shown))
+        return;
     emit processingStatusChanged(tr("已载入保存的页边和处理参数，可调整后重新生成。"));
     emit geometryReviewRequested(photo, shown);
 }
