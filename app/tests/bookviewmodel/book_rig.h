@@ -15,6 +15,7 @@
 #include "viewmodels/modules/BookViewModel.h"
 #include "viewmodels/shared/CacheListViewModel.h"
 #include "viewmodels/shared/ImageListViewModel.h"
+#include "viewmodels/shared/SharedCameraViewModel.h"
 
 #include <QCoreApplication>
 #include <QDir>

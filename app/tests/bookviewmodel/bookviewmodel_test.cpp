@@ -624,3 +624,47 @@ TEST(BookRealEngine, ReviewAndConfirmedScanOfADrawnSpread)
         EXPECT_GT(page.height(), page.width()) << "a portrait page";
     }
 }
+
+// Automatic capture: a change, then five still 200 ms ticks before the
+// countdown; a mean thumbnail difference of exactly 8 is no change.
+TEST(BookAutoCapture, SettlesForFiveTicksBeforeTheCountdown)
+{
+    Rig rig;
+    SharedCameraViewModel* camera = SharedCameraViewModel::instance();
+    rig.vm.setSharedCameraViewModel(camera);
+    QImage dim = spreadPhoto().convertToFormat(QImage::Format_RGB888);
+    QImage shifted = dim;
+    for (int y = 0; y < dim.height(); ++y) {
+        uchar* d = dim.scanLine(y);
+        uchar* s = shifted.scanLine(y);
+        for (int x = 0; x < dim.width() * 3; ++x) {
+            d[x] = uchar(d[x] * 3 / 4);
+            s[x] = uchar(d[x] + 8);
+        }
+    }
+    camera->onFrameReceived(dim);
+    EXPECT_FALSE(rig.vm.detectAutoFrameChange(dim)) << "the first frame becomes the reference";
+    EXPECT_FALSE(rig.vm.detectAutoFrameChange(shifted)) << "a mean difference of exactly 8.0";
+
+    QList<int> ticks;
+    QObject::connect(&rig.vm, &BookViewModel::countdownTick, &rig.vm, [&ticks](int s) { ticks << s; });
+    rig.vm.startAutoScan();
+    ASSERT_TRUE(rig.vm.isAutoScanRunning());
+    auto tick = [&rig] { QMetaObject::invokeMethod(&rig.vm, "onAutoDetectTimer", Qt::DirectConnection); };
+    for (int i = 0; i < 8; ++i)
+        tick();
+    EXPECT_TRUE(ticks.isEmpty()) << "a still scene never counts down";
+
+    camera->onFrameReceived(textPage(1400, 900, 77));
+    tick(); // a change: settling starts
+    camera->onFrameReceived(spreadPhoto(99));
+    tick(); // another change restarts the count
+    for (int i = 0; i < 4; ++i)
+        tick();
+    EXPECT_TRUE(ticks.isEmpty()) << "four still ticks are not enough";
+    tick();
+    EXPECT_EQ(ticks, QList<int>{rig.vm.timedInterval()});
+    rig.vm.stopAutoScan();
+    EXPECT_EQ(ticks.last(), 0);
+    EXPECT_FALSE(rig.vm.isAutoScanRunning());
+}

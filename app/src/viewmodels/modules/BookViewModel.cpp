@@ -110,7 +110,8 @@ void BookViewModel::setBookScanService(BookScanService* service)
     if (m_bookScan)
         disconnect(m_bookScan, &BookScanService::processingProgress, this, nullptr);
     m_bookScan = service;
-    m_serviceEngine.reset();
+    // Made here, on the UI thread, before any task can ask for it.
+    m_serviceEngine = service ? makeBookServicePageEngine(service) : nullptr;
     if (!service)
         return;
     // Stage texts come from the engine's threads.

@@ -6,6 +6,8 @@
 #include <QImage>
 #include <QString>
 
+#include <memory>
+
 #include "services/BookScanService.h"
 
 // Which page of a spread to keep when one page is wanted.
@@ -57,3 +59,6 @@ public:
         return saved;
     }
 };
+
+// Processing through `service`, page detection on pipelines of its own.
+std::unique_ptr<BookPageEngine> makeBookServicePageEngine(BookScanService* service);

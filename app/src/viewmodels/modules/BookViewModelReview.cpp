@@ -211,13 +211,12 @@ private:
 
 BookPageEngine* BookViewModel::engine() const
 {
-    if (m_engineOverride)
-        return m_engineOverride;
-    if (!m_bookScan)
-        return nullptr;
-    if (!m_serviceEngine)
-        const_cast<BookViewModel*>(this)->m_serviceEngine = std::make_unique<ServicePageEngine>(m_bookScan);
-    return m_serviceEngine.get();
+    return m_engineOverride ? m_engineOverride : m_serviceEngine.get();
+}
+
+std::unique_ptr<BookPageEngine> makeBookServicePageEngine(BookScanService* service)
+{
+    return std::make_unique<ServicePageEngine>(service);
 }
 
 // ---- page slots -------------------------------------------------------------
