@@ -68,16 +68,6 @@ QJsonObject correctionRecord(const BookScanService::PageCorrectionInfo& c)
     return o;
 }
 
-QJsonObject enhancementRecord(const BookEnhancementSettings& e)
-{
-    QJsonObject o;
-    o.insert(QStringLiteral("faint_ink_retention"), number(e.faintInkRetention));
-    o.insert(QStringLiteral("speckle_removal"), number(e.speckleRemoval));
-    o.insert(QStringLiteral("bleedthrough_suppression"), number(e.bleedthroughSuppression));
-    o.insert(QStringLiteral("repair_strokes"), e.repairStrokes);
-    return o;
-}
-
 // One artefact through an atomic save; nothing is left behind on failure.
 bool writeArtifact(const QString& path, const std::function<bool(QIODevice*)>& write)
 {
@@ -107,6 +97,16 @@ QJsonObject mergedStart(const QString& recordPath)
 }
 
 } // namespace
+
+QJsonObject bookEnhancementRecord(const BookEnhancementSettings& e)
+{
+    QJsonObject o;
+    o.insert(QStringLiteral("faint_ink_retention"), number(e.faintInkRetention));
+    o.insert(QStringLiteral("speckle_removal"), number(e.speckleRemoval));
+    o.insert(QStringLiteral("bleedthrough_suppression"), number(e.bleedthroughSuppression));
+    o.insert(QStringLiteral("repair_strokes"), e.repairStrokes);
+    return o;
+}
 
 QJsonArray bookPoints(const QPolygonF& polygon)
 {
@@ -228,7 +228,7 @@ void saveBookProcessingRecord(const QString& originalPath, const BookScanParams&
         record.insert(QStringLiteral("finger_removal"), result.fingerRemoval);
     else
         record.remove(QStringLiteral("finger_removal"));
-    record.insert(QStringLiteral("enhancement"), enhancementRecord(params.enhancement));
+    record.insert(QStringLiteral("enhancement"), bookEnhancementRecord(params.enhancement));
 
     const QString folder = originalPath + QStringLiteral(".bookscan-artifacts");
     QJsonArray artifacts;

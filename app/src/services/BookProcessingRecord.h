@@ -25,6 +25,8 @@ void saveBookProcessingRecord(const QString& originalPath, const BookScanParams&
 
 // The geometry object shared by the processing and review records.
 QJsonObject bookGeometryRecord(const BookScanService::PageSplitResult& geometry);
+// The enhancement settings as both records store them.
+QJsonObject bookEnhancementRecord(const BookEnhancementSettings& settings);
 // [[x, y], ...] for every point of the polygon.
 QJsonArray bookPoints(const QPolygonF& polygon);
 // SHA-256 of the whole file as 64 lower-case hex digits; empty when the file

@@ -58,12 +58,6 @@ QJsonObject reviewRecord(const QString& photo, const QString& hash, const BookSc
                          const QString& origin)
 {
     const QJsonObject detection = bookGeometryRecord(geometry);
-    QJsonObject enhancement;
-    enhancement.insert(QStringLiteral("faint_ink_retention"), params.enhancement.faintInkRetention);
-    enhancement.insert(QStringLiteral("speckle_removal"), params.enhancement.speckleRemoval);
-    enhancement.insert(QStringLiteral("bleedthrough_suppression"), params.enhancement.bleedthroughSuppression);
-    enhancement.insert(QStringLiteral("repair_strokes"), params.enhancement.repairStrokes);
-
     QJsonObject r;
     r.insert(QStringLiteral("schema_version"), 2);
     r.insert(QStringLiteral("record_type"), QStringLiteral("book-range-review"));
@@ -85,7 +79,7 @@ QJsonObject reviewRecord(const QString& photo, const QString& hash, const BookSc
     r.insert(QStringLiteral("preserve_stamp_colors"), params.outputEffect == BookEffectBlackWhiteStamps);
     r.insert(QStringLiteral("remove_fingers"), params.removeFingers);
     r.insert(QStringLiteral("selected_page_side"), params.selectedPageSide);
-    r.insert(QStringLiteral("enhancement"), enhancement);
+    r.insert(QStringLiteral("enhancement"), bookEnhancementRecord(params.enhancement));
     if (origin == QLatin1String("fresh-detection"))
         r.insert(QStringLiteral("automatic_detection"), detection);
     r.insert(QStringLiteral("runtime_at_review"), runtimeAtReview(modelDirectory));
