@@ -629,6 +629,7 @@ TEST(BookRealEngine, ReviewAndConfirmedScanOfADrawnSpread)
 // countdown; a mean thumbnail difference of exactly 8 is no change.
 TEST(BookAutoCapture, SettlesForFiveTicksBeforeTheCountdown)
 {
+    QList<int> ticks; // outlives the view model, whose destruction still ticks 0
     Rig rig;
     SharedCameraViewModel* camera = SharedCameraViewModel::instance();
     rig.vm.setSharedCameraViewModel(camera);
@@ -646,7 +647,6 @@ TEST(BookAutoCapture, SettlesForFiveTicksBeforeTheCountdown)
     EXPECT_FALSE(rig.vm.detectAutoFrameChange(dim)) << "the first frame becomes the reference";
     EXPECT_FALSE(rig.vm.detectAutoFrameChange(shifted)) << "a mean difference of exactly 8.0";
 
-    QList<int> ticks;
     QObject::connect(&rig.vm, &BookViewModel::countdownTick, &rig.vm, [&ticks](int s) { ticks << s; });
     rig.vm.startAutoScan();
     ASSERT_TRUE(rig.vm.isAutoScanRunning());
