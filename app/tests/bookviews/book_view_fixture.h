@@ -49,6 +49,46 @@ inline std::array<cv::Point2f, 4> photoOrder(const std::array<cv::Point2f, 4>& c
     return out;
 }
 
+// The drawn outline cut at the corners into its four edge curves (top,
+// right, bottom, left), each running from corner i to corner i + 1; empty
+// when the outline does not pass the corners in that order.
+inline QList<QPolygonF> outlineCurves(std::vector<cv::Point2f> outline, const std::array<cv::Point2f, 4>& c)
+{
+    auto nearest = [&](const cv::Point2f& p) {
+        size_t best = 0;
+        for (size_t i = 1; i < outline.size(); ++i)
+            if (cv::norm(outline[i] - p) < cv::norm(outline[best] - p))
+                best = i;
+        return best;
+    };
+    if (outline.size() < 8)
+        return {};
+    size_t at[4];
+    for (int pass = 0; pass < 2; ++pass) {
+        for (int i = 0; i < 4; ++i)
+            at[i] = nearest(c[size_t(i)]);
+        const size_t n = outline.size();
+        auto ahead = [&](size_t from, size_t to) { return (to + n - from) % n; };
+        if (ahead(at[0], at[1]) < ahead(at[0], at[2]) && ahead(at[0], at[2]) < ahead(at[0], at[3]))
+            break;
+        if (pass == 1)
+            return {};
+        std::reverse(outline.begin(), outline.end());
+    }
+    QList<QPolygonF> curves;
+    const size_t n = outline.size();
+    for (int e = 0; e < 4; ++e) {
+        QPolygonF curve;
+        for (size_t i = at[e];; i = (i + 1) % n) {
+            curve << QPointF(outline[i].x, outline[i].y);
+            if (i == at[(e + 1) % 4])
+                break;
+        }
+        curves << curve;
+    }
+    return curves;
+}
+
 struct BookPhoto {
     QImage photo;
     BookScanService::PageSplitResult geometry;
@@ -78,8 +118,10 @@ inline BookScanService::PageSplitResult geometryFromTruth(const book_spread::Spr
         g.outlines[slot] = quad;
         int inner = 0;
         double best = 1e18;
+        const QList<QPolygonF> curves = outlineCurves(s.truth.outlines.at(size_t(slotPage[slot])), c);
         for (int e = 0; e < 4; ++e) {
-            g.boundaries[slot].append(edgeCurve(c[size_t(e)], c[size_t((e + 1) % 4)]));
+            g.boundaries[slot].append(curves.size() == 4 ? curves.at(e)
+                                                         : edgeCurve(c[size_t(e)], c[size_t((e + 1) % 4)]));
             const cv::Point2f mid = (c[size_t(e)] + c[size_t((e + 1) % 4)]) * 0.5f;
             const double d = cv::norm(mid - gutterMid);
             if (d < best) {
@@ -123,6 +165,9 @@ inline BookPhoto sidewaysSpread()
     const auto turn = [&](cv::Point2f& p) { p = cv::Point2f(w - 1 - p.x, h - 1 - p.y); };
     for (auto& q : s.truth.corners)
         for (auto& p : q)
+            turn(p);
+    for (auto& outline : s.truth.outlines)
+        for (auto& p : outline)
             turn(p);
     for (auto& p : s.truth.gutter)
         turn(p);
