@@ -64,6 +64,9 @@ public:
         m_forceNext = true;
     }
 
+    // The next frame counts as changed, but pacing still applies.
+    void forgetSample() { m_lastSample = QImage(); }
+
     bool isRunning() const { return m_running; }
     qint64 retryAfterMs() const { return m_retryAfterMs; }
     qint64 minIntervalMs() const { return m_minIntervalMs; }
