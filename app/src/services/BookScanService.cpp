@@ -1,6 +1,8 @@
 #include "services/BookScanService.h"
 
+#include "services/BookNativeSpread.h"
 #include "services/BookStampModel.h"
+#include "utils/FolicaImageRef.h"
 
 #include "folica/folica_effects.h"
 #include "varnel/bookscan/book_pipeline.h"
@@ -10,6 +12,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QLoggingCategory>
 
@@ -18,8 +21,10 @@
 
 #include <array>
 #include <atomic>
+#include <climits>
 #include <cmath>
 #include <exception>
+#include <limits>
 #include <mutex>
 
 Q_LOGGING_CATEGORY(lcBookScan, "src/services/BookScanService")
@@ -100,6 +105,66 @@ public:
 
 private:
     std::array<std::unique_ptr<bs::BookPipeline>, 7> m_slots;
+};
+
+// The outputs of one library run, read through the flat interface.
+class LibraryNativeSpread : public BookNativeSpread {
+public:
+    explicit LibraryNativeSpread(folica_bookscan_result* handle) : m_handle(handle) { }
+    ~LibraryNativeSpread() override { folica_bookscan_release(m_handle); }
+    LibraryNativeSpread(const LibraryNativeSpread&) = delete;
+    LibraryNativeSpread& operator=(const LibraryNativeSpread&) = delete;
+
+    zv_bookscan_detection detection() const override
+    {
+        zv_bookscan_detection d{};
+        zv_bookscan_get_detection(m_handle, &d);
+        return d;
+    }
+    zv_bookscan_page_info pageInfo(int page) const override
+    {
+        zv_bookscan_page_info info{};
+        zv_bookscan_get_page_info(m_handle, page, &info);
+        return info;
+    }
+    QImage image(int page, zv_bookscan_image_kind kind) const override
+    {
+        folica_image* image = nullptr;
+        if (zv_bookscan_get_image(m_handle, page, kind, &image) != 0 || !image)
+            return {};
+        return FolicaImageRef::toQImage(image);
+    }
+    QPolygonF curve(int page, folica_bookscan_curve kind) const override
+    {
+        const size_t count = zv_bookscan_get_curve(m_handle, page, kind, nullptr, 0);
+        std::vector<folica_point2f> points(count);
+        if (count == 0 || zv_bookscan_get_curve(m_handle, page, kind, points.data(), count) != count)
+            return {};
+        QPolygonF out;
+        out.reserve(qsizetype(count));
+        for (const folica_point2f& p : points)
+            out.append(QPointF(p.x, p.y));
+        return out;
+    }
+    bool outerPaperCells(int page, cv::Mat& cells, int& column) const override
+    {
+        return zv_bookscan_get_outer_paper_cells(m_handle, page, &cells, &column) == 1;
+    }
+    bool pictureSupport(int page, cv::Mat& support, std::vector<std::vector<cv::Point2f>>& regions) const override
+    {
+        return zv_bookscan_get_picture_support(m_handle, unsigned(page), &support, &regions) == 1;
+    }
+    bool stampSupport(int page, bs::detail::StampDetection& stamps) const override
+    {
+        return zv_bookscan_get_stamp_support(m_handle, unsigned(page), &stamps) == 1;
+    }
+    size_t fingerDiagnostics(char* out, size_t size) const override
+    {
+        return zv_bookscan_finger_diagnostics_v1(m_handle, out, size);
+    }
+
+private:
+    folica_bookscan_result* m_handle;
 };
 
 enum Slot { Standard, AutomaticSlot, Preview, Manual, OutputLimited, Single, SinglePreview };
@@ -436,33 +501,294 @@ BookScanService::BookProcessResult BookScanService::processIllustratedBook(const
     return result;
 }
 
+int BookEngineAdapter::processNative(const folica_image* image, const BookNativeRequest& request,
+                                     std::unique_ptr<BookNativeSpread>& out, std::string& error)
+{
+    char buffer[1024] = {};
+    folica_bookscan_result* handle = nullptr;
+    const char* stamp = request.stampModelPath.empty() ? nullptr : request.stampModelPath.c_str();
+    int code;
+    if (!request.fingerModelDirectory.empty()) {
+        const zv_bookscan_finger_options options{24, 1, request.pictures, request.fingerModelDirectory.c_str()};
+        code = zv_bookscan_process_finger_spread_v1(image, request.modelDirectory.c_str(), request.textModelPath.c_str(),
+                                                    stamp, request.binaryScale, &options, &handle, buffer,
+                                                    sizeof buffer);
+    } else {
+        code = zv_bookscan_process_picture_spread(image, request.modelDirectory.c_str(), request.textModelPath.c_str(),
+                                                  stamp, request.binaryScale, request.pictures, &handle, buffer,
+                                                  sizeof buffer);
+    }
+    error = buffer;
+    if (code == 0 && handle) {
+        out = std::make_unique<LibraryNativeSpread>(handle);
+        return 0;
+    }
+    if (handle)
+        folica_bookscan_release(handle);
+    return code == 0 ? 3 : code;
+}
+
+namespace {
+
+const char* const kNativeMethod = "native-gcs-v5-v3";
+const QString kModelsUnavailable = QStringLiteral("书扫模型不可用，原图已保留。");
+const QString kUnreadablePhoto = QStringLiteral("无法读取书页图像，原图已保留。");
+const QString kNativeRejected = QStringLiteral("书页处理未通过，原图已保留。请检查书页范围或版式。");
+
+QJsonObject stampReport(const bs::detail::StampDetection& stamps)
+{
+    QJsonArray detected;
+    for (const auto& region : stamps.regions) {
+        QJsonObject o;
+        o.insert(QStringLiteral("x"), region.box.x);
+        o.insert(QStringLiteral("y"), region.box.y);
+        o.insert(QStringLiteral("width"), region.box.width);
+        o.insert(QStringLiteral("height"), region.box.height);
+        o.insert(QStringLiteral("confidence"), double(region.confidence));
+        o.insert(QStringLiteral("source_confidence"), double(region.sourceConfidence));
+        o.insert(QStringLiteral("enhanced"), region.enhanced);
+        detected.append(o);
+    }
+    QJsonObject report;
+    report.insert(QStringLiteral("detected_stamps"), detected);
+    report.insert(QStringLiteral("stamp_detection_ms"), stamps.elapsedMs);
+    return report;
+}
+
+// A deep Grayscale8 copy of an 8-bit mask; null for an empty one.
+QImage maskImage(const cv::Mat& mask) { return mask.empty() ? QImage() : grey(mask); }
+
+} // namespace
+
 BookScanService::BookProcessResult BookScanService::processAcceptedNative(const QImage& photo, bool bilevel8,
                                                                           bool preserveStamps,
                                                                           const PageSplitResult* geometry,
                                                                           bool removeFingers, bool* modelsMissing)
 {
-    Q_UNUSED(photo);
-    Q_UNUSED(bilevel8);
-    Q_UNUSED(geometry);
     BookProcessResult result;
     result.automaticProcessingRequested = true;
     result.nativePipeline = true;
+    QElapsedTimer timer;
+    timer.start();
+    *modelsMissing = false;
+
     const QDir models(m_state->modelDirectory);
-    bool ready = !m_state->modelDirectory.isEmpty()
-        && QFileInfo(models.filePath(QStringLiteral("bookscan_ctc.onnx"))).isFile();
+    const QString textModel = models.filePath(QStringLiteral("bookscan_ctc.onnx"));
+    const QString fingerFolder = models.filePath(QStringLiteral("finger-removal"));
+    bool ready = !m_state->modelDirectory.isEmpty() && QFileInfo(textModel).isFile();
     if (ready && removeFingers) {
-        const QDir finger(models.filePath(QStringLiteral("finger-removal")));
         for (const char* name : {"finger-research.onnx", "mobile_sam.encoder.onnx", "mobile_sam.decoder.onnx"})
-            ready = ready && QFileInfo(finger.filePath(QString::fromLatin1(name))).isFile();
+            ready = ready && QFileInfo(QDir(fingerFolder).filePath(QString::fromLatin1(name))).isFile();
     }
-    if (ready && (preserveStamps || removeFingers))
-        ready = QFileInfo(bookscan_detail::stampModelPath()).isFile();
-    // The native spread read-back is not wired in this build: every run that
-    // would take it goes through the pipeline instead, models or not.
-    *modelsMissing = true;
-    result.message = QStringLiteral("书扫模型不可用，原图已保留。");
-    if (ready)
-        qCInfo(lcBookScan) << "Book native spread run not available; pipeline used";
+    if (!ready) {
+        *modelsMissing = true;
+        result.message = kModelsUnavailable;
+        return result;
+    }
+
+    const QImage rgb = photo.convertToFormat(QImage::Format_RGB888);
+    if (rgb.isNull() || qint64(rgb.bytesPerLine()) * rgb.height() > qint64(INT_MAX)) {
+        result.message = kUnreadablePhoto;
+        return result;
+    }
+    const folica_image_view view{rgb.constBits(), qint64(rgb.bytesPerLine()) * rgb.height(), rgb.bytesPerLine(),
+                                 rgb.width(), rgb.height(), FOLICA_PIXEL_RGB};
+    const FolicaImageRef image = FolicaImageRef::fromView(view);
+    if (image.isNull()) {
+        result.message = kUnreadablePhoto;
+        return result;
+    }
+
+    emit processingProgress(QStringLiteral("正在检测并展平书页…"));
+    const QString stampModel = bookscan_detail::stampModelPath();
+    if ((preserveStamps || removeFingers) && !QFileInfo(stampModel).isFile()) {
+        *modelsMissing = true;
+        result.message = kModelsUnavailable;
+        return result;
+    }
+
+    bs::detail::PictureOptions pictures;
+    pictures.modelPath = utf8(stampModel);
+    bs::DetectionResult confirmed;
+    if (geometry) {
+        confirmed = fromQtGeometry(*geometry);
+        pictures.geometry = &confirmed;
+        pictures.regionsGiven = geometry->pictureRegionsKnown;
+        for (const QPolygonF& region : geometry->pictureRegions)
+            pictures.regions.push_back(toFloatPoints(region));
+    }
+
+    BookNativeRequest request;
+    request.modelDirectory = utf8(m_state->modelDirectory);
+    request.textModelPath = utf8(textModel);
+    request.binaryScale = bilevel8 ? 8 : 0;
+    request.pictures = &pictures;
+    if (removeFingers) {
+        request.stampModelPath = utf8(stampModel);
+        request.fingerModelDirectory = utf8(fingerFolder);
+    } else if (preserveStamps) {
+        request.stampModelPath = utf8(stampModel);
+    }
+    std::unique_ptr<BookNativeSpread> spread;
+    std::string error;
+    const int code = m_state->engine->processNative(image.get(), request, spread, error);
+    result.elapsedMs = double(timer.elapsed());
+
+    if (removeFingers && spread) {
+        const size_t length = spread->fingerDiagnostics(nullptr, 0);
+        if (length >= 1 && length <= 1048575) {
+            QByteArray text(qsizetype(length), '\0');
+            spread->fingerDiagnostics(text.data(), length);
+            text.chop(1);
+            result.fingerRemoval = QJsonDocument::fromJson(text).object();
+        }
+        qCInfo(lcBookScan).noquote() << "Book finger removal:"
+                                     << QString::fromUtf8(QJsonDocument(result.fingerRemoval).toJson(QJsonDocument::Compact));
+    }
+
+    if (code != 0 || !spread) {
+        if (code == 4)
+            result.message = m_state->cancelRequested.load() & 1 ? QStringLiteral("书页处理已取消，原图已保留。")
+                                                                  : QStringLiteral("书页处理超时，原图已保留。");
+        else
+            result.message = kNativeRejected;
+        qCInfo(lcBookScan).noquote() << "FOLICA book scan:" << code << text(error) << "elapsed ms:" << result.elapsedMs;
+        return result;
+    }
+
+    // Geometry as the run saw it.
+    const zv_bookscan_detection detection = spread->detection();
+    PageSplitResult& g = result.geometry;
+    g.sourceSize = photo.size();
+    const bool onePage = geometry && geometry->pageCount == 1;
+    g.pageCount = onePage ? 1 : 2;
+    g.valid = detection.ok != 0;
+    g.needsReview = detection.needsReview != 0;
+    g.partial = detection.partial != 0;
+    g.method = QString::fromLatin1(kNativeMethod) + QLatin1Char('/') + QString::fromUtf8(detection.method ? detection.method : "");
+    g.message = QString::fromUtf8(detection.message ? detection.message : "");
+    g.spine = spread->curve(0, FOLICA_BOOKSCAN_CURVE_SPINE);
+    QString pageMessages[2];
+    zv_bookscan_page_info infos[2] = {};
+    for (int p = 0; p < g.pageCount; ++p) {
+        infos[p] = spread->pageInfo(p);
+        pageMessages[p] = QString::fromUtf8(infos[p].message ? infos[p].message : "");
+        g.outlines[p] = spread->curve(p, FOLICA_BOOKSCAN_CURVE_OUTLINE);
+        for (int k = 0; k < 4; ++k)
+            g.quads[p].append(QPointF(infos[p].corners[2 * k], infos[p].corners[2 * k + 1]));
+        for (folica_bookscan_curve kind = FOLICA_BOOKSCAN_CURVE_TOP; kind <= FOLICA_BOOKSCAN_CURVE_LEFT; ++kind)
+            g.boundaries[p].append(spread->curve(p, kind));
+        g.outputSizes[p] = QSize(infos[p].outputSize.width, infos[p].outputSize.height);
+    }
+
+    bool accepted = g.valid && infos[0].hasImage != 0 && (onePage || infos[1].hasImage != 0);
+    for (int p = 0; accepted && p < g.pageCount; ++p) {
+        const QImage page = spread->image(p, ZV_BOOKSCAN_IMAGE_PAGE);
+        const QImage coverage = spread->image(p, ZV_BOOKSCAN_IMAGE_COVERAGE);
+        const QImage tone = spread->image(p, ZV_BOOKSCAN_IMAGE_TONE);
+        const QImage bilevel = bilevel8 ? spread->image(p, ZV_BOOKSCAN_IMAGE_BINARY) : QImage();
+        // Every later effect samples these rasters pixel for pixel against
+        // the page, so a size mismatch would misplace ink: refuse the run.
+        if (page.isNull() || coverage.size() != page.size() || tone.size() != page.size()
+            || (bilevel8
+                && (bilevel.isNull() || bilevel.depth() != 1 || bilevel.size() != page.size() * 8))) {
+            accepted = false;
+            break;
+        }
+        result.pages.append(page);
+
+        cv::Mat cells;
+        int column = 0;
+        if (spread->outerPaperCells(p, cells, column) && !cells.empty() && cells.type() == CV_8UC1) {
+            QImage cellImage = grey(cells);
+            cellImage.setOffset(QPoint(column, 0));
+            result.outerPaperCells.append(cellImage);
+        } else {
+            result.outerPaperCells.append(QImage());
+        }
+
+        cv::Mat support;
+        std::vector<std::vector<cv::Point2f>> regions;
+        if (!spread->pictureSupport(p, support, regions) || (!support.empty() && support.type() != CV_8UC1)) {
+            accepted = false;
+            break;
+        }
+        result.pictureSupport.append(maskImage(support));
+        if (p == 0) {
+            g.pictureRegionsKnown = true;
+            g.pictureRegionsManual = geometry ? geometry->pictureRegionsManual : false;
+            for (const auto& region : regions)
+                g.pictureRegions.append(toPolygon(region));
+            g.automaticPictureRegions = geometry ? geometry->automaticPictureRegions : g.pictureRegions;
+        }
+        result.coverageMaps.append(coverage);
+
+        if (preserveStamps) {
+            bs::detail::StampDetection stamps;
+            if (!spread->stampSupport(p, stamps) || stamps.support.type() != CV_8UC1
+                || stamps.support.cols != page.width() || stamps.support.rows != page.height()) {
+                accepted = false;
+                break;
+            }
+            result.stampSupport.append(grey(stamps.support));
+            result.stampReports.append(stampReport(stamps));
+        }
+
+        result.tonePages.append(tone);
+        result.bilevelPages.append(bilevel);
+        result.creaseMasks.append(QImage());
+        result.gridDocuments.append(QByteArray());
+
+        BookProcessResult::PageQuality q;
+        q.boundaryConstrained = true;
+        q.contentRisk = false;
+        q.invalidFraction = 0.0;
+        q.sourceContentLossFraction = std::numeric_limits<double>::quiet_NaN();
+        q.minJacobian = infos[p].minimumJacobian;
+        q.priorWeight = 0.0;
+        q.message = bilevel8
+            ? QStringLiteral("native-gcs-v5-v3; accepted-tone; faithful-dots8; final-source-ink-loss-unmeasured")
+            : QStringLiteral("native-gcs-v5-v3; accepted-tone; binary-omitted; final-source-ink-loss-unmeasured");
+        if (pageMessages[p].startsWith(QLatin1String("gcs-picture-boundary-v2")))
+            q.message += QStringLiteral("; ") + pageMessages[p];
+        result.qualities.append(q);
+
+        PageCorrectionInfo c;
+        c.applied = c.alignedRows = infos[p].textRows > 0;
+        c.textRows = infos[p].textRows;
+        c.validationRows = 0;
+        c.reason = QString::fromLatin1(kNativeMethod);
+        result.corrections.append(c);
+    }
+
+    if (accepted) {
+        result.success = true;
+        for (const PageCorrectionInfo& c : result.corrections)
+            result.usedTextRefinement = result.usedTextRefinement || c.applied;
+        result.message = QStringLiteral("书页展平完成");
+        if (!g.pictureRegions.isEmpty()) {
+            g.needsReview = true;
+            result.message = QStringLiteral("书页展平完成，请检查图片区域与周围文字。");
+        }
+    } else {
+        result.success = false;
+        result.pages.clear();
+        result.coverageMaps.clear();
+        result.outerPaperCells.clear();
+        result.stampSupport.clear();
+        result.stampReports.clear();
+        result.pictureSupport.clear();
+        result.tonePages.clear();
+        result.bilevelPages.clear();
+        result.creaseMasks.clear();
+        result.gridDocuments.clear();
+        result.qualities.clear();
+        result.corrections.clear();
+        result.message = kNativeRejected;
+    }
+    result.elapsedMs = double(timer.elapsed());
+    qCInfo(lcBookScan).noquote() << "FOLICA book scan: native-gcs-v5-v3" << "success=" + QString(flag(result.success))
+                                 << "elapsed ms:" << result.elapsedMs << pageMessages[0] << pageMessages[1];
     return result;
 }
 

@@ -14,7 +14,12 @@
 #include <QElapsedTimer>
 
 #include <memory>
+#include <string>
 #include <vector>
+
+struct folica_image;
+struct BookNativeRequest;
+class BookNativeSpread;
 
 namespace varnel::bookscan {
 struct DetectionResult;
@@ -35,6 +40,11 @@ public:
         = 0;
     // Drops every cached pipeline (the model folder changed).
     virtual void reset() = 0;
+    // Runs the native two-page pipeline on a library image. Returns 0 with
+    // `out` set, or the library's failure code with its text in `error`. The
+    // default runs the library itself.
+    virtual int processNative(const folica_image* image, const BookNativeRequest& request,
+                              std::unique_ptr<BookNativeSpread>& out, std::string& error);
 };
 
 class BookScanService : public QObject {

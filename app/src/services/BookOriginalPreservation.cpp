@@ -1,0 +1,39 @@
+#include "services/BookOriginalPreservation.h"
+
+#include "services/BookProcessingRecord.h"
+#include "utils/AppPaths.h"
+#include "viewmodels/shared/ImageProcessParams.h"
+
+#include <QDir>
+#include <QImage>
+#include <QLoggingCategory>
+#include <QSaveFile>
+#include <QUuid>
+
+Q_LOGGING_CATEGORY(lcBookOriginal, "src/services/BookOriginalPreservation")
+
+QString preserveBookOriginal(const QImage& photo, const ImageProcessParams& saveParams, const QString& existingOriginal)
+{
+    if (!existingOriginal.isEmpty())
+        return existingOriginal;
+    // An unwritable save folder is not swapped for the default one: the user
+    // must learn that the folder they chose does not take files.
+    const QString base = saveParams.savePath.isEmpty() ? AppPaths::modulePath(Book) : saveParams.savePath;
+    const QString folder = base + QStringLiteral("/Originals");
+    // The retention recognises temporary originals by exactly this name form.
+    const QString path = folder + QLatin1Char('/') + QUuid::createUuid().toString(QUuid::WithoutBraces)
+        + QStringLiteral(".png");
+    if (!QDir().mkpath(folder))
+        return {};
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return {};
+    if (!writeBookPng(photo, &file)) {
+        file.cancelWriting();
+        return {};
+    }
+    if (!file.commit())
+        return {};
+    qCInfo(lcBookOriginal).noquote() << QStringLiteral("Book original preserved: \"%1\"").arg(path);
+    return path;
+}
