@@ -68,32 +68,9 @@ const ComboTable& qualityTable()
     return table;
 }
 
-const ComboTable& formatTable()
-{
-    static const ComboTable table{{"BMP", 0, false},
-                                  {"PNG", 1, false},
-                                  {"JPG", 2, false},
-                                  {"TIF", 3, false},
-                                  {QT_TRANSLATE_NOOP("ModuleSettings", "PDF(图像)"), 4},
-                                  {QT_TRANSLATE_NOOP("ModuleSettings", "Text(OCR)"), 5},
-                                  {QT_TRANSLATE_NOOP("ModuleSettings", "Excel(OCR)"), 6},
-                                  {QT_TRANSLATE_NOOP("ModuleSettings", "Word(OCR)"), 7}};
-    return table;
-}
-
-bool isOcrFormat(int format)
-{
-    return format >= 5 && format <= 7;
-}
-
 bool isBlackWhite(int effect)
 {
     return effect == 2 || effect == 3;
-}
-
-QStringList splitLanguages(const QString& joined)
-{
-    return joined.split(QLatin1Char(','), Qt::SkipEmptyParts);
 }
 
 void showRow(QWidget* label, QWidget* control, bool visible)
@@ -224,7 +201,7 @@ void BookSettingsPanel::fillCombos()
     fillCombo(singlePageSideCombo, sideTable());
     fillCombo(outputEffectCombo, effectTable());
     fillCombo(binaryQualityCombo, qualityTable());
-    fillCombo(outputFormatCombo, formatTable());
+    fillCombo(outputFormatCombo, outputFormatTable());
     fillCombo(namingMethodCombo, namingTable());
     outputFormatCombo->setCurrentIndex(2);
     setItemTooltips();
@@ -439,28 +416,14 @@ void BookSettingsPanel::populateOcrLanguages()
     const QStringList available = model->ocrLanguages();
     if (available.isEmpty())
         return;
-    QStringList checked = splitLanguages(model->ocrLanguage());
-    {
-        const QSignalBlocker blocker(ocrLanguageCombo);
-        ocrLanguageCombo->setItems(available);
-        if (checked.isEmpty())
-            checked = {available.first()};
-        ocrLanguageCombo->setCheckedItems(checked);
-    }
+    const QStringList checked = offerOcrLanguages(ocrLanguageCombo, available, splitLanguages(model->ocrLanguage()));
     if (model->ocrLanguage().isEmpty() && !checked.isEmpty())
         model->setOcrLanguage(checked.join(QLatin1Char(',')));
 }
 
 void BookSettingsPanel::setOcrRowsHidden(bool hidden)
 {
-    auto* list = qobject_cast<QListView*>(outputFormatCombo->view());
-    if (!list)
-        return;
-    for (int value = 5; value <= 7; ++value) {
-        const int row = outputFormatCombo->findData(value, Qt::UserRole);
-        if (row >= 0)
-            list->setRowHidden(row, hidden);
-    }
+    setOcrFormatRowsHidden(outputFormatCombo, hidden);
 }
 
 void BookSettingsPanel::updateOcrFormatVisibility(bool available)
@@ -499,7 +462,7 @@ void BookSettingsPanel::retranslateUI()
     refillCombo(singlePageSideCombo, sideTable());
     updateSinglePageUI();
     refillCombo(outputEffectCombo, effectTable());
-    refillCombo(outputFormatCombo, formatTable());
+    refillCombo(outputFormatCombo, outputFormatTable());
     refillCombo(binaryQualityCombo, qualityTable());
     refillCombo(namingMethodCombo, namingTable());
     setItemTooltips();
