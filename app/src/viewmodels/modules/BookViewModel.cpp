@@ -665,7 +665,7 @@ void BookViewModel::observePreviewFrame(const QImage& frame)
         publishGeometry(Geometry());
         qInfo() << "Book preview geometry cleared: source scene changed";
     }
-    const qint64 t = m_stability.clock.elapsed();
+    const qint64 t = (m_stability.clock.elapsed() + m_previewClockSkew);
     if (m_stability.retained && m_stability.misses != 0 && t - m_stability.lastValidMs >= 12000) {
         m_stability.retained = false;
         publishGeometry(Geometry());
@@ -677,7 +677,7 @@ void BookViewModel::applyPreviewDetection(const Geometry& geometry, quint64 gene
 {
     if (!isModuleActive() || generation != m_previewGeneration || isBusy() || scanProcessingCount() > 0)
         return;
-    const qint64 t = m_stability.clock.elapsed();
+    const qint64 t = (m_stability.clock.elapsed() + m_previewClockSkew);
     bool hold = false;
     if (geometry.valid) {
         m_stability.retained = true;

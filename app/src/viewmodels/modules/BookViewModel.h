@@ -157,6 +157,8 @@ public:
     void resetPreviewDetection();
     void updateSinglePageSelection(const BookScanService::PageSplitResult& geometry);
     const BookScanService::PageSplitResult& previewGeometry() const { return m_previewGeometry; }
+    // Moves the time base of the preview retention forward (tests).
+    void advancePreviewClock(qint64 ms) { m_previewClockSkew += ms; }
 
     // Retention of originals.
     void syncOriginalRetention();
@@ -280,6 +282,9 @@ private:
     void onReviewFailure(quint64 generation, qint64 cacheKey, const QString& message);
     void onReviewReady(const QImage& image, const BookScanService::PageSplitResult& geometry,
                        const QString& original, quint64 generation);
+    // The page the review shows: in single-page mode the chosen page of the
+    // spread. False when no page could be chosen (the review is cancelled).
+    bool chooseReviewPage(const BookScanService::PageSplitResult& geometry, BookScanService::PageSplitResult* shown);
     void onPreviewResult(const BookScanService::PageSplitResult& geometry, quint64 generation, QSize frameSize);
     void onExportDone(const QList<QImage>& images, const QStringList& paths, bool single, const QList<int>& rows,
                       const QMap<QString, QList<QString>>& snapshot, const QList<QString>& ids);
@@ -331,6 +336,7 @@ private:
     PreviewDetectionScheduler m_scheduler;
     PreviewStability m_stability;
     quint64 m_previewGeneration = 0;
+    qint64 m_previewClockSkew = 0;
     QTimer* m_timedScanTimer;
     QTimer* m_autoDetectTimer;
     QTimer* m_autoCaptureTimer;

@@ -636,11 +636,19 @@ QList<QImage> BookViewModel::splitAndProcess(const QImage& photo, const BookScan
                 report.insert(QStringLiteral("outer_edge_cleanup_ms"), double(clock.nsecsElapsed()) / 1000000.0);
             }
         }
-        if (!out.isNull())
+        if (!out.isNull()) {
+            // A blank page stays in the list as a null entry, so the capture
+            // can tell the user why it saved fewer pages.
+            if (BookScanService::isPageBlank(out)) {
+                out = QImage();
+                addBlankPage();
+            }
             output.append(out);
+        }
         r.effectReports.append(report);
     }
-    if (output.size() == 2 && r.qualities.size() == 2
+    const bool pair = output.size() == 2 && !output[0].isNull() && !output[1].isNull();
+    if (pair && r.qualities.size() == 2
         && r.qualities.at(0).message.contains(QLatin1String("gutter-margin-cleanup-v1 applied"))
         && r.qualities.at(1).message.contains(QLatin1String("gutter-margin-cleanup-v1 applied")))
         CaptureProcessor::blendBookSpreadSeam(output[0], output[1]);
@@ -649,7 +657,7 @@ QList<QImage> BookViewModel::splitAndProcess(const QImage& photo, const BookScan
 
     if (output.size() == 2 && params.pageMode == BookPageTwoRight) {
         output.swapItemsAt(0, 1);
-    } else if (output.size() == 2 && params.pageMode == BookPageMerged) {
+    } else if (pair && params.pageMode == BookPageMerged) {
         QImage merged;
         if (r.nativePipeline || standardBinary || effect == BookEffectBlackWhiteStamps)
             merged = BinaryImageEncoding::mergeHorizontal(output[0], output[1]);
@@ -682,7 +690,8 @@ QList<QImage> BookViewModel::splitAndProcess(const QImage& photo, const BookScan
         output = {merged};
     }
     for (QImage& image : output)
-        image.setText(QString::fromLatin1(BookImageTags::kFinalSampling), QStringLiteral("1"));
+        if (!image.isNull())
+            image.setText(QString::fromLatin1(BookImageTags::kFinalSampling), QStringLiteral("1"));
     return output;
 }
 

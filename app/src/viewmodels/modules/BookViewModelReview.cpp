@@ -20,8 +20,10 @@
 #include "services/BookProcessingRecord.h"
 #include "services/BookReviewRecord.h"
 #include "services/BookSavedPhoto.h"
+#include "services/BookStampModel.h"
 #include "services/OutputService.h"
 #include "varnel/bookscan/book_pipeline.h"
+#include "varnel/bookscan/bookscan_spread.h"
 #include "varnel/bookscan/single_page_selection.h"
 #include "viewmodels/shared/CacheListViewModel.h"
 #include "viewmodels/shared/ImageListViewModel.h"
@@ -45,7 +47,8 @@ cv::Mat toBgr(const QImage& image)
 }
 
 // The book-scan service's processing, and page detection on pipelines of
-// its own (the service runs no detection of its own).
+// its own: the service has no detection call, and its pipelines are
+// private to its processing runs.
 class ServicePageEngine : public BookPageEngine {
 public:
     explicit ServicePageEngine(BookScanService* service) : m_service(service) { }
@@ -56,11 +59,52 @@ public:
             return {};
         std::lock_guard<std::mutex> lock(m_mutex);
         try {
-            bs::BookPipeline& pipeline = this->pipeline(preview);
+            const cv::Mat bgr = toBgr(photo);
+            const bool single = layout == BookScanService::SinglePage;
+            bs::BookPipeline& pipeline = this->pipeline(preview, single);
             const bs::Layout engineLayout = layout == BookScanService::Automatic ? bs::Layout::Automatic
                 : layout == BookScanService::TwoPageSpread                         ? bs::Layout::Spread
                                                                                    : bs::Layout::SinglePage;
-            return BookScanService::toQtGeometry(pipeline.detect(toBgr(photo), engineLayout));
+            bs::DetectionResult detection = pipeline.detect(bgr, engineLayout);
+            bs::BookPipeline* used = &pipeline;
+            if (layout == BookScanService::Automatic && !detection.ok
+                && detection.method == "onnx-paper-spine-partition-experimental") {
+                bs::BookPipeline& dominant = this->pipeline(preview, true);
+                bs::DetectionResult retry = dominant.detect(bgr, bs::Layout::DominantPage);
+                if (retry.ok) {
+                    detection = std::move(retry);
+                    used = &dominant;
+                }
+            }
+            const std::string model = bookscan_detail::stampModelPath().toStdString();
+            std::vector<std::vector<cv::Point2f>> regions;
+            char text[512] = {};
+            const int checked = zv_bookscan_refine_picture_geometry(&bgr, model.c_str(), preview ? 1 : 0, &detection,
+                                                                    &regions, text, sizeof text);
+            if (checked < 0 && !preview)
+                qWarning().noquote() << "Book picture boundary check:" << QString::fromUtf8(text);
+            if (!preview && detection.ok && detection.pages.size() == 2 && !detection.pages[0].analysisInnerEdge.empty()
+                && !detection.pages[1].analysisInnerEdge.empty()) {
+                QElapsedTimer clock;
+                clock.start();
+                std::string reason;
+                if (!used->preflightAutomaticGutter(bgr, detection, reason)) {
+                    detection.ok = false;
+                    detection.needsReview = true;
+                    detection.boundaryRisk = true;
+                    detection.message += " " + reason;
+                }
+                qInfo() << "Book frozen-frame automatic gutter preflight: elapsedMs=" << clock.elapsed()
+                        << "valid=" << detection.ok << "reason=" << QString::fromStdString(reason);
+            }
+            Geometry geometry = BookScanService::toQtGeometry(detection);
+            if (checked > 0) {
+                geometry.pictureRegionsKnown = true;
+                for (const auto& region : regions)
+                    geometry.pictureRegions.append(bookscan_detail::toPolygon(region));
+                geometry.automaticPictureRegions = geometry.pictureRegions;
+            }
+            return geometry;
         } catch (const std::exception& e) {
             Geometry failed;
             failed.sourceSize = photo.size();
@@ -68,7 +112,26 @@ public:
             return failed;
         }
     }
-    void detectPictureRegions(const QImage&, Geometry&) override { }
+    void detectPictureRegions(const QImage& photo, Geometry& geometry) override
+    {
+        if (photo.isNull() || geometry.pictureRegionsKnown)
+            return;
+        std::lock_guard<std::mutex> lock(m_mutex);
+        BookScanService::ProcessingScope scope(m_service, 120000);
+        const cv::Mat bgr = toBgr(photo);
+        const std::string model = bookscan_detail::stampModelPath().toStdString();
+        std::vector<std::vector<cv::Point2f>> regions;
+        char text[512] = {};
+        if (zv_bookscan_detect_pictures(&bgr, model.c_str(), &regions, text, sizeof text) != 1) {
+            qWarning().noquote() << "Book picture detection failed:" << QString::fromUtf8(text);
+            return;
+        }
+        geometry.pictureRegions.clear();
+        geometry.pictureRegionsKnown = true;
+        for (const auto& region : regions)
+            geometry.pictureRegions.append(bookscan_detail::toPolygon(region));
+        geometry.automaticPictureRegions = geometry.pictureRegions;
+    }
     Result processBook(const QImage& photo, int layout, const Geometry* geometry) override
     {
         return m_service->processBook(photo, BookScanService::PageLayout(layout), geometry);
@@ -84,14 +147,27 @@ public:
     {
         return m_service->processIllustratedBook(photo, geometry, bilevel8, preserveStamps, removeFingers);
     }
-    Geometry prepareGeometry(const QImage& photo, const Geometry& saved, bool) override
+    Geometry prepareGeometry(const QImage& photo, const Geometry& saved, bool refinePictures) override
     {
         if (photo.isNull() || photo.size() != saved.sourceSize)
             return saved;
         try {
             bs::DetectionResult detection = BookScanService::fromQtGeometry(saved);
+            const cv::Mat bgr = toBgr(photo);
+            if (refinePictures && !saved.pictureRegionsManual && !saved.pictureRegions.isEmpty()) {
+                std::vector<std::vector<cv::Point2f>> regions;
+                for (const QPolygonF& region : saved.pictureRegions) {
+                    std::vector<cv::Point2f> points;
+                    for (const QPointF& p : region)
+                        points.emplace_back(float(p.x()), float(p.y()));
+                    regions.push_back(std::move(points));
+                }
+                char text[512] = {};
+                if (zv_bookscan_refine_picture_geometry(&bgr, nullptr, 0, &detection, &regions, text, sizeof text) < 0)
+                    qWarning().noquote() << "Saved book picture boundary check:" << QString::fromUtf8(text);
+            }
             std::string reason;
-            if (bs::BookPipeline::preparePageGeometry(toBgr(photo), detection, reason)) {
+            if (bs::BookPipeline::preparePageGeometry(bgr, detection, reason)) {
                 Geometry fitted = BookScanService::toQtGeometry(detection);
                 fitted.automaticPictureRegions = saved.automaticPictureRegions;
                 fitted.pictureRegions = saved.pictureRegions;
@@ -110,15 +186,15 @@ public:
     }
 
 private:
-    bs::BookPipeline& pipeline(bool preview)
+    bs::BookPipeline& pipeline(bool preview, bool single)
     {
-        std::unique_ptr<bs::BookPipeline>& slot = preview ? m_preview : m_full;
+        std::unique_ptr<bs::BookPipeline>& slot = m_pipelines[(preview ? 1 : 0) + (single ? 2 : 0)];
         if (!slot) {
             bs::PipelineConfig config;
             config.modelDirectory = m_service->modelDirectory().toStdString();
             config.analysisSize = preview ? 640 : 960;
             config.glyphWarmup = true;
-            config.experimentalPartition = m_service->experimentalPartitionEnabled();
+            config.experimentalPartition = !single && m_service->experimentalPartitionEnabled();
             slot = std::make_unique<bs::BookPipeline>(config);
         }
         return *slot;
@@ -126,8 +202,7 @@ private:
 
     BookScanService* m_service;
     std::mutex m_mutex;
-    std::unique_ptr<bs::BookPipeline> m_preview;
-    std::unique_ptr<bs::BookPipeline> m_full;
+    std::unique_ptr<bs::BookPipeline> m_pipelines[4];
 };
 
 } // namespace
@@ -336,20 +411,30 @@ void BookViewModel::onReviewReady(const QImage& image, const Geometry& geometry,
     m_reviewOriginalPath = original;
     m_reviewGeometry = geometry;
     m_reviewGeometryHeld = true;
+    Geometry shown;
+    if (chooseReviewPage(geometry, &shown))
+        emit geometryReviewRequested(image, shown);
+}
+
+bool BookViewModel::chooseReviewPage(const Geometry& geometry, Geometry* shown)
+{
     m_reviewPageIndex = -1;
-    Geometry shown = geometry;
-    if (m_reviewParams.pageMode == BookPageSingle && geometry.valid) {
-        const BookSinglePageChoice choice = BookSinglePageSelection::select(geometry, m_reviewParams.selectedPageSide);
-        if (choice.page < 0) {
-            cancelGeometryReview();
-            setError(tr("未检测到所选书页，请调整位置或重新选择自动取主页。"));
-            return;
-        }
-        m_reviewPageIndex = choice.page;
-        m_reviewParams.selectedPageSide = choice.side;
-        shown = BookSinglePageSelection::singleGeometry(geometry, choice.page);
+    *shown = geometry;
+    if (m_reviewParams.pageMode != BookPageSingle || !geometry.valid)
+        return true;
+    const BookSinglePageChoice choice = BookSinglePageSelection::select(geometry, m_reviewParams.selectedPageSide);
+    if (choice.page < 0) {
+        cancelGeometryReview();
+        setError(tr("未检测到所选书页，请调整位置或重新选择自动取主页。"));
+        return false;
     }
-    emit geometryReviewRequested(image, shown);
+    // The editor shows one page; processing needs the whole spread as context.
+    m_reviewGeometry = geometry;
+    m_reviewGeometryHeld = true;
+    m_reviewPageIndex = choice.page;
+    m_reviewParams.selectedPageSide = choice.side;
+    *shown = BookSinglePageSelection::singleGeometry(geometry, choice.page);
+    return true;
 }
 
 void BookViewModel::reviewImageFile(const QString& path)
@@ -388,21 +473,9 @@ void BookViewModel::reviewImageFile(const QString& path)
         setError(tr("保存失败: %1").arg(path + QStringLiteral(".bookscan-review.json")));
         return;
     }
-    m_reviewPageIndex = -1;
-    Geometry shown = geometry;
-    if (m_reviewParams.pageMode == BookPageSingle && geometry.valid) {
-        const BookSinglePageChoice choice = BookSinglePageSelection::select(geometry, m_reviewParams.selectedPageSide);
-        if (choice.page < 0) {
-            cancelGeometryReview();
-            setError(tr("未检测到所选书页，请调整位置或重新选择自动取主页。"));
-            return;
-        }
-        m_reviewGeometry = geometry;
-        m_reviewGeometryHeld = true;
-        m_reviewPageIndex = choice.page;
-        m_reviewParams.selectedPageSide = choice.side;
-        shown = BookSinglePageSelection::singleGeometry(geometry, choice.page);
-    }
+    Geometry shown;
+    if (!chooseReviewPage(geometry, &shown))
+        return;
     emit processingStatusChanged(tr("已载入保存的页边和处理参数，可调整后重新生成。"));
     emit geometryReviewRequested(photo, shown);
 }
