@@ -4,6 +4,7 @@
 // window like a user would, and the original kept during processing is gone
 // after a normal quit.
 #include "../../../sdk/tests/support/book_spread.h"
+#include "support/installed_app.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -27,16 +28,6 @@
 #include <csignal>
 
 namespace {
-
-QString run(const QString& program, const QStringList& arguments, int* exitCode = nullptr)
-{
-    QProcess process;
-    process.start(program, arguments);
-    process.waitForFinished(120000);
-    if (exitCode)
-        *exitCode = process.exitCode();
-    return QString::fromUtf8(process.readAllStandardOutput());
-}
 
 // A 4000 x 3000 photo of an open book (bent text rows, a crease into the
 // gutter, a wooden table, uneven light, noise, JPEG) with an ink bar printed
@@ -124,21 +115,13 @@ std::pair<double, int> textRowBend(const QImage& page)
     return {bends[size_t(bends.size() * 9 / 10)], int(bends.size())};
 }
 
-class InstalledBookScan : public ::testing::Test {
+class InstalledBookScan : public installedapp::InstalledApp {
 protected:
     void SetUp() override
     {
-        if (qEnvironmentVariableIsEmpty("DISPLAY") || QStandardPaths::findExecutable("xdotool").isEmpty())
+        if (!displayAvailable())
             GTEST_SKIP() << "needs an X display and xdotool";
-        ASSERT_TRUE(folder.isValid());
-        int code = -1;
-        run("cmake", {"--install", LEAFWRIGHT_BINARY_DIR, "--prefix", prefix()}, &code);
-        ASSERT_EQ(code, 0);
-        ASSERT_TRUE(QFile::exists(prefix() + "/bin/Leafwright"));
-
-        const QString home = folder.filePath("home");
-        QDir().mkpath(home + "/run");
-        QFile::setPermissions(home + "/run", QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        ASSERT_TRUE(install());
         QDir().mkpath(saveFolder());
         drawSpread(folder.filePath("spread.png"));
 
@@ -147,83 +130,28 @@ protected:
                          {"preserve_picture_tone", true}, {"remove_fingers", false}, {"output_format", 1},
                          {"naming_method", 0},       {"name_prefix", "PAGE"},  {"save_path", saveFolder()}};
         const QJsonObject settings{{"config_version", 1}, {"Modules", QJsonObject{{"Book", book}}}};
-        const QString config = home + "/.local/share/Varnel/Leafwright/config";
-        QDir().mkpath(config);
-        QFile file(config + "/settings.json");
+        QDir().mkpath(dataFolder() + "/config");
+        QFile file(dataFolder() + "/config/settings.json");
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(QJsonDocument(settings).toJson());
         file.close();
-
-        env = QProcessEnvironment::systemEnvironment();
-        env.insert("HOME", home);
-        env.insert("XDG_RUNTIME_DIR", home + "/run");
-        env.insert("XDG_DATA_HOME", home + "/.local/share");
-        env.insert("XDG_CONFIG_HOME", home + "/.config");
-        env.insert("XDG_CACHE_HOME", home + "/.cache");
-        env.remove("XDG_DOCUMENTS_DIR");
-        env.insert("QT_QPA_PLATFORM", "xcb");
         env.insert("FOLICA_SIMULATED_CAMERA", folder.filePath("spread.png"));
     }
-    void TearDown() override
-    {
-        if (app.state() != QProcess::NotRunning) {
-            app.kill();
-            app.waitForFinished(5000);
-        }
-    }
-    QString prefix() const { return folder.filePath("Leafwright"); }
     QString saveFolder() const { return folder.filePath("pages"); }
-    QString log() const
-    {
-        QString text;
-        QDirIterator it(env.value("HOME") + "/.local/share/Varnel/Leafwright/log", {"*.log"}, QDir::Files);
-        while (it.hasNext()) {
-            QFile file(it.next());
-            if (file.open(QIODevice::ReadOnly))
-                text += QString::fromUtf8(file.readAll());
-        }
-        return text;
-    }
-    bool waitForLog(const QString& text, int ms = 30000)
-    {
-        QElapsedTimer timer;
-        timer.start();
-        while (timer.elapsed() < ms) {
-            if (log().contains(text))
-                return true;
-            QThread::msleep(100);
-        }
-        return false;
-    }
-    QString xdotool(const QStringList& arguments) { return run("xdotool", arguments).trimmed(); }
     QStringList pages() const { return QDir(saveFolder()).entryList({"*.png"}, QDir::Files, QDir::Name); }
     QStringList originals() const
     {
         return QDir(saveFolder() + "/Originals").entryList({"*.png", "*.json"}, QDir::Files | QDir::Hidden);
     }
-
-    QTemporaryDir folder;
-    QProcessEnvironment env;
-    QProcess app;
 };
 
 TEST_F(InstalledBookScan, TwoFlatPagesLeftFirstAndNoOriginalLeft)
 {
-    app.setProcessEnvironment(env);
-    app.setProcessChannelMode(QProcess::MergedChannels);
-    app.start(prefix() + "/bin/Leafwright", {});
-    ASSERT_TRUE(waitForLog("First preview frame painted")) << log().toStdString();
-
-    QString window;
-    for (const QString& id : xdotool({"search", "--sync", "--class", "Leafwright"}).split('\n'))
-        if (xdotool({"getwindowname", id}) == "Leafwright")
-            window = id;
-    ASSERT_FALSE(window.isEmpty());
-    const QString shell = xdotool({"getwindowgeometry", "--shell", window});
-    auto field = [&shell](const char* name) {
-        return QRegularExpression(QStringLiteral("%1=(\\d+)").arg(QLatin1String(name))).match(shell).captured(1).toInt();
-    };
-    const int x = field("X"), y = field("Y"), width = field("WIDTH"), height = field("HEIGHT");
+    start(app);
+    ASSERT_TRUE(waitForLog("First preview frame painted", 30000)) << log().toStdString();
+    const Window window = mainWindow();
+    ASSERT_FALSE(window.id.isEmpty());
+    const int x = window.x, y = window.y, width = window.width, height = window.height;
 
     // The Book button is the fifth of the module bar under the title strip.
     const int buttonWidth = width * 174 / 1280;
