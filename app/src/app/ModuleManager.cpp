@@ -1,10 +1,12 @@
 #include "app/ModuleManager.h"
 
 #include "modules/BarcodeModule.h"
+#include "modules/BookModule.h"
 #include "modules/DocumentModule.h"
 #include "modules/PhotoModule.h"
 #include "modules/WhiteboardModule.h"
 #include "services/BarcodeService.h"
+#include "services/BookScanService.h"
 #include "services/CaptureProcessor.h"
 #include "services/ConfigService.h"
 #include "services/DocumentDetector.h"
@@ -14,6 +16,7 @@
 #include "services/SoundService.h"
 #include "utils/AppPaths.h"
 #include "viewmodels/modules/BarcodeViewModel.h"
+#include "viewmodels/modules/BookViewModel.h"
 #include "viewmodels/modules/DocumentViewModel.h"
 #include "viewmodels/modules/PhotoSettingsViewModel.h"
 #include "viewmodels/modules/WhiteboardViewModel.h"
@@ -77,6 +80,7 @@ ModuleManager::ModuleManager(CameraService* camera, ConfigService* config, QObje
     m_captureProcessor = new CaptureProcessor(this);
     m_captureProcessor->setDetector(m_detector);
     m_barcodeService = new BarcodeService(this);
+    m_bookScanService = new BookScanService(this);
     m_recording = new RecordingService(this);
     m_recording->setSharedCameraViewModel(SharedCameraViewModel::instance());
     SoundService::initialize(config);
@@ -130,6 +134,8 @@ ModuleManager::~ModuleManager()
     m_barcodeModule = nullptr;
     delete m_whiteboardModule;
     m_whiteboardModule = nullptr;
+    delete m_bookModule;
+    m_bookModule = nullptr;
     qInfo() << "ModuleManager destroyed";
 }
 
@@ -137,7 +143,8 @@ QList<IModule*> ModuleManager::modulesInOrder() const
 {
     QList<IModule*> modules;
     for (IModule* module : {static_cast<IModule*>(m_photoModule), static_cast<IModule*>(m_documentModule),
-                            static_cast<IModule*>(m_barcodeModule), static_cast<IModule*>(m_whiteboardModule)})
+                            static_cast<IModule*>(m_barcodeModule), static_cast<IModule*>(m_whiteboardModule),
+                            static_cast<IModule*>(m_bookModule)})
         if (module)
             modules.append(module);
     return modules;
@@ -214,8 +221,26 @@ void ModuleManager::createWhiteboardModule()
     m_whiteboardModule->initialize();
 }
 
-// The book module arrives with the book-scan service.
-void ModuleManager::createBookModule() {}
+void ModuleManager::createBookModule()
+{
+    if (m_bookModule)
+        return;
+    m_bookModule = new BookModule(this);
+    m_bookModule->setSharedCameraViewModel(SharedCameraViewModel::instance());
+    m_bookModule->setImageListViewModel(m_imageLists.value(BookScan));
+    m_bookModule->setBookScanService(m_bookScanService);
+    m_bookModule->setCaptureProcessor(m_captureProcessor);
+    m_bookModule->setOutputService(m_output);
+    m_bookModule->setImageProcessingService(m_processing);
+    m_bookModule->setSavePath(m_savePaths.value(BookScan));
+    m_bookModule->setConfigService(m_config);
+    m_bookModule->initialize();
+    // The book cache can hold many spreads: it is read in the background.
+    if (CacheListViewModel* cache = m_bookModule->cacheListViewModel()) {
+        cache->setCacheDir(AppPaths::moduleCachePath(::Book));
+        cache->loadFromDirectoryAsync();
+    }
+}
 
 IModule* ModuleManager::getModule(ModuleType type)
 {
@@ -233,7 +258,7 @@ IModule* ModuleManager::getModule(ModuleType type)
         return m_whiteboardModule;
     case BookScan:
         createBookModule();
-        return nullptr;
+        return m_bookModule;
     }
     return nullptr;
 }
@@ -290,6 +315,8 @@ void ModuleManager::setCurrentSavePath(const QString& path)
             barcode->setSavePath(path);
         else if (auto* whiteboard = qobject_cast<WhiteboardViewModel*>(vm))
             whiteboard->setSavePath(path);
+        else if (auto* book = qobject_cast<BookViewModel*>(vm))
+            book->setSavePath(path);
     }
     const QString name = sectionName(m_currentType);
     if (!name.isEmpty() && m_config) {

@@ -7,6 +7,8 @@
 
 class BarcodeModule;
 class BarcodeService;
+class BookModule;
+class BookScanService;
 class CameraService;
 class CaptureProcessor;
 class ConfigService;
@@ -48,6 +50,7 @@ public:
     ImageProcessingService* imageProcessingService() const { return m_processing; }
     CaptureProcessor* captureProcessor() const { return m_captureProcessor; }
     RecordingService* recordingService() const { return m_recording; }
+    BookScanService* bookScanService() const { return m_bookScanService; }
     ConfigService* configService() const { return m_config; }
 
     QString currentSavePath() const;
@@ -92,6 +95,8 @@ private:
     BarcodeModule* m_barcodeModule = nullptr;
     BarcodeService* m_barcodeService = nullptr;
     WhiteboardModule* m_whiteboardModule = nullptr;
+    BookModule* m_bookModule = nullptr;
+    BookScanService* m_bookScanService = nullptr;
     RecordingService* m_recording = nullptr;
 
     static ModuleManager* s_instance;

@@ -128,6 +128,9 @@ private:
     void onCropSelectionChanged(int type, int cropSelection);
     void connectPhotoSelection();
     void applyDocumentCacheRule(int scanMode);
+    void applyBookCacheRule(int scanMode);
+    void ensureBookModuleReady();
+    void connectBookModuleSignals();
     void connectWhiteboardToolbar(WhiteboardModule* module);
     void refreshDeviceList();
     void refreshResolutionList();

@@ -5,6 +5,7 @@
 #include "app/Application.h"
 #include "app/ModuleManager.h"
 #include "modules/BarcodeModule.h"
+#include "modules/BookModule.h"
 #include "modules/DocumentModule.h"
 #include "modules/PhotoModule.h"
 #include "modules/WhiteboardModule.h"
@@ -12,6 +13,7 @@
 #include "services/ScanPedalInput.h"
 #include "services/update/UpdateService.h"
 #include "viewmodels/modules/BarcodeViewModel.h"
+#include "viewmodels/modules/BookViewModel.h"
 #include "viewmodels/modules/DocumentViewModel.h"
 #include "viewmodels/modules/PhotoViewModel.h"
 #include "viewmodels/shared/ImageListViewModel.h"
@@ -19,12 +21,16 @@
 #include "views/modules/photo/PhotoSettingsPanel.h"
 #include "viewmodels/shared/SharedCameraViewModel.h"
 #include "views/ImageListActions.h"
+#include "views/modules/book/BookOverlay.h"
+#include "views/modules/book/BookSettingsPanel.h"
+#include "views/shared/BaseOverlayWidget.h"
 #include "views/shared/CacheListWidget.h"
 #include "views/shared/FocusPopup.h"
 #include "views/shared/ImageListWidget.h"
 #include "views/shared/MergeCacheWidget.h"
 #include "views/shared/SettingsDialog.h"
 #include "views/shared/SharedPreviewWidget.h"
+#include "views/shared/ToastWidget.h"
 #include "views/shared/UpdateDialog.h"
 
 #include <QApplication>
@@ -132,7 +138,13 @@ void MainWindow::onModuleChanged(int type)
     // The whiteboard draws over a live picture and never scans.
     if (type != ModuleManager::Whiteboard) {
         IModule* module = m_moduleManager ? m_moduleManager->currentModule() : nullptr;
-        m_previewWidget->bindScanFeedback(module ? module->viewModel() : nullptr, {});
+        std::function<QPainterPath()> region;
+        // The sweep covers the detected pages, for as long as the overlay lives.
+        if (auto* book = qobject_cast<BookOverlay*>(module ? module->overlayWidget() : nullptr)) {
+            const QPointer<BookOverlay> overlay(book);
+            region = [overlay] { return overlay ? overlay->scanRegion() : QPainterPath(); };
+        }
+        m_previewWidget->bindScanFeedback(module ? module->viewModel() : nullptr, region);
     }
     restoreModulePreviewState(type);
     if (m_moduleManager)
@@ -212,6 +224,8 @@ void MainWindow::onCropSelectionChanged(int type, int cropSelection)
 
 void MainWindow::updateModulePanel(int type)
 {
+    if (type == ModuleManager::BookScan)
+        ensureBookModuleReady();
     if (type >= 0 && type < m_moduleSettingsStack->count())
         m_moduleSettingsStack->setCurrentIndex(type);
     if (type == ModuleManager::Document) {
@@ -219,10 +233,76 @@ void MainWindow::updateModulePanel(int type)
                                  ? dynamic_cast<DocumentModule*>(m_moduleManager->getModule(ModuleManager::Document))
                                  : nullptr)
             applyDocumentCacheRule(document->documentViewModel()->scanMode());
-    } else if (type != ModuleManager::BookScan) {
+    } else if (type == ModuleManager::BookScan) {
+        auto* book = m_moduleManager ? dynamic_cast<BookModule*>(m_moduleManager->getModule(ModuleManager::BookScan))
+                                     : nullptr;
+        applyBookCacheRule(book && book->bookViewModel() ? int(book->bookViewModel()->scanMode()) : 0);
+    } else if (type >= 0 && type <= 4) {
         setCachePanelVisible(false);
     }
     refreshScanControls();
+}
+
+void MainWindow::applyBookCacheRule(int scanMode)
+{
+    if (scanMode == 0) {
+        setCachePanelVisible(false);
+        return;
+    }
+    setCachePanelVisible(true);
+    m_cacheStack->setCurrentWidget(m_bookCacheList);
+    m_deleteAllBtn->setVisible(true);
+    m_selectAllBtn->setVisible(true);
+}
+
+// The Book module is built the first time it is shown: its settings page
+// replaces the placeholder and its signals are wired once.
+void MainWindow::ensureBookModuleReady()
+{
+    if (m_bookModuleReady || !m_moduleManager || !m_moduleSettingsStack)
+        return;
+    auto* module = dynamic_cast<BookModule*>(m_moduleManager->getModule(ModuleManager::BookScan));
+    if (!module)
+        return;
+    QWidget* panel = module->settingsPanel();
+    QWidget* old = m_moduleSettingsStack->count() > ModuleManager::BookScan
+                       ? m_moduleSettingsStack->widget(ModuleManager::BookScan)
+                       : nullptr;
+    if (panel && panel != old) {
+        if (old) {
+            m_moduleSettingsStack->removeWidget(old);
+            old->deleteLater();
+        }
+        m_moduleSettingsStack->insertWidget(ModuleManager::BookScan, panel);
+    }
+    if (!m_bookSignalsConnected) {
+        connectBookModuleSignals();
+        m_bookSignalsConnected = true;
+    }
+    m_bookModuleReady = true;
+}
+
+void MainWindow::connectBookModuleSignals()
+{
+    if (!m_moduleManager)
+        return;
+    auto* module = dynamic_cast<BookModule*>(m_moduleManager->getModule(ModuleManager::BookScan));
+    BookViewModel* vm = module ? module->bookViewModel() : nullptr;
+    if (!vm)
+        return;
+    registerScanState(ModuleManager::BookScan, vm);
+    connect(vm, &BaseViewModel::errorOccurred, this,
+            [this](const QString& message) { ToastWidget::show(this, message, ToastWidget::Error, 6000); });
+    if (module->cacheListViewModel())
+        m_bookCacheList->bindViewModel(module->cacheListViewModel());
+    connect(vm, &BaseViewModel::busyChanged, this, [this] {
+        SharedCameraViewModel* camera = m_moduleManager ? m_moduleManager->sharedCameraViewModel() : nullptr;
+        updatePreviewToolbars(camera && camera->isPreviewRunning());
+    });
+    connect(vm, &BookViewModel::scanModeChanged, this, [this, vm] {
+        if (m_currentModule == ModuleManager::BookScan)
+            applyBookCacheRule(int(vm->scanMode()));
+    });
 }
 
 void MainWindow::applyDocumentCacheRule(int scanMode)
@@ -254,6 +334,12 @@ void MainWindow::updateModuleOverlay()
     const bool view = qobject_cast<QGraphicsView*>(overlay) != nullptr;
     m_moduleOverlay = view ? nullptr : overlay;
     m_moduleOverlayView = view ? overlay : nullptr;
+    // An overlay maps image points through the preview it lies over, and lets
+    // the mouse through to it.
+    if (auto* layer = qobject_cast<BaseOverlayWidget*>(overlay)) {
+        layer->setPreviewWidget(m_previewWidget);
+        layer->setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
     if (overlay) {
         overlay->setParent(m_previewWidget);
         overlay->setGeometry(m_previewWidget->rect());
@@ -315,6 +401,8 @@ void MainWindow::refreshScanControls()
     const bool documentIdle = !document || !document->isBusy();
     m_documentCacheList->setMutationsEnabled(documentIdle);
     m_mergeCacheWidget->setEnabled(documentIdle);
+    const QPointer<BaseViewModel> book = m_scanStateViewModels.value(ModuleManager::BookScan);
+    m_bookCacheList->setMutationsEnabled(!book || !book->isBusy());
 }
 
 bool MainWindow::canCaptureFromPedal() const
@@ -369,6 +457,8 @@ void MainWindow::onFullScreenModuleCapture()
         barcode->scan();
     else if (auto* whiteboard = qobject_cast<WhiteboardViewModel*>(vm))
         whiteboard->captureScreen();
+    else if (auto* book = qobject_cast<BookViewModel*>(vm))
+        book->scan();
 }
 
 // The top toolbar drives the whiteboard's tools.

@@ -1,5 +1,7 @@
 // The real Leafwright, installed as a user gets it, in a fresh home with the
 // simulated camera, driven through the X display like a user would.
+#include "support/installed_app.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QDirIterator>
@@ -18,86 +20,19 @@
 
 namespace {
 
-QString run(const QString& program, const QStringList& arguments, int* exitCode = nullptr)
-{
-    QProcess process;
-    process.start(program, arguments);
-    process.waitForFinished(60000);
-    if (exitCode)
-        *exitCode = process.exitCode();
-    return QString::fromUtf8(process.readAllStandardOutput());
-}
-
-class InstalledLeafwright : public ::testing::Test {
+class InstalledLeafwright : public installedapp::InstalledApp {
 protected:
     void SetUp() override
     {
-        if (qEnvironmentVariableIsEmpty("DISPLAY") || QStandardPaths::findExecutable("xdotool").isEmpty())
+        if (!displayAvailable())
             GTEST_SKIP() << "needs an X display and xdotool";
-        ASSERT_TRUE(folder.isValid());
-        int code = -1;
-        run("cmake", {"--install", LEAFWRIGHT_BINARY_DIR, "--prefix", prefix()}, &code);
-        ASSERT_EQ(code, 0);
-        ASSERT_TRUE(QFile::exists(prefix() + "/bin/Leafwright"));
+        ASSERT_TRUE(install());
         ASSERT_TRUE(QFile::exists(prefix() + "/lib/libfolica.so"));
         ASSERT_TRUE(QFile::exists(prefix() + "/libexec/VarnelUpdateHelper"));
         ASSERT_TRUE(QFile::exists(prefix() + "/share/applications/leafwright.desktop"));
         ASSERT_TRUE(QFile::exists(prefix() + "/share/leafwright/translations/en.qm"));
-
-        const QString home = folder.filePath("home");
-        QDir().mkpath(home + "/run");
-        QFile::setPermissions(home + "/run", QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-        env = QProcessEnvironment::systemEnvironment();
-        env.insert("HOME", home);
-        env.insert("XDG_RUNTIME_DIR", home + "/run");
-        env.insert("XDG_DATA_HOME", home + "/.local/share");
-        env.insert("XDG_CONFIG_HOME", home + "/.config");
-        env.insert("XDG_CACHE_HOME", home + "/.cache");
-        env.remove("XDG_DOCUMENTS_DIR");
-        env.insert("QT_QPA_PLATFORM", "xcb");
         env.insert("FOLICA_SIMULATED_CAMERA", LEAFWRIGHT_SAMPLE_PAGE);
     }
-    void TearDown() override
-    {
-        if (app.state() != QProcess::NotRunning) {
-            app.kill();
-            app.waitForFinished(5000);
-        }
-    }
-    QString prefix() const { return folder.filePath("Leafwright"); }
-    void start(QProcess& process)
-    {
-        process.setProcessEnvironment(env);
-        process.setProcessChannelMode(QProcess::MergedChannels);
-        process.start(prefix() + "/bin/Leafwright", {});
-    }
-    QString log() const
-    {
-        QString text;
-        QDirIterator it(env.value("HOME") + "/.local/share/Varnel/Leafwright/log", {"*.log"}, QDir::Files);
-        while (it.hasNext()) {
-            QFile file(it.next());
-            if (file.open(QIODevice::ReadOnly))
-                text += QString::fromUtf8(file.readAll());
-        }
-        return text;
-    }
-    bool waitForLog(const QString& text, int ms = 20000)
-    {
-        QElapsedTimer timer;
-        timer.start();
-        while (timer.elapsed() < ms) {
-            if (log().contains(text))
-                return true;
-            QThread::msleep(100);
-        }
-        return false;
-    }
-    QString xdotool(const QStringList& arguments) { return run("xdotool", arguments).trimmed(); }
-
-    QTemporaryDir folder;
-    QProcessEnvironment env;
-    QProcess app;
 };
 
 TEST_F(InstalledLeafwright, StartsOnTheCameraSwitchesModulesAndClosesCleanly)
@@ -106,16 +41,9 @@ TEST_F(InstalledLeafwright, StartsOnTheCameraSwitchesModulesAndClosesCleanly)
     ASSERT_TRUE(waitForLog("First preview frame painted")) << log().toStdString();
     ASSERT_TRUE(waitForLog("Switched to module: 0"));
 
-    QString window;
-    for (const QString& id : xdotool({"search", "--sync", "--class", "Leafwright"}).split('\n'))
-        if (xdotool({"getwindowname", id}) == "Leafwright")
-            window = id;
-    ASSERT_FALSE(window.isEmpty());
-    const QString shell = xdotool({"getwindowgeometry", "--shell", window});
-    auto field = [&shell](const char* name) {
-        return QRegularExpression(QStringLiteral("%1=(\\d+)").arg(QLatin1String(name))).match(shell).captured(1).toInt();
-    };
-    const int x = field("X"), y = field("Y"), width = field("WIDTH");
+    const Window window = mainWindow();
+    ASSERT_FALSE(window.id.isEmpty());
+    const int x = window.x, y = window.y, width = window.width;
     ASSERT_GE(width, 800);
 
     // The module bar sits under the title strip; its five buttons share the
@@ -134,7 +62,7 @@ TEST_F(InstalledLeafwright, StartsOnTheCameraSwitchesModulesAndClosesCleanly)
     // Capture in Photo (current again) and in Document with the settings
     // panel's capture button at the foot of the right panel; a fresh install
     // crops the page out of the desk.
-    const int height = field("HEIGHT");
+    const int height = window.height;
     const QString captureFolder = env.value("HOME") + "/Documents/Leafwright/Capture/";
     auto capture = [&](int module, const QString& folder) {
         if (module != 0) {

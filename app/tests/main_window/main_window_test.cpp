@@ -2,12 +2,15 @@
 
 #include "app/ModuleManager.h"
 #include "app/ThemeManager.h"
+#include "bookviews/book_view_fixture.h"
+#include "modules/BookModule.h"
 #include "modules/DocumentModule.h"
 #include "services/CameraService.h"
 #include "services/ConfigService.h"
 #include "utils/AppPaths.h"
 #include "pedal/pedal_fixture.h"
 #include "utils/BundleLayout.h"
+#include "viewmodels/modules/BookViewModel.h"
 #include "viewmodels/modules/DocumentViewModel.h"
 #include "viewmodels/shared/BaseViewModel.h"
 #include "viewmodels/shared/SharedCameraViewModel.h"
@@ -21,8 +24,11 @@
 #include "views/shared/GuideDialog.h"
 #include "views/shared/FocusPopup.h"
 #include "views/shared/MergeCacheWidget.h"
+#include "views/shared/CacheListWidget.h"
 #include "views/shared/ToastWidget.h"
 #include "views/shared/WatermarkPopup.h"
+#include "views/modules/book/BookOverlay.h"
+#include "views/modules/book/BookSettingsPanel.h"
 
 #include <QComboBox>
 #include <QDesktopServices>
@@ -34,6 +40,8 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStackedWidget>
+#include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -56,14 +64,29 @@ public:
     void work(bool on) { setBusy(on); }
 };
 
+// An open book under the camera, as the simulated camera shows it.
+QString bookSpreadFile()
+{
+    static QTemporaryDir dir;
+    const QString path = dir.filePath("spread.png");
+    if (!QFile::exists(path)) {
+        book_spread::Options o;
+        o.size = {1920, 1080};
+        o.spreadWidth = 0.66;
+        o.seed = 23;
+        cv::imwrite(path.toStdString(), book_spread::draw(o).image);
+    }
+    return path;
+}
+
 class MainWindowTest : public ::testing::Test {
 protected:
-    void open(bool withCamera)
+    void open(bool withCamera, const QString& picture = QStringLiteral(LEAFWRIGHT_SAMPLE_PAGE))
     {
         if (QGuiApplication::platformName() != "xcb")
             GTEST_SKIP() << "needs the X display";
         if (withCamera)
-            qputenv("FOLICA_SIMULATED_CAMERA", LEAFWRIGHT_SAMPLE_PAGE);
+            qputenv("FOLICA_SIMULATED_CAMERA", picture.toLocal8Bit());
         else
             qunsetenv("FOLICA_SIMULATED_CAMERA");
         AppPaths::ensureAllPathsExist();
@@ -187,6 +210,80 @@ TEST_F(MainWindowTest, DocumentScanModesChooseTheCachePanel)
     manager->switchModule(ModuleManager::Photo);
     EXPECT_FALSE(window->isCachePanelVisible());
     EXPECT_EQ(rightPanel->width(), 270);
+}
+
+TEST_F(MainWindowTest, BookModuleIsWiredOnFirstShow)
+{
+    open(true, bookSpreadFile());
+    ASSERT_TRUE(previewRuns());
+    auto* settings = child<QStackedWidget>("moduleSettingsStack");
+    ASSERT_NE(settings, nullptr);
+    EXPECT_EQ(qobject_cast<BookSettingsPanel*>(settings->widget(4)), nullptr) << "a placeholder until first shown";
+    EXPECT_TRUE(manager->findChildren<BookModule*>().isEmpty());
+
+    window->onModuleButtonClicked(4);
+    EXPECT_EQ(window->currentModuleIndex(), 4);
+    auto* book = dynamic_cast<BookModule*>(manager->currentModule());
+    ASSERT_NE(book, nullptr);
+    EXPECT_EQ(settings->currentWidget(), book->settingsPanel());
+    EXPECT_EQ(settings->count(), 5);
+    EXPECT_EQ(book->overlay()->parentWidget(), child<QWidget>("previewWidget"));
+    EXPECT_TRUE(book->overlay()->isVisible());
+    EXPECT_FALSE(window->isCachePanelVisible());
+
+    // The live detection finds the spread and the overlay dims around it.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !book->overlay()->scanRegion().isEmpty(); }, 20000));
+
+    // Several pages at a time use the Book cache list.
+    BookViewModel* vm = book->bookViewModel();
+    vm->setScanMode(BookScanMulti);
+    EXPECT_TRUE(window->isCachePanelVisible());
+    auto* caches = child<QStackedWidget>("cacheStack");
+    EXPECT_NE(caches->currentWidget(), window->findChild<MergeCacheWidget*>("mergeCache"));
+    EXPECT_TRUE(child<QPushButton>("deleteAllBtn")->isVisibleTo(window));
+    window->onModuleButtonClicked(0);
+    EXPECT_FALSE(window->isCachePanelVisible());
+    EXPECT_FALSE(book->overlay()->isVisible());
+    vm->setScanMode(BookScanSingle);
+    EXPECT_FALSE(window->isCachePanelVisible()) << "the Book rule applies only while Book is shown";
+    vm->setScanMode(BookScanMulti);
+    window->onModuleButtonClicked(4);
+    EXPECT_TRUE(window->isCachePanelVisible());
+    EXPECT_EQ(settings->count(), 5) << "installed once";
+    vm->setScanMode(BookScanSingle);
+
+    // A Book error is a six-second error toast, whichever module is current.
+    window->onModuleButtonClicked(1);
+    emit vm->errorOccurred(QStringLiteral("书扫模型不可用，原图已保留。"));
+    const QList<ToastWidget*> toasts = ToastWidget::toastsOf(window);
+    ASSERT_FALSE(toasts.isEmpty());
+    EXPECT_EQ(toasts.last()->property("level").toString(), QStringLiteral("error"));
+
+    // A busy Book view model locks the shared controls everywhere and its own
+    // only while Book is current.
+    vm->setBusy(true);
+    EXPECT_FALSE(child<QComboBox>("deviceCombo")->isEnabled());
+    EXPECT_TRUE(child<QPushButton>("choiceBtn")->isEnabled());
+    window->onModuleButtonClicked(4);
+    EXPECT_FALSE(child<QPushButton>("choiceBtn")->isEnabled());
+    vm->setBusy(false);
+    EXPECT_TRUE(child<QPushButton>("choiceBtn")->isEnabled());
+    EXPECT_TRUE(child<QComboBox>("deviceCombo")->isEnabled());
+}
+
+TEST_F(MainWindowTest, FullScreenCaptureScansTheBook)
+{
+    open(true, bookSpreadFile());
+    ASSERT_TRUE(previewRuns());
+    window->onModuleButtonClicked(4);
+    auto* book = dynamic_cast<BookModule*>(manager->currentModule());
+    ASSERT_NE(book, nullptr);
+    QSignalSpy started(book->bookViewModel(), &BookViewModel::scanStarted);
+    window->onToggleFullScreen();
+    QTest::mouseClick(child<QPushButton>("fitWindowBtn"), Qt::LeftButton);
+    EXPECT_EQ(started.count(), 1);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !book->bookViewModel()->isBusy(); }, 120000));
+    window->onToggleFullScreen();
 }
 
 TEST_F(MainWindowTest, FullScreenRestoresNormalAndMaximisedWindows)
@@ -421,6 +518,28 @@ TEST_P(MainWindowShots, ModulesCachePanelFullScreenAndGuide)
     EXPECT_FALSE(child<QWidget>("leftPanel")->isVisible());
     shoot("full_screen");
     window->onToggleFullScreen();
+}
+
+TEST_P(MainWindowShots, BookModuleDimsAroundTheSpread)
+{
+    open(true, bookSpreadFile());
+    ASSERT_TRUE(previewRuns());
+    window->onModuleButtonClicked(4);
+    auto* book = dynamic_cast<BookModule*>(manager->currentModule());
+    ASSERT_NE(book, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !book->overlay()->scanRegion().isEmpty(); }, 20000));
+    const QImage image = shoot("book");
+    // Inside the spread the page stays bright, the desk outside is dimmed.
+    auto* preview = child<SharedPreviewWidget>("previewWidget");
+    const QRectF pages = book->overlay()->scanRegion().boundingRect();
+    const QTransform toWidget = preview->imageTransform();
+    const QPoint inside = preview->mapTo(window, toWidget.map(pages.center() + QPointF(pages.width() / 4, 0)).toPoint());
+    const QPoint desk = preview->mapTo(window, toWidget.map(QPointF(pages.left() / 2, pages.center().y())).toPoint());
+    EXPECT_GT(qGray(image.pixel(inside * image.devicePixelRatio())), 150);
+    EXPECT_LT(qGray(image.pixel(desk * image.devicePixelRatio())), 60);
+    book->bookViewModel()->setScanMode(BookScanMulti);
+    shoot("book_cache");
+    book->bookViewModel()->setScanMode(BookScanSingle);
 }
 
 INSTANTIATE_TEST_SUITE_P(Themes, MainWindowShots, ::testing::Values(ThemeManager::Light, ThemeManager::Dark),

@@ -2,13 +2,16 @@
 
 #include "app/ModuleManager.h"
 #include "modules/BaseModule.h"
+#include "modules/BookModule.h"
 #include "modules/DocumentModule.h"
 #include "modules/PhotoModule.h"
 #include "modules/WhiteboardModule.h"
 #include "viewmodels/modules/WhiteboardViewModel.h"
 #include "services/ConfigService.h"
 #include "utils/AppPaths.h"
+#include "viewmodels/modules/BookViewModel.h"
 #include "viewmodels/modules/DocumentViewModel.h"
+#include "views/modules/book/BookOverlay.h"
 #include "viewmodels/modules/PhotoSettingsViewModel.h"
 #include "viewmodels/shared/BaseViewModel.h"
 #include "viewmodels/shared/CacheListViewModel.h"
@@ -16,6 +19,7 @@
 
 #include <QJsonObject>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -80,16 +84,56 @@ TEST_F(ModuleManagerTest, DocumentIsBuiltOnceAndPhotoComesBackUnchanged)
     EXPECT_EQ(manager->findChildren<DocumentModule*>().size(), 1);
 }
 
-TEST_F(ModuleManagerTest, ModulesWithoutCodeYetAreMissingAndOutOfRangeIsNone)
+TEST_F(ModuleManagerTest, BookModuleIsMadeOnFirstUseAndOutOfRangeIsNone)
 {
+    QJsonObject book;
+    book.insert("page_mode", 2);
+    book.insert("output_format", 4);
+    config.setModuleConfig("Book", book);
     start();
-    EXPECT_EQ(manager->getModule(ModuleManager::BookScan), nullptr);
-    EXPECT_EQ(manager->getModule(static_cast<ModuleManager::ModuleType>(7)), nullptr);
+    EXPECT_TRUE(manager->findChildren<BookModule*>().isEmpty()) << "not built with the manager";
+    auto* module = dynamic_cast<BookModule*>(manager->getModule(ModuleManager::BookScan));
+    ASSERT_NE(module, nullptr);
+    EXPECT_EQ(manager->getModule(ModuleManager::BookScan), module);
+    ASSERT_NE(module->bookViewModel(), nullptr);
+    EXPECT_EQ(module->bookViewModel()->bookScanService(), manager->bookScanService());
+    EXPECT_EQ(module->bookViewModel()->savePath(), AppPaths::modulePath(::Book));
+    EXPECT_EQ(module->bookViewModel()->pageMode(), BookPageTwoRight) << "settings loaded";
+    EXPECT_EQ(module->bookViewModel()->outputFormat(), BookFormatPdf);
+    EXPECT_EQ(module->cacheListViewModel()->cacheDir(), AppPaths::moduleCachePath(::Book));
+    EXPECT_NE(module->settingsPanel(), nullptr);
+    EXPECT_NE(qobject_cast<BookOverlay*>(module->overlayWidget()), nullptr);
+
     QSignalSpy changed(manager, &ModuleManager::moduleChanged);
     manager->switchModule(ModuleManager::BookScan);
-    EXPECT_EQ(changed.count(), 1);
+    EXPECT_TRUE(module->isActive());
+    EXPECT_TRUE(module->bookViewModel()->isModuleActive());
+    EXPECT_TRUE(module->handleShortcut(Qt::Key_Space, 0));
+    manager->switchModule(ModuleManager::Photo);
+    EXPECT_FALSE(module->isActive());
+    EXPECT_FALSE(module->handleShortcut(Qt::Key_Space, 0));
+
+    EXPECT_EQ(manager->getModule(static_cast<ModuleManager::ModuleType>(7)), nullptr);
+    manager->switchModule(static_cast<ModuleManager::ModuleType>(7));
+    EXPECT_EQ(changed.count(), 3);
     EXPECT_EQ(manager->currentModule(), nullptr);
-    EXPECT_EQ(manager->currentModuleType(), ModuleManager::BookScan);
+    EXPECT_EQ(int(manager->currentModuleType()), 7);
+}
+
+TEST_F(ModuleManagerTest, BookSettingsAreStoredAtShutdown)
+{
+    start();
+    auto* module = dynamic_cast<BookModule*>(manager->getModule(ModuleManager::BookScan));
+    ASSERT_NE(module, nullptr);
+    manager->switchModule(ModuleManager::BookScan);
+    QTemporaryDir target;
+    manager->setCurrentSavePath(target.path());
+    EXPECT_EQ(module->bookViewModel()->savePath(), target.path());
+    module->bookViewModel()->setNamePrefix("SPREAD");
+    ModuleManager::destroy();
+    manager = nullptr;
+    EXPECT_EQ(config.moduleConfig("Book").value("name_prefix").toString(), QStringLiteral("SPREAD"));
+    EXPECT_EQ(config.moduleConfig("Book").value("save_path").toString(), target.path());
 }
 
 TEST_F(ModuleManagerTest, SavePathIsStoredForTheCurrentModuleOnly)

@@ -1,6 +1,7 @@
 #include "views/modules/ModuleSettingsFrame.h"
 
 #include "viewmodels/shared/BaseViewModel.h"
+#include "views/shared/CheckableComboBox.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
@@ -8,9 +9,11 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QSignalBlocker>
 #include <QStyle>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -100,6 +103,46 @@ const ComboTable& namingTable()
                                   {QT_TRANSLATE_NOOP("ModuleSettings", "日期时间"), 1},
                                   {QT_TRANSLATE_NOOP("ModuleSettings", "无后缀"), 2}};
     return table;
+}
+
+const ComboTable& outputFormatTable()
+{
+    static const ComboTable table{{"BMP", 0, false},
+                                  {"PNG", 1, false},
+                                  {"JPG", 2, false},
+                                  {"TIF", 3, false},
+                                  {QT_TRANSLATE_NOOP("ModuleSettings", "PDF(图像)"), 4},
+                                  {QT_TRANSLATE_NOOP("ModuleSettings", "Text(OCR)"), 5},
+                                  {QT_TRANSLATE_NOOP("ModuleSettings", "Excel(OCR)"), 6},
+                                  {QT_TRANSLATE_NOOP("ModuleSettings", "Word(OCR)"), 7}};
+    return table;
+}
+
+QStringList splitLanguages(const QString& joined)
+{
+    return joined.split(QLatin1Char(','), Qt::SkipEmptyParts);
+}
+
+void setOcrFormatRowsHidden(QComboBox* combo, bool hidden)
+{
+    auto* list = qobject_cast<QListView*>(combo->view());
+    if (!list)
+        return;
+    for (int value = 5; value <= 7; ++value) {
+        const int row = combo->findData(value, Qt::UserRole);
+        if (row >= 0)
+            list->setRowHidden(row, hidden);
+    }
+}
+
+QStringList offerOcrLanguages(CheckableComboBox* combo, const QStringList& available, QStringList chosen)
+{
+    const QSignalBlocker blocker(combo);
+    combo->setItems(available);
+    if (chosen.isEmpty() && !available.isEmpty())
+        chosen = {available.first()};
+    combo->setCheckedItems(chosen);
+    return chosen;
 }
 
 Skeleton buildSkeleton(QWidget* panel, bool horizontalButtons)

@@ -8,10 +8,12 @@
 #include <QList>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
 class BaseViewModel;
+class CheckableComboBox;
 class QAbstractButton;
 class QBoxLayout;
 class QComboBox;
@@ -49,6 +51,20 @@ const ComboTable& cropTable();
 const ComboTable& effectTable();
 // Serial number, date and time, prefix only.
 const ComboTable& namingTable();
+
+// Output formats: BMP, PNG, JPG, TIF, PDF and the three OCR documents (5, 6, 7).
+const ComboTable& outputFormatTable();
+inline bool isOcrFormat(int format)
+{
+    return format >= 5 && format <= 7;
+}
+// OCR languages are stored joined with ","; empty parts are dropped.
+QStringList splitLanguages(const QString& joined);
+// Hides (or shows again) the OCR rows of an output-format combo's list.
+void setOcrFormatRowsHidden(QComboBox* combo, bool hidden);
+// Offers `available` in the language combo, checking `chosen` or, when that
+// is empty, the first language; emits nothing. Returns the checked list.
+QStringList offerOcrLanguages(CheckableComboBox* combo, const QStringList& available, QStringList chosen);
 
 // Panel skeleton: scroll area with "scanOptions" over "photoButtonWidget".
 struct Skeleton {

@@ -115,7 +115,14 @@ ModalPanel::ModalPanel(QWidget* parent)
     });
 }
 
-ModalPanel::~ModalPanel() { hideBackdrop(); }
+ModalPanel::~ModalPanel()
+{
+    // A panel destroyed inside its own exec() (its window went away) ends the
+    // loop; exec() then returns without touching the freed panel.
+    if (m_loop)
+        m_loop->quit();
+    hideBackdrop();
+}
 
 QPushButton* ModalPanel::closeButton() const { return m_closeButton; }
 
@@ -252,7 +259,10 @@ int ModalPanel::exec()
     show();
     QEventLoop loop;
     m_loop = &loop;
+    const QPointer<ModalPanel> self(this);
     loop.exec(QEventLoop::DialogExec);
+    if (!self)
+        return 0;
     m_loop = nullptr;
     hideBackdrop();
     return m_result;

@@ -27,29 +27,6 @@ const ComboTable& scanModeTable()
     return table;
 }
 
-const ComboTable& formatTable()
-{
-    static const ComboTable table{{"BMP", 0, false},
-                                  {"PNG", 1, false},
-                                  {"JPG", 2, false},
-                                  {"TIF", 3, false},
-                                  {QT_TRANSLATE_NOOP("ModuleSettings", "PDF(图像)"), 4},
-                                  {QT_TRANSLATE_NOOP("ModuleSettings", "Text(OCR)"), 5},
-                                  {QT_TRANSLATE_NOOP("ModuleSettings", "Excel(OCR)"), 6},
-                                  {QT_TRANSLATE_NOOP("ModuleSettings", "Word(OCR)"), 7}};
-    return table;
-}
-
-bool isOcrFormat(int format)
-{
-    return format >= 5 && format <= 7;
-}
-
-QStringList splitLanguages(const QString& joined)
-{
-    return joined.split(QLatin1Char(','), Qt::SkipEmptyParts);
-}
-
 } // namespace
 
 DocumentSettingsPanel::DocumentSettingsPanel(QWidget* parent) : QWidget(parent)
@@ -115,7 +92,7 @@ void DocumentSettingsPanel::initComboBoxItems()
     fillCombo(m_scanModeCombo, scanModeTable());
     fillCombo(m_cropCombo, cropTable());
     fillCombo(m_effectCombo, effectTable());
-    fillCombo(m_formatCombo, formatTable());
+    fillCombo(m_formatCombo, outputFormatTable());
     fillCombo(m_namingCombo, namingTable());
 }
 
@@ -206,14 +183,7 @@ void DocumentSettingsPanel::updateOcrFormatVisibility(bool available)
 
 void DocumentSettingsPanel::setOcrRowsHidden(bool hidden)
 {
-    auto* list = qobject_cast<QListView*>(m_formatCombo->view());
-    if (!list)
-        return;
-    for (int value = 5; value <= 7; ++value) {
-        const int row = m_formatCombo->findData(value, Qt::UserRole);
-        if (row >= 0)
-            list->setRowHidden(row, hidden);
-    }
+    setOcrFormatRowsHidden(m_formatCombo, hidden);
 }
 
 void DocumentSettingsPanel::populateOcrLanguages()
@@ -223,14 +193,7 @@ void DocumentSettingsPanel::populateOcrLanguages()
     const QStringList available = m_viewModel->ocrLanguages();
     if (available.isEmpty())
         return;
-    QStringList chosen = splitLanguages(m_viewModel->ocrLanguage());
-    {
-        const QSignalBlocker blocker(m_ocrLangCombo);
-        m_ocrLangCombo->setItems(available);
-        if (chosen.isEmpty())
-            chosen = {available.first()};
-        m_ocrLangCombo->setCheckedItems(chosen);
-    }
+    const QStringList chosen = offerOcrLanguages(m_ocrLangCombo, available, splitLanguages(m_viewModel->ocrLanguage()));
     if (m_viewModel->ocrLanguage().isEmpty() && !chosen.isEmpty())
         m_viewModel->setOcrLanguage(chosen.join(QLatin1Char(',')));
 }
@@ -287,7 +250,7 @@ void DocumentSettingsPanel::retranslateUI()
     refillCombo(m_scanModeCombo, scanModeTable());
     refillCombo(m_cropCombo, cropTable());
     refillCombo(m_effectCombo, effectTable());
-    refillCombo(m_formatCombo, formatTable());
+    refillCombo(m_formatCombo, outputFormatTable());
     refillCombo(m_namingCombo, namingTable());
     // Refilling brings the hidden OCR rows back.
     if (m_viewModel)

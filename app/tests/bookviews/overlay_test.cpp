@@ -1,0 +1,170 @@
+// The Book overlay: which pages stay bright, the region it hands to the
+// processing sweep, the countdown, and the page-range review it runs.
+
+#include "support/qt_test_env.h"
+
+#include "book_view_fixture.h"
+#include "viewmodels/modules/BookViewModel.h"
+#include "views/modules/book/BookGeometryDialog.h"
+#include "views/modules/book/BookOverlay.h"
+#include "views/shared/SharedPreviewWidget.h"
+
+#include <QApplication>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using Geometry = BookScanService::PageSplitResult;
+
+struct OverlayTest : ::testing::Test {
+    bookviews::BookPhoto spread = bookviews::uprightSpread();
+    BookViewModel vm;
+    SharedPreviewWidget preview;
+    BookOverlay overlay;
+    void SetUp() override
+    {
+        preview.resize(800, 600);
+        overlay.setPreviewWidget(&preview);
+        overlay.resize(800, 600);
+        overlay.bindViewModel(&vm);
+        vm.setPageMode(BookPageTwoLeft);
+    }
+};
+
+TEST_F(OverlayTest, ScanRegionOnlyForFramesOfTheDetectedSize)
+{
+    preview.onFrameReceived(spread.photo.convertToFormat(QImage::Format_RGB32));
+    emit vm.pageGeometryChanged(spread.geometry);
+    ASSERT_EQ(overlay.contourPainter().contours().size(), 2);
+    const QRectF region = overlay.scanRegion().boundingRect();
+    const QRectF pages = spread.geometry.quads[0].boundingRect().united(spread.geometry.quads[1].boundingRect());
+    EXPECT_NEAR(region.left(), pages.left(), 25);
+    EXPECT_NEAR(region.right(), pages.right(), 25);
+    EXPECT_NEAR(region.top(), pages.top(), 25);
+
+    // A 4000 x 3000 detection over 1600 x 1200 frames belongs to another picture.
+    Geometry still = spread.geometry;
+    still.sourceSize = QSize(4000, 3000);
+    emit vm.pageGeometryChanged(still);
+    EXPECT_TRUE(overlay.scanRegion().isEmpty());
+}
+
+TEST_F(OverlayTest, InvalidDetectionClearsTheDimming)
+{
+    emit vm.pageGeometryChanged(spread.geometry);
+    EXPECT_EQ(overlay.contourPainter().contours().size(), 2);
+    Geometry invalid = spread.geometry;
+    invalid.valid = false;
+    emit vm.pageGeometryChanged(invalid);
+    EXPECT_TRUE(overlay.contourPainter().contours().isEmpty());
+    EXPECT_EQ(overlay.contourImageSize(), spread.geometry.sourceSize);
+}
+
+TEST_F(OverlayTest, SinglePageModeKeepsOnlyTheChosenPage)
+{
+    vm.setPageMode(BookPageSingle);
+    vm.setSinglePageSide(1);
+    emit vm.pageGeometryChanged(spread.geometry);
+    ASSERT_EQ(overlay.contourPainter().contours().size(), 1);
+    const QRectF kept = overlay.contourPainter().contours().first().boundingRect();
+    EXPECT_GT(kept.left(), spread.geometry.quads[0].boundingRect().center().x()) << "the right page";
+
+    vm.setSinglePageSide(0);
+    emit vm.singlePageSelectionChanged();
+    ASSERT_EQ(overlay.contourPainter().contours().size(), 1);
+    EXPECT_LT(overlay.contourPainter().contours().first().boundingRect().right(),
+              spread.geometry.quads[1].boundingRect().center().x());
+}
+
+TEST(BookOverlayContour, FallsBackFromCurvesToOutlineToCorners)
+{
+    const QPolygonF quad({QPointF(0, 0), QPointF(100, 0), QPointF(100, 80), QPointF(0, 80)});
+    const QPolygonF outline({QPointF(1, 1), QPointF(99, 1), QPointF(99, 79), QPointF(1, 79), QPointF(0, 40)});
+    const QList<QPolygonF> curves{QPolygonF({quad[0], quad[1]}), QPolygonF({quad[1], quad[2]}),
+                                  QPolygonF({quad[2], quad[3]}), QPolygonF({quad[3], quad[0]})};
+    EXPECT_EQ(BookOverlay::pageContour(curves, outline, quad).size(), 8);
+    QList<QPolygonF> broken = curves;
+    broken[2] = QPolygonF({quad[2]});
+    EXPECT_EQ(BookOverlay::pageContour(broken, outline, quad), outline);
+    EXPECT_EQ(BookOverlay::pageContour(broken, QPolygonF({quad[0], quad[1]}), quad), quad);
+    EXPECT_EQ(BookOverlay::pageContour(curves.mid(0, 3), outline, quad), outline);
+}
+
+TEST_F(OverlayTest, CountdownIsCentredAndZeroDrawsNothing)
+{
+    overlay.showCountdown(10);
+    const QImage shot = overlay.grab().toImage();
+    QRect digits;
+    for (int y = 0; y < shot.height(); ++y)
+        for (int x = 0; x < shot.width(); ++x) {
+            const QColor c = shot.pixelColor(x, y);
+            if (c.alpha() > 200 && c.red() > 230 && c.green() > 180 && c.green() < 220 && c.blue() < 40)
+                digits = digits.united(QRect(x, y, 1, 1));
+        }
+    ASSERT_FALSE(digits.isEmpty());
+    EXPECT_NEAR(digits.center().x(), 400, 12) << "centred by the text's bounding box";
+    EXPECT_GT(digits.width(), 60) << "two digits";
+    vm.notifyCountdown(0);
+    EXPECT_EQ(overlay.countdownSeconds(), 0);
+    const QImage empty = overlay.grab().toImage();
+    int opaque = 0;
+    for (int y = 0; y < empty.height(); y += 3)
+        for (int x = 0; x < empty.width(); x += 3)
+            opaque += empty.pixelColor(x, y).alpha() > 0;
+    EXPECT_EQ(opaque, 0);
+}
+
+TEST_F(OverlayTest, CancelledReviewIsReported)
+{
+    QSignalSpy status(&vm, &BookViewModel::processingStatusChanged);
+    QTimer::singleShot(50, [] {
+        auto* dialog = qobject_cast<BookGeometryDialog*>(QApplication::activeModalWidget());
+        ASSERT_TRUE(dialog);
+        dialog->findChild<QPushButton*>(QStringLiteral("cancelBookGeometry"))->click();
+    });
+    emit vm.geometryReviewRequested(spread.photo, spread.geometry);
+    ASSERT_EQ(status.count(), 1);
+    EXPECT_EQ(status.first().first().toString(), QStringLiteral("已取消，原图未修改"));
+    EXPECT_FALSE(overlay.isReviewOpen());
+}
+
+// The view model goes while the dialog runs: nothing is called on it after.
+TEST(BookOverlayReview, ViewModelDestroyedDuringTheReview)
+{
+    const bookviews::BookPhoto spread = bookviews::uprightSpread();
+    auto* vm = new BookViewModel;
+    QWidget window;
+    auto* overlay = new BookOverlay(&window);
+    overlay->bindViewModel(vm);
+    window.show();
+    QTimer::singleShot(50, [vm] { delete vm; });
+    QTimer::singleShot(100, [] {
+        if (auto* dialog = qobject_cast<BookGeometryDialog*>(QApplication::activeModalWidget()))
+            dialog->findChild<QPushButton*>(QStringLiteral("acceptBookGeometry"))->click();
+    });
+    emit vm->geometryReviewRequested(spread.photo, spread.geometry);
+    EXPECT_FALSE(overlay->isReviewOpen());
+}
+
+// The window goes while the dialog runs (and takes the dialog and the overlay
+// with it): the review ends as cancelled and nothing is deleted twice.
+TEST(BookOverlayReview, WindowClosedDuringTheReview)
+{
+    const bookviews::BookPhoto spread = bookviews::uprightSpread();
+    BookViewModel vm;
+    QSignalSpy status(&vm, &BookViewModel::processingStatusChanged);
+    auto* window = new QWidget;
+    auto* overlay = new BookOverlay(window);
+    overlay->bindViewModel(&vm);
+    window->show();
+    QTimer::singleShot(50, [window] { delete window; });
+    emit vm.geometryReviewRequested(spread.photo, spread.geometry);
+    ASSERT_EQ(status.count(), 1);
+    EXPECT_EQ(status.first().first().toString(), QStringLiteral("已取消，原图未修改"));
+}
+
+} // namespace

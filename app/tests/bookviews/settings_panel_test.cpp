@@ -1,0 +1,241 @@
+// The Book settings panel over a real book view model: the OCR fallback, the
+// scan button through its states, the timed countdown and the mirroring.
+
+#include "support/qt_test_env.h"
+
+#include "book_view_fixture.h"
+#include "services/BookScanService.h"
+#include "viewmodels/modules/BookViewModel.h"
+#include "viewmodels/shared/SharedCameraViewModel.h"
+#include "views/modules/book/BookSettingsPanel.h"
+#include "views/shared/CheckableComboBox.h"
+
+#include <QAbstractItemView>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QEvent>
+#include <QListView>
+#include <QPushButton>
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+int value(const QComboBox* combo)
+{
+    return combo->currentData(Qt::UserRole).toInt();
+}
+
+void choose(QComboBox* combo, int v)
+{
+    const int index = combo->findData(v, Qt::UserRole);
+    ASSERT_GE(index, 0) << v;
+    combo->setCurrentIndex(index);
+}
+
+QString variant(const QPushButton* button)
+{
+    return button->property("action-variant").toString();
+}
+
+void tick(BookSettingsPanel& panel)
+{
+    QMetaObject::invokeMethod(&panel, "onTimerTimeout", Qt::DirectConnection);
+}
+
+struct BookPanel : ::testing::Test {
+    BookViewModel vm;
+    BookSettingsPanel panel;
+    void SetUp() override
+    {
+        vm.setSharedCameraViewModel(SharedCameraViewModel::instance());
+        panel.resize(260, 900);
+    }
+};
+
+TEST_F(BookPanel, MissingOcrTurnsAWordFormatIntoJpg)
+{
+    vm.setOutputFormat(BookFormatWord);
+    panel.bindViewModel(&vm);
+    EXPECT_EQ(value(panel.outputFormatBox()), 7);
+    EXPECT_TRUE(panel.ocrLanguageBox()->isVisibleTo(&panel)) << "shown until OCR is known to be missing";
+
+    ASSERT_FALSE(vm.ocrAvailable());
+    emit vm.ocrAvailableChanged();
+    EXPECT_EQ(value(panel.outputFormatBox()), 2);
+    EXPECT_EQ(vm.outputFormat(), BookFormatJpg);
+    EXPECT_FALSE(panel.ocrLanguageBox()->isVisibleTo(&panel));
+    auto* list = qobject_cast<QListView*>(panel.outputFormatBox()->view());
+    ASSERT_TRUE(list);
+    for (int format = 0; format <= 7; ++format)
+        EXPECT_EQ(list->isRowHidden(panel.outputFormatBox()->findData(format)), format >= 5) << format;
+}
+
+TEST_F(BookPanel, OcrFormatAsksForLanguagesOnlyWithoutAChoice)
+{
+    panel.bindViewModel(&vm);
+    vm.setOcrLanguage(QString());
+    panel.updateUIFromViewModel();
+    choose(panel.outputFormatBox(), 5);
+    EXPECT_EQ(vm.outputFormat(), BookFormatText);
+    EXPECT_TRUE(panel.ocrLanguageBox()->isVisibleTo(&panel));
+    choose(panel.outputFormatBox(), 1);
+    EXPECT_FALSE(panel.ocrLanguageBox()->isVisibleTo(&panel));
+}
+
+TEST_F(BookPanel, ManualScanButtonStates)
+{
+    panel.bindViewModel(&vm);
+    QPushButton* scan = panel.scanActionButton();
+    EXPECT_EQ(scan->text(), QStringLiteral("扫描"));
+    EXPECT_EQ(variant(scan), QStringLiteral("primary"));
+    EXPECT_TRUE(scan->isEnabled());
+
+    // Busy with work that cannot be cancelled (an export): disabled, "处理中…".
+    vm.setBusy(true);
+    EXPECT_EQ(scan->text(), QStringLiteral("处理中…"));
+    EXPECT_FALSE(scan->isEnabled());
+    EXPECT_FALSE(panel.findChild<QWidget*>(QStringLiteral("scanOptions"))->isEnabled());
+    EXPECT_FALSE(panel.adjustActionButton()->isEnabled());
+    vm.setBusy(false);
+    EXPECT_EQ(scan->text(), QStringLiteral("扫描"));
+    EXPECT_TRUE(scan->isEnabled());
+    EXPECT_TRUE(panel.adjustActionButton()->isEnabled());
+}
+
+// A capture whose task has not run yet: the button stops it.
+struct BookPanelCapture : ::testing::Test {
+    BookScanService service;
+    std::function<void()> pending;
+    BookViewModel vm;
+    BookSettingsPanel panel;
+};
+
+TEST_F(BookPanelCapture, ManualCaptureInFlightIsStoppedByTheButton)
+{
+    vm.setBookScanService(&service);
+    vm.setTaskRunner([this](std::function<void()> task) { pending = std::move(task); });
+    panel.bindViewModel(&vm);
+    QPushButton* scan = panel.scanActionButton();
+    vm.performScan(bookviews::uprightSpread().photo, nullptr, nullptr, nullptr, QString(), -1, nullptr);
+    ASSERT_TRUE(pending) << "the capture task was started";
+    ASSERT_TRUE(vm.canCancelCurrentScan());
+    EXPECT_EQ(scan->text(), QStringLiteral("停止"));
+    EXPECT_EQ(variant(scan), QStringLiteral("warning"));
+    EXPECT_TRUE(scan->isEnabled());
+    EXPECT_FALSE(panel.findChild<QWidget*>(QStringLiteral("scanOptions"))->isEnabled());
+
+    QSignalSpy cancelled(&vm, &BookViewModel::scanCancellationChanged);
+    scan->click();
+    EXPECT_EQ(cancelled.count(), 1);
+    EXPECT_FALSE(vm.canCancelCurrentScan());
+    EXPECT_EQ(scan->text(), QStringLiteral("处理中…")) << "nothing more to stop until the task ends";
+    EXPECT_FALSE(scan->isEnabled());
+    scan->click();
+    EXPECT_EQ(cancelled.count(), 1);
+}
+
+TEST_F(BookPanel, AutomaticModeStartsAndStops)
+{
+    panel.bindViewModel(&vm);
+    QPushButton* scan = panel.scanActionButton();
+    choose(panel.photoModeBox(), 1);
+    EXPECT_EQ(vm.photoMode(), BookPhotoAutomatic);
+    EXPECT_TRUE(panel.intervalBox()->isVisibleTo(&panel));
+    EXPECT_EQ(scan->text(), QStringLiteral("开始"));
+    EXPECT_EQ(variant(scan), QStringLiteral("success"));
+
+    scan->click();
+    EXPECT_TRUE(scan->isChecked());
+    EXPECT_TRUE(vm.isAutoScanRunning());
+    EXPECT_EQ(scan->text(), QStringLiteral("停止"));
+    EXPECT_EQ(variant(scan), QStringLiteral("warning"));
+    EXPECT_FALSE(panel.photoModeBox()->isEnabled());
+    EXPECT_FALSE(panel.intervalBox()->isEnabled());
+
+    // The view model stops on its own (the module was left).
+    vm.stopAutoScan();
+    EXPECT_FALSE(scan->isChecked());
+    EXPECT_EQ(scan->text(), QStringLiteral("开始"));
+    EXPECT_TRUE(panel.photoModeBox()->isEnabled());
+    EXPECT_TRUE(panel.intervalBox()->isEnabled());
+}
+
+TEST_F(BookPanel, TimedCountdownWaitsForABusyCapture)
+{
+    panel.bindViewModel(&vm);
+    QSignalSpy ticks(&vm, &BookViewModel::countdownTick);
+    choose(panel.photoModeBox(), 2);
+    choose(panel.intervalBox(), 3);
+    panel.scanActionButton()->click();
+    EXPECT_EQ(panel.scanActionButton()->text(), QStringLiteral("停止"));
+    tick(panel);
+    vm.setBusy(true);
+    tick(panel); // not counted while a capture runs
+    EXPECT_EQ(panel.timedTicks(), 1);
+    vm.setBusy(false);
+    tick(panel);
+    tick(panel);
+    QList<int> seen;
+    for (const QList<QVariant>& args : ticks)
+        seen << args.at(0).toInt();
+    EXPECT_EQ(seen, (QList<int>{3, 2, 1, 0, 3})) << "the period restarts while the button stays checked";
+    panel.scanActionButton()->click();
+    EXPECT_EQ(ticks.last().at(0).toInt(), 0);
+    EXPECT_TRUE(panel.photoModeBox()->isEnabled());
+}
+
+TEST_F(BookPanel, EffectDecidesTheBlackAndWhiteOptions)
+{
+    panel.bindViewModel(&vm);
+    choose(panel.outputEffectBox(), 1);
+    EXPECT_EQ(vm.outputEffect(), BookEffectGrey);
+    EXPECT_FALSE(panel.binaryQualityBox()->isVisibleTo(&panel));
+    EXPECT_FALSE(panel.preservePictureToneBox()->isVisibleTo(&panel));
+    choose(panel.outputEffectBox(), 3);
+    EXPECT_TRUE(panel.binaryQualityBox()->isVisibleTo(&panel));
+    EXPECT_TRUE(panel.preservePictureToneBox()->isVisibleTo(&panel));
+    EXPECT_EQ(panel.outputEffectBox()->toolTip(), QStringLiteral("正文和背景按黑白处理，检测到的红色、蓝色印章保留原色。"));
+    choose(panel.binaryQualityBox(), 1);
+    EXPECT_EQ(vm.binaryQuality(), BookBinaryStandard);
+    EXPECT_EQ(panel.binaryQualityBox()->toolTip(), QStringLiteral("图片尺寸较小，便于查看和分享。"));
+}
+
+TEST_F(BookPanel, MirroringNeverWritesBack)
+{
+    panel.bindViewModel(&vm);
+    QSignalSpy side(&vm, &BookViewModel::singlePageSelectionChanged);
+    vm.setPageMode(BookPageSingle);
+    vm.setSinglePageSide(1);
+    EXPECT_EQ(value(panel.singlePageSideBox()), 1);
+    EXPECT_TRUE(panel.singlePageArea()->isVisibleTo(&panel));
+    vm.setPageMode(BookPageTwoLeft);
+    EXPECT_EQ(value(panel.pageModeBox()), 1);
+    EXPECT_FALSE(panel.singlePageArea()->isVisibleTo(&panel));
+    EXPECT_EQ(vm.selectedPageSide(), 1);
+
+    vm.setScanMode(BookScanMulti);
+    EXPECT_TRUE(panel.exportActionButton()->isVisibleTo(&panel));
+    EXPECT_FALSE(panel.exportActionButton()->isEnabled()) << "nothing in the cache";
+}
+
+TEST_F(BookPanel, LanguageChangeKeepsEveryValue)
+{
+    panel.bindViewModel(&vm);
+    vm.setPageMode(BookPageTwoRight);
+    vm.setOutputEffect(BookEffectBlackWhiteStamps);
+    vm.setOutputFormat(BookFormatPdf);
+    vm.setNamingMethod(BookNamingDateTime);
+    vm.setScanMode(BookScanMulti);
+    QEvent change(QEvent::LanguageChange);
+    QCoreApplication::sendEvent(&panel, &change);
+    EXPECT_EQ(value(panel.pageModeBox()), 2);
+    EXPECT_EQ(value(panel.outputEffectBox()), 3);
+    EXPECT_EQ(value(panel.outputFormatBox()), 4);
+    EXPECT_EQ(value(panel.scanModeBox()), 1);
+    EXPECT_EQ(vm.outputFormat(), BookFormatPdf);
+    EXPECT_EQ(panel.outputEffectBox()->toolTip(), QStringLiteral("正文和背景按黑白处理，检测到的红色、蓝色印章保留原色。"));
+}
+
+} // namespace
