@@ -581,6 +581,9 @@ void MainWindow::connectSignals()
                     &MainWindow::refreshDeviceStatusLabel, Qt::QueuedConnection);
 
     connectModuleSignals();
-    // The device list may already be known; later changes arrive by signal.
+    // Ask the library once for what is plugged in now; later changes arrive
+    // by signal.
+    if (m_moduleManager && m_moduleManager->sharedCameraViewModel())
+        m_moduleManager->sharedCameraViewModel()->refreshDevices();
     refreshDeviceList();
 }
