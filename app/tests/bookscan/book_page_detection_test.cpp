@@ -344,11 +344,32 @@ TEST(BookPageDetection, DetectionHoldsTheServiceLockButNotTheCancelFlag)
     s.service.resetProcessingCancellation();
 }
 
+struct SealModelGuard {
+    QByteArray saved = qgetenv("VARNEL_BOOKSCAN_SEAL_MODEL");
+    explicit SealModelGuard(const char* name) { qputenv("VARNEL_BOOKSCAN_SEAL_MODEL", TEST_MODEL_DIR "/" + QByteArray(name)); }
+    ~SealModelGuard() { qputenv("VARNEL_BOOKSCAN_SEAL_MODEL", saved); }
+};
+
 TEST(BookPageDetection, PictureRegionsAreDetectedOnceAndKnownListsAreKept)
 {
     ModelDirGuard guard;
     BookScanService service;
     const QImage photo = toQImage(drawnSpread().image);
+    const QList<QPolygonF> stale = {QPolygonF({QPointF(1, 1), QPointF(2, 1), QPointF(2, 2)})};
+    {
+        // Without the model: a warning, and the geometry stays unknown so a
+        // later call tries again.
+        SealModelGuard model("missing.onnx");
+        Geometry g;
+        g.pictureRegions = stale;
+        testsupport::MessageCapture log;
+        service.detectPictureRegions(photo, g);
+        service.detectPictureRegions(photo, g);
+        EXPECT_FALSE(g.pictureRegionsKnown);
+        EXPECT_EQ(g.pictureRegions, stale);
+        EXPECT_EQ(log.texts().filter(QStringLiteral("Book picture detection failed:")).size(), 2);
+    }
+    SealModelGuard model("picture_whole.onnx");
     Geometry known;
     known.pictureRegionsKnown = true;
     service.detectPictureRegions(photo, known);
@@ -359,24 +380,49 @@ TEST(BookPageDetection, PictureRegionsAreDetectedOnceAndKnownListsAreKept)
     service.detectPictureRegions(QImage(), untouched);
     EXPECT_FALSE(untouched.pictureRegionsKnown);
 
-    // A photo with a large photograph printed on the left page.
-    cv::Mat image = drawnSpread().image.clone();
-    const book_spread::Quad& left = drawnSpread().truth.corners[0];
-    const cv::Rect picture(int(left[0].x) + 80, int(left[0].y) + 120, 260, 200);
-    cv::Mat patch = image(picture);
-    cv::randu(patch, cv::Scalar(20, 40, 60), cv::Scalar(200, 220, 160));
-    cv::GaussianBlur(patch, patch, cv::Size(9, 9), 3);
     Geometry g;
-    g.pictureRegions = {QPolygonF({QPointF(1, 1), QPointF(2, 1), QPointF(2, 2)})};
-    testsupport::MessageCapture log;
-    service.detectPictureRegions(toQImage(image), g);
-    if (g.pictureRegionsKnown) {
-        EXPECT_EQ(g.automaticPictureRegions, g.pictureRegions);
-        for (const QPolygonF& region : g.pictureRegions)
-            EXPECT_GT(region.boundingRect().width(), 2) << "the stale list was cleared";
-    } else {
-        EXPECT_TRUE(logged(log, "Book picture detection failed:"));
-        EXPECT_EQ(g.pictureRegions.size(), 1) << "a failure leaves the geometry unchanged";
+    g.pictureRegions = stale;
+    service.detectPictureRegions(photo, g);
+    ASSERT_TRUE(g.pictureRegionsKnown);
+    ASSERT_FALSE(g.pictureRegions.isEmpty());
+    EXPECT_EQ(g.automaticPictureRegions, g.pictureRegions);
+    QRectF covered;
+    for (const QPolygonF& region : g.pictureRegions)
+        covered = covered.united(region.boundingRect());
+    EXPECT_GT(covered.width(), photo.width() / 2) << "the stale list was replaced";
+}
+
+TEST(BookPageDetection, PictureCheckOfADetectionRecordsWhatItFound)
+{
+    ModelDirGuard guard;
+    const QImage photo = toQImage(drawnSpread().image);
+    struct Case {
+        const char* model;
+        bool preview;
+        bool known;
+        bool regions;
+        bool warning;
+    } cases[] = {
+        {"picture_whole.onnx", false, true, true, false},
+        {"nothing.onnx", false, true, false, false},
+        {"missing.onnx", false, false, false, true},
+        {"missing.onnx", true, false, false, false},
+    };
+    for (const Case& c : cases) {
+        SealModelGuard model(c.model);
+        ScriptedService s;
+        s.engine->answers = {detection(true, 2, "classical", "two pages")};
+        testsupport::MessageCapture log;
+        const Geometry g = s.service.detectPages(photo, BookScanService::TwoPageSpread, c.preview);
+        const std::string label = std::string(c.model) + (c.preview ? " preview" : "");
+        if (c.preview) {
+            EXPECT_FALSE(logged(log, "Book picture boundary check:")) << label;
+            continue;
+        }
+        EXPECT_EQ(g.pictureRegionsKnown, c.known) << label;
+        EXPECT_EQ(!g.pictureRegions.isEmpty(), c.regions) << label;
+        EXPECT_EQ(g.automaticPictureRegions, g.pictureRegions) << label;
+        EXPECT_EQ(logged(log, "Book picture boundary check:"), c.warning) << label;
     }
 }
 
