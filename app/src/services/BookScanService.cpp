@@ -7,6 +7,8 @@
 #include "folica/folica_effects.h"
 #include "varnel/bookscan/book_pipeline.h"
 #include "varnel/bookscan/book_records.h"
+#include "varnel/bookscan/bookscan_spread.h"
+#include "varnel/bookscan/single_page_selection.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -92,10 +94,17 @@ public:
     bs::ProcessResult process(const bs::PipelineConfig& config, int slot, const QImage& photo, bs::Layout layout,
                               const bs::DetectionResult* geometry) override
     {
-        auto& p = m_slots.at(size_t(slot));
-        if (!p)
-            p = std::make_unique<bs::BookPipeline>(config);
-        return p->process(toBgr(photo), layout, geometry);
+        return at(config, slot).process(toBgr(photo), layout, geometry);
+    }
+    bs::DetectionResult detect(const bs::PipelineConfig& config, int slot, const cv::Mat& bgr,
+                               bs::Layout layout) override
+    {
+        return at(config, slot).detect(bgr, layout);
+    }
+    bool preflightAutomaticGutter(const bs::PipelineConfig& config, int slot, const cv::Mat& bgr,
+                                  bs::DetectionResult& detection, std::string& reason) override
+    {
+        return at(config, slot).preflightAutomaticGutter(bgr, detection, reason);
     }
     void reset() override
     {
@@ -104,6 +113,14 @@ public:
     }
 
 private:
+    bs::BookPipeline& at(const bs::PipelineConfig& config, int slot)
+    {
+        auto& p = m_slots.at(size_t(slot));
+        if (!p)
+            p = std::make_unique<bs::BookPipeline>(config);
+        return *p;
+    }
+
     std::array<std::unique_ptr<bs::BookPipeline>, 7> m_slots;
 };
 
@@ -257,6 +274,16 @@ struct BookScanService::NativeState {
         built[size_t(slot)] = true;
         return engine->process(config, slot, photo, layout, geometry);
     }
+
+    // The detection pipeline of a layout: the single-page one for a single
+    // page, else the plain (not confirmed, unlimited, not automatic) one.
+    int detectionPipeline(bool preview, bool single, bs::PipelineConfig& config)
+    {
+        const int slot = single ? singlePagePipeline(preview, config) : pipeline(preview, false, 0, false, config);
+        built[size_t(slot)] = true;
+        return slot;
+    }
+
 };
 
 BookScanService::BookScanService(QObject* parent) : BookScanService(std::make_unique<PipelineEngine>(), parent) { }
@@ -973,4 +1000,211 @@ bool BookScanService::isPageBlank(const QImage& image)
         }
     }
     return samples == 0 || double(dark) / double(samples) < 0.02;
+}
+
+// ---- page detection and saved geometry --------------------------------------
+
+namespace {
+
+using PictureRegions = std::vector<std::vector<cv::Point2f>>;
+
+void appendRegions(QList<QPolygonF>& target, const PictureRegions& regions)
+{
+    for (const auto& region : regions)
+        target.append(toPolygon(region));
+}
+
+} // namespace
+
+BookScanService::PageSplitResult BookScanService::detectPages(const QImage& photo, PageLayout layout, bool preview)
+{
+    if (photo.isNull())
+        return {};
+    std::lock_guard<std::mutex> lock(m_state->mutex);
+    try {
+        const bool single = layout == SinglePage;
+        const bs::Layout engineLayout = layout == Automatic ? bs::Layout::Automatic
+            : layout == TwoPageSpread                       ? bs::Layout::Spread
+                                                            : bs::Layout::SinglePage;
+        bs::PipelineConfig config;
+        const int slot = m_state->detectionPipeline(preview, single, config);
+        const cv::Mat bgr = toBgr(photo);
+        bs::DetectionResult detection = m_state->engine->detect(config, slot, bgr, engineLayout);
+        if (layout == Automatic && !detection.ok && detection.method == kPartitionMethod) {
+            // A failed experimental partition often still holds one dominant
+            // page; the single-page pipeline can find it.
+            bs::PipelineConfig dominantConfig;
+            const int dominantSlot = m_state->detectionPipeline(preview, true, dominantConfig);
+            bs::DetectionResult retry
+                = m_state->engine->detect(dominantConfig, dominantSlot, bgr, bs::Layout::DominantPage);
+            if (retry.ok)
+                detection = std::move(retry);
+        }
+
+        const std::string model = utf8(bookscan_detail::stampModelPath());
+        PictureRegions regions;
+        char message[512] = {};
+        const int checked = zv_bookscan_refine_picture_geometry(&bgr, model.c_str(), preview ? 1 : 0, &detection,
+                                                                &regions, message, sizeof message);
+        if (checked < 0 && !preview)
+            qCWarning(lcBookScan).noquote() << "Book picture boundary check:" << QString::fromUtf8(message);
+
+        if (!preview && detection.ok && detection.pages.size() == 2 && !detection.pages[0].analysisInnerEdge.empty()
+            && !detection.pages[1].analysisInnerEdge.empty()) {
+            QElapsedTimer clock;
+            clock.start();
+            std::string reason;
+            if (!m_state->engine->preflightAutomaticGutter(config, slot, bgr, detection, reason)) {
+                detection.ok = false;
+                detection.needsReview = true;
+                detection.boundaryRisk = true;
+                detection.message += " " + reason;
+            }
+            qCInfo(lcBookScan).noquote() << "Book frozen-frame automatic gutter preflight: elapsedMs="
+                                                + QString::number(clock.elapsed()) + " valid=" + flag(detection.ok)
+                                                + " reason=\"" + text(reason) + "\"";
+        }
+
+        PageSplitResult geometry = toQtGeometry(detection);
+        if (checked > 0) {
+            // Known with an empty list means the photo has no pictures.
+            geometry.pictureRegionsKnown = true;
+            appendRegions(geometry.pictureRegions, regions);
+            geometry.automaticPictureRegions = geometry.pictureRegions;
+        }
+        return geometry;
+    } catch (const std::exception& e) {
+        PageSplitResult failed;
+        failed.sourceSize = photo.size();
+        failed.message = QString::fromUtf8(e.what());
+        return failed;
+    }
+}
+
+BookScanService::PageSplitResult BookScanService::prepareGeometry(const QImage& photo, const PageSplitResult& saved,
+                                                                  bool refinePictures) const
+{
+    if (photo.isNull() || photo.size() != saved.sourceSize)
+        return saved;
+    try {
+        bs::DetectionResult detection = fromQtGeometry(saved);
+        const cv::Mat bgr = toBgr(photo);
+        if (refinePictures && !saved.pictureRegionsManual && !saved.pictureRegions.isEmpty()) {
+            PictureRegions regions;
+            for (const QPolygonF& region : saved.pictureRegions)
+                regions.push_back(toFloatPoints(region));
+            char message[512] = {};
+            if (zv_bookscan_refine_picture_geometry(&bgr, nullptr, 0, &detection, &regions, message, sizeof message) < 0)
+                qCWarning(lcBookScan).noquote() << "Saved book picture boundary check:" << QString::fromUtf8(message);
+        }
+        std::string reason;
+        if (bs::BookPipeline::preparePageGeometry(bgr, detection, reason)) {
+            PageSplitResult fitted = toQtGeometry(detection);
+            fitted.automaticPictureRegions = saved.automaticPictureRegions;
+            fitted.pictureRegions = saved.pictureRegions;
+            fitted.pictureRegionsKnown = saved.pictureRegionsKnown;
+            fitted.pictureRegionsManual = saved.pictureRegionsManual;
+            return fitted;
+        }
+        qCWarning(lcBookScan) << "Saved book geometry fit:" << text(reason);
+    } catch (const std::exception& e) {
+        qCWarning(lcBookScan).noquote() << "Saved book geometry fit:" << QString::fromUtf8(e.what());
+    }
+    PageSplitResult kept = saved;
+    kept.needsReview = true;
+    kept.boundaryRisk = true;
+    return kept;
+}
+
+void BookScanService::detectPictureRegions(const QImage& photo, PageSplitResult& geometry)
+{
+    if (photo.isNull() || geometry.pictureRegionsKnown)
+        return;
+    std::lock_guard<std::mutex> lock(m_state->mutex);
+    ProcessingScope scope(this, 120000);
+    const cv::Mat bgr = toBgr(photo);
+    const std::string model = utf8(bookscan_detail::stampModelPath());
+    PictureRegions regions;
+    char message[512] = {};
+    if (zv_bookscan_detect_pictures(&bgr, model.c_str(), &regions, message, sizeof message) != 1) {
+        // Left unknown, so a later call tries again.
+        qCWarning(lcBookScan).noquote() << "Book picture detection failed:" << QString::fromUtf8(message);
+        return;
+    }
+    geometry.pictureRegions.clear();
+    geometry.pictureRegionsKnown = true;
+    appendRegions(geometry.pictureRegions, regions);
+    geometry.automaticPictureRegions = geometry.pictureRegions;
+}
+
+BookScanService::SinglePageChoice BookScanService::selectSinglePage(const PageSplitResult& geometry,
+                                                                    int requestedSide)
+{
+    bs::SinglePageSelectionInput input;
+    input.valid = geometry.valid;
+    input.imageSize = cv::Size(geometry.sourceSize.width(), geometry.sourceSize.height());
+    input.pageCount = geometry.pageCount == 2 ? 2 : 1;
+    input.method = utf8(geometry.method);
+    for (int i = 0; i < input.pageCount; ++i) {
+        const QPolygonF& polygon = geometry.quads[i].size() >= 3 ? geometry.quads[i] : geometry.outlines[i];
+        for (const QPointF& p : polygon)
+            input.outlines[size_t(i)].emplace_back(p.x(), p.y());
+    }
+    bs::SinglePageSelectionOutput output; // page -1, side -1, "invalid-geometry", scores 0
+    zv_bookscan_select_single_page(&input, requestedSide, &output);
+    SinglePageChoice choice;
+    choice.page = output.page;
+    choice.side = output.side;
+    choice.reason = QString::fromLatin1(output.reason ? output.reason : "");
+    choice.leftScore = output.leftScore;
+    choice.rightScore = output.rightScore;
+    return choice;
+}
+
+QImage BookScanService::extractLeftPage(const QImage& photo, const PageSplitResult& geometry) const
+{
+    return extractQuad(photo, geometry, 0);
+}
+
+QImage BookScanService::extractRightPage(const QImage& photo, const PageSplitResult& geometry) const
+{
+    return extractQuad(photo, geometry, 1);
+}
+
+QImage BookScanService::extractMainPage(const QImage& photo, const PageSplitResult& geometry) const
+{
+    return extractQuad(photo, geometry, 0);
+}
+
+QImage BookScanService::extractQuad(const QImage& photo, const PageSplitResult& geometry, int page)
+{
+    if (photo.isNull() || !geometry.valid || photo.size() != geometry.sourceSize
+        || (geometry.experimentalPartition && geometry.needsReview))
+        return {};
+    try {
+        const bs::DetectionResult detection = fromQtGeometry(geometry);
+        std::string message;
+        if (!bs::BookPipeline::validateGeometry(detection, cv::Size(photo.width(), photo.height()), message)
+            || page < 0 || size_t(page) >= detection.pages.size())
+            return {};
+        const bs::PageGeometry& quad = detection.pages[size_t(page)];
+        double w = quad.outputSize.width, h = quad.outputSize.height;
+        constexpr double kMaximumPixels = 12000000.0;
+        if (w * h > kMaximumPixels) {
+            const double scale = std::sqrt(kMaximumPixels / (w * h));
+            w = std::max(2.0, std::trunc(w * scale));
+            h = std::max(2.0, std::trunc(h * scale));
+        }
+        if (w < 1 || h < 1)
+            return {};
+        const cv::Point2f target[4] = {{0.f, 0.f}, {float(w - 1), 0.f}, {float(w - 1), float(h - 1)}, {0.f, float(h - 1)}};
+        const cv::Point2f source[4] = {quad.corners[0], quad.corners[1], quad.corners[2], quad.corners[3]};
+        cv::Mat warped;
+        cv::warpPerspective(toBgr(photo), warped, cv::getPerspectiveTransform(source, target), cv::Size(int(w), int(h)),
+                            cv::INTER_LINEAR, cv::BORDER_CONSTANT, cv::Scalar(255, 255, 255));
+        return fromBgr(warped);
+    } catch (const std::exception& e) {
+        qCWarning(lcBookScan).noquote() << "Book page extraction:" << QString::fromUtf8(e.what());
+        return {};
+    }
 }

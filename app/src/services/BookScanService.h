@@ -19,6 +19,9 @@
 
 struct folica_image;
 struct BookNativeRequest;
+namespace cv {
+class Mat;
+}
 class BookNativeSpread;
 
 namespace varnel::bookscan {
@@ -37,6 +40,17 @@ public:
     virtual varnel::bookscan::ProcessResult process(const varnel::bookscan::PipelineConfig& config, int slot,
                                                     const QImage& photo, varnel::bookscan::Layout layout,
                                                     const varnel::bookscan::DetectionResult* geometry)
+        = 0;
+    // Page detection of the pipeline of `slot` (built from `config` on first
+    // use) on a BGR photo.
+    virtual varnel::bookscan::DetectionResult detect(const varnel::bookscan::PipelineConfig& config, int slot,
+                                                     const cv::Mat& bgr, varnel::bookscan::Layout layout)
+        = 0;
+    // The same pipeline's check of an automatic gutter on the full photo;
+    // false with `reason` set rejects the gutter.
+    virtual bool preflightAutomaticGutter(const varnel::bookscan::PipelineConfig& config, int slot,
+                                          const cv::Mat& bgr, varnel::bookscan::DetectionResult& detection,
+                                          std::string& reason)
         = 0;
     // Drops every cached pipeline (the model folder changed).
     virtual void reset() = 0;
@@ -78,6 +92,15 @@ public:
         QString partitionReason;
         QString method;
         QString message;
+    };
+
+    // Which page of a spread to keep when one page is wanted.
+    struct SinglePageChoice {
+        int page = -1; // page index, -1 none
+        int side = -1; // 0 left, 1 right, -1 none
+        QString reason = QStringLiteral("invalid-geometry");
+        double leftScore = 0.0;
+        double rightScore = 0.0;
     };
 
     struct PageCorrectionInfo {
@@ -169,6 +192,24 @@ public:
                                              bool preserveStamps, bool removeFingers);
     BookProcessResult previewBook(const QImage& photo, const PageSplitResult& geometry, int maximumOutputSize);
     QImage dewarpPage(const QImage& page, const DewarpConfig& config);
+
+    // Pages, spine and pictures of a photo. A preview detection uses the
+    // smaller preview pipelines, checks pictures only when the outlines look
+    // suspicious and skips the full-photo gutter check.
+    PageSplitResult detectPages(const QImage& photo, PageLayout layout, bool preview);
+    PageSplitResult splitPages(const QImage& photo, PageLayout layout) { return detectPages(photo, layout, false); }
+    // A geometry saved with an earlier run of `photo`, fitted to it again.
+    // Takes no lock: it uses only static engine functions.
+    PageSplitResult prepareGeometry(const QImage& photo, const PageSplitResult& saved, bool refinePictures) const;
+    // Fills the picture members of a geometry that does not know them yet.
+    void detectPictureRegions(const QImage& photo, PageSplitResult& geometry);
+    // The engine's page choice for `requestedSide` (-1 automatic, 0 left, 1 right).
+    static SinglePageChoice selectSinglePage(const PageSplitResult& geometry, int requestedSide);
+    // One page cut out by a perspective warp of its corner quad; null when
+    // the geometry does not fit the photo or lacks the page.
+    QImage extractLeftPage(const QImage& photo, const PageSplitResult& geometry) const;
+    QImage extractRightPage(const QImage& photo, const PageSplitResult& geometry) const;
+    QImage extractMainPage(const QImage& photo, const PageSplitResult& geometry) const;
     static bool isPageBlank(const QImage& image);
 
     // Progress text for an engine stage name.
@@ -194,6 +235,7 @@ private:
                                             const PageSplitResult* geometry, bool removeFingers,
                                             bool* modelsMissing);
     static void stageCallback(const char* name, void* user);
+    static QImage extractQuad(const QImage& photo, const PageSplitResult& geometry, int page);
 
     NativeState* m_state;
 };

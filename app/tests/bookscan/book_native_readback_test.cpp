@@ -162,6 +162,12 @@ public:
         ++pipelineRuns;
         return {};
     }
+    bs::DetectionResult detect(const bs::PipelineConfig&, int, const cv::Mat&, bs::Layout) override { return {}; }
+    bool preflightAutomaticGutter(const bs::PipelineConfig&, int, const cv::Mat&, bs::DetectionResult&,
+                                  std::string&) override
+    {
+        return true;
+    }
     void reset() override { }
     int processNative(const folica_image* image, const BookNativeRequest& request,
                       std::unique_ptr<BookNativeSpread>& out, std::string& error) override

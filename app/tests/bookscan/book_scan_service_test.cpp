@@ -42,6 +42,12 @@ public:
         calls->push_back({slot, layout, geometry != nullptr, config});
         return next < answers.size() ? answers[next++] : bs::ProcessResult{};
     }
+    bs::DetectionResult detect(const bs::PipelineConfig&, int, const cv::Mat&, bs::Layout) override { return {}; }
+    bool preflightAutomaticGutter(const bs::PipelineConfig&, int, const cv::Mat&, bs::DetectionResult&,
+                                  std::string&) override
+    {
+        return true;
+    }
     void reset() override { }
 };
 

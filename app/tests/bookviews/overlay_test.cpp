@@ -68,7 +68,10 @@ TEST_F(OverlayTest, SinglePageModeKeepsOnlyTheChosenPage)
 {
     vm.setPageMode(BookPageSingle);
     vm.setSinglePageSide(1);
+    // As the preview publishes a detection: the choice first, then the geometry.
+    vm.updateSinglePageSelection(spread.geometry);
     emit vm.pageGeometryChanged(spread.geometry);
+    EXPECT_EQ(vm.singlePageChoice().page, 1);
     ASSERT_EQ(overlay.contourPainter().contours().size(), 1);
     const QRectF kept = overlay.contourPainter().contours().first().boundingRect();
     EXPECT_GT(kept.left(), spread.geometry.quads[0].boundingRect().center().x()) << "the right page";

@@ -516,12 +516,11 @@ void BookViewModel::updateSinglePageSelection(const Geometry& geometry)
 {
     m_selectionGeometry = geometry;
     const int side = m_params.selectedPageSide >= 0 ? m_params.selectedPageSide : m_keptPageSide;
-    BookSinglePageChoice choice;
-    if (m_params.pageMode == BookPageSingle) {
-        choice = BookSinglePageSelection::select(geometry, side);
-    } else {
+    BookScanService::SinglePageChoice choice;
+    if (m_params.pageMode == BookPageSingle)
+        choice = BookScanService::selectSinglePage(geometry, side);
+    else
         choice.reason.clear();
-    }
     const bool changed = choice.page != m_singlePageChoice.page || choice.side != m_singlePageChoice.side;
     m_singlePageChoice = choice;
     if (changed)

@@ -107,6 +107,8 @@ public:
     bool isAutoScanRunning() const { return m_autoScanRunning; }
     bool canCancelCurrentScan() const;
     QString singlePageSelectionText() const;
+    // The single-page choice for the geometry the preview shows last.
+    const BookScanService::SinglePageChoice& singlePageChoice() const { return m_singlePageChoice; }
     int keptPageSide() const { return m_keptPageSide; }
     quint64 previewGeneration() const { return m_previewGeneration; }
     bool keepOriginals() const { return m_keepOriginals; }
@@ -315,7 +317,8 @@ private:
     std::atomic<int> m_blankPages{0};
 
     int m_keptPageSide = -1;
-    BookSinglePageChoice m_singlePageChoice;
+    // Starts with no reason: nothing has been chosen yet.
+    BookScanService::SinglePageChoice m_singlePageChoice{-1, -1, QString(), 0.0, 0.0};
     BookScanService::PageSplitResult m_selectionGeometry;
     BookScanService::PageSplitResult m_previewGeometry;
 

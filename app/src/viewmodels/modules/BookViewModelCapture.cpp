@@ -572,7 +572,8 @@ QList<QImage> BookViewModel::splitAndProcess(const QImage& photo, const BookScan
         return {};
     }
     if (params.pageMode == BookPageSingle) {
-        const BookSinglePageChoice choice = BookSinglePageSelection::select(r.geometry, params.selectedPageSide);
+        const BookScanService::SinglePageChoice choice
+            = BookScanService::selectSinglePage(r.geometry, params.selectedPageSide);
         if (choice.page < 0 || choice.page >= r.pages.size()) {
             r.success = false;
             r.message = tr("未检测到所选书页，已保留原图。请将所选侧书页移入画面，或重新选择自动取主页。");

@@ -10,21 +10,10 @@
 
 #include "services/BookScanService.h"
 
-// Which page of a spread to keep when one page is wanted.
-struct BookSinglePageChoice {
-    int page = -1; // page slot, -1 none
-    int side = -1; // 0 left, 1 right, -1 none
-    QString reason = QStringLiteral("invalid-geometry");
-    double leftScore = 0.0;
-    double rightScore = 0.0;
-};
-
 class BookSinglePageSelection {
 public:
     using Geometry = BookScanService::PageSplitResult;
 
-    // The engine's choice of a page for `requestedSide` (-1 automatic).
-    static BookSinglePageChoice select(const Geometry& geometry, int requestedSide);
     // Copies the six per-page members of slot `sourceIndex` of `source` into
     // slot `targetIndex` of `target` (any index but 0 means slot 1).
     static void replacePage(Geometry& target, int targetIndex, const Geometry& source, int sourceIndex);
@@ -60,5 +49,5 @@ public:
     }
 };
 
-// Processing through `service`, page detection on pipelines of its own.
+// Detection and processing of `service`.
 std::unique_ptr<BookPageEngine> makeBookServicePageEngine(BookScanService* service);

@@ -10,127 +10,36 @@
 
 #include <algorithm>
 #include <functional>
-#include <mutex>
 #include <optional>
 #include <stdexcept>
-
-#include <opencv2/imgproc.hpp>
 
 #include "services/BookOriginalPreservation.h"
 #include "services/BookProcessingRecord.h"
 #include "services/BookReviewRecord.h"
 #include "services/BookSavedPhoto.h"
-#include "services/BookStampModel.h"
 #include "services/OutputService.h"
-#include "varnel/bookscan/book_pipeline.h"
-#include "varnel/bookscan/bookscan_spread.h"
-#include "varnel/bookscan/single_page_selection.h"
 #include "viewmodels/shared/CacheListViewModel.h"
 #include "viewmodels/shared/ImageListViewModel.h"
 #include "viewmodels/shared/SharedCameraViewModel.h"
-
-namespace bs = varnel::bookscan;
 
 namespace {
 
 using Geometry = BookScanService::PageSplitResult;
 using Result = BookScanService::BookProcessResult;
 
-cv::Mat toBgr(const QImage& image)
-{
-    const QImage rgb = image.convertToFormat(QImage::Format_RGB888);
-    const cv::Mat view(rgb.height(), rgb.width(), CV_8UC3, const_cast<uchar*>(rgb.constBits()),
-                       size_t(rgb.bytesPerLine()));
-    cv::Mat bgr;
-    cv::cvtColor(view, bgr, cv::COLOR_RGB2BGR);
-    return bgr;
-}
-
-// The book-scan service's processing, and page detection on pipelines of
-// its own: the service has no detection call, and its pipelines are
-// private to its processing runs.
+// The engine seam's real side: every call goes to the book-scan service,
+// which serialises its engine runs.
 class ServicePageEngine : public BookPageEngine {
 public:
     explicit ServicePageEngine(BookScanService* service) : m_service(service) { }
 
     Geometry detectPages(const QImage& photo, int layout, bool preview) override
     {
-        if (photo.isNull())
-            return {};
-        std::lock_guard<std::mutex> lock(m_mutex);
-        try {
-            const cv::Mat bgr = toBgr(photo);
-            const bool single = layout == BookScanService::SinglePage;
-            bs::BookPipeline& pipeline = this->pipeline(preview, single);
-            const bs::Layout engineLayout = layout == BookScanService::Automatic ? bs::Layout::Automatic
-                : layout == BookScanService::TwoPageSpread                         ? bs::Layout::Spread
-                                                                                   : bs::Layout::SinglePage;
-            bs::DetectionResult detection = pipeline.detect(bgr, engineLayout);
-            bs::BookPipeline* used = &pipeline;
-            if (layout == BookScanService::Automatic && !detection.ok
-                && detection.method == "onnx-paper-spine-partition-experimental") {
-                bs::BookPipeline& dominant = this->pipeline(preview, true);
-                bs::DetectionResult retry = dominant.detect(bgr, bs::Layout::DominantPage);
-                if (retry.ok) {
-                    detection = std::move(retry);
-                    used = &dominant;
-                }
-            }
-            const std::string model = bookscan_detail::stampModelPath().toStdString();
-            std::vector<std::vector<cv::Point2f>> regions;
-            char text[512] = {};
-            const int checked = zv_bookscan_refine_picture_geometry(&bgr, model.c_str(), preview ? 1 : 0, &detection,
-                                                                    &regions, text, sizeof text);
-            if (checked < 0 && !preview)
-                qWarning().noquote() << "Book picture boundary check:" << QString::fromUtf8(text);
-            if (!preview && detection.ok && detection.pages.size() == 2 && !detection.pages[0].analysisInnerEdge.empty()
-                && !detection.pages[1].analysisInnerEdge.empty()) {
-                QElapsedTimer clock;
-                clock.start();
-                std::string reason;
-                if (!used->preflightAutomaticGutter(bgr, detection, reason)) {
-                    detection.ok = false;
-                    detection.needsReview = true;
-                    detection.boundaryRisk = true;
-                    detection.message += " " + reason;
-                }
-                qInfo() << "Book frozen-frame automatic gutter preflight: elapsedMs=" << clock.elapsed()
-                        << "valid=" << detection.ok << "reason=" << QString::fromStdString(reason);
-            }
-            Geometry geometry = BookScanService::toQtGeometry(detection);
-            if (checked > 0) {
-                geometry.pictureRegionsKnown = true;
-                for (const auto& region : regions)
-                    geometry.pictureRegions.append(bookscan_detail::toPolygon(region));
-                geometry.automaticPictureRegions = geometry.pictureRegions;
-            }
-            return geometry;
-        } catch (const std::exception& e) {
-            Geometry failed;
-            failed.sourceSize = photo.size();
-            failed.message = QString::fromUtf8(e.what());
-            return failed;
-        }
+        return m_service->detectPages(photo, BookScanService::PageLayout(layout), preview);
     }
     void detectPictureRegions(const QImage& photo, Geometry& geometry) override
     {
-        if (photo.isNull() || geometry.pictureRegionsKnown)
-            return;
-        std::lock_guard<std::mutex> lock(m_mutex);
-        BookScanService::ProcessingScope scope(m_service, 120000);
-        const cv::Mat bgr = toBgr(photo);
-        const std::string model = bookscan_detail::stampModelPath().toStdString();
-        std::vector<std::vector<cv::Point2f>> regions;
-        char text[512] = {};
-        if (zv_bookscan_detect_pictures(&bgr, model.c_str(), &regions, text, sizeof text) != 1) {
-            qWarning().noquote() << "Book picture detection failed:" << QString::fromUtf8(text);
-            return;
-        }
-        geometry.pictureRegions.clear();
-        geometry.pictureRegionsKnown = true;
-        for (const auto& region : regions)
-            geometry.pictureRegions.append(bookscan_detail::toPolygon(region));
-        geometry.automaticPictureRegions = geometry.pictureRegions;
+        m_service->detectPictureRegions(photo, geometry);
     }
     Result processBook(const QImage& photo, int layout, const Geometry* geometry) override
     {
@@ -149,60 +58,11 @@ public:
     }
     Geometry prepareGeometry(const QImage& photo, const Geometry& saved, bool refinePictures) override
     {
-        if (photo.isNull() || photo.size() != saved.sourceSize)
-            return saved;
-        try {
-            bs::DetectionResult detection = BookScanService::fromQtGeometry(saved);
-            const cv::Mat bgr = toBgr(photo);
-            if (refinePictures && !saved.pictureRegionsManual && !saved.pictureRegions.isEmpty()) {
-                std::vector<std::vector<cv::Point2f>> regions;
-                for (const QPolygonF& region : saved.pictureRegions) {
-                    std::vector<cv::Point2f> points;
-                    for (const QPointF& p : region)
-                        points.emplace_back(float(p.x()), float(p.y()));
-                    regions.push_back(std::move(points));
-                }
-                char text[512] = {};
-                if (zv_bookscan_refine_picture_geometry(&bgr, nullptr, 0, &detection, &regions, text, sizeof text) < 0)
-                    qWarning().noquote() << "Saved book picture boundary check:" << QString::fromUtf8(text);
-            }
-            std::string reason;
-            if (bs::BookPipeline::preparePageGeometry(bgr, detection, reason)) {
-                Geometry fitted = BookScanService::toQtGeometry(detection);
-                fitted.automaticPictureRegions = saved.automaticPictureRegions;
-                fitted.pictureRegions = saved.pictureRegions;
-                fitted.pictureRegionsKnown = saved.pictureRegionsKnown;
-                fitted.pictureRegionsManual = saved.pictureRegionsManual;
-                return fitted;
-            }
-            qWarning() << "Saved book geometry fit:" << QString::fromStdString(reason);
-        } catch (const std::exception& e) {
-            qWarning().noquote() << "Saved book geometry fit:" << QString::fromUtf8(e.what());
-        }
-        Geometry kept = saved;
-        kept.needsReview = true;
-        kept.boundaryRisk = true;
-        return kept;
+        return m_service->prepareGeometry(photo, saved, refinePictures);
     }
 
 private:
-    bs::BookPipeline& pipeline(bool preview, bool single)
-    {
-        std::unique_ptr<bs::BookPipeline>& slot = m_pipelines[(preview ? 1 : 0) + (single ? 2 : 0)];
-        if (!slot) {
-            bs::PipelineConfig config;
-            config.modelDirectory = m_service->modelDirectory().toStdString();
-            config.analysisSize = preview ? 640 : 960;
-            config.glyphWarmup = true;
-            config.experimentalPartition = !single && m_service->experimentalPartitionEnabled();
-            slot = std::make_unique<bs::BookPipeline>(config);
-        }
-        return *slot;
-    }
-
     BookScanService* m_service;
-    std::mutex m_mutex;
-    std::unique_ptr<bs::BookPipeline> m_pipelines[4];
 };
 
 } // namespace
@@ -220,29 +80,6 @@ std::unique_ptr<BookPageEngine> makeBookServicePageEngine(BookScanService* servi
 }
 
 // ---- page slots -------------------------------------------------------------
-
-BookSinglePageChoice BookSinglePageSelection::select(const Geometry& geometry, int requestedSide)
-{
-    bs::SinglePageSelectionInput input;
-    input.valid = geometry.valid;
-    input.imageSize = cv::Size(geometry.sourceSize.width(), geometry.sourceSize.height());
-    input.pageCount = geometry.pageCount == 2 ? 2 : 1;
-    input.method = geometry.method.toStdString();
-    for (int i = 0; i < input.pageCount; ++i) {
-        const QPolygonF& polygon = geometry.quads[i].size() >= 3 ? geometry.quads[i] : geometry.outlines[i];
-        for (const QPointF& p : polygon)
-            input.outlines[size_t(i)].emplace_back(p.x(), p.y());
-    }
-    bs::SinglePageSelectionOutput output;
-    zv_bookscan_select_single_page(&input, requestedSide, &output);
-    BookSinglePageChoice choice;
-    choice.page = output.page;
-    choice.side = output.side;
-    choice.reason = QString::fromLatin1(output.reason ? output.reason : "");
-    choice.leftScore = output.leftScore;
-    choice.rightScore = output.rightScore;
-    return choice;
-}
 
 void BookSinglePageSelection::replacePage(Geometry& target, int targetIndex, const Geometry& source, int sourceIndex)
 {
@@ -421,7 +258,8 @@ bool BookViewModel::chooseReviewPage(const Geometry& geometry, Geometry* shown)
     *shown = geometry;
     if (m_reviewParams.pageMode != BookPageSingle || !geometry.valid)
         return true;
-    const BookSinglePageChoice choice = BookSinglePageSelection::select(geometry, m_reviewParams.selectedPageSide);
+    const BookScanService::SinglePageChoice choice
+        = BookScanService::selectSinglePage(geometry, m_reviewParams.selectedPageSide);
     if (choice.page < 0) {
         cancelGeometryReview();
         setError(tr("未检测到所选书页，请调整位置或重新选择自动取主页。"));

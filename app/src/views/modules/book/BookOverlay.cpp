@@ -76,8 +76,7 @@ void BookOverlay::updateDetectedGeometry()
             pages[slot] = pageContour(detected.boundaries[slot], detected.outlines[slot], detected.quads[slot]);
     if (model && model->pageMode() == BookPageSingle) {
         // Only the page the single-page choice keeps stays bright.
-        const int side = model->selectedPageSide() >= 0 ? model->selectedPageSide() : model->keptPageSide();
-        const int page = detected.valid ? BookSinglePageSelection::select(detected, side).page : -1;
+        const int page = detected.valid ? model->singlePageChoice().page : -1;
         if (page != 0)
             pages[0] = QPolygonF();
         if (page != 1)
