@@ -527,6 +527,9 @@ TEST_P(MainWindowShots, BookModuleDimsAroundTheSpread)
     window->onModuleButtonClicked(4);
     auto* book = dynamic_cast<BookModule*>(manager->currentModule());
     ASSERT_NE(book, nullptr);
+    // Both pages stay bright only in a two-page mode; an earlier test of this
+    // program may have left another one in the shared settings.
+    book->bookViewModel()->setPageMode(BookPageTwoLeft);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !book->overlay()->scanRegion().isEmpty(); }, 20000));
     const QImage image = shoot("book");
     // Inside the spread the page stays bright, the desk outside is dimmed.
