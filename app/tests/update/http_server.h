@@ -1,7 +1,7 @@
 #pragma once
 
 // A small HTTP/1.1 server on 127.0.0.1 for the update tests: serves a folder,
-// answers chosen paths with 404, an empty 200 or silence, and records every
+// answers chosen paths with 404, 500, an empty 200 or silence, and records every
 // request path.
 
 #include <QDir>
@@ -17,7 +17,7 @@ namespace updatetest {
 
 class HttpServer : public QObject {
 public:
-    enum class Answer { File, NotFound, Empty, Stall };
+    enum class Answer { File, NotFound, ServerError, Empty, Stall };
 
     explicit HttpServer(const QString& root)
         : m_root(root)
@@ -65,6 +65,9 @@ private:
         if (a == Answer::NotFound) {
             status = "404 Not Found";
             body = "not here";
+        } else if (a == Answer::ServerError) {
+            status = "500 Internal Server Error";
+            body = "broken";
         } else if (a == Answer::File) {
             QFile f(m_root + path);
             if (f.open(QIODevice::ReadOnly)) {

@@ -335,6 +335,73 @@ TEST(UpdateProgress, LogsEachTenPercentStepOnce)
     EXPECT_EQ(logged, (QStringList{"0", "10", "30", "100"}));
 }
 
+// A check that gets no usable answer must end apart from "nothing newer":
+// Idle is what the dialog reads as up to date.
+TEST_F(EndToEnd, FailedCheckEndsInFailedNotIdle)
+{
+    const struct {
+        const char* what;
+        std::function<void()> arrange;
+        QString error; // empty: any text from the network layer
+    } cases[] = {
+        {"server error", [this] { server->answer(manifestDir + "/manifest.json", updatetest::HttpServer::Answer::ServerError); },
+         {}},
+        {"closed port",
+         [this] {
+             UpdateConfig::Overrides closed = overrides;
+             closed.baseUrl = "http://127.0.0.1:9";
+             UpdateConfig::setForTesting(&closed);
+         },
+         {}},
+        {"not a manifest", [this] { writeBytes(www + manifestDir + "/manifest.json", "<html>maintenance</html>"); },
+         "Invalid manifest"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        publish(manifest());
+        UpdateConfig::setForTesting(&overrides);
+        server->answer(manifestDir + "/manifest.json", updatetest::HttpServer::Answer::File);
+        c.arrange();
+        UpdateService service(nullptr);
+        QSignalSpy stateSpy(&service, &UpdateService::stateChanged);
+        QSignalSpy failedSpy(&service, &UpdateService::updateFailed);
+        QSignalSpy availableSpy(&service, &UpdateService::updateAvailable);
+        service.checkForUpdates();
+        ASSERT_TRUE(failedSpy.wait(10000));
+        EXPECT_EQ(states(stateSpy), (QList<int>{Checking, Failed}));
+        ASSERT_EQ(failedSpy.size(), 1);
+        const QString error = failedSpy.at(0).at(0).toString();
+        EXPECT_FALSE(error.isEmpty());
+        if (!c.error.isEmpty()) {
+            EXPECT_EQ(error, c.error);
+        }
+        EXPECT_TRUE(availableSpy.isEmpty());
+        EXPECT_EQ(service.state(), Failed);
+
+        // The user may check again, and a good answer is offered as usual.
+        publish(manifest());
+        UpdateConfig::setForTesting(&overrides);
+        server->answer(manifestDir + "/manifest.json", updatetest::HttpServer::Answer::File);
+        stateSpy.clear();
+        service.checkForUpdates();
+        ASSERT_TRUE(availableSpy.wait(10000));
+        EXPECT_EQ(states(stateSpy), (QList<int>{Checking, UpdateAvailable}));
+        EXPECT_EQ(failedSpy.size(), 1);
+    }
+
+    // Nothing newer still ends in Idle, without a failure.
+    QJsonObject current = manifest();
+    current["latest_version"] = "4.1.0";
+    publish(current);
+    UpdateService service(nullptr);
+    QSignalSpy stateSpy(&service, &UpdateService::stateChanged);
+    QSignalSpy failedSpy(&service, &UpdateService::updateFailed);
+    service.checkForUpdates();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return service.state() != Checking; }, 10000));
+    EXPECT_EQ(states(stateSpy), (QList<int>{Checking, Idle}));
+    EXPECT_TRUE(failedSpy.isEmpty());
+}
+
 TEST(UpdateServiceStates, StartOnlyFromAnOffer)
 {
     UpdateService service(nullptr);

@@ -268,6 +268,49 @@ TEST_F(WindowWiringTest, CheckForUpdatesOffersAKnownUpdateOrChecksAnew)
     EXPECT_TRUE(QTest::qWaitFor([updates] { return updates->state() != Varnel::Checking; }, 10000));
 }
 
+// The update server cannot be reached: the open dialog must say the check
+// failed, not that the program is up to date.
+TEST_F(WindowWiringTest, FailedCheckShowsAFailureNotUpToDate)
+{
+    Varnel::UpdateService* updates = app->updateService();
+    ASSERT_NE(updates, nullptr);
+    UpdateServiceTestPeer::setState(*updates, Varnel::Idle);
+    QSignalSpy states(updates, &Varnel::UpdateService::stateChanged);
+    QSignalSpy failed(updates, &Varnel::UpdateService::updateFailed);
+    window->onCheckUpdateClicked();
+    UpdateDialog* dialog = window->updateDialog();
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_TRUE(dialog->isVisible());
+    EXPECT_EQ(statusOf(dialog), QStringLiteral("正在检查更新..."));
+
+    ASSERT_TRUE(failed.wait(10000));
+    QList<Varnel::UpdateState> seen;
+    for (const QList<QVariant>& args : states)
+        seen << args.at(0).value<Varnel::UpdateState>();
+    EXPECT_EQ(seen, (QList<Varnel::UpdateState>{Varnel::Checking, Varnel::Failed}));
+    ASSERT_EQ(failed.size(), 1);
+    const QString error = failed.at(0).at(0).toString();
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_EQ(statusOf(dialog), QStringLiteral("更新失败: %1").arg(error));
+    EXPECT_NE(statusOf(dialog), QStringLiteral("当前已是最新版本"));
+    auto* bar = dialog->findChild<QProgressBar*>();
+    ASSERT_NE(bar, nullptr);
+    EXPECT_TRUE(bar->isHidden());
+    ASSERT_NE(acceptButton(dialog), nullptr);
+    EXPECT_EQ(acceptButton(dialog)->text(), QStringLiteral("立即更新"));
+
+    // Asking again from the failure starts a new check in the same dialog.
+    states.clear();
+    window->onCheckUpdateClicked();
+    EXPECT_EQ(window->updateDialog(), dialog);
+    ASSERT_GE(states.count(), 1);
+    EXPECT_EQ(states.at(0).at(0).value<Varnel::UpdateState>(), Varnel::Checking);
+    EXPECT_EQ(statusOf(dialog), QStringLiteral("正在检查更新..."));
+    EXPECT_TRUE(failed.wait(10000));
+    EXPECT_EQ(updates->state(), Varnel::Failed);
+    dialog->hide();
+}
+
 // Counts how often a window is raised.
 class RaiseCounter : public QObject {
 public:

@@ -140,7 +140,10 @@ void UpdateService::onNoUpdate()
 void UpdateService::onCheckFailed(const QString& err)
 {
     qWarning().noquote() << "[UpdateService]" << "Check failed:" << err;
-    setState(Idle);
+    // Idle means "nothing newer exists" to the dialog; a check that never got
+    // an answer must not read as that, so it ends like a failed update.
+    setState(Failed);
+    emit updateFailed(err);
 }
 
 void UpdateService::dropPrepareProcess()
