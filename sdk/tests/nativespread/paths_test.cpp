@@ -69,12 +69,14 @@ struct PathRun {
 
 // Pixels of a BGR image whose red exceeds blue by more than `margin`: skin
 // on white paper and grey ink.
-int warmPixels(const cv::Mat& bgr, int margin = 45) {
+int warmPixels(const cv::Mat& bgr, const cv::Mat& where = cv::Mat(), int margin = 45) {
   std::vector<cv::Mat> c;
   cv::split(bgr, c);
   cv::Mat diff;
   cv::subtract(c[2], c[0], diff, cv::noArray(), CV_16S);
-  return cv::countNonZero(diff > margin);
+  cv::Mat warm = diff > margin;
+  if (!where.empty()) warm &= where;
+  return cv::countNonZero(warm);
 }
 
 // A thumb reaching over the outer edge of the left page into its margin, at
@@ -187,9 +189,15 @@ TEST(NativePaths, OnePageRunsAloneAndComesOutFlat) {
 }
 
 TEST(NativePaths, ThumbOnThePageIsRepairedBeforeFinalSampling) {
-  PathRun run({});
+  spread_fixture::PrintOptions print;
+  print.greyDesk = true;
+  PathRun run(print);
   const cv::Rect thumb = pressThumb(run.spread);
-  ASSERT_GT(warmPixels(run.spread.image(thumb)), 1500);
+  // The part of the thumb that lies on the paper.
+  cv::Mat onPaper;
+  cv::erode(run.spread.truth.labels == 1, onPaper, cv::Mat::ones(7, 7, CV_8U));
+  onPaper = onPaper(thumb);
+  ASSERT_GT(warmPixels(run.spread.image(thumb), onPaper), 600);
   run.fingers = FINGER_MODEL_DIR;
   run.intoFolder("thumb");
   const NativeSpread s = run();
@@ -202,7 +210,7 @@ TEST(NativePaths, ThumbOnThePageIsRepairedBeforeFinalSampling) {
   cv::cvtColor(diff, diff, cv::COLOR_BGR2GRAY);
   diff.setTo(0, s.fingerRepairMask);
   EXPECT_EQ(cv::countNonZero(diff), 0);
-  EXPECT_LT(warmPixels(s.fingerRepairedSource(thumb)), 100);
+  EXPECT_LT(warmPixels(s.fingerRepairedSource(thumb), onPaper), 30);
 
   const cv::FileStorage report = run.report();
   EXPECT_EQ(static_cast<std::string>(report["geometry_evidence_source"]), "immutable-original");

@@ -29,6 +29,7 @@ struct PrintOptions {
   int rows = 24;  // glyph size = text area height / rows
   int longRows = -1;  // when >= 0, the rows past this many carry four glyphs only
   bool onePage = false;  // only the left page lies on the desk
+  bool greyDesk = false;  // a grey desk mat, whose colour no skin detector confuses with a hand
 };
 
 // Rows of 国 filling `area` (the glyph the tiny recogniser reads), with
@@ -73,6 +74,7 @@ inline book_spread::Spread hanziSpread(cv::Size size, const PrintOptions& print 
   o.creaseCore = 0.005;
   o.blur = 0.7;
   o.onePage = print.onePage;
+  o.greyDesk = print.greyDesk;
   o.textPainter = [print](cv::Mat& flat, const cv::Rect& area, int side) {
     if ((side == 0 && !print.leftText) || (side == 1 && !print.rightText)) return;
     paintHanzi(flat, area, print.picture && side == 1, print);
