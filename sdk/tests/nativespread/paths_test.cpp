@@ -141,6 +141,16 @@ TEST(NativePaths, PicturePageTriesTheUvDocCandidateFromFullStrengthDown) {
     EXPECT_EQ(static_cast<std::string>(page["geometry_mode"]), "uvdoc-picture-candidate-v1");
   }
   EXPECT_EQ(static_cast<int>(page["success"]), 1);
+  // The tiny model calls every page flat, ignoring the bend: at full
+  // strength the picture moves too far from the physical page for the mixed
+  // audit; the weakest blend passes it, is rendered and measured, and does
+  // not improve the picture enough. The anchored GCS map stays.
+  EXPECT_EQ(accepted, 0);
+  EXPECT_EQ(static_cast<std::string>(attempts[0]["reason"]), "unstable mixed-page scale or displacement");
+  EXPECT_DOUBLE_EQ(static_cast<double>(attempts[0]["score"]), -1.0);
+  EXPECT_EQ(static_cast<std::string>(attempts[3]["reason"]), "no substantial illustration geometry improvement");
+  EXPECT_GE(static_cast<double>(attempts[3]["score"]), 0.0);
+  EXPECT_EQ(static_cast<std::string>(page["geometry_mode"]), "gcs-picture-boundary-v2");
   // The left page has no picture: it never asks the model.
   EXPECT_TRUE(report["pages"][0]["illustration_candidate_attempts"].empty());
 }
