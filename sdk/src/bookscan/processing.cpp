@@ -58,9 +58,9 @@ void processingStage(const char* name) {
   check(tControl);
 }
 
-std::future<void> processingAsync(std::function<void()> task) {
-  check(tControl);
-  const Control copy = withoutStage(tControl);
+namespace {
+
+std::future<void> startTask(const Control& copy, std::function<void()> task) {
   // std::async's future joins the thread when its last copy is destroyed, so
   // a task never outlives the owner that leaves through an exception.
   return std::async(std::launch::async, [copy, task = std::move(task)]() {
@@ -69,6 +69,18 @@ std::future<void> processingAsync(std::function<void()> task) {
     task();
     check(copy);
   });
+}
+
+}  // namespace
+
+std::future<void> processingAsync(std::function<void()> task) {
+  check(tControl);
+  return startTask(withoutStage(tControl), std::move(task));
+}
+
+std::future<void> processingAsyncWithStages(std::function<void()> task) {
+  check(tControl);
+  return startTask(tControl, std::move(task));
 }
 
 void processingParallelFor(int count, const std::function<void(int)>& body, int maxWorkers) {

@@ -26,6 +26,9 @@ Control currentControl();
 void processingCheckpoint();
 void processingStage(const char* name);
 std::future<void> processingAsync(std::function<void()> task);
+// As processingAsync, but the task also reports its stages to the caller's
+// callback, which must then accept calls from more than one thread.
+std::future<void> processingAsyncWithStages(std::function<void()> task);
 void processingParallelFor(int count, const std::function<void(int)>& body, int maxWorkers);
 
 // Installs `control` for the lifetime of the object and restores the

@@ -150,6 +150,33 @@ TEST_F(ProcessingTest, AsyncCarriesFlagAndDeadlineButNoStages) {
   }
 }
 
+TEST_F(ProcessingTest, AsyncWithStagesReportsFromTheTaskThread) {
+  unsigned char flag = 0;
+  Stages stages;
+  zv_bookscan_set_control(&flag, 0, record, &stages);
+  std::thread::id taskThread;
+  auto f = processingAsyncWithStages([&] {
+    taskThread = std::this_thread::get_id();
+    processingStage("page-two");
+  });
+  EXPECT_NO_THROW(f.get());
+  EXPECT_NE(taskThread, std::this_thread::get_id());
+  ASSERT_EQ(stages.names, std::vector<std::string>{"page-two"});
+  // The caller's control is untouched and the cancel flag still travels.
+  processingStage("caller");
+  EXPECT_EQ(stages.names.size(), 2u);
+  flag = 1;
+  EXPECT_THROW(processingAsyncWithStages([] {}), ProcessingStopped);
+  flag = 0;
+  auto stopped = processingAsyncWithStages([&] {
+    processingStage("before");
+    flag = 1;
+    processingStage("after");
+  });
+  EXPECT_THROW(stopped.get(), ProcessingStopped);
+  EXPECT_EQ(stages.names.back(), "before");
+}
+
 TEST_F(ProcessingTest, AsyncTaskIsJoinedWhenTheFutureGoesAway) {
   std::atomic<bool> finished{false};
   {

@@ -4,7 +4,10 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <mutex>
 #include <sstream>
+#include <thread>
 #include <string>
 #include <unistd.h>
 
@@ -28,6 +31,26 @@ struct SpreadCase {
   detail::PictureOptions options;
   NativeSpread result;
   bool wroteFiles = true;
+  // Stage names the run reported, each with the thread that reported it.
+  std::vector<std::pair<std::string, std::thread::id>> stages;
+};
+
+// A stage callback for runs whose pages report from two threads at once.
+struct StageLog {
+  std::mutex mutex;
+  std::vector<std::pair<std::string, std::thread::id>> seen;
+  unsigned char* cancelAt = nullptr;
+  std::string cancelStage;
+  static void record(const char* name, void* user) {
+    auto* log = static_cast<StageLog*>(user);
+    std::lock_guard<std::mutex> lock(log->mutex);
+    log->seen.emplace_back(name, std::this_thread::get_id());
+    if (log->cancelAt != nullptr && log->cancelStage == name) *log->cancelAt = 1;
+  }
+  bool saw(const std::string& name) {
+    std::lock_guard<std::mutex> lock(mutex);
+    return std::any_of(seen.begin(), seen.end(), [&](const auto& s) { return s.first == name; });
+  }
 };
 
 // processNative with the drawn geometry given as the manual one.
@@ -63,7 +86,15 @@ const SpreadCase& textRun() {
     const std::filesystem::path scratch = freshFolder("cwd");
     std::filesystem::create_directories(scratch);
     std::filesystem::current_path(scratch);
-    r.result = runNative(r);
+    StageLog log;
+    Control control;
+    control.stage = &StageLog::record;
+    control.user = &log;
+    {
+      ScopedControl scope(control);
+      r.result = runNative(r);
+    }
+    r.stages = log.seen;
     std::filesystem::current_path(cwd);
     r.wroteFiles = !std::filesystem::is_empty(scratch);
     std::filesystem::remove_all(scratch);
@@ -118,6 +149,23 @@ TEST(NativeDriver, BothPagesComeOutFlatWithStraightRows) {
   }
   EXPECT_EQ(s.fingerStatus, "no-candidate");
   EXPECT_FALSE(run.wroteFiles);
+}
+
+TEST(NativeDriver, PageTwoReportsItsStagesFromItsOwnThread) {
+  const SpreadCase& run = textRun();
+  const std::thread::id caller = std::this_thread::get_id();
+  for (const char* stage : {"gcs-surface", "text-geometry", "final-sampling", "book-binarization"}) {
+    int onCaller = 0;
+    int elsewhere = 0;
+    for (const auto& [name, thread] : run.stages) {
+      if (name != stage) continue;
+      ++(thread == caller ? onCaller : elsewhere);
+    }
+    EXPECT_EQ(onCaller, 1) << stage;
+    EXPECT_EQ(elsewhere, 1) << stage;
+  }
+  EXPECT_EQ(run.stages.front().first, "book-detection");
+  EXPECT_EQ(run.stages.front().second, caller);
 }
 
 TEST(NativeDriver, ProcessDirectoryHoldsTheRunAndThePagesStayEmpty) {
@@ -226,24 +274,19 @@ TEST(NativeDriver, CancelDuringPageOneStopsOnlyAfterPageTwoEnded) {
   runNative(run);  // the model sessions and thread pools exist from here on
   const int before = threadCount();
   unsigned char cancel = 0;
-  struct Stages {
-    unsigned char* cancel;
-    std::vector<std::string> seen;
-  } stages{&cancel, {}};
+  StageLog stages;
+  stages.cancelAt = &cancel;
+  stages.cancelStage = "text-geometry";
   Control control;
   control.cancelFlag = &cancel;
   control.user = &stages;
-  control.stage = [](const char* name, void* user) {
-    auto* s = static_cast<Stages*>(user);
-    s->seen.emplace_back(name);
-    if (std::string(name) == "text-geometry") *s->cancel = 1;
-  };
+  control.stage = &StageLog::record;
   {
     ScopedControl scope(control);
     EXPECT_THROW(runNative(run), ProcessingStopped);
   }
-  EXPECT_NE(std::find(stages.seen.begin(), stages.seen.end(), "text-geometry"), stages.seen.end());
-  EXPECT_EQ(std::find(stages.seen.begin(), stages.seen.end(), "final-sampling"), stages.seen.end());
+  EXPECT_TRUE(stages.saw("text-geometry"));
+  EXPECT_FALSE(stages.saw("final-sampling"));
   // Every thread the call started (page 2 and its recogniser) has ended.
   EXPECT_EQ(threadCount(), before);
 }

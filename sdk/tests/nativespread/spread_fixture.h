@@ -27,6 +27,9 @@ struct PrintOptions {
   bool rightText = true;
   bool picture = false;  // a coloured picture block in the upper half of the right page
   int rows = 24;  // glyph size = text area height / rows
+  int longRows = -1;  // when >= 0, the rows past this many carry four glyphs only
+  bool onePage = false;  // only the left page lies on the desk
+  bool greyDesk = false;  // a grey desk mat, whose colour no skin detector confuses with a hand
 };
 
 // Rows of 国 filling `area` (the glyph the tiny recogniser reads), with
@@ -37,9 +40,12 @@ inline void paintHanzi(cv::Mat& flat, const cv::Rect& area, bool picture, const 
   const int pitch = pixels * 17 / 10;
   cv::Mat ink(area.size(), CV_8U, cv::Scalar(255));
   const cv::Rect block(area.width / 8, area.height / 8, area.width * 3 / 4, area.height * 3 / 10);
-  for (int baseline = pixels; baseline < area.height - 2; baseline += pitch) {
+  int row = 0;
+  for (int baseline = pixels; baseline < area.height - 2; baseline += pitch, ++row) {
     if (picture && baseline + pixels / 2 > block.y - pixels && baseline - pixels < block.br().y + pixels) continue;
-    for (int x = 0; x + pixels < area.width; x += pixels * 7 / 5) renderer.draw(ink, "\xE5\x9B\xBD", {x, baseline}, pixels);
+    const int glyphs = print.longRows >= 0 && row >= print.longRows ? 4 : area.width;
+    for (int x = 0, i = 0; x + pixels < area.width && i < glyphs; x += pixels * 7 / 5, ++i)
+      renderer.draw(ink, "\xE5\x9B\xBD", {x, baseline}, pixels);
   }
   cv::Mat roi = flat(area);
   for (int y = 0; y < area.height; ++y) {
@@ -67,6 +73,8 @@ inline book_spread::Spread hanziSpread(cv::Size size, const PrintOptions& print 
   o.size = size;
   o.creaseCore = 0.005;
   o.blur = 0.7;
+  o.onePage = print.onePage;
+  o.greyDesk = print.greyDesk;
   o.textPainter = [print](cv::Mat& flat, const cv::Rect& area, int side) {
     if ((side == 0 && !print.leftText) || (side == 1 && !print.rightText)) return;
     paintHanzi(flat, area, print.picture && side == 1, print);

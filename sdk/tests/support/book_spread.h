@@ -35,6 +35,7 @@ struct Options {
   double sheetGap = 0.0;       // > 0 draws two separate sheets this share of the width apart
   bool onePage = false;        // only the left page
   bool colourKeyed = false;    // red left page, blue right page, green gutter on a grey desk
+  bool greyDesk = false;       // a neutral grey desk mat instead of the wooden desk
   bool rotate90 = false;       // the photo turned a quarter clockwise
   bool text = true;
   double blur = 1.1;
@@ -247,7 +248,7 @@ inline Spread draw(const Options& o) {
   cv::warpPerspective(book, warped, h, o.size, cv::INTER_LINEAR, cv::BORDER_CONSTANT);
   cv::warpPerspective(alpha, warpedAlpha, h, o.size, cv::INTER_LINEAR, cv::BORDER_CONSTANT);
   cv::warpPerspective(labelsFrame, spread.truth.labels, h, o.size, cv::INTER_NEAREST, cv::BORDER_CONSTANT);
-  cv::Mat image = desk(o.size, o.seed, o.colourKeyed);
+  cv::Mat image = desk(o.size, o.seed, o.colourKeyed || o.greyDesk);
   for (int y = 0; y < o.size.height; ++y) {
     cv::Vec3b* d = image.ptr<cv::Vec3b>(y);
     const cv::Vec3b* b = warped.ptr<cv::Vec3b>(y);

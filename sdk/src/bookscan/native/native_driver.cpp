@@ -136,7 +136,7 @@ NativeSpread processNative(const cv::Mat& image, const std::filesystem::path& mo
   if (!sealModel.empty()) {
     cv::Mat searchMask = cv::Mat::zeros(image.size(), CV_8U);
     for (const PreparedPage& page : run.prepared) searchMask |= page.support;
-    run.stampsDone = processingAsync([&run, searchMask, sealModel] {
+    run.stampsDone = processingAsyncWithStages([&run, searchMask, sealModel] {
                        run.stamps = detail::detectBookStamps(run.image, searchMask, sealModel);
                        cv::Mat labels = cv::Mat::zeros(run.image.size(), CV_8U);
                        for (size_t i = 0; i < run.stamps.regions.size(); ++i) {
@@ -166,7 +166,7 @@ NativeSpread processNative(const cv::Mat& image, const std::filesystem::path& mo
   timings.write(report, "preparation_breakdown_seconds");
   report << "verified_sampling_crease_pixels" << (run.creaseMask.empty() ? 0 : cv::countNonZero(run.creaseMask));
 
-  if (run.prepared.size() == 2) join.page2 = processingAsync([&run] { processPage(run, 2); });
+  if (run.prepared.size() == 2) join.page2 = processingAsyncWithStages([&run] { processPage(run, 2); });
   try {
     processPage(run, 1);
     run.runFingerRepair();
