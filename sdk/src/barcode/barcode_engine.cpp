@@ -47,6 +47,8 @@ namespace barcode {
 namespace {
 
 constexpr int kMaxStageSide = 1280;
+constexpr uint32_t kWeakFormats = kITF | kCodabar;
+constexpr int kWholeFrameArea = 320 * 240;
 constexpr const char* kTag = "barcode";
 
 bool counts(const ReadResult& r) { return r.valid && !r.text.empty(); }
@@ -106,6 +108,115 @@ bool contradicts(const ReadResult& r, const std::vector<const ReadResult*>& plai
   return false;
 }
 
+// Where a frame may hold a code, judged on a copy of at most
+// kRegionCopySide pixels a side: cells of 8 x 8 copy pixels crowded with
+// strong edges are busy; a busy cell whose edges run parallel is a stripe
+// cell (the bars of a linear code). Touching cells of a kind form regions,
+// returned in frame pixels with a margin for the quiet zone. Text, wood,
+// cloth and keys give busy cells too, but a frame without any busy cell
+// cannot hold a readable code, and only stripes gain from small turns.
+struct CodeRegions {
+  std::vector<cv::Rect> busy;
+  std::vector<cv::Rect> stripes;
+};
+
+constexpr int kRegionCopySide = 800;
+constexpr int kCell = 8;
+// Share of a cell's pixels on a strong edge: a single outline covers about a
+// quarter of a cell, bars of one to three pixels nearly all of it.
+constexpr float kBusyDensity = 0.3f;
+constexpr float kStripeDensity = 0.5f;
+constexpr float kStripeCoherence = 0.8f;
+
+std::vector<cv::Rect> regionsOf(const cv::Mat& mask, double scale, cv::Size frame) {
+  cv::Mat labels, stats, centroids;
+  const int n = cv::connectedComponentsWithStats(mask, labels, stats, centroids, 8, CV_32S);
+  std::vector<cv::Rect> out;
+  for (int i = 1; i < n; ++i) {
+    if (stats.at<int>(i, cv::CC_STAT_AREA) < 3) continue;
+    const double x = stats.at<int>(i, cv::CC_STAT_LEFT) * kCell / scale;
+    const double y = stats.at<int>(i, cv::CC_STAT_TOP) * kCell / scale;
+    const double w = stats.at<int>(i, cv::CC_STAT_WIDTH) * kCell / scale;
+    const double h = stats.at<int>(i, cv::CC_STAT_HEIGHT) * kCell / scale;
+    const double mx = 0.15 * std::max(w, h) + 2 * kCell / scale + 8;
+    const cv::Rect r(cv::Point(static_cast<int>(std::floor(x - mx)), static_cast<int>(std::floor(y - mx))),
+                     cv::Point(static_cast<int>(std::ceil(x + w + mx)), static_cast<int>(std::ceil(y + h + mx))));
+    out.push_back(r & cv::Rect(cv::Point(0, 0), frame));
+  }
+  // Overlapping regions are read as one.
+  for (bool merged = true; merged;) {
+    merged = false;
+    for (size_t i = 0; i < out.size() && !merged; ++i)
+      for (size_t j = i + 1; j < out.size() && !merged; ++j)
+        if ((out[i] & out[j]).area() > 0) {
+          out[i] |= out[j];
+          out.erase(out.begin() + static_cast<long>(j));
+          merged = true;
+        }
+  }
+  return out;
+}
+
+CodeRegions findCodeRegions(const cv::Mat& grey) {
+  CodeRegions regions;
+  if (grey.empty()) return regions;
+  const double scale = std::min(1.0, static_cast<double>(kRegionCopySide) / std::max(grey.cols, grey.rows));
+  cv::Mat small = grey;
+  if (scale < 1.0) cv::resize(grey, small, cv::Size(), scale, scale, cv::INTER_AREA);
+  if (small.cols < kCell || small.rows < kCell) {
+    regions.busy = regions.stripes = {cv::Rect(0, 0, grey.cols, grey.rows)};
+    return regions;
+  }
+  cv::Mat gx, gy;
+  cv::Sobel(small, gx, CV_32F, 1, 0, 3);
+  cv::Sobel(small, gy, CV_32F, 0, 1, 3);
+  const cv::Mat xx = gx.mul(gx), yy = gy.mul(gy), xy = gx.mul(gy);
+  cv::Mat edges;
+  // A Sobel response of 120 is a step of about 30 grey levels.
+  cv::threshold(xx + yy, edges, 120.0 * 120.0, 1.0, cv::THRESH_BINARY);
+  const cv::Size cells(small.cols / kCell, small.rows / kCell);
+  const cv::Rect whole(0, 0, cells.width * kCell, cells.height * kCell);
+  cv::Mat cxx, cyy, cxy, density;
+  cv::resize(xx(whole), cxx, cells, 0, 0, cv::INTER_AREA);
+  cv::resize(yy(whole), cyy, cells, 0, 0, cv::INTER_AREA);
+  cv::resize(xy(whole), cxy, cells, 0, 0, cv::INTER_AREA);
+  cv::resize(edges(whole), density, cells, 0, 0, cv::INTER_AREA);
+  cv::Mat busy(cells, CV_8UC1, cv::Scalar(0)), stripe(cells, CV_8UC1, cv::Scalar(0));
+  for (int y = 0; y < cells.height; ++y)
+    for (int x = 0; x < cells.width; ++x) {
+      const float d = density.at<float>(y, x);
+      if (d < kBusyDensity) continue;
+      busy.at<uint8_t>(y, x) = 1;
+      const float a = cxx.at<float>(y, x), b = cyy.at<float>(y, x), c = cxy.at<float>(y, x);
+      const float coherence = std::sqrt((a - b) * (a - b) + 4 * c * c) / std::max(1e-3f, a + b);
+      if (d >= kStripeDensity && coherence >= kStripeCoherence) stripe.at<uint8_t>(y, x) = 1;
+    }
+  regions.busy = regionsOf(busy, scale, grey.size());
+  regions.stripes = regionsOf(stripe, scale, grey.size());
+  return regions;
+}
+
+// Whether stretching the grey range can change what the reader sees: its
+// binarisers follow local contrast, so only a range that leaves edges
+// below their minimum step (about a sixth of the full range) gains.
+bool narrowRange(const cv::Mat& grey) {
+  if (grey.empty()) return false;
+  int hist[256] = {0};
+  for (int y = 0; y < grey.rows; ++y) {
+    const uint8_t* row = grey.ptr<uint8_t>(y);
+    for (int x = 0; x < grey.cols; ++x) ++hist[row[x]];
+  }
+  const long long cut = std::max<long long>(1, static_cast<long long>(grey.rows) * grey.cols / 100);
+  long long sum = 0;
+  int low = 255, high = 0;
+  for (int v = 0; v < 256; ++v)
+    if ((sum += hist[v]) > cut) { low = v; break; }
+  sum = 0;
+  for (int v = 255; v >= 0; --v)
+    if ((sum += hist[v]) > cut) { high = v; break; }
+  return high - low > 15 && high - low < 160;
+}
+
 struct Winner {
   std::string stage;
   int width = 0;
@@ -151,17 +262,22 @@ class Cascade {
       }
       if (!callersImage && (r.format & kLinearFormats) && !(r.format & kRetailFormats) && r.lineCount < minLines)
         continue;
-      if ((r.format & kRetailFormats) && !trusted) {
+      // ITF and Codabar carry no check character; a stretch of wood grain,
+      // cloth or text spells one now and then, so, as the row scan asks of
+      // its rows, the lines a quarter from either edge must read it too.
+      const bool weak = (r.format & kWeakFormats) != 0;
+      if (((r.format & kRetailFormats) || weak) && !trusted) {
         if (r.lineCount < minLines) continue;
         if (!greyMade) {
           grey = grayscale(d);
           greyMade = true;
         }
-        const bool confirmed = matchesRetailTrace(grey, r, options, 0.5, reader_) ||
+        const bool confirmed = (!weak && matchesRetailTrace(grey, r, options, 0.5, reader_)) ||
                                (matchesRetailTrace(grey, r, options, 0.25, reader_) &&
                                 matchesRetailTrace(grey, r, options, 0.75, reader_));
         if (!confirmed) {
-          folica_log_emit(FOLICA_LOG_DEBUG, kTag, "[reject] format=%s reason=nonuniform-retail-stripes lines=%d",
+          folica_log_emit(FOLICA_LOG_DEBUG, kTag, weak ? "[reject] format=%s reason=unconfirmed-stripes lines=%d"
+                               : "[reject] format=%s reason=nonuniform-retail-stripes lines=%d",
                           formatName(r.format), r.lineCount);
           continue;
         }
@@ -405,44 +521,78 @@ std::vector<BarcodeItem> runCascade(const folica_image* image, bool tryHarder, i
   // Stage 1: the caller's own pixels.
   std::vector<ReadResult> current = cascade.readConfirmed(source, cascade.base(), 1, true);
   if (cascade.base().maxSymbols != 1) current = deduplicate(std::move(current));
-  if (!hasResult(current) && tryHarder) {
-    current = cascade.scanRows(source);
-    if (hasResult(current)) win.rowsUsed = true;
-  }
 
   if (tryHarder && !hasResult(current)) {
     const cv::Mat grey = toGrayscale(image);
+    const cv::Rect frame(0, 0, grey.cols, grey.rows);
+    // A small frame costs less to read whole at every stage than to map.
+    const bool whole = frame.area() <= kWholeFrameArea;
+    const CodeRegions regions = whole ? CodeRegions{{frame}, {frame}} : findCodeRegions(grey);
+    long long stripeArea = 0;
+    for (const cv::Rect& r : regions.stripes) stripeArea += r.area();
+    folica_log_emit(FOLICA_LOG_DEBUG, kTag, "[regions] busy=%zu stripes=%zu stripeArea=%lld frame=%dx%d",
+                    regions.busy.size(), regions.stripes.size(), stripeArea, image->width, image->height);
 
-    cv::Mat vertical;
-    if (!grey.empty()) cv::rotate(grey, vertical, cv::ROTATE_90_CLOCKWISE);
-    if (!vertical.empty()) {
+    // Rows inside the stripe regions, across and then along.
+    for (const cv::Rect& r : regions.stripes) {
+      if (hasResult(current)) break;
+      current = cascade.scanRows(greyDescriptor(grey(r)));
+      if (hasResult(current)) win.rowsUsed = true;
+    }
+    for (const cv::Rect& r : regions.stripes) {
+      if (hasResult(current)) break;
+      cv::Mat vertical;
+      cv::rotate(grey(r), vertical, cv::ROTATE_90_CLOCKWISE);
       current = cascade.scanRows(greyDescriptor(vertical));
       if (hasResult(current)) win = {"verticalSourceTryHarder", vertical.cols, vertical.rows, true};
     }
 
-    auto stagePass = [&](const char* name, const cv::Mat& stageImage) {
+    // Rows of an enlarged or stretched region are the rows already read,
+    // only wider or steeper: the row fallback runs where the stage changes
+    // what a row holds (a border at its ends, a slant, less noise).
+    auto stagePass = [&](const char* name, const cv::Mat& stageImage, bool rows = true) {
       if (hasResult(current) || stageImage.empty()) return;
       bool rowsUsed = false;
-      current = cascade.scanCandidate(greyDescriptor(stageImage), true, 2, rowsUsed);
+      current = cascade.scanCandidate(greyDescriptor(stageImage), rows || whole, 2, rowsUsed);
       if (hasResult(current)) win = {name, stageImage.cols, stageImage.rows, rowsUsed};
     };
-
-    if (!hasResult(current)) stagePass("quietZoneTryHarder", addQuietZone(grey));
-    if (!hasResult(current)) stagePass("autoContrastTryHarder", autoContrast(grey));
-    if (!hasResult(current)) stagePass("scale150TryHarder", scaleNearest(grey, 1.5, kMaxStageSide));
-    cv::Mat scaled200;
-    if (!hasResult(current)) {
-      scaled200 = scaleNearest(grey, 2.0, kMaxStageSide);
-      stagePass("scale200TryHarder", scaled200);
+    // Each stage reads only the regions where it can change what the reader
+    // sees: a border only helps a code cut by the frame's edge, a stretch
+    // only a narrow range of grey, an enlargement only where the region can
+    // still grow, and turns and blur only help bars. Busy regions without
+    // stripes (matrix codes, but also text and texture) get the border, the
+    // stretch and the enlargements while they are small enough to be one
+    // symbol; a page of text is not read again.
+    std::vector<cv::Rect> compact;
+    for (const cv::Rect& r : regions.busy)
+      if (4LL * r.area() <= static_cast<long long>(frame.area())) compact.push_back(r);
+    std::vector<cv::Rect> worth = regions.stripes;
+    for (const cv::Rect& r : compact)
+      if (std::none_of(worth.begin(), worth.end(), [&](const cv::Rect& w) { return (w & r) == r; }))
+        worth.push_back(r);
+    for (const cv::Rect& r : worth) {
+      const bool atEdge = r.x == 0 || r.y == 0 || r.br().x == frame.width || r.br().y == frame.height;
+      if (whole || atEdge) stagePass("quietZoneTryHarder", addQuietZone(grey(r)));
     }
-    if (!hasResult(current) && !scaled200.empty()) {
+    for (const cv::Rect& r : worth)
+      if (whole || narrowRange(grey(r))) stagePass("autoContrastTryHarder", autoContrast(grey(r)), false);
+    for (const double factor : {1.5, 2.0}) {
+      const char* name = factor < 2 ? "scale150TryHarder" : "scale200TryHarder";
+      for (const cv::Rect& r : worth) {
+        const cv::Mat scaled = scaleNearest(grey(r), factor, kMaxStageSide);
+        if (whole || scaled.size() != r.size()) stagePass(name, scaled, false);
+      }
+    }
+    for (const cv::Rect& r : regions.stripes) {
+      if (hasResult(current)) break;
+      const cv::Mat scaled200 = scaleNearest(grey(r), 2.0, kMaxStageSide);
       for (const int angle : {-3, -2, 2, 3}) {
         const std::string name = "scale200Rotate" + std::to_string(angle) + "TryHarder";
         stagePass(name.c_str(), rotateNearest(scaled200, angle, kMaxStageSide));
         if (hasResult(current)) break;
       }
     }
-    if (!hasResult(current)) stagePass("softenTryHarder", soften(grey));
+    for (const cv::Rect& r : regions.stripes) stagePass("softenTryHarder", soften(grey(r)));
   }
 
   const long long elapsed =
