@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <limits>
 #include <mutex>
 
 #include <opencv2/imgproc.hpp>
@@ -46,9 +47,13 @@ namespace barcode {
 
 namespace {
 
+thread_local int t_budgetMs = 0;
+
 constexpr int kMaxStageSide = 1280;
 constexpr uint32_t kWeakFormats = kITF | kCodabar;
-constexpr int kWholeFrameArea = 320 * 240;
+constexpr int kWholeFrameArea = 160 * 120;
+constexpr int kRowAttemptsPerScan = 160;
+constexpr long long kStagePixelsPerFramePixel = 2;
 constexpr const char* kTag = "barcode";
 
 bool counts(const ReadResult& r) { return r.valid && !r.text.empty(); }
@@ -120,7 +125,7 @@ struct CodeRegions {
   std::vector<cv::Rect> stripes;
 };
 
-constexpr int kRegionCopySide = 800;
+constexpr int kRegionCopySide = 640;
 constexpr int kCell = 8;
 // Share of a cell's pixels on a strong edge: a single outline covers about a
 // quarter of a cell, bars of one to three pixels nearly all of it.
@@ -167,28 +172,38 @@ CodeRegions findCodeRegions(const cv::Mat& grey) {
     regions.busy = regions.stripes = {cv::Rect(0, 0, grey.cols, grey.rows)};
     return regions;
   }
-  cv::Mat gx, gy;
-  cv::Sobel(small, gx, CV_32F, 1, 0, 3);
-  cv::Sobel(small, gy, CV_32F, 0, 1, 3);
-  const cv::Mat xx = gx.mul(gx), yy = gy.mul(gy), xy = gx.mul(gy);
-  cv::Mat edges;
-  // A Sobel response of 120 is a step of about 30 grey levels.
-  cv::threshold(xx + yy, edges, 120.0 * 120.0, 1.0, cv::THRESH_BINARY);
+  // One pass of a 3 x 3 Sobel over the copy, summed per cell: the structure
+  // tensor (xx, yy, xy) and the count of strong-edge pixels.
   const cv::Size cells(small.cols / kCell, small.rows / kCell);
-  const cv::Rect whole(0, 0, cells.width * kCell, cells.height * kCell);
-  cv::Mat cxx, cyy, cxy, density;
-  cv::resize(xx(whole), cxx, cells, 0, 0, cv::INTER_AREA);
-  cv::resize(yy(whole), cyy, cells, 0, 0, cv::INTER_AREA);
-  cv::resize(xy(whole), cxy, cells, 0, 0, cv::INTER_AREA);
-  cv::resize(edges(whole), density, cells, 0, 0, cv::INTER_AREA);
+  const size_t cellCount = static_cast<size_t>(cells.area());
+  std::vector<double> cxx(cellCount), cyy(cellCount), cxy(cellCount);
+  std::vector<int> strong(cellCount);
+  // A Sobel response of 120 is a step of about 30 grey levels.
+  constexpr int kStrong = 120 * 120;
+  for (int y = 1; y < cells.height * kCell - 1; ++y) {
+    const uint8_t* up = small.ptr<uint8_t>(y - 1);
+    const uint8_t* row = small.ptr<uint8_t>(y);
+    const uint8_t* down = small.ptr<uint8_t>(y + 1);
+    const size_t base = static_cast<size_t>(y / kCell) * cells.width;
+    for (int x = 1; x < cells.width * kCell - 1; ++x) {
+      const int gx = (up[x + 1] + 2 * row[x + 1] + down[x + 1]) - (up[x - 1] + 2 * row[x - 1] + down[x - 1]);
+      const int gy = (down[x - 1] + 2 * down[x] + down[x + 1]) - (up[x - 1] + 2 * up[x] + up[x + 1]);
+      const size_t c = base + static_cast<size_t>(x / kCell);
+      cxx[c] += gx * gx;
+      cyy[c] += gy * gy;
+      cxy[c] += gx * gy;
+      strong[c] += gx * gx + gy * gy > kStrong;
+    }
+  }
   cv::Mat busy(cells, CV_8UC1, cv::Scalar(0)), stripe(cells, CV_8UC1, cv::Scalar(0));
   for (int y = 0; y < cells.height; ++y)
     for (int x = 0; x < cells.width; ++x) {
-      const float d = density.at<float>(y, x);
+      const size_t c = static_cast<size_t>(y) * cells.width + x;
+      const float d = static_cast<float>(strong[c]) / (kCell * kCell);
       if (d < kBusyDensity) continue;
       busy.at<uint8_t>(y, x) = 1;
-      const float a = cxx.at<float>(y, x), b = cyy.at<float>(y, x), c = cxy.at<float>(y, x);
-      const float coherence = std::sqrt((a - b) * (a - b) + 4 * c * c) / std::max(1e-3f, a + b);
+      const double a = cxx[c], b = cyy[c], xy = cxy[c];
+      const double coherence = std::sqrt((a - b) * (a - b) + 4 * xy * xy) / std::max(1e-3, a + b);
       if (d >= kStripeDensity && coherence >= kStripeCoherence) stripe.at<uint8_t>(y, x) = 1;
     }
   regions.busy = regionsOf(busy, scale, grey.size());
@@ -235,6 +250,17 @@ class Cascade {
   }
 
   const ReaderOptions& base() const { return base_; }
+  // Rows read in one scan at most; each costs two reads of a thin strip.
+  void limitAttempts(int limit) { attemptLimit_ = limit; }
+  void setDeadline(std::chrono::steady_clock::time_point deadline) {
+    deadline_ = deadline;
+    hasDeadline_ = true;
+  }
+  bool expired() {
+    if (!hasDeadline_ || expired_) return expired_;
+    expired_ = std::chrono::steady_clock::now() >= deadline_;
+    return expired_;
+  }
   int attempts() const { return attempts_; }
 
   // Full read with the retail filter. On the caller's own image
@@ -345,6 +371,7 @@ class Cascade {
       return false;
     };
     for (const int y : candidates) {
+      if (attempts_ >= attemptLimit_ || expired()) break;
       ++attempts_;
       auto results = readRow(y);
       if (!hasResult(results)) continue;
@@ -370,6 +397,10 @@ class Cascade {
   ReaderOptions base_;
   ReaderOptions rows_;
   int attempts_ = 0;
+  int attemptLimit_ = std::numeric_limits<int>::max();
+  std::chrono::steady_clock::time_point deadline_{};
+  bool hasDeadline_ = false;
+  bool expired_ = false;
 };
 
 std::vector<ReadResult> deduplicate(std::vector<ReadResult> list) {
@@ -383,6 +414,9 @@ std::vector<ReadResult> deduplicate(std::vector<ReadResult> list) {
 }
 
 }  // namespace
+
+ScanBudget::ScanBudget(int milliseconds) : previous_(t_budgetMs) { t_budgetMs = milliseconds; }
+ScanBudget::~ScanBudget() { t_budgetMs = previous_; }
 
 bool describeImage(const folica_image* image, ImageDescriptor& out) {
   out = ImageDescriptor{};
@@ -522,12 +556,20 @@ std::vector<BarcodeItem> runCascade(const folica_image* image, bool tryHarder, i
   std::vector<ReadResult> current = cascade.readConfirmed(source, cascade.base(), 1, true);
   if (cascade.base().maxSymbols != 1) current = deduplicate(std::move(current));
 
-  if (tryHarder && !hasResult(current)) {
+  if (t_budgetMs > 0) cascade.setDeadline(started + std::chrono::milliseconds(t_budgetMs));
+  if (tryHarder && !hasResult(current) && !cascade.expired()) {
     const cv::Mat grey = toGrayscale(image);
     const cv::Rect frame(0, 0, grey.cols, grey.rows);
     // A small frame costs less to read whole at every stage than to map.
     const bool whole = frame.area() <= kWholeFrameArea;
     const CodeRegions regions = whole ? CodeRegions{{frame}, {frame}} : findCodeRegions(grey);
+    // Work beyond the first read is bounded on large frames: rows and stage
+    // images in proportion to the frame, spent on the likeliest places first
+    // (stripes, then small busy regions), so a frame full of texture costs
+    // a few reads of itself, not dozens.
+    if (!whole) cascade.limitAttempts(kRowAttemptsPerScan);
+    long long stagePixels = 0;
+    const long long stagePixelLimit = kStagePixelsPerFramePixel * frame.area();
     long long stripeArea = 0;
     for (const cv::Rect& r : regions.stripes) stripeArea += r.area();
     folica_log_emit(FOLICA_LOG_DEBUG, kTag, "[regions] busy=%zu stripes=%zu stripeArea=%lld frame=%dx%d",
@@ -550,8 +592,15 @@ std::vector<BarcodeItem> runCascade(const folica_image* image, bool tryHarder, i
     // Rows of an enlarged or stretched region are the rows already read,
     // only wider or steeper: the row fallback runs where the stage changes
     // what a row holds (a border at its ends, a slant, less noise).
-    auto stagePass = [&](const char* name, const cv::Mat& stageImage, bool rows = true) {
-      if (hasResult(current) || stageImage.empty()) return;
+    // Small turns get a budget of their own: they are the stages that find
+    // tilted bars, and they come last.
+    long long turnPixels = 0;
+    auto stagePass = [&](const char* name, const cv::Mat& stageImage, bool rows = true, bool turn = false) {
+      if (hasResult(current) || stageImage.empty() || cascade.expired()) return;
+      long long& spent = turn ? turnPixels : stagePixels;
+      spent += static_cast<long long>(stageImage.total());
+      if (!whole && spent > (turn ? 2 : 1) * stagePixelLimit) return;
+      folica_log_emit(FOLICA_LOG_DEBUG, kTag, "[stage] %s size=%dx%d", name, stageImage.cols, stageImage.rows);
       bool rowsUsed = false;
       current = cascade.scanCandidate(greyDescriptor(stageImage), rows || whole, 2, rowsUsed);
       if (hasResult(current)) win = {name, stageImage.cols, stageImage.rows, rowsUsed};
@@ -559,7 +608,7 @@ std::vector<BarcodeItem> runCascade(const folica_image* image, bool tryHarder, i
     // Each stage reads only the regions where it can change what the reader
     // sees: a border only helps a code cut by the frame's edge, a stretch
     // only a narrow range of grey, an enlargement only where the region can
-    // still grow, and turns and blur only help bars. Busy regions without
+    // still grow by a quarter or more, and turns and blur only help bars. Busy regions without
     // stripes (matrix codes, but also text and texture) get the border, the
     // stretch and the enlargements while they are small enough to be one
     // symbol; a page of text is not read again.
@@ -576,19 +625,24 @@ std::vector<BarcodeItem> runCascade(const folica_image* image, bool tryHarder, i
     }
     for (const cv::Rect& r : worth)
       if (whole || narrowRange(grey(r))) stagePass("autoContrastTryHarder", autoContrast(grey(r)), false);
-    for (const double factor : {1.5, 2.0}) {
-      const char* name = factor < 2 ? "scale150TryHarder" : "scale200TryHarder";
-      for (const cv::Rect& r : worth) {
-        const cv::Mat scaled = scaleNearest(grey(r), factor, kMaxStageSide);
-        if (whole || scaled.size() != r.size()) stagePass(name, scaled, false);
-      }
-    }
+    // Both enlargements stop at the same side on a large region: one read.
+    auto factorFor = [](const cv::Rect& r, double factor) {
+      return std::min(factor, static_cast<double>(kMaxStageSide) / std::max(r.width, r.height));
+    };
+    for (const cv::Rect& r : worth)
+      if (whole || factorFor(r, 1.5) >= 1.25) stagePass("scale150TryHarder", scaleNearest(grey(r), 1.5, kMaxStageSide), false);
+    for (const cv::Rect& r : worth)
+      if (whole || (factorFor(r, 2.0) >= 1.25 && factorFor(r, 2.0) > factorFor(r, 1.5) + 0.01))
+        stagePass("scale200TryHarder", scaleNearest(grey(r), 2.0, kMaxStageSide), false);
     for (const cv::Rect& r : regions.stripes) {
       if (hasResult(current)) break;
-      const cv::Mat scaled200 = scaleNearest(grey(r), 2.0, kMaxStageSide);
+      // A region already large is turned as it is: enlarging it adds
+      // pixels to every turn but nothing to bars that are wide enough.
+      const bool large = std::max(r.width, r.height) >= kMaxStageSide / 2;
+      const cv::Mat scaled200 = whole || !large ? scaleNearest(grey(r), 2.0, kMaxStageSide) : grey(r);
       for (const int angle : {-3, -2, 2, 3}) {
         const std::string name = "scale200Rotate" + std::to_string(angle) + "TryHarder";
-        stagePass(name.c_str(), rotateNearest(scaled200, angle, kMaxStageSide));
+        stagePass(name.c_str(), rotateNearest(scaled200, angle, kMaxStageSide), true, true);
         if (hasResult(current)) break;
       }
     }
@@ -597,6 +651,8 @@ std::vector<BarcodeItem> runCascade(const folica_image* image, bool tryHarder, i
 
   const long long elapsed =
       std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started).count();
+  if (cascade.expired() && !hasResult(current))
+    folica_log_emit(FOLICA_LOG_INFO, kTag, "[budget] budgetMs=%d elapsedMs=%lld: the frame yields", t_budgetMs, elapsed);
   folica_log_emit(FOLICA_LOG_INFO, kTag, "[work] tryHarder=%d scanlineAttempts=%d elapsedMs=%lld", tryHarder ? 1 : 0,
                   cascade.attempts(), elapsed);
 

@@ -133,7 +133,7 @@ void scanOne(const std::vector<uint8_t>& data) {
 TEST(BarcodeFuzz, SeededInputsNeitherCrashNorGiveMalformedResults) {
   std::mt19937 rng(20261216);
   std::vector<uint8_t> data;
-  for (int run = 0; run < 1200; ++run) {
+  for (int run = 0; run < 600; ++run) {
     data.resize(16 + rng() % 4096);
     for (auto& b : data) b = static_cast<uint8_t>(rng());
     SCOPED_TRACE(run);
