@@ -52,8 +52,8 @@ thread_local int t_budgetMs = 0;
 constexpr int kMaxStageSide = 1280;
 constexpr uint32_t kWeakFormats = kITF | kCodabar;
 constexpr int kWholeFrameArea = 160 * 120;
-constexpr int kRowAttemptsPerScan = 160;
-constexpr long long kStagePixelsPerFramePixel = 2;
+constexpr int kRowAttemptsPerScan = 120;
+constexpr long long kStagePixelsPerFramePixel = 1;
 constexpr const char* kTag = "barcode";
 
 bool counts(const ReadResult& r) { return r.valid && !r.text.empty(); }
@@ -212,23 +212,12 @@ CodeRegions findCodeRegions(const cv::Mat& grey) {
 }
 
 // Whether stretching the grey range can change what the reader sees: its
-// binarisers follow local contrast, so only a range that leaves edges
-// below their minimum step (about a sixth of the full range) gains.
+// binarisers follow local contrast and skip blocks below a minimum step, so
+// only a range well short of the full one gains from being stretched.
 bool narrowRange(const cv::Mat& grey) {
   if (grey.empty()) return false;
-  int hist[256] = {0};
-  for (int y = 0; y < grey.rows; ++y) {
-    const uint8_t* row = grey.ptr<uint8_t>(y);
-    for (int x = 0; x < grey.cols; ++x) ++hist[row[x]];
-  }
-  const long long cut = std::max<long long>(1, static_cast<long long>(grey.rows) * grey.cols / 100);
-  long long sum = 0;
   int low = 255, high = 0;
-  for (int v = 0; v < 256; ++v)
-    if ((sum += hist[v]) > cut) { low = v; break; }
-  sum = 0;
-  for (int v = 255; v >= 0; --v)
-    if ((sum += hist[v]) > cut) { high = v; break; }
+  trimmedRange(grey, low, high);
   return high - low > 15 && high - low < 160;
 }
 
@@ -599,7 +588,7 @@ std::vector<BarcodeItem> runCascade(const folica_image* image, bool tryHarder, i
       if (hasResult(current) || stageImage.empty() || cascade.expired()) return;
       long long& spent = turn ? turnPixels : stagePixels;
       spent += static_cast<long long>(stageImage.total());
-      if (!whole && spent > (turn ? 2 : 1) * stagePixelLimit) return;
+      if (!whole && spent > (turn ? 3 : 1) * stagePixelLimit) return;
       folica_log_emit(FOLICA_LOG_DEBUG, kTag, "[stage] %s size=%dx%d", name, stageImage.cols, stageImage.rows);
       bool rowsUsed = false;
       current = cascade.scanCandidate(greyDescriptor(stageImage), rows || whole, 2, rowsUsed);

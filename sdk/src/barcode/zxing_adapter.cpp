@@ -269,14 +269,10 @@ Painted paintOver(cv::Mat& grey, const ZXing::Result& r) {
 // of a better symbol the reader would otherwise have preferred.
 constexpr int kMaxLinearCalls = 24;
 
-void readLinearOneByOne(const cv::Mat& grey, ZXing::DecodeHints hints, int budget, bool singleLines,
+void readLinearOneByOne(const cv::Mat& grey, ZXing::DecodeHints hints, int budget,
                         const std::function<void(const ZXing::Result&)>& found) {
   hints.setMaxNumberOfSymbols(1);
-  // Symbols on two lines or more first; then, where the caller accepts a
-  // single line, the lines left once those are painted over (no better
-  // symbol is there any more for such a line to be a misreading of).
-  const int asked = hints.minLineCount();
-  hints.setMinLineCount(static_cast<uint8_t>(std::max(2, asked)));
+  hints.setMinLineCount(static_cast<uint8_t>(std::max<int>(2, hints.minLineCount())));
   cv::Mat painted;  // copied on the first symbol found
   struct Seen {
     ZXing::BarcodeFormat format;
@@ -286,11 +282,7 @@ void readLinearOneByOne(const cv::Mat& grey, ZXing::DecodeHints hints, int budge
   std::vector<Seen> seen;
   for (int call = 0; call < kMaxLinearCalls && budget > 0; ++call) {
     const ZXing::Results results = ZXing::ReadBarcodes(lumView(painted.empty() ? grey : painted), hints);
-    if (results.empty()) {
-      if (!singleLines || asked >= 2 || hints.minLineCount() == asked) break;
-      hints.setMinLineCount(static_cast<uint8_t>(asked));
-      continue;
-    }
+    if (results.empty()) break;
     const ZXing::Result& r = results.front();
     if (painted.empty()) painted = grey.clone();
     const auto& q = r.position();
@@ -401,10 +393,7 @@ std::vector<ReadResult> readBarcodes(const ImageDescriptor& image, const ReaderO
     }
     if (linearFormats && static_cast<int>(out.size()) < limit) {
       hints.setFormats(toReaderFormats(linearFormats));
-      // Single lines only on the image itself: on a smaller layer or in
-      // inverted colours a lone line is more often noise than a symbol.
-      const bool singleLines = level == 0 && !inverted;
-      readLinearOneByOne(viewGrey, hints, limit - static_cast<int>(out.size()), singleLines, [&](const ZXing::Result& r) {
+      readLinearOneByOne(viewGrey, hints, limit - static_cast<int>(out.size()), [&](const ZXing::Result& r) {
         keep(convert(r, inverted, options.textMode), full, view, level);
       });
     }
