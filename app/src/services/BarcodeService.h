@@ -29,10 +29,11 @@ Q_DECLARE_METATYPE(QList<BarcodeResult>)
 // library. Besides one whole-image decode it cuts out horizontal bands of
 // rows that look like barcode stripes and decodes them alone, which finds
 // codes a decode of a busy page misses. Stateless: calls may overlap.
-// Time a live frame's thorough pass may take, in milliseconds: about five
-// plain reads of a 1280 x 960 frame on one core, which covers the stages
-// that found codes in the measured set, while a scan on a timer keeps pace
-// with its one-second interval.
+// Time a live frame's thorough pass may take, in milliseconds. Measured on
+// one core: a plain read of a 1.2-1.8 MP camera photo costs about 25 ms, the
+// thorough pass on such a photo without a code about 150 ms, and a label
+// found only by the late turned stages about 250 ms; so a scan on a timer
+// keeps pace with its one-second interval and still gets those labels.
 inline constexpr int kLiveFrameBudgetMs = 250;
 
 class BarcodeService : public QObject {
