@@ -195,7 +195,7 @@ void BM_Tiff20Photos_LibraryJpegFromPixels(benchmark::State& state) {
 }
 BENCHMARK(BM_Tiff20Photos_LibraryJpegFromPixels)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
-void BM_Tiff20Photos_TiffcpJpeg(benchmark::State& state) { tiffcpOfPixels(state, "jpeg:85", "tiffcp-jpeg.tif"); }
+void BM_Tiff20Photos_TiffcpJpeg(benchmark::State& state) { tiffcpOfPixels(state, "jpeg:85 -r 16", "tiffcp-jpeg.tif"); }
 BENCHMARK(BM_Tiff20Photos_TiffcpJpeg)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
 void BM_Tiff20Photos_LibraryLzwFromPixels(benchmark::State& state) {
