@@ -14,6 +14,9 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/resource.h>
+
 namespace {
 
 QImage page(int n, QSize size = QSize(620, 877))
@@ -154,4 +157,64 @@ TEST(OutputExports, UnreadableWorkbookStaysByteIdentical)
     ASSERT_EQ(errors.size(), 1);
     EXPECT_EQ(errors[0][0].toString(), QString::fromUtf8("Excel 导出失败: %1").arg(path));
     EXPECT_EQ(QDir(f.dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 1);
+}
+
+namespace {
+
+// The largest file this process may write, lowered as a full disk would
+// stop it; the signal is ignored so that writes fail with an error.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        m_handler = signal(SIGXFSZ, SIG_IGN);
+        getrlimit(RLIMIT_FSIZE, &m_previous);
+        rlimit lowered = m_previous;
+        lowered.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &lowered);
+    }
+    ~FileSizeLimit()
+    {
+        setrlimit(RLIMIT_FSIZE, &m_previous);
+        signal(SIGXFSZ, m_handler);
+    }
+
+private:
+    rlimit m_previous{};
+    sighandler_t m_handler;
+};
+
+} // namespace
+
+TEST(OutputExports, FullDiskSavesReportAnErrorAndLeaveNoShortFile)
+{
+    Fixture f;
+    QSignalSpy errors(&f.output, &OutputService::saveError);
+    QSignalSpy saved(&f.output, &OutputService::imageSaved);
+    const QImage capture = page(3);
+    struct Case {
+        const char* name;
+        OutputFormat format;
+    } cases[] = {{"bmp", FormatBmp}, {"png", FormatPng}, {"pdf", FormatPdf}, {"tif", FormatTif}, {"jpg", FormatJpg}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = f.dir.filePath(QStringLiteral("capture.%1").arg(QLatin1String(c.name)));
+        ASSERT_TRUE(f.output.saveImage(capture, path, c.format, 85));
+        const qint64 size = QFileInfo(path).size();
+        ASSERT_GT(size, 100);
+        QFile::remove(path);
+        const int errorsBefore = static_cast<int>(errors.size());
+        const int savedBefore = static_cast<int>(saved.size());
+        bool ok = true;
+        {
+            FileSizeLimit cut(static_cast<rlim_t>(size - 1));
+            ok = f.output.saveImage(capture, path, c.format, 85);
+        }
+        EXPECT_FALSE(ok);
+        EXPECT_EQ(errors.size(), errorsBefore + 1);
+        EXPECT_EQ(saved.size(), savedBefore);
+        EXPECT_FALSE(QFileInfo::exists(path));
+        EXPECT_EQ(QDir(f.dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 0)
+            << QDir(f.dir.path()).entryList(QDir::Files | QDir::Hidden).join(' ').toStdString();
+    }
 }
