@@ -720,23 +720,18 @@ class Detector {
         ++valid;
         positive += best >= 14;
         negative += best <= -14;
-        int v;
-        if (at(p - band * n, v)) {
-          e.inside += v;
-          ++inCount;
-        }
-        if (at(p + band * n, v)) {
-          e.outside += v;
-          ++outCount;
-        }
-        double sv;
-        if (satAt(p - band * n, sv)) {
-          e.insideSaturation += sv;
-          ++inSatCount;
-        }
-        if (satAt(p + band * n, sv)) {
-          e.outsideSaturation += sv;
-          ++outSatCount;
+        for (const double side : {-1.0, 1.0}) {
+          const cv::Point2d q = p + side * band * n;
+          int v;
+          double sv;
+          if (at(q, v)) {
+            (side < 0 ? e.inside : e.outside) += v;
+            ++(side < 0 ? inCount : outCount);
+          }
+          if (satAt(q, sv)) {
+            (side < 0 ? e.insideSaturation : e.outsideSaturation) += sv;
+            ++(side < 0 ? inSatCount : outSatCount);
+          }
         }
       }
       const double support = valid ? static_cast<double>(std::max(positive, negative)) / valid : 0.0;
