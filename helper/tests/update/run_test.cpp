@@ -121,6 +121,7 @@ class Apply : public ::testing::Test {
   std::string marker() { return t / "launched"; }
   std::string backup() { return t / "data/update_backup/1.0.0"; }
   std::string log() { return readFile(t / "log/update_helper.log"); }
+  std::string workFolder() { return t / "apps/.Leafwright.app.update"; }
 
   void SetUp() override {
     writeFile(target() + "/Contents/MacOS/Leafwright", "#!/bin/sh\necho \"$1\" > '" + marker() + "'\n", 0755);
@@ -166,12 +167,15 @@ TEST_F(Apply, InstallsOverlaysCachesAndRelaunches) {
   EXPECT_EQ(readFile(target() + "/Contents/data.txt"), "new data");
   EXPECT_EQ(readFile(target() + "/Contents/new.txt"), "added");
   EXPECT_EQ(readFile(target() + "/Contents/old-only.txt"), "stays");
-  EXPECT_EQ(readFile(backup() + "/Contents/data.txt"), "old data");
   struct stat st {};
-  ASSERT_EQ(::stat((backup() + "/Contents/bin/tool").c_str(), &st), 0);
-  EXPECT_TRUE(st.st_mode & S_IXUSR) << "the backup keeps modes";
-  ASSERT_EQ(::lstat((backup() + "/Contents/Current").c_str(), &st), 0);
-  EXPECT_TRUE(S_ISLNK(st.st_mode)) << "the backup keeps links";
+  ASSERT_EQ(::stat((target() + "/Contents/new.txt").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0755u);
+  ASSERT_EQ(::stat((target() + "/Contents/bin/tool").c_str(), &st), 0);
+  EXPECT_TRUE(st.st_mode & S_IXUSR) << "files the archive does not hold keep their modes";
+  ASSERT_EQ(::lstat((target() + "/Contents/Current").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISLNK(st.st_mode));
+  EXPECT_FALSE(exists(workFolder())) << "the backup is removed once the new version is verified";
+  EXPECT_FALSE(exists(backup())) << "no backup is left in the user's folder";
   EXPECT_TRUE(exists(t / "cache/2.0.0.tar"));
   EXPECT_FALSE(exists(tar)) << "moved into the cache";
   EXPECT_FALSE(exists(t / "cache/0.9.0.tar"));
@@ -221,7 +225,7 @@ TEST_F(Apply, FailedExtractionRollsBackToTheExactTree) {
   auto r = runHelper(args(t / "fail.tar"));
   EXPECT_EQ(r.exitCode, 1);
   EXPECT_EQ(snapshot(target()), before);
-  EXPECT_TRUE(exists(backup() + "/Contents/data.txt")) << "the backup stays";
+  EXPECT_FALSE(exists(workFolder())) << "nothing is left once the old version is back";
   EXPECT_EQ(waitForFile(marker()), "--update-failed\n");
   EXPECT_NE(log().find("ERROR: Untar direct failed"), std::string::npos);
   EXPECT_NE(log().find("Rollback OK"), std::string::npos);
