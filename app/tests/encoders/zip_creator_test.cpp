@@ -106,8 +106,8 @@ TEST(ZipCreator, PacksAFolderStoredWithRelativeNamesAndCrc)
     EXPECT_EQ(check.exitCode, 0) << check.out.toStdString();
     // A listing shows a real date, the same in the central directory.
     const auto listing = testsupport::runTool("unzip", {"-l", zipPath});
-    EXPECT_TRUE(listing.out.contains("01-01-1980")) << listing.out.toStdString();
-    EXPECT_FALSE(listing.out.contains("00-00-1980")) << listing.out.toStdString();
+    EXPECT_TRUE(listing.out.contains("1980-01-01")) << listing.out.toStdString();
+    EXPECT_FALSE(listing.out.contains("1980-00-00")) << listing.out.toStdString();
 
     // Same files, same order: the same bytes.
     const QString again = dir.filePath("again.zip");
