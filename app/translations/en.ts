@@ -1743,7 +1743,7 @@ Please reconnect it</translation>
     </message>
     <message>
         <source>黑白质量</source>
-        <translation>B&amp;W quality</translation>
+        <translation>Black-and-white quality</translation>
     </message>
     <message>
         <source>停止录制</source>
