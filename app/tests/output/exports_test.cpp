@@ -349,7 +349,11 @@ TEST(OutputExports, ExcelAppendKeepsEverythingTheUserHadInTheWorkbook)
     const QString shared = QString::fromUtf8(after.value("xl/sharedStrings.xml"));
     EXPECT_TRUE(shared.contains(QString::fromUtf8("条码 42")));
     EXPECT_TRUE(shared.contains("=1+1 &amp; &lt;b&gt;"));
-    EXPECT_TRUE(shared.startsWith(QString::fromUtf8(before.value("xl/sharedStrings.xml")).section("</sst>", 0, 0)));
+    // The old strings keep their places; only the counts in the opening tag grow.
+    const QString oldShared = QString::fromUtf8(before.value("xl/sharedStrings.xml")).section("</sst>", 0, 0);
+    const QString oldItems = oldShared.mid(oldShared.indexOf('>', oldShared.indexOf("<sst")) + 1);
+    EXPECT_FALSE(oldItems.isEmpty());
+    EXPECT_TRUE(shared.contains(oldItems));
 
     // Packages from other writers: element prefixes, no shared strings, an
     // empty sheet (which gets the header row first).
