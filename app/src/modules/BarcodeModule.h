@@ -2,8 +2,6 @@
 
 #include "modules/BaseModule.h"
 
-#include <QPointer>
-
 class BarcodeService;
 class BarcodeViewModel;
 class CaptureProcessor;
@@ -50,8 +48,7 @@ private:
     void createViewModel();
 
     BarcodeViewModel* m_viewModel = nullptr;
-    // The window owns the overlay once it shows it, and may delete it first.
-    QPointer<BarcodeOverlay> m_overlay;
+    BarcodeOverlay* m_overlay = nullptr;
     BarcodeSettingsPanel* m_settingsPanel = nullptr;
     ImageProcessingService* m_processing = nullptr;
     OutputService* m_output = nullptr;

@@ -2,8 +2,6 @@
 
 #include "modules/BaseModule.h"
 
-#include <QPointer>
-
 class CacheListViewModel;
 class CaptureProcessor;
 class DocumentOverlay;
@@ -55,8 +53,7 @@ private:
     DocumentViewModel* m_viewModel = nullptr;
     CacheListViewModel* m_cacheList = nullptr;
     CacheListViewModel* m_mergeCacheList = nullptr;
-    // The window owns the overlay once it shows it, and may delete it first.
-    QPointer<DocumentOverlay> m_overlay;
+    DocumentOverlay* m_overlay = nullptr;
     DocumentSettingsPanel* m_settingsPanel = nullptr;
     ImageProcessingService* m_processing = nullptr;
     OutputService* m_output = nullptr;

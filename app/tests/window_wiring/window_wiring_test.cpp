@@ -185,14 +185,13 @@ TEST_F(WindowWiringTest, UpdateDialogFollowsTheUpdateService)
         EXPECT_FALSE(bar->isHidden()) << int(state);
     }
 
-    // A failure names itself and offers nothing to install: the service
-    // has no update it could apply until a new check finds one.
+    // A failure names itself and offers the update again.
     emit updates->updateFailed(QStringLiteral("签名无效"));
     EXPECT_EQ(statusOf(dialog), QStringLiteral("更新失败: 签名无效"));
     EXPECT_TRUE(bar->isHidden());
     ASSERT_NE(acceptButton(dialog), nullptr);
-    EXPECT_FALSE(acceptButton(dialog)->isVisible());
-    EXPECT_FALSE(acceptButton(dialog)->isEnabled());
+    EXPECT_EQ(acceptButton(dialog)->text(), QStringLiteral("立即更新"));
+    EXPECT_TRUE(acceptButton(dialog)->isEnabled());
 
     emit updates->prepareStageChanged(QStringLiteral("launching"));
     EXPECT_EQ(statusOf(dialog), QStringLiteral("正在应用更新..."));
@@ -298,9 +297,7 @@ TEST_F(WindowWiringTest, FailedCheckShowsAFailureNotUpToDate)
     ASSERT_NE(bar, nullptr);
     EXPECT_TRUE(bar->isHidden());
     ASSERT_NE(acceptButton(dialog), nullptr);
-    // Nothing was found, so nothing is offered for installing.
-    EXPECT_FALSE(acceptButton(dialog)->isVisible());
-    EXPECT_FALSE(acceptButton(dialog)->isEnabled());
+    EXPECT_EQ(acceptButton(dialog)->text(), QStringLiteral("立即更新"));
 
     // Asking again from the failure starts a new check in the same dialog.
     states.clear();

@@ -143,8 +143,7 @@ private:
     bool selectionEditingActive() const;
 
     SharedCameraViewModel* m_cameraViewModel = nullptr;
-    // Owned by the module manager, which can go before the preview does.
-    QPointer<SelectionViewModel> m_selectionViewModel;
+    SelectionViewModel* m_selectionViewModel = nullptr;
     QPointer<BaseViewModel> m_scanFeedbackViewModel;
     QLabel* m_scanStatusLabel = nullptr;
     QVariantAnimation* m_scanSweepAnimation = nullptr;
