@@ -75,6 +75,393 @@
         <source>未识别到条码或网址</source>
         <translation>No barcode or web address recognised</translation>
     </message>
+    <message>
+        <source>已识别：%1</source>
+        <translation>Read: %1</translation>
+    </message>
+</context>
+<context>
+    <name>BookGeometryDialog</name>
+    <message>
+        <source>边界由用户确认，请核对页边和正文是否完整。</source>
+        <translation>The borders were confirmed by you; check that the page edges and the text are complete.</translation>
+    </message>
+    <message>
+        <source>书脊应在左右页之间连续延伸，不能折返或交叉。</source>
+        <translation>The spine must run continuously between the left and right pages without folding back or crossing.</translation>
+    </message>
+    <message>
+        <source>请将书脊控制点放在照片内。</source>
+        <translation>Place the spine control points inside the photo.</translation>
+    </message>
+    <message>
+        <source>曲线越出照片或发生交叉，请调整页边弧线和书脊。</source>
+        <translation>A curve leaves the photo or crosses another; adjust the edge curves and the spine.</translation>
+    </message>
+    <message>
+        <source>四角需要位于照片内，不能交叉或重叠。</source>
+        <translation>The four corners must lie inside the photo and must not cross or overlap.</translation>
+    </message>
+    <message>
+        <source>物理页边无效或不连续，请调整四角、弧线和书脊。</source>
+        <translation>The page edges are invalid or broken; adjust the corners, curves and spine.</translation>
+    </message>
+    <message>
+        <source>书页范围调整</source>
+        <translation>Adjust page range</translation>
+    </message>
+    <message>
+        <source>拖动圆点调整四角和书脊，拖动方点调整页边，双击方点拉直该边。滚轮缩放，中键或空格加拖动平移；Ctrl+Z 撤销，Ctrl+Y 重做，Ctrl+0 适合窗口，Ctrl+R 重置范围。</source>
+        <translation>Drag the round points to adjust the corners and the spine, drag the square points to adjust the edges, double-click a square point to straighten its edge. Wheel zooms, middle button or Space plus drag pans; Ctrl+Z undo, Ctrl+Y redo, Ctrl+0 fit to window, Ctrl+R reset the range.</translation>
+    </message>
+    <message>
+        <source>自动检测未通过，当前为手动参考框，请对齐实际纸张边缘。</source>
+        <translation>Automatic detection failed; this is a manual reference frame. Align it with the real paper edges.</translation>
+    </message>
+    <message>
+        <source>部分书页在照片外，只能确认当前可见范围。</source>
+        <translation>Part of the page is outside the photo; only the visible range can be confirmed.</translation>
+    </message>
+    <message>
+        <source>书页边界</source>
+        <translation>Page borders</translation>
+    </message>
+    <message>
+        <source>图片区域</source>
+        <translation>Picture areas</translation>
+    </message>
+    <message>
+        <source>删除所选图片区域</source>
+        <translation>Delete selected picture area</translation>
+    </message>
+    <message>
+        <source>恢复自动识别</source>
+        <translation>Restore automatic detection</translation>
+    </message>
+    <message>
+        <source>拖动方点调整页边，双击方点拉直该边</source>
+        <translation>Drag the square points to adjust the edges; double-click one to straighten its edge</translation>
+    </message>
+    <message>
+        <source>图片区域：在空白位置拖动新增框，拖动框内移动、四角缩放，Delete 删除；Ctrl+Z 撤销，Ctrl+Y 重做。</source>
+        <translation>Picture areas: drag on an empty spot to add a box, drag inside a box to move it, drag its corners to resize, Delete removes it; Ctrl+Z undo, Ctrl+Y redo.</translation>
+    </message>
+    <message>
+        <source>取消，保留原图</source>
+        <translation>Cancel, keep the original</translation>
+    </message>
+    <message>
+        <source>使用这些边界</source>
+        <translation>Use these borders</translation>
+    </message>
+    <message>
+        <source>确认当前书页边界并处理</source>
+        <translation>Confirm the current page borders and process</translation>
+    </message>
+</context>
+<context>
+    <name>BookModule</name>
+    <message>
+        <source>书籍</source>
+        <translation>Book</translation>
+    </message>
+    <message>
+        <source>书籍扫描，支持分页模式</source>
+        <translation>Book scanning with page modes</translation>
+    </message>
+</context>
+<context>
+    <name>BookScanService</name>
+    <message>
+        <source>正在精修文字行，请稍候…</source>
+        <translation>Refining text lines, please wait…</translation>
+    </message>
+    <message>
+        <source>正在校正书脊与页边…</source>
+        <translation>Correcting the spine and page edges…</translation>
+    </message>
+    <message>
+        <source>正在生成展平图片…</source>
+        <translation>Creating the flattened picture…</translation>
+    </message>
+    <message>
+        <source>正在生成黑白二值化图片…</source>
+        <translation>Creating the black-and-white picture…</translation>
+    </message>
+    <message>
+        <source>正在进行书页曲面展平…</source>
+        <translation>Flattening the page surface…</translation>
+    </message>
+    <message>
+        <source>正在校正文字行…</source>
+        <translation>Straightening text lines…</translation>
+    </message>
+    <message>
+        <source>正在检查并修复压页手指…</source>
+        <translation>Checking for and removing fingers on the page…</translation>
+    </message>
+    <message>
+        <source>正在分析书页范围…</source>
+        <translation>Analysing the page range…</translation>
+    </message>
+    <message>
+        <source>已完成几何校正，曲面展平未完成，请检查结果。</source>
+        <translation>Geometry corrected, but flattening did not complete; please check the result.</translation>
+    </message>
+    <message>
+        <source>已展平照片内可见书页。部分纸张超出画面，请检查页边及内容是否完整。</source>
+        <translation>The visible pages were flattened. Part of the paper is outside the picture; check that the edges and content are complete.</translation>
+    </message>
+    <message>
+        <source>展平完成，请检查页边与书脊附近的内容。</source>
+        <translation>Flattening done; check the content near the page edges and the spine.</translation>
+    </message>
+    <message>
+        <source>书页展平完成</source>
+        <translation>Page flattening done</translation>
+    </message>
+    <message>
+        <source>书页处理已取消，原图已保留。</source>
+        <translation>Page processing cancelled; the original was kept.</translation>
+    </message>
+    <message>
+        <source>书页处理超过时限，已停止任务并保留原图。可调整书页范围后重试。</source>
+        <translation>Page processing took too long and was stopped; the original was kept. Adjust the page range and try again.</translation>
+    </message>
+    <message>
+        <source>当前页边可能裁到文字，已保留原图。请向外调整页边后重试。</source>
+        <translation>The current page edges may cut into the text; the original was kept. Move the edges outwards and try again.</translation>
+    </message>
+    <message>
+        <source>书页靠近照片边缘，无法确认正文是否被截断，已保留原图。请将整本书移入画面，或调整当前书页范围后重试。</source>
+        <translation>The page is close to the edge of the photo, so cut-off text cannot be ruled out; the original was kept. Move the whole book into the picture, or adjust the page range and try again.</translation>
+    </message>
+    <message>
+        <source>书页处理未完成，已保留原图。可检查并手动调整范围后重试。</source>
+        <translation>Page processing did not complete; the original was kept. Check and adjust the range by hand, then try again.</translation>
+    </message>
+    <message>
+        <source>图文页面请使用双页范围调整，原图已保留。</source>
+        <translation>For pages with pictures, adjust the two-page range; the original was kept.</translation>
+    </message>
+    <message>
+        <source>图像为空</source>
+        <translation>The image is empty</translation>
+    </message>
+    <message>
+        <source>书扫模型不可用，原图已保留。</source>
+        <translation>The book scanning models are not available; the original was kept.</translation>
+    </message>
+    <message>
+        <source>无法读取书页图像，原图已保留。</source>
+        <translation>The page image cannot be read; the original was kept.</translation>
+    </message>
+    <message>
+        <source>书页处理未通过，原图已保留。请检查书页范围或版式。</source>
+        <translation>Page processing did not pass; the original was kept. Check the page range or layout.</translation>
+    </message>
+    <message>
+        <source>正在检测并展平书页…</source>
+        <translation>Detecting and flattening the pages…</translation>
+    </message>
+    <message>
+        <source>书页处理超时，原图已保留。</source>
+        <translation>Page processing timed out; the original was kept.</translation>
+    </message>
+    <message>
+        <source>书页展平完成，请检查图片区域与周围文字。</source>
+        <translation>Page flattening done; check the picture areas and the text around them.</translation>
+    </message>
+    <message>
+        <source>书页处理失败，已保留原图。</source>
+        <translation>Page processing failed; the original was kept.</translation>
+    </message>
+</context>
+<context>
+    <name>BookSettingsPanel</name>
+    <message>
+        <source>单页只输出所选一侧书页；双页左翻按左页、右页输出；双页右翻按右页、左页输出；双页合并输出一张横向拼图。</source>
+        <translation>Single page saves only the chosen side; two pages, left to right, saves the left then the right page; two pages, right to left, saves the right then the left page; two pages merged saves one landscape picture.</translation>
+    </message>
+    <message>
+        <source>自动优先取完整、占主要画面的书页；两页接近时首次取左页，扫描后保持所选侧。重新选择自动可重新判断。</source>
+        <translation>Automatic takes the complete page that fills most of the picture; when both are alike it takes the left page first and keeps that side after scanning. Choose Automatic again to decide anew.</translation>
+    </message>
+    <message>
+        <source>正文和背景按黑白处理，检测到的红色、蓝色印章保留原色。</source>
+        <translation>Text and background become black and white; red and blue stamps keep their colour.</translation>
+    </message>
+    <message>
+        <source>保留更细腻的笔画边缘，图片尺寸较大。</source>
+        <translation>Keeps finer stroke edges; larger files.</translation>
+    </message>
+    <message>
+        <source>图片尺寸较小，便于查看和分享。</source>
+        <translation>Smaller files, easy to view and share.</translation>
+    </message>
+    <message>
+        <source>勾选后，文字为黑白，照片和插图保留明暗细节。取消勾选后，照片和插图也转成纯黑白。</source>
+        <translation>When checked, text is black and white while photos and illustrations keep their shades. When unchecked, photos and illustrations also become pure black and white.</translation>
+    </message>
+    <message>
+        <source>仅修复书页空白边缘的压页手指；遮住正文、图片或印章时保留原样。</source>
+        <translation>Only removes fingers on the blank page margins; fingers covering text, pictures or stamps are left as they are.</translation>
+    </message>
+    <message>
+        <source>切换左/右页</source>
+        <translation>Switch left/right page</translation>
+    </message>
+    <message>
+        <source>插图保留灰阶</source>
+        <translation>Keep shades in illustrations</translation>
+    </message>
+    <message>
+        <source>去除压页手指</source>
+        <translation>Remove fingers</translation>
+    </message>
+    <message>
+        <source>黑白细字建议选择 PNG 或 PDF，可无损保存。JPG 会压缩文字边缘。</source>
+        <translation>For fine black-and-white text choose PNG or PDF, which save without loss. JPG blurs the edges of text.</translation>
+    </message>
+    <message>
+        <source>调整当前书页范围</source>
+        <translation>Adjust current page range</translation>
+    </message>
+    <message>
+        <source>拍下当前画面，拖动页边和书脊后处理</source>
+        <translation>Takes the current picture; drag the page edges and the spine, then process</translation>
+    </message>
+    <message>
+        <source>导出</source>
+        <translation>Export</translation>
+    </message>
+    <message>
+        <source>开始</source>
+        <translation>Start</translation>
+    </message>
+    <message>
+        <source>停止</source>
+        <translation>Stop</translation>
+    </message>
+    <message>
+        <source>扫描</source>
+        <translation>Scan</translation>
+    </message>
+    <message>
+        <source>处理中…</source>
+        <translation>Processing…</translation>
+    </message>
+</context>
+<context>
+    <name>BookViewModel</name>
+    <message>
+        <source>当前取页：未检测到所选书页</source>
+        <translation>Current page: the chosen page was not found</translation>
+    </message>
+    <message>
+        <source>右页</source>
+        <translation>Right page</translation>
+    </message>
+    <message>
+        <source>左页</source>
+        <translation>Left page</translation>
+    </message>
+    <message>
+        <source>（手动）</source>
+        <translation> (manual)</translation>
+    </message>
+    <message>
+        <source>（已保持）</source>
+        <translation> (kept)</translation>
+    </message>
+    <message>
+        <source>（自动）</source>
+        <translation> (automatic)</translation>
+    </message>
+    <message>
+        <source>当前取页：%1%2</source>
+        <translation>Current page: %1%2</translation>
+    </message>
+    <message>
+        <source>当前取页：唯一书页</source>
+        <translation>Current page: the only page</translation>
+    </message>
+    <message>
+        <source>相机未初始化</source>
+        <translation>The camera is not initialised</translation>
+    </message>
+    <message>
+        <source>无法获取图像</source>
+        <translation>Cannot get an image</translation>
+    </message>
+    <message>
+        <source>书页处理已停止：%1</source>
+        <translation>Page processing stopped: %1</translation>
+    </message>
+    <message>
+        <source>书页处理已取消，原图已保留。</source>
+        <translation>Page processing cancelled; the original was kept.</translation>
+    </message>
+    <message>
+        <source>处理或保存图片时发生异常。</source>
+        <translation>An error occurred while processing or saving the picture.</translation>
+    </message>
+    <message>
+        <source>无法保存原图，请检查保存目录或磁盘空间。</source>
+        <translation>The original cannot be saved; check the save folder or the free disk space.</translation>
+    </message>
+    <message>
+        <source>书页处理失败，未生成扫描结果。%1
+原图保存在：%2；可点击“调整当前书页范围”手动处理。</source>
+        <translation>Page processing failed; no scan was produced. %1
+The original is saved at: %2; click “Adjust current page range” to process it by hand.</translation>
+    </message>
+    <message>
+        <source>检测到空白页，已跳过</source>
+        <translation>Blank page detected and skipped</translation>
+    </message>
+    <message>
+        <source>书页处理未完成：%1
+原图路径：%2</source>
+        <translation>Page processing did not complete: %1
+Original: %2</translation>
+    </message>
+    <message>
+        <source>未检测到所选书页，已保留原图。请将所选侧书页移入画面，或重新选择自动取主页。</source>
+        <translation>The chosen page was not found; the original was kept. Move that page into the picture, or choose Automatic again.</translation>
+    </message>
+    <message>
+        <source>双页合并所需内存不足，已保留原图。请关闭其他程序后重试。</source>
+        <translation>Not enough memory to merge the two pages; the original was kept. Close other programs and try again.</translation>
+    </message>
+    <message>
+        <source>当前版本未启用书页范围修正功能</source>
+        <translation>Page range correction is not available in this version</translation>
+    </message>
+    <message>
+        <source>正在识别书页范围…</source>
+        <translation>Detecting the page range…</translation>
+    </message>
+    <message>
+        <source>保存失败: %1</source>
+        <translation>Saving failed: %1</translation>
+    </message>
+    <message>
+        <source>未检测到所选书页，请调整位置或重新选择自动取主页。</source>
+        <translation>The chosen page was not found; adjust the position or choose Automatic again.</translation>
+    </message>
+    <message>
+        <source>无法打开书籍照片：%1</source>
+        <translation>Cannot open the book photo: %1</translation>
+    </message>
+    <message>
+        <source>已载入保存的页边和处理参数，可调整后重新生成。</source>
+        <translation>The saved page edges and settings were loaded; adjust them and process again.</translation>
+    </message>
+    <message>
+        <source>已取消，原图未修改</source>
+        <translation>Cancelled; the original is unchanged</translation>
+    </message>
 </context>
 <context>
     <name>CacheItemWidget</name>
@@ -977,7 +1364,7 @@ Please reconnect it</translation>
     </message>
     <message>
         <source>条码识别，按设定选项保存成图片或导出条码内容</source>
-        <translation>Recognise barcodes; save images or export the barcode contents as set</translation>
+        <translation>Recognise barcodes and save the picture or the barcode contents, as chosen in the settings</translation>
     </message>
     <message>
         <source>实时查看预览，白板标注绘图，保存标注图片</source>
@@ -985,7 +1372,7 @@ Please reconnect it</translation>
     </message>
     <message>
         <source>扫描书籍，按照设定选项保存成图片或文档</source>
-        <translation>Scan books and save them as images or documents as set</translation>
+        <translation>Scan books and save the pages as pictures or documents, as chosen in the settings</translation>
     </message>
     <message>
         <source>新手引导，打开新手引导提示</source>
@@ -1054,6 +1441,70 @@ Please reconnect it</translation>
     <message>
         <source>适应屏幕</source>
         <translation>Fit to screen</translation>
+    </message>
+    <message>
+        <source>删除选中项</source>
+        <translation>Delete selected</translation>
+    </message>
+    <message>
+        <source>打开</source>
+        <translation>Open</translation>
+    </message>
+    <message>
+        <source>复制</source>
+        <translation>Copy</translation>
+    </message>
+    <message>
+        <source>重命名</source>
+        <translation>Rename</translation>
+    </message>
+    <message>
+        <source>提示</source>
+        <translation>Notice</translation>
+    </message>
+    <message>
+        <source>图像数据无效</source>
+        <translation>The image data is invalid</translation>
+    </message>
+    <message>
+        <source>错误</source>
+        <translation>Error</translation>
+    </message>
+    <message>
+        <source>无法创建临时文件</source>
+        <translation>A temporary file cannot be created</translation>
+    </message>
+    <message>
+        <source>文件不存在，无法重命名</source>
+        <translation>The file does not exist and cannot be renamed</translation>
+    </message>
+    <message>
+        <source>重命名失败</source>
+        <translation>Renaming failed</translation>
+    </message>
+    <message>
+        <source>同名文件已存在</source>
+        <translation>A file with this name already exists</translation>
+    </message>
+    <message>
+        <source>确认删除</source>
+        <translation>Confirm deletion</translation>
+    </message>
+    <message>
+        <source>确定要删除此图像吗？</source>
+        <translation>Delete this image?</translation>
+    </message>
+    <message>
+        <source>确定要删除选中的图像吗？</source>
+        <translation>Delete the selected image?</translation>
+    </message>
+    <message>
+        <source>确定要删除选中的 %1 个图像吗？</source>
+        <translation>Delete the %1 selected images?</translation>
+    </message>
+    <message>
+        <source>无法打开浏览器，请手动访问帮助页面：%1</source>
+        <translation>No browser could be opened. Please visit the help page yourself: %1</translation>
     </message>
 </context>
 <context>
@@ -1246,6 +1697,84 @@ Please reconnect it</translation>
         <source>拍照</source>
         <translation>Photo</translation>
     </message>
+    <message>
+        <source>单页</source>
+        <translation>Single page</translation>
+    </message>
+    <message>
+        <source>双页左翻</source>
+        <translation>Two pages, left to right</translation>
+    </message>
+    <message>
+        <source>双页右翻</source>
+        <translation>Two pages, right to left</translation>
+    </message>
+    <message>
+        <source>双页合并</source>
+        <translation>Two pages merged</translation>
+    </message>
+    <message>
+        <source>自动取主页</source>
+        <translation>Automatic</translation>
+    </message>
+    <message>
+        <source>左页</source>
+        <translation>Left page</translation>
+    </message>
+    <message>
+        <source>右页</source>
+        <translation>Right page</translation>
+    </message>
+    <message>
+        <source>精细</source>
+        <translation>Fine</translation>
+    </message>
+    <message>
+        <source>标准</source>
+        <translation>Standard</translation>
+    </message>
+    <message>
+        <source>分页模式</source>
+        <translation>Page mode</translation>
+    </message>
+    <message>
+        <source>单页取页</source>
+        <translation>Page to take</translation>
+    </message>
+    <message>
+        <source>黑白质量</source>
+        <translation>Black-and-white quality</translation>
+    </message>
+    <message>
+        <source>停止录制</source>
+        <translation>Stop recording</translation>
+    </message>
+    <message>
+        <source>开始录制</source>
+        <translation>Start recording</translation>
+    </message>
+</context>
+<context>
+    <name>NoticeBar</name>
+    <message>
+        <source>关闭</source>
+        <translation>Close</translation>
+    </message>
+</context>
+<context>
+    <name>OcrProgressPanel</name>
+    <message>
+        <source>取消</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>正在取消文字识别…</source>
+        <translation>Cancelling text recognition…</translation>
+    </message>
+    <message>
+        <source>正在识别文字：第 %1 页，共 %2 页</source>
+        <translation>Recognising text: page %1 of %2</translation>
+    </message>
 </context>
 <context>
     <name>OutputService</name>
@@ -1321,6 +1850,10 @@ Please reconnect it</translation>
         <source>OCR Word 失败：%1，未保存文件</source>
         <translation>OCR Word failed: %1; no file was saved</translation>
     </message>
+    <message>
+        <source>文字识别已取消，未保存文件</source>
+        <translation>Text recognition was cancelled; no file was saved</translation>
+    </message>
 </context>
 <context>
     <name>PhotoModule</name>
@@ -1364,6 +1897,13 @@ Please reconnect it</translation>
     <message>
         <source>未生成有效图像</source>
         <translation>No valid image was produced</translation>
+    </message>
+</context>
+<context>
+    <name>QObject</name>
+    <message>
+        <source>图片区域需要位于照片内，四角不能交叉，最多 64 个区域。</source>
+        <translation>Picture areas must lie inside the photo, their corners must not cross, and there can be at most 64 areas.</translation>
     </message>
 </context>
 <context>
@@ -1884,6 +2424,18 @@ Please confirm that this is your foot pedal.</translation>
     <message>
         <source>选择图片水印</source>
         <translation>Choose a watermark image</translation>
+    </message>
+    <message>
+        <source>无水印</source>
+        <translation>No watermark</translation>
+    </message>
+    <message>
+        <source>添加水印</source>
+        <translation>Add watermark</translation>
+    </message>
+    <message>
+        <source>图片文件 (*.png *.jpg *.jpeg *.bmp)</source>
+        <translation>Image files (*.png *.jpg *.jpeg *.bmp)</translation>
     </message>
 </context>
 <context>

@@ -115,6 +115,13 @@ ModuleManager::ModuleManager(CameraService* camera, ConfigService* config, QObje
 ModuleManager::~ModuleManager()
 {
     const QList<IModule*> modules = modulesInOrder();
+    // Nobody sees frames or pages any more: the preview stops at once, so that
+    // no frame piles up while the jobs are waited for, and text recognition
+    // stops at its next page without writing.
+    if (SharedCameraViewModel* camera = SharedCameraViewModel::instance())
+        camera->stopPreview();
+    if (m_processing)
+        m_processing->shutDownOcr();
     // Every view model stops taking work before the first one is waited for.
     for (IModule* module : modules)
         if (BaseViewModel* vm = module->viewModel())

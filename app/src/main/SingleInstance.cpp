@@ -1,17 +1,33 @@
 #include "main/SingleInstance.h"
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QStandardPaths>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
+// The session's runtime folder; without one a folder of this user's own in
+// the temporary folder, never one that another user could have made.
 QString runtimeFolder()
 {
-    QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-    if (folder.isEmpty())
-        folder = QDir::tempPath();
-    return folder;
+    const QString session = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    if (!session.isEmpty() && QFileInfo(session).isDir())
+        return session;
+    const QString own = QDir(QDir::tempPath()).filePath(QStringLiteral("leafwright-%1").arg(::getuid()));
+    ::mkdir(QFile::encodeName(own).constData(), 0700);
+    struct stat info {};
+    if (::lstat(QFile::encodeName(own).constData(), &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == ::getuid()
+        && (info.st_mode & 077) == 0)
+        return own;
+    // Taken by someone else: the user's own data folder still keeps users apart.
+    const QString data = QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation);
+    QDir().mkpath(data);
+    return data;
 }
 } // namespace
 
@@ -42,10 +58,21 @@ bool SingleInstance::tryLock()
     return true;
 }
 
-void SingleInstance::pingRunningInstance() const
+bool SingleInstance::pingRunningInstance() const
 {
     QLocalSocket socket;
     socket.connectToServer(m_serverName, QIODevice::ReadWrite);
-    socket.waitForConnected(500);
+    const bool answered = socket.waitForConnected(500);
     socket.disconnectFromServer();
+    return answered;
+}
+
+void SingleInstance::release()
+{
+    if (m_server) {
+        m_server->close();
+        delete m_server;
+        m_server = nullptr;
+    }
+    m_lockFile.unlock();
 }

@@ -16,8 +16,11 @@ public:
 
     bool tryLock();
     // Asks the instance that holds the lock to come forward: the connection
-    // itself is the message. Gives up after 500 ms.
-    void pingRunningInstance() const;
+    // itself is the message. Gives up after 500 ms; false when nobody answered.
+    bool pingRunningInstance() const;
+    // Lets the next start run: called once the window is gone, while the
+    // process may still be finishing its work.
+    void release();
     QString lockFilePath() const { return m_lockPath; }
     QString serverName() const { return m_serverName; }
 

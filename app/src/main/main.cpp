@@ -22,12 +22,15 @@
 #include <unistd.h>
 
 namespace {
-void pingFirstInstance(const SingleInstance& guard)
+// True when the running instance took the request to show its window.
+bool raiseFirstInstance(const SingleInstance& guard)
 {
-    qWarning() << "Another instance is already running (or stale lock at" << guard.lockFilePath()
-               << "). Raise existing window or run:"
-               << QStringLiteral("pkill -9 Leafwright; rm -f %1").arg(guard.lockFilePath());
-    guard.pingRunningInstance();
+    if (guard.pingRunningInstance()) {
+        qInfo() << "Another instance is running; its window was asked to come forward";
+        return true;
+    }
+    qWarning() << "The instance holding" << guard.lockFilePath() << "does not answer; starting anyway";
+    return false;
 }
 int g_quitPipe[2] = {-1, -1};
 
@@ -87,10 +90,13 @@ int main(int argc, char** argv)
     }
 
     SingleInstance guard(QStringLiteral("Leafwright"));
-    if (!guard.tryLock()) {
-        pingFirstInstance(guard);
+    // A second start either brings the living window forward or, when no
+    // window answers, runs on its own.
+    if (!guard.tryLock() && raiseFirstInstance(guard))
         return 0;
-    }
+    // Once the window is gone the next start may run, while this process
+    // still stops its jobs and closes the camera.
+    QObject::connect(&app, &QCoreApplication::aboutToQuit, &guard, &SingleInstance::release);
 
     auto* splash = new SplashScreen(nullptr);
     splash->show();

@@ -2,6 +2,8 @@
 
 #include "modules/BaseModule.h"
 
+#include <QPointer>
+
 class BarcodeService;
 class BarcodeViewModel;
 class CaptureProcessor;
@@ -48,7 +50,8 @@ private:
     void createViewModel();
 
     BarcodeViewModel* m_viewModel = nullptr;
-    BarcodeOverlay* m_overlay = nullptr;
+    // The window owns the overlay once it shows it, and may delete it first.
+    QPointer<BarcodeOverlay> m_overlay;
     BarcodeSettingsPanel* m_settingsPanel = nullptr;
     ImageProcessingService* m_processing = nullptr;
     OutputService* m_output = nullptr;

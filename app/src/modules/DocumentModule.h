@@ -2,6 +2,8 @@
 
 #include "modules/BaseModule.h"
 
+#include <QPointer>
+
 class CacheListViewModel;
 class CaptureProcessor;
 class DocumentOverlay;
@@ -53,7 +55,8 @@ private:
     DocumentViewModel* m_viewModel = nullptr;
     CacheListViewModel* m_cacheList = nullptr;
     CacheListViewModel* m_mergeCacheList = nullptr;
-    DocumentOverlay* m_overlay = nullptr;
+    // The window owns the overlay once it shows it, and may delete it first.
+    QPointer<DocumentOverlay> m_overlay;
     DocumentSettingsPanel* m_settingsPanel = nullptr;
     ImageProcessingService* m_processing = nullptr;
     OutputService* m_output = nullptr;

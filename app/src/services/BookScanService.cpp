@@ -362,20 +362,20 @@ BookScanService::ProcessingScope::~ProcessingScope()
 QString BookScanService::stageText(const QString& stage)
 {
     if (stage.startsWith(QLatin1String("glyph-")))
-        return QStringLiteral("正在精修文字行，请稍候…");
+        return BookScanService::tr("正在精修文字行，请稍候…");
     if (stage == QLatin1String("gutter-retarget"))
-        return QStringLiteral("正在校正书脊与页边…");
+        return BookScanService::tr("正在校正书脊与页边…");
     if (stage == QLatin1String("final-sampling"))
-        return QStringLiteral("正在生成展平图片…");
+        return BookScanService::tr("正在生成展平图片…");
     if (stage == QLatin1String("book-binarization"))
-        return QStringLiteral("正在生成黑白二值化图片…");
+        return BookScanService::tr("正在生成黑白二值化图片…");
     if (stage == QLatin1String("uvdoc-inference") || stage == QLatin1String("gcs-surface"))
-        return QStringLiteral("正在进行书页曲面展平…");
+        return BookScanService::tr("正在进行书页曲面展平…");
     if (stage == QLatin1String("text-geometry"))
-        return QStringLiteral("正在校正文字行…");
+        return BookScanService::tr("正在校正文字行…");
     if (stage.startsWith(QLatin1String("finger-")))
-        return QStringLiteral("正在检查并修复压页手指…");
-    return QStringLiteral("正在分析书页范围…");
+        return BookScanService::tr("正在检查并修复压页手指…");
+    return BookScanService::tr("正在分析书页范围…");
 }
 
 void BookScanService::stageCallback(const char* name, void* user)
@@ -458,23 +458,23 @@ bs::DetectionResult BookScanService::fromQtGeometry(const PageSplitResult& g)
 QString BookScanService::pipelineMessage(const bs::ProcessResult& r, const PageSplitResult& geometry)
 {
     if (r.success && r.usedFallback)
-        return QStringLiteral("已完成几何校正，曲面展平未完成，请检查结果。");
+        return BookScanService::tr("已完成几何校正，曲面展平未完成，请检查结果。");
     if (r.success && geometry.partial)
-        return QStringLiteral("已展平照片内可见书页。部分纸张超出画面，请检查页边及内容是否完整。");
+        return BookScanService::tr("已展平照片内可见书页。部分纸张超出画面，请检查页边及内容是否完整。");
     if (r.success && geometry.needsReview)
-        return QStringLiteral("展平完成，请检查页边与书脊附近的内容。");
+        return BookScanService::tr("展平完成，请检查页边与书脊附近的内容。");
     if (r.success)
-        return QStringLiteral("书页展平完成");
+        return BookScanService::tr("书页展平完成");
     if (r.message.find("processing cancelled") != std::string::npos)
-        return QStringLiteral("书页处理已取消，原图已保留。");
+        return BookScanService::tr("书页处理已取消，原图已保留。");
     if (r.message.find("time limit exceeded") != std::string::npos)
-        return QStringLiteral("书页处理超过时限，已停止任务并保留原图。可调整书页范围后重试。");
+        return BookScanService::tr("书页处理超过时限，已停止任务并保留原图。可调整书页范围后重试。");
     for (const auto& page : r.pages)
         if (page.contentRisk)
-            return QStringLiteral("当前页边可能裁到文字，已保留原图。请向外调整页边后重试。");
+            return BookScanService::tr("当前页边可能裁到文字，已保留原图。请向外调整页边后重试。");
     if (r.detection.partial)
-        return QStringLiteral("书页靠近照片边缘，无法确认正文是否被截断，已保留原图。请将整本书移入画面，或调整当前书页范围后重试。");
-    return QStringLiteral("书页处理未完成，已保留原图。可检查并手动调整范围后重试。");
+        return BookScanService::tr("书页靠近照片边缘，无法确认正文是否被截断，已保留原图。请将整本书移入画面，或调整当前书页范围后重试。");
+    return BookScanService::tr("书页处理未完成，已保留原图。可检查并手动调整范围后重试。");
 }
 
 BookScanService::BookProcessResult BookScanService::processBook(const QImage& photo, PageLayout layout,
@@ -504,12 +504,12 @@ BookScanService::BookProcessResult BookScanService::processIllustratedBook(const
 {
     if (geometry.pageCount != 1 && geometry.pageCount != 2) {
         BookProcessResult result;
-        result.message = QStringLiteral("图文页面请使用双页范围调整，原图已保留。");
+        result.message = BookScanService::tr("图文页面请使用双页范围调整，原图已保留。");
         return result;
     }
     if (photo.isNull()) {
         BookProcessResult result;
-        result.message = QStringLiteral("图像为空");
+        result.message = BookScanService::tr("图像为空");
         return result;
     }
     std::unique_lock<std::mutex> lock(m_state->mutex);
@@ -558,9 +558,9 @@ int BookEngineAdapter::processNative(const folica_image* image, const BookNative
 namespace {
 
 const char* const kNativeMethod = "native-gcs-v5-v3";
-const QString kModelsUnavailable = QStringLiteral("书扫模型不可用，原图已保留。");
-const QString kUnreadablePhoto = QStringLiteral("无法读取书页图像，原图已保留。");
-const QString kNativeRejected = QStringLiteral("书页处理未通过，原图已保留。请检查书页范围或版式。");
+QString modelsUnavailable() { return BookScanService::tr("书扫模型不可用，原图已保留。"); }
+QString unreadablePhoto() { return BookScanService::tr("无法读取书页图像，原图已保留。"); }
+QString nativeRejected() { return BookScanService::tr("书页处理未通过，原图已保留。请检查书页范围或版式。"); }
 
 QJsonObject stampReport(const bs::detail::StampDetection& stamps)
 {
@@ -609,28 +609,28 @@ BookScanService::BookProcessResult BookScanService::processAcceptedNative(const 
     }
     if (!ready) {
         *modelsMissing = true;
-        result.message = kModelsUnavailable;
+        result.message = modelsUnavailable();
         return result;
     }
 
     const QImage rgb = photo.convertToFormat(QImage::Format_RGB888);
     if (rgb.isNull() || qint64(rgb.bytesPerLine()) * rgb.height() > qint64(INT_MAX)) {
-        result.message = kUnreadablePhoto;
+        result.message = unreadablePhoto();
         return result;
     }
     const folica_image_view view{rgb.constBits(), qint64(rgb.bytesPerLine()) * rgb.height(), rgb.bytesPerLine(),
                                  rgb.width(), rgb.height(), FOLICA_PIXEL_RGB};
     const FolicaImageRef image = FolicaImageRef::fromView(view);
     if (image.isNull()) {
-        result.message = kUnreadablePhoto;
+        result.message = unreadablePhoto();
         return result;
     }
 
-    emit processingProgress(QStringLiteral("正在检测并展平书页…"));
+    emit processingProgress(BookScanService::tr("正在检测并展平书页…"));
     const QString stampModel = bookscan_detail::stampModelPath();
     if ((preserveStamps || removeFingers) && !QFileInfo(stampModel).isFile()) {
         *modelsMissing = true;
-        result.message = kModelsUnavailable;
+        result.message = modelsUnavailable();
         return result;
     }
 
@@ -675,10 +675,10 @@ BookScanService::BookProcessResult BookScanService::processAcceptedNative(const 
 
     if (code != 0 || !spread) {
         if (code == 4)
-            result.message = m_state->cancelRequested.load() & 1 ? QStringLiteral("书页处理已取消，原图已保留。")
-                                                                  : QStringLiteral("书页处理超时，原图已保留。");
+            result.message = m_state->cancelRequested.load() & 1 ? BookScanService::tr("书页处理已取消，原图已保留。")
+                                                                  : BookScanService::tr("书页处理超时，原图已保留。");
         else
-            result.message = kNativeRejected;
+            result.message = nativeRejected();
         qCInfo(lcBookScan).noquote() << "FOLICA book scan:" << code << text(error) << "elapsed ms:" << result.elapsedMs;
         return result;
     }
@@ -792,10 +792,10 @@ BookScanService::BookProcessResult BookScanService::processAcceptedNative(const 
         result.success = true;
         for (const PageCorrectionInfo& c : result.corrections)
             result.usedTextRefinement = result.usedTextRefinement || c.applied;
-        result.message = QStringLiteral("书页展平完成");
+        result.message = BookScanService::tr("书页展平完成");
         if (!g.pictureRegions.isEmpty()) {
             g.needsReview = true;
-            result.message = QStringLiteral("书页展平完成，请检查图片区域与周围文字。");
+            result.message = BookScanService::tr("书页展平完成，请检查图片区域与周围文字。");
         }
     } else {
         result.success = false;
@@ -811,7 +811,7 @@ BookScanService::BookProcessResult BookScanService::processAcceptedNative(const 
         result.gridDocuments.clear();
         result.qualities.clear();
         result.corrections.clear();
-        result.message = kNativeRejected;
+        result.message = nativeRejected();
     }
     result.elapsedMs = double(timer.elapsed());
     qCInfo(lcBookScan).noquote() << "FOLICA book scan: native-gcs-v5-v3" << "success=" + QString(flag(result.success))
@@ -828,7 +828,7 @@ BookScanService::BookProcessResult BookScanService::processBookInternal(const QI
     if (photo.isNull()) {
         BookProcessResult result;
         result.automaticProcessingRequested = automatic;
-        result.message = QStringLiteral("图像为空");
+        result.message = BookScanService::tr("图像为空");
         return result;
     }
     std::unique_lock<std::mutex> lock(m_state->mutex);
@@ -963,7 +963,7 @@ BookScanService::BookProcessResult BookScanService::runPipeline(const QImage& ph
         result.success = false;
         result.usedFallback = true;
         result.pages = {photo};
-        result.message = QStringLiteral("书页处理失败，已保留原图。");
+        result.message = BookScanService::tr("书页处理失败，已保留原图。");
     }
     return result;
 }

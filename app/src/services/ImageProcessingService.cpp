@@ -31,11 +31,15 @@ ImageProcessingService::ImageProcessingService(QObject* parent)
     m_ocrWorker->moveToThread(m_ocrThread);
     connect(m_ocrWorker, &OcrWorker::availabilityChecked, this, &ImageProcessingService::ocrAvailabilityChecked);
     connect(m_ocrWorker, &OcrWorker::languagesLoaded, this, &ImageProcessingService::ocrLanguagesLoaded);
+    connect(m_ocrWorker, &OcrWorker::progress, this, &ImageProcessingService::ocrProgress);
+    connect(m_ocrWorker, &OcrWorker::jobEnded, this, &ImageProcessingService::ocrJobEnded);
 }
 
 ImageProcessingService::~ImageProcessingService()
 {
-    // Waits for a running OCR job: the worker must not die under it.
+    // Waits for a running OCR job, stopped at its next page: the worker must
+    // not die under it.
+    m_ocrWorker->shutDown();
     m_ocrThread->quit();
     m_ocrThread->wait();
     delete m_ocrWorker;
@@ -483,6 +487,21 @@ void ImageProcessingService::loadOcrLanguagesAsync()
     QMetaObject::invokeMethod(m_ocrWorker, "loadLanguages", Qt::QueuedConnection);
 }
 
+void ImageProcessingService::cancelOcr()
+{
+    m_ocrWorker->requestCancel();
+}
+
+bool ImageProcessingService::isOcrCancelled() const
+{
+    return m_ocrWorker->isCancelled();
+}
+
+void ImageProcessingService::shutDownOcr()
+{
+    m_ocrWorker->shutDown();
+}
+
 bool ImageProcessingService::ocrBatchToFile(const QList<QImage>& images, const QString& path, int format,
                                             const QString& language)
 {
@@ -499,6 +518,7 @@ bool ImageProcessingService::ocrBatchToFile(const QList<QImage>& images, const Q
         return false;
     }
     ensureOcrThread();
+    m_ocrWorker->beginJob();
     if (QThread::currentThread() == m_ocrThread)
         return m_ocrWorker->exportBatch(images, path, format, language);
     bool result = false;

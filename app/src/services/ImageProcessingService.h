@@ -62,6 +62,11 @@ public:
     // Blocks the caller until the OCR thread has written and checked the file.
     bool ocrBatchToFile(const QList<QImage>& images, const QString& path, int format, const QString& language);
     bool isOcrThreadRunning() const;
+    // Stops the running OCR job at its next page (any thread); the job then
+    // fails without writing. After shutDownOcr no job runs any more.
+    void cancelOcr();
+    void shutDownOcr();
+    bool isOcrCancelled() const;
 
     // The watermark text with its date and time placeholders filled in.
     static QString expandWatermarkText(const QString& text, const QDateTime& now);
@@ -69,6 +74,9 @@ public:
 signals:
     void ocrAvailabilityChecked(bool available);
     void ocrLanguagesLoaded(QStringList languages);
+    // Pages of the running OCR job (0 of total when it begins); queued from the OCR thread.
+    void ocrProgress(int done, int total);
+    void ocrJobEnded();
     void processingProgress(int progress, QString step);
     void processingCompleted(QImage result);
     void processingError(QString error);

@@ -49,6 +49,10 @@ void OcrWorker::loadLanguages()
 
 bool OcrWorker::exportBatch(const QList<QImage>& images, const QString& path, int format, const QString& language)
 {
+    const struct Ended {
+        OcrWorker* worker;
+        ~Ended() { emit worker->jobEnded(); }
+    } ended{this};
     qInfo().noquote() << "[OCR][Worker] exportBatch thread=" << QThread::currentThread() << "images=" << images.size()
                       << "format=" << format << "language=" << language << "path=" << path;
     if (images.isEmpty()) {
@@ -84,15 +88,40 @@ bool OcrWorker::exportBatch(const QList<QImage>& images, const QString& path, in
     folica_ocr_config config = folica_create_default_ocr_config();
     config.language = languageUtf8.constData();
     config.output_format = format;
-    const int result =
-        folica_ocr_batch_to_file(handles.data(), static_cast<int>(handles.size()), pathUtf8.constData(), &config);
+    const int total = static_cast<int>(handles.size());
+    emit progress(0, total);
+    // The library's batch call would recognise every page before it returns;
+    // page by page, a cancel waits for one page at most.
+    std::vector<QByteArray> texts;
+    texts.reserve(handles.size());
+    for (const folica_image* handle : handles) {
+        if (isCancelled()) {
+            qInfo().noquote() << "[OCR][Worker] cancelled after" << texts.size() << "of" << total << "pages";
+            return false;
+        }
+        folica_ocr_result* page = folica_ocr_image(handle, &config);
+        if (!page) {
+            qWarning() << "[OCR][Worker] folica_ocr_image failed on page" << texts.size() + 1;
+            return false;
+        }
+        texts.emplace_back(page->text ? page->text : "");
+        folica_free_ocr_result(page);
+        emit progress(static_cast<int>(texts.size()), total);
+    }
+    if (isCancelled())
+        return false;
+    std::vector<const char*> pages;
+    pages.reserve(texts.size());
+    for (const QByteArray& text : texts)
+        pages.push_back(text.constData());
+    const int result = folica_ocr_text_to_file(pages.data(), total, pathUtf8.constData(), format);
     if (result != 0) {
-        qWarning() << "[OCR][Worker] folica_ocr_batch_to_file failed result=" << result;
+        qWarning() << "[OCR][Worker] folica_ocr_text_to_file failed result=" << result;
         return false;
     }
     const QFileInfo info(path);
     if (info.exists() && info.isFile() && info.size() > 0) {
-        qInfo().noquote() << "[OCR][Worker] folica_ocr_batch_to_file verified path=" << path << "size=" << info.size();
+        qInfo().noquote() << "[OCR][Worker] output verified path=" << path << "size=" << info.size();
         return true;
     }
     qWarning().noquote() << "[OCR][Worker] SDK returned success but output is invalid path=" << path

@@ -316,7 +316,10 @@ QString OutputService::exportOcrToFile(const QList<QImage>& images, const QStrin
                                  << "removed=" << boolText(removed);
         }
         qWarning().noquote() << "[OCR][OutputService] export failed:" << path;
-        emit saveError(tr("OCR 导出失败，请检查保存目录权限、磁盘空间及 OCR 是否可用"));
+        if (m_processingService->isOcrCancelled())
+            emit saveError(tr("文字识别已取消，未保存文件"));
+        else
+            emit saveError(tr("OCR 导出失败，请检查保存目录权限、磁盘空间及 OCR 是否可用"));
         return {};
     }
 

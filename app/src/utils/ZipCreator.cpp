@@ -93,10 +93,13 @@ quint16 le16(const uchar* p)
     return static_cast<quint16>(p[0] | (p[1] << 8));
 }
 
-// libzip turns a DOS date of 0 into a real calendar date, so the archive's
-// time and date fields are cleared here, in every local and central header.
-// The checksums do not cover them.
-bool clearTimestamps(const QString& path, int expectedEntries)
+// Every entry carries the same fixed time, so that the same files always give
+// the same bytes: 1 January 1980, 00:00, the first date a ZIP can hold. A
+// date field of 0 (month 0, day 0) is no date at all and shows as
+// "1980-00-00" in archive tools. libzip would put the current time, so the
+// fields are written here, in every local and central header. The checksums
+// do not cover them.
+bool stampTimes(const QString& path, int expectedEntries)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadWrite))
@@ -118,15 +121,16 @@ bool clearTimestamps(const QString& path, int expectedEntries)
     QByteArray directory = file.read(cdSize);
     if (directory.size() != cdSize)
         return false;
-    static const char zeros[4] = {0, 0, 0, 0};
+    // DOS time 0, then DOS date (1980 - 1980) << 9 | 1 << 5 | 1, little-endian.
+    static const char stamp[4] = {0, 0, 0x21, 0};
     qint64 at = 0;
     for (int i = 0; i < entries; ++i) {
         if (at + 46 > directory.size() || le32(reinterpret_cast<const uchar*>(directory.constData() + at)) != 0x02014B50u)
             return false;
         const auto* h = reinterpret_cast<const uchar*>(directory.constData() + at);
         const qint64 local = le32(h + 42);
-        std::memset(directory.data() + at + 12, 0, 4);
-        if (local + 30 > size || !file.seek(local + 10) || file.write(zeros, 4) != 4)
+        std::memcpy(directory.data() + at + 12, stamp, 4);
+        if (local + 30 > size || !file.seek(local + 10) || file.write(stamp, 4) != 4)
             return false;
         at += 46 + le16(h + 28) + le16(h + 30) + le16(h + 32);
     }
@@ -243,7 +247,7 @@ bool ZipCreator::createFromFiles(const QString& zipPath, const QStringList& file
 
     if (zip_close(archive) != 0)
         return fail();
-    if (!clearTimestamps(temporary, static_cast<int>(planned.size()))
+    if (!stampTimes(temporary, static_cast<int>(planned.size()))
         || std::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(zipPath).constData()) != 0) {
         QFile::remove(temporary);
         return false;

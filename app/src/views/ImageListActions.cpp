@@ -18,13 +18,6 @@
 #include <QMimeData>
 #include <QUrl>
 
-namespace {
-QString trMain(const char* text)
-{
-    return QCoreApplication::translate("MainWindow", text);
-}
-} // namespace
-
 ImageListActions::ImageListActions(Context context, QObject* parent)
     : QObject(parent)
     , m_context(std::move(context))
@@ -57,17 +50,17 @@ QMenu* ImageListActions::createContextMenu(int index)
                                      QSize(20, 20), QColor());
     };
     if (model->selectedIndices().size() >= 2) {
-        menu->addAction(icon(":/images/delete.svg"), trMain("删除选中项"), this,
+        menu->addAction(icon(":/images/delete.svg"), QCoreApplication::translate("MainWindow", "删除选中项"), this,
                         &ImageListActions::deleteSelectedImages);
         return menu;
     }
-    menu->addAction(icon(":/images/open.svg"), trMain("打开"), this,
+    menu->addAction(icon(":/images/open.svg"), QCoreApplication::translate("MainWindow", "打开"), this,
                     [this, index]() { openImageWithDefaultApp(index); });
     menu->addSeparator();
-    menu->addAction(icon(":/images/copy.svg"), trMain("复制"), this, [this, index]() { copyImageToClipboard(index); });
-    menu->addAction(icon(":/images/rename.svg"), trMain("重命名"), this, [this, index]() { renameImage(index); });
+    menu->addAction(icon(":/images/copy.svg"), QCoreApplication::translate("MainWindow", "复制"), this, [this, index]() { copyImageToClipboard(index); });
+    menu->addAction(icon(":/images/rename.svg"), QCoreApplication::translate("MainWindow", "重命名"), this, [this, index]() { renameImage(index); });
     menu->addSeparator();
-    menu->addAction(icon(":/images/delete.svg"), trMain("删除"), this, [this, index]() { deleteImage(index); });
+    menu->addAction(icon(":/images/delete.svg"), QCoreApplication::translate("MainWindow", "删除"), this, [this, index]() { deleteImage(index); });
     return menu;
 }
 
@@ -101,13 +94,13 @@ void ImageListActions::openImageWithDefaultApp(int index)
         return;
     }
     if (row.image.isNull()) {
-        AppMessageBox::information(window(), trMain("提示"), trMain("图像数据无效"));
+        AppMessageBox::information(window(), QCoreApplication::translate("MainWindow", "提示"), QCoreApplication::translate("MainWindow", "图像数据无效"));
         return;
     }
     const QString temp = AppPaths::cachePath() + QStringLiteral("/temp_%1.png").arg(row.id);
     QDir().mkpath(AppPaths::cachePath());
     if (!row.image.save(temp, "PNG")) {
-        AppMessageBox::warning(window(), trMain("错误"), trMain("无法创建临时文件"));
+        AppMessageBox::warning(window(), QCoreApplication::translate("MainWindow", "错误"), QCoreApplication::translate("MainWindow", "无法创建临时文件"));
         return;
     }
     QDesktopServices::openUrl(QUrl::fromLocalFile(temp));
@@ -141,7 +134,7 @@ void ImageListActions::onImageItemRenamed(int index, const QString& newName)
         return;
     const QString old = model->imageAt(index).filePath;
     if (old.isEmpty() || !QFileInfo::exists(old)) {
-        ToastWidget::show(window(), trMain("文件不存在，无法重命名"), ToastWidget::Warning, 2000);
+        ToastWidget::show(window(), QCoreApplication::translate("MainWindow", "文件不存在，无法重命名"), ToastWidget::Warning, 2000);
         model->updateFilePath(index, old);
         return;
     }
@@ -153,7 +146,7 @@ void ImageListActions::onImageItemRenamed(int index, const QString& newName)
     // An empty name would hide the file as ".jpg" and a separator would move
     // it out of its folder.
     if (base.isEmpty() || base.contains(QLatin1Char('/')) || base.contains(QDir::separator())) {
-        ToastWidget::show(window(), trMain("重命名失败"), ToastWidget::Error, 2000);
+        ToastWidget::show(window(), QCoreApplication::translate("MainWindow", "重命名失败"), ToastWidget::Error, 2000);
         model->updateFilePath(index, old);
         return;
     }
@@ -161,14 +154,14 @@ void ImageListActions::onImageItemRenamed(int index, const QString& newName)
     if (renamed == old)
         return;
     if (QFileInfo::exists(renamed)) {
-        ToastWidget::show(window(), trMain("同名文件已存在"), ToastWidget::Warning, 2000);
+        ToastWidget::show(window(), QCoreApplication::translate("MainWindow", "同名文件已存在"), ToastWidget::Warning, 2000);
         model->updateFilePath(index, old);
         return;
     }
     if (QFile::rename(old, renamed)) {
         model->updateFilePath(index, renamed);
     } else {
-        ToastWidget::show(window(), trMain("重命名失败"), ToastWidget::Error, 2000);
+        ToastWidget::show(window(), QCoreApplication::translate("MainWindow", "重命名失败"), ToastWidget::Error, 2000);
         model->updateFilePath(index, old);
     }
 }
@@ -179,7 +172,7 @@ void ImageListActions::deleteImage(int index)
     if (!model || busy())
         return;
     const CapturedImage row = model->imageAt(index);
-    if (!AppMessageBox::question(window(), trMain("确认删除"), trMain("确定要删除此图像吗？")) || !model)
+    if (!AppMessageBox::question(window(), QCoreApplication::translate("MainWindow", "确认删除"), QCoreApplication::translate("MainWindow", "确定要删除此图像吗？")) || !model)
         return;
     if (!row.filePath.isEmpty() && QFileInfo::exists(row.filePath))
         QFile::remove(row.filePath);
@@ -195,10 +188,10 @@ void ImageListActions::deleteSelectedImages()
     const QList<int> selected = model->selectedIndices();
     if (selected.isEmpty())
         return;
-    const QString text = selected.size() == 1 ? trMain("确定要删除选中的图像吗？")
-                                              : trMain("确定要删除选中的 %1 个图像吗？").arg(selected.size());
+    const QString text = selected.size() == 1 ? QCoreApplication::translate("MainWindow", "确定要删除选中的图像吗？")
+                                              : QCoreApplication::translate("MainWindow", "确定要删除选中的 %1 个图像吗？").arg(selected.size());
     // The question runs a nested event loop: the list must still be there.
-    if (!AppMessageBox::question(window(), trMain("确认删除"), text) || !model)
+    if (!AppMessageBox::question(window(), QCoreApplication::translate("MainWindow", "确认删除"), text) || !model)
         return;
     for (int index : selected) {
         const QString path = model->imageAt(index).filePath;

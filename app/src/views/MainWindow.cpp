@@ -24,6 +24,7 @@
 #include "views/shared/MergeCacheWidget.h"
 #include "views/shared/ModalPanel.h"
 #include "views/shared/SharedPreviewWidget.h"
+#include "views/shared/ToastWidget.h"
 
 #include <QActionGroup>
 #include <QButtonGroup>
@@ -40,6 +41,8 @@
 #include <QStackedWidget>
 #include "views/shared/ArrowWidget.h"
 #include "views/shared/GuideDialog.h"
+#include "views/shared/WheelGuard.h"
+#include "views/shared/ElidedLabel.h"
 #include <QVBoxLayout>
 
 MainWindow::MainWindow(ModuleManager* manager, QWidget* parent) : FramelessWindow(parent), m_moduleManager(manager)
@@ -49,6 +52,7 @@ MainWindow::MainWindow(ModuleManager* manager, QWidget* parent) : FramelessWindo
     setMinimumSize(800, 480);
     resize(1280, 720);
     setProperty("dpiScrollableWindow", true);
+    WheelGuard::install();
     setupTitleBarButtons();
     // On Linux the title strip stays: it holds the only reachable menus.
     setupMacMenuBar();
@@ -189,7 +193,12 @@ QUrl MainWindow::onlineHelpUrl() const
 
 void MainWindow::openOnlineHelp()
 {
-    QDesktopServices::openUrl(onlineHelpUrl());
+    const QUrl url = onlineHelpUrl();
+    // Without a browser the click would otherwise do nothing at all; the
+    // address lets the user open the page elsewhere.
+    if (!QDesktopServices::openUrl(url))
+        ToastWidget::show(this, tr("无法打开浏览器，请手动访问帮助页面：%1").arg(url.toString()), ToastWidget::Warning,
+                          10000);
 }
 
 void MainWindow::showSettingsMenu()
@@ -481,7 +490,7 @@ void MainWindow::setupLeftPanel()
     pathIcon->setObjectName(QStringLiteral("pathIcon"));
     pathIcon->setFixedSize(8, 32);
     pathRow->addWidget(pathIcon);
-    m_pathLabel = new QLabel(listArea);
+    m_pathLabel = new ElidedLabel(listArea);
     m_pathLabel->setObjectName(QStringLiteral("pathLabel"));
     pathRow->addWidget(m_pathLabel, 1);
     listLayout->addLayout(pathRow);

@@ -13,6 +13,7 @@ class BaseViewModel;
 class CacheListWidget;
 class ConfigService;
 class DeviceStatusLabel;
+class ElidedLabel;
 class ArrowWidget;
 class FocusPopup;
 class WatermarkPopup;
@@ -20,6 +21,8 @@ class GuideDialog;
 class ImageListActions;
 class ImageListWidget;
 class MergeCacheWidget;
+class NoticeBar;
+class OcrProgressPanel;
 class ModuleManager;
 class QComboBox;
 class QLabel;
@@ -182,7 +185,7 @@ private:
     QComboBox* m_resolutionCombo = nullptr;
     QPushButton* m_cameraSettingsBtn = nullptr;
     QPushButton* m_wifiBtn = nullptr;
-    QLabel* m_pathLabel = nullptr;
+    ElidedLabel* m_pathLabel = nullptr;
     QPushButton* m_choiceBtn = nullptr;
     QPushButton* m_browseBtn = nullptr;
     QStackedWidget* m_imageListStack = nullptr;
@@ -246,6 +249,10 @@ private:
     QWidget* m_subMaskWidget = nullptr;
     ArrowWidget* m_guideArrow = nullptr;
     GuideDialog* m_guideDialog = nullptr;
+    OcrProgressPanel* m_ocrProgress = nullptr;
+    NoticeBar* m_bookNotice = nullptr;
+    QString m_bookNoticeText;
+    void placeBookNotice();
 
 public:
     // The tour's parts, for the tests and screenshots that drive it.
@@ -260,4 +267,7 @@ public:
     GuideDialog* guideDialog() const { return m_guideDialog; }
     QWidget* guideMask() const { return m_maskWidget; }
     QWidget* guideHighlight() const { return m_subMaskWidget; }
+    ImageListActions* imageListActions() const { return m_imageListActions; }
+    OcrProgressPanel* ocrProgressPanel() const { return m_ocrProgress; }
+    NoticeBar* bookNotice() const { return m_bookNotice; }
 };

@@ -23,8 +23,11 @@
 #include "views/ImageListActions.h"
 #include "views/modules/book/BookOverlay.h"
 #include "views/modules/book/BookSettingsPanel.h"
+#include "views/modules/whiteboard/WhiteboardView.h"
 #include "views/shared/BaseOverlayWidget.h"
 #include "views/shared/CacheListWidget.h"
+#include "views/shared/ElidedLabel.h"
+#include "views/shared/NoticeBar.h"
 #include "views/shared/FocusPopup.h"
 #include "views/shared/ImageListWidget.h"
 #include "views/shared/MergeCacheWidget.h"
@@ -66,9 +69,14 @@ void MainWindow::connectModuleSignals()
         m_mergeCacheWidget->bindViewModel(document->mergeCacheListViewModel());
     }
     if (auto* barcode = dynamic_cast<BarcodeModule*>(m_moduleManager->getModule(ModuleManager::Barcode)))
-        if (BarcodeViewModel* vm = barcode->barcodeViewModel())
+        if (BarcodeViewModel* vm = barcode->barcodeViewModel()) {
             connect(vm, &BarcodeViewModel::cropSelectionChanged, this,
                     [this, vm] { onCropSelectionChanged(ModuleManager::Barcode, vm->cropSelection()); });
+            connect(vm, &BarcodeViewModel::toastRequested, this, [this](const QString& message, int level) {
+                if (m_currentModule == ModuleManager::Barcode)
+                    ToastWidget::show(this, message, ToastWidget::Level(level), 2000);
+            });
+        }
     connectPhotoSelection();
     for (auto it = m_imageLists.cbegin(); it != m_imageLists.cend(); ++it) {
         ImageListWidget* list = it.value();
@@ -148,7 +156,7 @@ void MainWindow::onModuleChanged(int type)
     }
     restoreModulePreviewState(type);
     if (m_moduleManager)
-        m_pathLabel->setText(m_moduleManager->currentSavePath());
+        m_pathLabel->setFullText(m_moduleManager->currentSavePath());
     SharedCameraViewModel* camera = m_moduleManager ? m_moduleManager->sharedCameraViewModel() : nullptr;
     updatePreviewToolbars(camera && camera->isPreviewRunning());
 }
@@ -291,8 +299,26 @@ void MainWindow::connectBookModuleSignals()
     if (!vm)
         return;
     registerScanState(ModuleManager::BookScan, vm);
-    connect(vm, &BaseViewModel::errorOccurred, this,
-            [this](const QString& message) { ToastWidget::show(this, message, ToastWidget::Error, 6000); });
+    // A failed capture stays on screen until closed and offers the manual
+    // adjustment it names, on the photo it kept.
+    m_bookNotice = new NoticeBar(this);
+    connect(vm, &BookViewModel::processingFailed, this, [this, vm](const QString& message, const QString& original) {
+        m_bookNoticeText = message;
+        disconnect(m_bookNotice, &NoticeBar::actionTriggered, nullptr, nullptr);
+        disconnect(m_bookNotice, &NoticeBar::dismissed, nullptr, nullptr);
+        connect(m_bookNotice, &NoticeBar::actionTriggered, this, [this, vm, original] {
+            onModuleButtonClicked(ModuleManager::BookScan);
+            vm->reviewImageFile(original);
+        });
+        connect(m_bookNotice, &NoticeBar::dismissed, vm, [vm, original] { vm->releaseFailedOriginal(original); });
+        m_bookNotice->showNotice(message, QCoreApplication::translate("BookSettingsPanel", "调整当前书页范围"));
+        placeBookNotice();
+    });
+    connect(vm, &BaseViewModel::errorOccurred, this, [this](const QString& message) {
+        if (m_bookNotice && m_bookNotice->isVisible() && message == m_bookNoticeText)
+            return;
+        ToastWidget::show(this, message, ToastWidget::Error, 6000);
+    });
     if (module->cacheListViewModel())
         m_bookCacheList->bindViewModel(module->cacheListViewModel());
     connect(vm, &BaseViewModel::busyChanged, this, [this] {
@@ -346,6 +372,23 @@ void MainWindow::updateModuleOverlay()
         overlay->show();
         overlay->raise();
     }
+    // Annotations are drawn in frame pixels: without the preview's transform
+    // they would land where the widget was clicked, not on the picture.
+    if (auto* board = qobject_cast<WhiteboardView*>(overlay))
+        board->syncWithPreview(m_previewWidget);
+}
+
+void MainWindow::placeBookNotice()
+{
+    if (!m_bookNotice || !m_bookNotice->isVisible())
+        return;
+    // Across the top of the preview, clear of the window's edges.
+    const QRect area(m_previewContainer->mapTo(this, QPoint(0, 0)), m_previewContainer->size());
+    const int width = qMin(area.width() - 24, 720);
+    m_bookNotice->setFixedWidth(width);
+    m_bookNotice->adjustSize();
+    m_bookNotice->move(area.center().x() - width / 2, area.top() + 12);
+    m_bookNotice->raise();
 }
 
 void MainWindow::registerScanState(int moduleIndex, BaseViewModel* viewModel)
@@ -699,8 +742,9 @@ void MainWindow::connectUpdateService()
     connect(updates, &Varnel::UpdateService::updateFailed, this, [this](const QString& message) {
         if (!m_updateDialog)
             return;
-        m_updateDialog->cancelledState();
-        m_updateDialog->setStatus(tr("更新失败: %1").arg(message));
+        // After a failure the service has nothing it could install: the
+        // way on is a new check, not a button that would do nothing.
+        m_updateDialog->failedState(tr("更新失败: %1").arg(message));
     });
     connect(updates, &Varnel::UpdateService::prepareStageChanged, this, [this](const QString& stage) {
         if (m_updateDialog)

@@ -6,6 +6,8 @@
 #include "app/ThemeManager.h"
 #include "services/CameraService.h"
 #include "services/ConfigService.h"
+#include "services/ImageProcessingService.h"
+#include "services/OutputService.h"
 #include "services/SystemPermissionService.h"
 #include "views/shared/ModalPanel.h"
 #include "viewmodels/shared/BaseViewModel.h"
@@ -13,7 +15,9 @@
 #include "viewmodels/shared/SharedCameraViewModel.h"
 #include "views/shared/CameraPropertiesDialog.h"
 #include "views/shared/DeviceStatusLabel.h"
+#include "views/shared/ElidedLabel.h"
 #include "views/shared/FocusPopup.h"
+#include "views/shared/OcrProgressPanel.h"
 #include "views/shared/WatermarkPopup.h"
 #include "views/shared/SharedPreviewWidget.h"
 #include "views/shared/ToastWidget.h"
@@ -538,8 +542,21 @@ void MainWindow::connectSignals()
     connect(m_moduleManager, &ModuleManager::moduleChanged, this, [this](ModuleManager::ModuleType type) {
         onModuleChanged(int(type));
     });
-    connect(m_moduleManager, &ModuleManager::savePathChanged, m_pathLabel, &QLabel::setText);
-    m_pathLabel->setText(m_moduleManager->currentSavePath());
+    if (ImageProcessingService* processing =
+            m_moduleManager->outputService() ? m_moduleManager->outputService()->processingService() : nullptr) {
+        m_ocrProgress = new OcrProgressPanel(this);
+        connect(processing, &ImageProcessingService::ocrProgress, this, [this](int done, int total) {
+            m_ocrProgress->setProgress(done, total);
+            // Bottom centre of the preview, above its toolbar.
+            const QRect area(m_previewContainer->mapTo(this, QPoint(0, 0)), m_previewContainer->size());
+            m_ocrProgress->move(area.center().x() - m_ocrProgress->width() / 2,
+                                area.bottom() - m_ocrProgress->height() - 72);
+        });
+        connect(processing, &ImageProcessingService::ocrJobEnded, m_ocrProgress, &OcrProgressPanel::finish);
+        connect(m_ocrProgress, &OcrProgressPanel::cancelRequested, processing, &ImageProcessingService::cancelOcr);
+    }
+    connect(m_moduleManager, &ModuleManager::savePathChanged, m_pathLabel, &ElidedLabel::setFullText);
+    m_pathLabel->setFullText(m_moduleManager->currentSavePath());
 
     SharedCameraViewModel* camera = m_moduleManager->sharedCameraViewModel();
     connect(camera, &SharedCameraViewModel::deviceListChanged, this, &MainWindow::refreshDeviceList);

@@ -84,14 +84,15 @@ TEST(ZipCreator, PacksAFolderStoredWithRelativeNamesAndCrc)
     for (const EntryInfo& e : byName)
         EXPECT_EQ(e.method, ZIP_CM_STORE) << e.name.toStdString();
 
-    // Every local header: stored, time and date zero; the non-ASCII name is flagged UTF-8.
+    // Every local header: stored, the fixed time 1980-01-01 00:00 (a date of
+    // 0 would be month 0, day 0); the non-ASCII name is flagged UTF-8.
     const QByteArray bytes = fileBytes(zipPath);
     int at = 0;
     int headers = 0;
     while ((at = bytes.indexOf(QByteArray("PK\x03\x04", 4), at)) >= 0) {
         EXPECT_EQ(le16(bytes, at + 8), 0);
         EXPECT_EQ(le16(bytes, at + 10), 0);
-        EXPECT_EQ(le16(bytes, at + 12), 0);
+        EXPECT_EQ(le16(bytes, at + 12), 0x21);
         const QByteArray name = bytes.mid(at + 30, le16(bytes, at + 26));
         if (name == QString::fromUtf8("页面.txt").toUtf8()) {
             EXPECT_TRUE(le16(bytes, at + 6) & 0x0800);
@@ -103,6 +104,10 @@ TEST(ZipCreator, PacksAFolderStoredWithRelativeNamesAndCrc)
 
     const auto check = testsupport::runTool("unzip", {"-t", zipPath});
     EXPECT_EQ(check.exitCode, 0) << check.out.toStdString();
+    // A listing shows a real date, the same in the central directory.
+    const auto listing = testsupport::runTool("unzip", {"-l", zipPath});
+    EXPECT_TRUE(listing.out.contains("1980-01-01")) << listing.out.toStdString();
+    EXPECT_FALSE(listing.out.contains("1980-00-00")) << listing.out.toStdString();
 
     // Same files, same order: the same bytes.
     const QString again = dir.filePath("again.zip");

@@ -92,6 +92,24 @@ TEST(FileTypeIconTest, ResourcesLabelsAndTiles)
     EXPECT_GT(white, 20);
 }
 
+// Every document icon must show on the white card of the list: an icon drawn
+// in white (as the text tool's was) leaves the card blank.
+TEST(FileTypeIconTest, EveryDocumentIconShowsOnAWhiteCard)
+{
+    for (const char* file : {"IMG_002.txt", "scan.pdf", "sheet.xlsx", "notes.docx", "clip.mp4"}) {
+        QImage card(96, 96, QImage::Format_RGB32);
+        card.fill(Qt::white);
+        QPainter painter(&card);
+        FileTypeIcon::paint(painter, QString::fromLatin1(file), QRectF(8, 8, 80, 80));
+        painter.end();
+        int dark = 0;
+        for (int y = 0; y < card.height(); ++y)
+            for (int x = 0; x < card.width(); ++x)
+                dark += QColor(card.pixel(x, y)).lightness() < 160;
+        EXPECT_GT(dark, 400) << file;
+    }
+}
+
 TEST(CacheTile, ButtonBarGeometryAndMoveButtons)
 {
     CacheItemWidget tile;

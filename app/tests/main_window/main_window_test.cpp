@@ -7,8 +7,15 @@
 #include "modules/DocumentModule.h"
 #include "services/CameraService.h"
 #include "services/ConfigService.h"
+#include "services/DiagnosticsService.h"
+#include "services/SystemPermissionService.h"
 #include "utils/AppPaths.h"
 #include "pedal/pedal_fixture.h"
+#include "support/page_fixture.h"
+#include "viewmodels/shared/CacheListViewModel.h"
+#include "viewmodels/shared/ImageListViewModel.h"
+#include "views/shared/OcrProgressPanel.h"
+#include "views/shared/NoticeBar.h"
 #include "utils/BundleLayout.h"
 #include "viewmodels/modules/BookViewModel.h"
 #include "viewmodels/modules/DocumentViewModel.h"
@@ -16,7 +23,10 @@
 #include "viewmodels/shared/SharedCameraViewModel.h"
 #include "modules/PhotoModule.h"
 #include "viewmodels/shared/SelectionViewModel.h"
+#include "views/ImageListActions.h"
 #include "views/MainWindow.h"
+#include "views/shared/SettingsDialog.h"
+#include "views/shared/UpdateDialog.h"
 #include "views/modules/photo/PhotoSettingsPanel.h"
 #include "views/shared/SharedPreviewWidget.h"
 #include "views/shared/ArrowWidget.h"
@@ -29,11 +39,19 @@
 #include "views/shared/WatermarkPopup.h"
 #include "views/modules/book/BookOverlay.h"
 #include "views/modules/book/BookSettingsPanel.h"
+#include "modules/WhiteboardModule.h"
+#include "views/modules/whiteboard/WhiteboardView.h"
 
+#include <QAbstractButton>
 #include <QComboBox>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QRegularExpression>
 #include <QDesktopServices>
+#include <QElapsedTimer>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPainter>
 #include <QTimer>
 #include <QLabel>
 #include <QOpenGLContext>
@@ -101,8 +119,11 @@ protected:
     void TearDown() override
     {
         delete window;
+        window = nullptr;
         ModuleManager::destroy();
+        manager = nullptr;
         delete camera;
+        camera = nullptr;
         qunsetenv("FOLICA_SIMULATED_CAMERA");
     }
     template <typename T>
@@ -258,6 +279,40 @@ TEST_F(MainWindowTest, BookModuleIsWiredOnFirstShow)
     const QList<ToastWidget*> toasts = ToastWidget::toastsOf(window);
     ASSERT_FALSE(toasts.isEmpty());
     EXPECT_EQ(toasts.last()->property("level").toString(), QStringLiteral("error"));
+
+    // A failed capture stays until it is closed and offers the adjustment it
+    // names, on the photo it kept; it is not also a toast.
+    {
+        // A kept photo that cannot be read: opening it reports at once
+        // instead of raising the modal range editor over the test.
+        QTemporaryDir kept;
+        const QString original = kept.filePath("BOOK_001_original.jpg");
+        QFile broken(original);
+        ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
+        broken.write("not a photo");
+        broken.close();
+        const int toastsBefore = ToastWidget::toastsOf(window).size();
+        const QString failure = QStringLiteral("书页处理失败，未生成扫描结果。x");
+        emit vm->processingFailed(failure, original);
+        emit vm->errorOccurred(failure);
+        NoticeBar* notice = window->bookNotice();
+        ASSERT_NE(notice, nullptr);
+        EXPECT_TRUE(notice->isVisible());
+        EXPECT_EQ(notice->textLabel()->text(), failure);
+        EXPECT_EQ(notice->actionButton()->text(), QStringLiteral("调整当前书页范围"));
+        EXPECT_EQ(ToastWidget::toastsOf(window).size(), toastsBefore);
+        QTest::qWait(6500); // longer than an error toast lives
+        EXPECT_TRUE(notice->isVisible());
+        QSignalSpy errors(vm, &BaseViewModel::errorOccurred);
+        QTest::mouseClick(notice->actionButton(), Qt::LeftButton);
+        EXPECT_FALSE(notice->isVisible());
+        EXPECT_EQ(window->currentModuleIndex(), 4);
+        ASSERT_EQ(errors.count(), 1) << "the kept photo was opened for adjustment";
+        EXPECT_TRUE(errors.at(0).at(0).toString().startsWith(QStringLiteral("无法打开书籍照片")));
+        emit vm->processingFailed(failure, original);
+        QTest::mouseClick(notice->closeButton(), Qt::LeftButton);
+        EXPECT_FALSE(notice->isVisible());
+    }
 
     // A busy Book view model locks the shared controls everywhere and its own
     // only while Book is current.
@@ -617,6 +672,411 @@ TEST_F(MainWindowTest, CropChoicesTurnSelectionEditingOnAndOff)
     manager->switchModule(ModuleManager::Whiteboard);
     EXPECT_FALSE(preview->isSelectionEnabled());
     document->documentViewModel()->setCropSelection(1);
+}
+
+// A receipt photographed upright with a phone: portrait, larger than the screen.
+QString receiptFile()
+{
+    static QTemporaryDir dir;
+    const QString path = dir.filePath("receipt.jpg");
+    if (!QFile::exists(path)) {
+        QImage receipt(2448, 3264, QImage::Format_RGB32);
+        QPainter p(&receipt);
+        QLinearGradient desk(0, 0, 2448, 3264);
+        desk.setColorAt(0, QColor(120, 96, 70));
+        desk.setColorAt(1, QColor(84, 64, 48));
+        p.fillRect(receipt.rect(), desk);
+        p.fillRect(QRect(500, 300, 1400, 2700), QColor(238, 236, 228));
+        p.setPen(QColor(40, 40, 40));
+        p.setFont(QFont("DejaVu Sans", 40));
+        for (int y = 420; y < 2900; y += 90)
+            p.drawText(560, y, QStringLiteral("ITEM %1 ........ 12.%2").arg(y / 90).arg(y % 97));
+        p.end();
+        receipt.save(path, "JPG", 85);
+    }
+    return path;
+}
+
+// The red pixels of a composited picture: where the saved capture holds the annotation.
+QRect redBounds(const QImage& image)
+{
+    QRect bounds;
+    const QImage rgb = image.convertToFormat(QImage::Format_RGB32);
+    for (int y = 0; y < rgb.height(); ++y) {
+        const QRgb* line = reinterpret_cast<const QRgb*>(rgb.constScanLine(y));
+        for (int x = 0; x < rgb.width(); ++x)
+            if (qRed(line[x]) > 180 && qGreen(line[x]) < 110 && qBlue(line[x]) < 110)
+                bounds |= QRect(x, y, 1, 1);
+    }
+    return bounds;
+}
+
+TEST_F(MainWindowTest, WhiteboardCaptureHoldsTheRectangleWhereItWasDrawn)
+{
+    struct Case {
+        const char* name;
+        bool receipt;
+        float rotation;
+        float zoom; // 0: fit to the window
+        QPointF pan;
+        QRectF onFrame; // the rectangle drawn, in frame pixels
+    };
+    const Case cases[] = {
+        {"page fit", false, 0, 0, {}, QRectF(1500, 700, 260, 260)},
+        {"page zoomed", false, 0, 1.5f, {}, QRectF(900, 480, 160, 120)},
+        {"page zoomed and panned", false, 0, 2.0f, {-120, 60}, QRectF(1000, 500, 120, 90)},
+        {"page rotated", false, 90, 0, {}, QRectF(1400, 600, 300, 240)},
+        {"page rotated and zoomed", false, 270, 1.2f, {}, QRectF(800, 400, 200, 200)},
+        {"receipt fit", true, 0, 0, {}, QRectF(700, 2500, 600, 300)},
+        {"receipt rotated", true, 180, 0, {}, QRectF(600, 500, 900, 400)},
+    };
+    bool receiptOpen = false;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (!window || c.receipt != receiptOpen) {
+            if (window)
+                TearDown();
+            open(true, c.receipt ? receiptFile() : QStringLiteral(LEAFWRIGHT_SAMPLE_PAGE));
+            receiptOpen = c.receipt;
+            ASSERT_TRUE(previewRuns());
+            manager->switchModule(ModuleManager::Whiteboard);
+        }
+        auto* module = dynamic_cast<WhiteboardModule*>(manager->getModule(ModuleManager::Whiteboard));
+        ASSERT_NE(module, nullptr);
+        WhiteboardView* board = module->whiteboardView();
+        auto* preview = window->findChild<SharedPreviewWidget*>();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !preview->frame().isNull(); }, 10000));
+        preview->setRotation(c.rotation);
+        if (c.zoom > 0)
+            preview->setZoomAt(preview->minZoom() * c.zoom, QPointF(preview->width() / 2.0, preview->height() / 2.0));
+        else
+            preview->fitToWindow();
+        if (!c.pan.isNull())
+            preview->panBy(c.pan);
+        QTest::qWait(50);
+        board->clearAnnotations();
+        board->setCurrentTool(ToolRect);
+        board->setPenColor(QColor(240, 20, 20));
+        board->setPenWidth(6);
+
+        const QTransform t = preview->imageTransform();
+        const QPoint a = t.map(c.onFrame.topLeft()).toPoint();
+        const QPoint b = t.map(c.onFrame.bottomRight()).toPoint();
+        QWidget* vp = board->viewport();
+        ASSERT_TRUE(vp->rect().contains(a) && vp->rect().contains(b)) << "the rectangle is off the screen";
+        QTest::mousePress(vp, Qt::LeftButton, Qt::NoModifier, a);
+        for (int i = 1; i <= 6; ++i)
+            QTest::mouseMove(vp, a + (b - a) * i / 6);
+        QTest::mouseRelease(vp, Qt::LeftButton, Qt::NoModifier, b);
+        ASSERT_TRUE(board->hasAnnotations());
+
+        // What the capture saves: the annotations over a frame of the camera's size.
+        const QImage frame = SharedCameraViewModel::instance()->currentFrame();
+        ASSERT_FALSE(frame.isNull());
+        QImage white(frame.size(), QImage::Format_RGB32);
+        white.fill(Qt::white);
+        const QRect saved = redBounds(board->compositeImage(white));
+        ASSERT_FALSE(saved.isEmpty());
+        // Whole screen pixels are mapped back, so each corner is within a
+        // screen pixel's worth of frame pixels, plus half the pen.
+        const double slack = 2.0 / preview->zoom() + 4.0;
+        EXPECT_NEAR(saved.left(), c.onFrame.left(), slack);
+        EXPECT_NEAR(saved.top(), c.onFrame.top(), slack);
+        EXPECT_NEAR(saved.right(), c.onFrame.right(), slack);
+        EXPECT_NEAR(saved.bottom(), c.onFrame.bottom(), slack);
+    }
+}
+
+TEST_F(MainWindowTest, TheWheelOverAFieldWithoutFocusScrollsInsteadOfChangingIt)
+{
+    open(false);
+    auto* panel = window->findChild<PhotoSettingsPanel*>();
+    ASSERT_NE(panel, nullptr);
+    QComboBox* combo = nullptr;
+    for (QComboBox* candidate : panel->findChildren<QComboBox*>())
+        if (candidate->isVisible() && candidate->count() > 2) {
+            combo = candidate;
+            break;
+        }
+    ASSERT_NE(combo, nullptr);
+    EXPECT_NE(combo->focusPolicy(), Qt::WheelFocus);
+    combo->setCurrentIndex(0);
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    window->setFocus();
+    const auto turn = [&] {
+        const QPointF at(combo->width() / 2.0, combo->height() / 2.0);
+        QWheelEvent wheel(at, combo->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
+        QApplication::sendEvent(combo, &wheel);
+    };
+    ASSERT_FALSE(combo->hasFocus());
+    turn();
+    turn();
+    EXPECT_EQ(combo->currentIndex(), 0);
+
+    // Once the user has chosen the field, the wheel steps through it.
+    combo->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return combo->hasFocus(); }, 2000));
+    turn();
+    EXPECT_EQ(combo->currentIndex(), 1);
+}
+
+// Every text a user can see on a widget and the widgets inside it: labels,
+// buttons, every entry of every list, place-holders, tool tips, titles.
+QStringList visibleTexts(QWidget* root)
+{
+    QStringList texts;
+    QList<QWidget*> widgets = root->findChildren<QWidget*>();
+    widgets.prepend(root);
+    for (QWidget* w : widgets) {
+        if (!w->isVisible())
+            continue;
+        const QString where = w->objectName().isEmpty() ? QString::fromLatin1(w->metaObject()->className()) : w->objectName();
+        const auto add = [&](const QString& text) {
+            if (!text.isEmpty())
+                texts << where + ": " + text;
+        };
+        add(w->toolTip());
+        if (w->isWindow())
+            add(w->windowTitle());
+        if (auto* label = qobject_cast<QLabel*>(w))
+            add(label->text());
+        if (auto* button = qobject_cast<QAbstractButton*>(w))
+            add(button->text());
+        if (auto* edit = qobject_cast<QLineEdit*>(w)) {
+            add(edit->placeholderText());
+            add(edit->text());
+        }
+        if (auto* box = qobject_cast<QGroupBox*>(w))
+            add(box->title());
+        if (auto* combo = qobject_cast<QComboBox*>(w))
+            for (int i = 0; i < combo->count(); ++i)
+                add(combo->itemText(i));
+        for (QAction* action : w->actions())
+            add(action->text());
+    }
+    return texts;
+}
+
+void addMenuTexts(const QMenu* menu, QStringList& texts)
+{
+    for (const QAction* action : menu->actions()) {
+        if (!action->text().isEmpty())
+            texts << QStringLiteral("menu: ") + action->text();
+        if (action->menu())
+            addMenuTexts(action->menu(), texts);
+    }
+}
+
+QStringList withChinese(const QStringList& texts)
+{
+    static const QRegularExpression cjk(QStringLiteral("[\\x{3000}-\\x{303f}\\x{3400}-\\x{9fff}\\x{ff00}-\\x{ffef}]"));
+    QStringList found;
+    for (const QString& text : texts)
+        if (text.contains(cjk))
+            found << text;
+    found.removeDuplicates();
+    return found;
+}
+
+TEST_F(MainWindowTest, TheEnglishInterfaceShowsNoChineseAnywhere)
+{
+    QTemporaryDir bundle;
+    BundleLayout::setRootForTesting(bundle.path());
+    QDir().mkpath(bundle.filePath("share/leafwright/translations"));
+    ASSERT_TRUE(QFile::copy(LEAFWRIGHT_BINARY_DIR "/app/en.qm", bundle.filePath("share/leafwright/translations/en.qm")));
+    open(true);
+    ASSERT_TRUE(previewRuns());
+    ASSERT_TRUE(window->selectLanguage(2));
+    QStringList seen;
+    // Pictures of the walk, for a person to look at.
+    QDir().mkpath(LEAFWRIGHT_SCREENSHOT_DIR);
+    const auto shoot = [](QWidget* root, const QString& name) {
+        root->grab().save(QStringLiteral(LEAFWRIGHT_SCREENSHOT_DIR "/english_%1.png").arg(name));
+    };
+    const auto look = [&](const char* what, QWidget* root) {
+        QCoreApplication::processEvents();
+        const QStringList chinese = withChinese(visibleTexts(root));
+        EXPECT_TRUE(chinese.isEmpty()) << what << ":\n" << chinese.join('\n').toStdString();
+        seen << visibleTexts(root);
+    };
+
+    // Every module with its panel, toolbars and lists, with a captured item in the list.
+    const ModuleManager::ModuleType modules[] = {ModuleManager::Photo, ModuleManager::Document, ModuleManager::Barcode,
+                                                 ModuleManager::Whiteboard, ModuleManager::BookScan};
+    for (ModuleManager::ModuleType type : modules) {
+        manager->switchModule(type);
+        QTest::qWait(100);
+        look(qPrintable(ModuleManager::sectionName(type)), window);
+        shoot(window, ModuleManager::sectionName(type));
+    }
+    // The scan modes that show more controls.
+    manager->switchModule(ModuleManager::Document);
+    auto* document = dynamic_cast<DocumentModule*>(manager->getModule(ModuleManager::Document));
+    ASSERT_NE(document, nullptr);
+    for (int mode : {1, 2}) {
+        document->documentViewModel()->setScanMode(mode);
+        QTest::qWait(50);
+        look("Document scan modes", window);
+    }
+    document->documentViewModel()->setScanMode(0);
+    manager->switchModule(ModuleManager::BookScan);
+    if (auto* book = dynamic_cast<BookModule*>(manager->getModule(ModuleManager::BookScan)))
+        for (int mode : {0, 1, 3}) {
+            book->bookViewModel()->setPageMode(BookPageMode(mode));
+            book->bookViewModel()->setScanMode(BookScanMode(mode == 3 ? 1 : 0));
+            QTest::qWait(50);
+            look("Book page and scan modes", window);
+            shoot(window, QStringLiteral("Book_mode%1").arg(mode));
+        }
+
+    // The image list's context menu, for one item and for several.
+    manager->switchModule(ModuleManager::Photo);
+    ImageListViewModel* list = manager->imageListViewModel(ModuleManager::Photo);
+    ASSERT_NE(list, nullptr);
+    QImage picture(320, 200, QImage::Format_RGB32);
+    picture.fill(QColor(200, 190, 170));
+    const int first = list->addImage(picture);
+    list->addImage(picture);
+    QStringList menus;
+    std::unique_ptr<QMenu> one(window->imageListActions()->createContextMenu(first));
+    ASSERT_NE(one, nullptr);
+    addMenuTexts(one.get(), menus);
+    list->selectAll();
+    std::unique_ptr<QMenu> several(window->imageListActions()->createContextMenu(first));
+    ASSERT_NE(several, nullptr);
+    addMenuTexts(several.get(), menus);
+    list->clear();
+
+    // The settings menu of the title bar, closed as soon as it is up.
+    QTimer::singleShot(300, [&menus] {
+        if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+            addMenuTexts(menu, menus);
+            menu->close();
+        }
+    });
+    QTest::mouseClick(child<QPushButton>("titleSettingsBtn"), Qt::LeftButton);
+    EXPECT_TRUE(withChinese(menus).isEmpty()) << withChinese(menus).join('\n').toStdString();
+    EXPECT_GE(menus.size(), 8) << menus.join('\n').toStdString();
+
+    // The guide's every step.
+    window->beginGuide();
+    for (int i = 0; i < window->guideStepCount(); ++i) {
+        look("guide", window->guideDialog()->window());
+        QTest::mouseClick(window->guideDialog()->nextButton(), Qt::LeftButton);
+    }
+
+    // The dialogs: settings with each of its pages, the update dialog in its states.
+    {
+        SystemPermissionService permissions;
+        DiagnosticsService diagnostics(nullptr, &permissions);
+        SettingsDialog settings(&config, window, &permissions, &diagnostics, window->pedalInput());
+        settings.show();
+        for (int page = 0; page < settings.pageStack()->count(); ++page) {
+            settings.pageStack()->setCurrentIndex(page);
+            look("settings", &settings);
+            shoot(&settings, QStringLiteral("settings_%1").arg(page));
+        }
+    }
+    {
+        UpdateDialog update(window);
+        update.show();
+        update.resetToChecking();
+        look("update: checking", &update);
+        update.failedState(QCoreApplication::translate("MainWindow", "更新失败: %1").arg("Host not found"));
+        look("update: failed", &update);
+        shoot(&update, QStringLiteral("update_failed"));
+    }
+    BundleLayout::setRootForTesting(QString());
+    // Nothing at all was seen would make the walk pass by itself.
+    EXPECT_GT(seen.size(), 200);
+}
+
+// Several text pages queued for recognition into one text file, in a folder
+// of their own; nullptr when this machine has no OCR.
+DocumentViewModel* startOcrExport(ModuleManager* manager, const QString& folder, int pages)
+{
+    manager->switchModule(ModuleManager::Document);
+    auto* document = dynamic_cast<DocumentModule*>(manager->getModule(ModuleManager::Document));
+    if (!document)
+        return nullptr;
+    DocumentViewModel* vm = document->documentViewModel();
+    vm->checkOcrAvailable();
+    if (!QTest::qWaitFor([vm] { return vm->ocrAvailable(); }, 10000))
+        return nullptr;
+    vm->setSavePath(folder);
+    vm->setScanMode(1);
+    vm->setOutputFormat(5);
+    vm->setOcrLanguage(QStringLiteral("English"));
+    testsupport::PageFixtureOptions o;
+    o.size = QSize(1600, 1000);
+    for (int i = 0; i < pages; ++i) {
+        o.seed = 40 + i;
+        document->cacheListViewModel()->addImage(testsupport::renderCapturedPage(
+            {QStringLiteral("Page %1 of the minutes").arg(i + 1), QStringLiteral("The committee met on Tuesday"),
+             QStringLiteral("and agreed on the budget")},
+            o));
+    }
+    vm->exportCache();
+    return vm;
+}
+
+// The progress panel comes up when the job has begun.
+bool panelShows(OcrProgressPanel* panel)
+{
+    return panel && QTest::qWaitFor([panel] { return panel->isVisible(); }, 20000);
+}
+
+QStringList filesIn(const QString& folder)
+{
+    QStringList files;
+    for (const QFileInfo& info : QDir(folder).entryInfoList(QDir::Files))
+        files << QStringLiteral("%1 (%2 bytes)").arg(info.fileName()).arg(info.size());
+    return files;
+}
+
+TEST_F(MainWindowTest, RecognitionShowsItsPagesAndCanBeCancelledWithoutAFile)
+{
+    open(true);
+    ASSERT_TRUE(previewRuns());
+    QTemporaryDir folder;
+    DocumentViewModel* vm = startOcrExport(manager, folder.path(), 6);
+    if (!vm)
+        GTEST_SKIP() << "no OCR on this machine";
+    OcrProgressPanel* panel = window->ocrProgressPanel();
+    ASSERT_TRUE(panelShows(panel));
+    // The panel names the page it is on, in the window's language.
+    EXPECT_TRUE(panel->textLabel()->text().contains(QStringLiteral("6"))) << panel->textLabel()->text().toStdString();
+    ASSERT_TRUE(panel->cancelButton()->isVisible());
+    ASSERT_TRUE(panel->cancelButton()->isEnabled());
+    QTest::mouseClick(panel->cancelButton(), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([panel, vm] { return !panel->isVisible() && !vm->isBusy() && vm->scanProcessingCount() == 0; },
+                                120000));
+    EXPECT_TRUE(filesIn(folder.path()).isEmpty()) << filesIn(folder.path()).join('\n').toStdString();
+}
+
+TEST_F(MainWindowTest, ClosingDuringRecognitionStopsAtOnceAndLeavesNoFile)
+{
+    open(true);
+    ASSERT_TRUE(previewRuns());
+    QTemporaryDir folder;
+    if (!startOcrExport(manager, folder.path(), 12))
+        GTEST_SKIP() << "no OCR on this machine";
+    // Closed while the job is truly running.
+    ASSERT_TRUE(panelShows(window->ocrProgressPanel()));
+
+    QElapsedTimer closing;
+    closing.start();
+    window->close();
+    delete window;
+    window = nullptr;
+    ModuleManager::destroy();
+    manager = nullptr;
+    // Generous: one page at most is finished after the close, even on a busy machine.
+    EXPECT_LT(closing.elapsed(), 10000);
+    EXPECT_FALSE(SharedCameraViewModel::instance()->isPreviewRunning());
+    EXPECT_TRUE(filesIn(folder.path()).isEmpty()) << filesIn(folder.path()).join('\n').toStdString();
 }
 
 template <typename T>

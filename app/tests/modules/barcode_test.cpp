@@ -199,6 +199,29 @@ TEST(BarcodeResultFiles, UrlModeKeepsNothing)
     EXPECT_EQ(toasts.at(0).at(0).toString(), QString::fromUtf8("未识别到条码或网址"));
 }
 
+TEST(BarcodeResultFiles, APictureCaptureSaysWhatItReadOrThatItReadNothing)
+{
+    BarcodeRig rig;
+    rig.vm.setOutputFormat(1); // PNG only: no result file shows the text
+    QSignalSpy toasts(&rig.vm, &BarcodeViewModel::toastRequested);
+    rig.show(codePage({"INV-2026-00417"}));
+    rig.vm.scan();
+    ASSERT_TRUE(rig.waitScan());
+    ASSERT_EQ(toasts.count(), 1);
+    EXPECT_EQ(toasts.at(0).at(0).toString(), QString::fromUtf8("已识别：INV-2026-00417"));
+    EXPECT_EQ(toasts.at(0).at(1).toInt(), 1);
+    EXPECT_EQ(rig.files("*.png").size(), 1);
+
+    // A desk without a code is still saved, but not silently.
+    rig.show(emptyDesk(8));
+    rig.vm.scan();
+    ASSERT_TRUE(rig.waitScan());
+    ASSERT_EQ(toasts.count(), 2);
+    EXPECT_EQ(toasts.at(1).at(0).toString(), QString::fromUtf8("未识别到条码"));
+    EXPECT_EQ(toasts.at(1).at(1).toInt(), 2);
+    EXPECT_EQ(rig.files("*.png").size(), 2);
+}
+
 TEST(BarcodeResultFiles, NamesFromCodeContentAreSafe)
 {
     BarcodeRig rig;
@@ -235,9 +258,11 @@ TEST(BarcodeResultFiles, AnUnwritableTextFileIsReportedAndNotListed)
     ASSERT_TRUE(QDir(rig.savePath()).mkpath("Barcodes.txt"));
     QSignalSpy toasts(&rig.vm, &BarcodeViewModel::toastRequested);
     rig.vm.saveWithBarcodeRecognition(onePage(400, 300), {code("QRCode", "LOST-NOT")}, -1);
-    ASSERT_EQ(toasts.count(), 1);
-    EXPECT_EQ(toasts.at(0).at(0).toString(), QString::fromUtf8("保存失败: %1").arg(rig.savePath() + "/Barcodes.txt"));
-    EXPECT_EQ(toasts.at(0).at(1).toInt(), 3);
+    // What was read is shown first, then that it could not be kept.
+    ASSERT_EQ(toasts.count(), 2);
+    EXPECT_EQ(toasts.at(0).at(0).toString(), QString::fromUtf8("已识别：LOST-NOT"));
+    EXPECT_EQ(toasts.at(1).at(0).toString(), QString::fromUtf8("保存失败: %1").arg(rig.savePath() + "/Barcodes.txt"));
+    EXPECT_EQ(toasts.at(1).at(1).toInt(), 3);
     EXPECT_EQ(rig.list.count(), 0);
 
     // A workbook that cannot be written gets no row either.

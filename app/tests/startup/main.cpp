@@ -4,6 +4,7 @@
 #include "main/SingleInstance.h"
 
 #include <QCoreApplication>
+#include <QLockFile>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -16,13 +17,27 @@ static int runGuardChild(int argc, char** argv)
     QCoreApplication app(argc, argv);
     SingleInstance guard(QString::fromLocal8Bit(std::getenv("LEAFWRIGHT_GUARD_CHILD")));
     if (!guard.tryLock()) {
-        std::printf("busy\n");
+        std::printf(guard.pingRunningInstance() ? "busy\n" : "unanswered\n");
         std::fflush(stdout);
-        guard.pingRunningInstance();
         return 0;
     }
     std::printf("locked\n");
     std::fflush(stdout);
+    // A process that lets the next start run while it finishes its work.
+    if (std::getenv("LEAFWRIGHT_GUARD_RELEASE")) {
+        guard.release();
+        std::printf("released\n");
+        std::fflush(stdout);
+    }
+    // A process that holds the lock but answers nobody, as a hung one would.
+    QLockFile deafLock(guard.lockFilePath());
+    if (std::getenv("LEAFWRIGHT_GUARD_DEAF")) {
+        guard.release();
+        deafLock.setStaleLockTime(0);
+        deafLock.tryLock(1000);
+        std::printf("deaf\n");
+        std::fflush(stdout);
+    }
     QObject::connect(&guard, &SingleInstance::raiseRequested, &app, [] {
         std::printf("raised\n");
         std::fflush(stdout);

@@ -8,6 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <csignal>
 
 namespace {
@@ -48,11 +51,14 @@ INSTANTIATE_TEST_SUITE_P(
 // A child process holding (or trying) the guard in the given runtime folder.
 class GuardChild {
 public:
-    GuardChild(const QString& runtime, const QString& name = QStringLiteral("LeafwrightGuardTest"))
+    GuardChild(const QString& runtime, const QString& name = QStringLiteral("LeafwrightGuardTest"),
+               const char* mode = nullptr)
     {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("LEAFWRIGHT_GUARD_CHILD", name);
         env.insert("XDG_RUNTIME_DIR", runtime);
+        if (mode)
+            env.insert(QString::fromLatin1(mode), "1");
         process.setProcessEnvironment(env);
         process.start(QStringLiteral("/proc/self/exe"), {});
     }
@@ -121,6 +127,42 @@ TEST(SingleInstanceTest, SeparateRuntimeFoldersBothWin)
     GuardChild two(runtimeFolder(dir, "bob"));
     EXPECT_EQ(one.firstLine(), "locked");
     EXPECT_EQ(two.firstLine(), "locked");
+}
+
+TEST(SingleInstanceTest, AnInstanceWhoseWindowIsGoneLetsTheNextStartRun)
+{
+    QTemporaryDir dir;
+    const QString runtime = runtimeFolder(dir, "run");
+    GuardChild closing(runtime, QStringLiteral("LeafwrightGuardTest"), "LEAFWRIGHT_GUARD_RELEASE");
+    ASSERT_EQ(closing.firstLine(), "locked");
+    ASSERT_EQ(closing.firstLine(), "released");
+    GuardChild next(runtime);
+    EXPECT_EQ(next.firstLine(), "locked");
+}
+
+TEST(SingleInstanceTest, AHolderThatAnswersNobodyIsToldApart)
+{
+    QTemporaryDir dir;
+    const QString runtime = runtimeFolder(dir, "run");
+    GuardChild hung(runtime, QStringLiteral("LeafwrightGuardTest"), "LEAFWRIGHT_GUARD_DEAF");
+    ASSERT_EQ(hung.firstLine(), "locked");
+    ASSERT_EQ(hung.firstLine(), "deaf");
+    GuardChild second(runtime);
+    EXPECT_EQ(second.firstLine(), "unanswered");
+}
+
+TEST(SingleInstanceTest, WithoutASessionFolderTheLockIsInAFolderOfTheUsersOwn)
+{
+    const QByteArray saved = qgetenv("XDG_RUNTIME_DIR");
+    qunsetenv("XDG_RUNTIME_DIR");
+    SingleInstance guard(QStringLiteral("Leafwright"));
+    const QFileInfo folder(QFileInfo(guard.lockFilePath()).absolutePath());
+    EXPECT_EQ(folder.absoluteFilePath(), QDir(QDir::tempPath()).filePath(QStringLiteral("leafwright-%1").arg(::getuid())));
+    struct stat info {};
+    ASSERT_EQ(::stat(QFile::encodeName(folder.absoluteFilePath()).constData(), &info), 0);
+    EXPECT_EQ(info.st_uid, ::getuid());
+    EXPECT_EQ(info.st_mode & 0777, 0700u);
+    qputenv("XDG_RUNTIME_DIR", saved);
 }
 
 TEST(SingleInstanceTest, LockAndServerLiveInTheRuntimeFolder)

@@ -185,13 +185,14 @@ TEST_F(WindowWiringTest, UpdateDialogFollowsTheUpdateService)
         EXPECT_FALSE(bar->isHidden()) << int(state);
     }
 
-    // A failure names itself and offers the update again.
+    // A failure names itself and offers nothing to install: the service
+    // has no update it could apply until a new check finds one.
     emit updates->updateFailed(QStringLiteral("签名无效"));
     EXPECT_EQ(statusOf(dialog), QStringLiteral("更新失败: 签名无效"));
     EXPECT_TRUE(bar->isHidden());
     ASSERT_NE(acceptButton(dialog), nullptr);
-    EXPECT_EQ(acceptButton(dialog)->text(), QStringLiteral("立即更新"));
-    EXPECT_TRUE(acceptButton(dialog)->isEnabled());
+    EXPECT_FALSE(acceptButton(dialog)->isVisible());
+    EXPECT_FALSE(acceptButton(dialog)->isEnabled());
 
     emit updates->prepareStageChanged(QStringLiteral("launching"));
     EXPECT_EQ(statusOf(dialog), QStringLiteral("正在应用更新..."));
@@ -297,7 +298,9 @@ TEST_F(WindowWiringTest, FailedCheckShowsAFailureNotUpToDate)
     ASSERT_NE(bar, nullptr);
     EXPECT_TRUE(bar->isHidden());
     ASSERT_NE(acceptButton(dialog), nullptr);
-    EXPECT_EQ(acceptButton(dialog)->text(), QStringLiteral("立即更新"));
+    // Nothing was found, so nothing is offered for installing.
+    EXPECT_FALSE(acceptButton(dialog)->isVisible());
+    EXPECT_FALSE(acceptButton(dialog)->isEnabled());
 
     // Asking again from the failure starts a new check in the same dialog.
     states.clear();

@@ -12,6 +12,7 @@
 
 #include <QDebug>
 #include <QDir>
+#include <QFontMetrics>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QJsonObject>
@@ -340,6 +341,18 @@ void BarcodeViewModel::saveWithBarcodeRecognition(const QImage& image, const QLi
         if (results.isEmpty())
             requestToast(tr("未识别到条码或网址"), 2);
         return;
+    }
+    // The decoded text is what the user came for: shown at once, whatever
+    // the files are; a capture without a code says so even when its picture
+    // is saved.
+    if (!results.isEmpty()) {
+        QStringList texts;
+        for (const BarcodeResult& r : results)
+            texts << r.text;
+        const QString shown = QFontMetrics(QFont()).elidedText(texts.join(QStringLiteral(", ")), Qt::ElideRight, 480);
+        requestToast(tr("已识别：%1").arg(shown), 1);
+    } else if (m_outputFormat >= 0 && m_outputFormat <= 4) {
+        requestToast(tr("未识别到条码"), 2);
     }
     const ImageProcessParams params = buildSaveParams();
     QString saved;

@@ -313,6 +313,16 @@ void BookViewModel::syncOriginalRetention()
         m_retention.entries.clear();
 }
 
+void BookViewModel::releaseFailedOriginal(const QString& path)
+{
+    // Kept for the adjustment the failure offered; once the user declines it,
+    // the original follows the setting like any other: without "keep
+    // originals" it goes at the next scan or at exit. Only a temporary
+    // original this model wrote itself is ever released.
+    if (!m_keepOriginals)
+        m_retention.saved(path);
+}
+
 void BookViewModel::trackOriginal(const QString& path, bool preserved, bool keptAtStart, quint64 epoch)
 {
     if (preserved && !keptAtStart && !m_keepOriginals && epoch == m_retentionEpoch)

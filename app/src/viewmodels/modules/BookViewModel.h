@@ -175,6 +175,9 @@ public:
     bool detectAutoFrameChange(const QImage& frame);
 
 signals:
+    // A capture failed and its photo was kept at original: the user can
+    // still adjust the page range on it by hand. errorOccurred follows.
+    void processingFailed(const QString& message, const QString& original);
     void pageModeChanged();
     void singlePageSelectionChanged();
     void photoModeChanged();
@@ -228,6 +231,8 @@ public slots:
     void reviewCurrentFrame();
     void reviewImage(const QImage& image);
     void reviewImageFile(const QString& path);
+    // The user closed a failure without adjusting its kept photo.
+    void releaseFailedOriginal(const QString& path);
     void scanCorrectedImage(const QImage& image, const BookScanService::PageSplitResult& geometry);
     void scanCorrectedImage(const QImage& image, const BookScanService::PageSplitResult& geometry,
                             const BookEnhancementSettings& settings);

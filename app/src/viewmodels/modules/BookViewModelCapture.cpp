@@ -441,8 +441,10 @@ void BookViewModel::onCaptureFailure(const QString& original, const QString& mes
         emit scanCancelled(original);
         return;
     }
-    setError(tr("书页处理失败，未生成扫描结果。%1\n原图保存在：%2；可点击“调整当前书页范围”手动处理。")
-                 .arg(message, original));
+    const QString failure =
+        tr("书页处理失败，未生成扫描结果。%1\n原图保存在：%2；可点击“调整当前书页范围”手动处理。").arg(message, original);
+    emit processingFailed(failure, original);
+    setError(failure);
 }
 
 void BookViewModel::onCaptureCompleted(const QList<PageResult>& pages, int blankCount, int listRow, int cacheRow,

@@ -38,7 +38,7 @@ inline QString resource(const QString& filePath)
     if (suffix == QLatin1String("doc") || suffix == QLatin1String("docx"))
         return QStringLiteral(":/images/word.svg");
     if (suffix == QLatin1String("txt"))
-        return QStringLiteral(":/images/text.svg");
+        return QStringLiteral(":/images/txt.svg");
     static const QStringList videos = {QStringLiteral("mp4"), QStringLiteral("avi"), QStringLiteral("mov"),
                                        QStringLiteral("mkv"), QStringLiteral("wmv"), QStringLiteral("flv")};
     if (videos.contains(suffix))

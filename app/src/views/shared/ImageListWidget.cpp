@@ -171,7 +171,9 @@ void ImageListItemDelegate::paint(QPainter* painter, const QStyleOptionViewItem&
         painter->setPen(selected ? Theme::primary() : Theme::text());
         const QRect strip = textRect(r);
         painter->setClipRect(strip);
-        painter->drawText(strip, Qt::AlignCenter, text);
+        // A long name (a barcode's content) keeps its start and its
+        // extension; centred and clipped it lost both ends.
+        painter->drawText(strip, Qt::AlignCenter, painter->fontMetrics().elidedText(text, Qt::ElideMiddle, strip.width()));
     }
     painter->restore();
 }
@@ -200,8 +202,14 @@ void ImageListItemDelegate::setEditorData(QWidget* editor, const QModelIndex& in
     auto* line = qobject_cast<QLineEdit*>(editor);
     if (!line)
         return;
-    line->setText(index.data(Qt::DisplayRole).toString());
+    const QString name = index.data(Qt::DisplayRole).toString();
+    line->setText(name);
     line->selectAll();
+    // Renaming keeps the extension: only the name before it is selected. The
+    // view selects everything after this call, so the selection follows.
+    const int dot = name.lastIndexOf(QLatin1Char('.'));
+    if (dot > 0)
+        QMetaObject::invokeMethod(line, [line, dot] { line->setSelection(0, dot); }, Qt::QueuedConnection);
 }
 
 void ImageListItemDelegate::setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const

@@ -104,6 +104,7 @@ void UpdateDialog::setIdleButtons()
     m_updating = false;
     m_acceptButton->setText(tr("立即更新"));
     m_acceptButton->setEnabled(true);
+    m_acceptButton->show();
     m_laterButton->setEnabled(true);
 }
 
@@ -187,6 +188,7 @@ void UpdateDialog::resetToChecking()
     m_progressBar->hide();
     m_acceptButton->setEnabled(false);
     m_acceptButton->setText(tr("立即更新"));
+    m_acceptButton->show();
     m_laterButton->setEnabled(true);
     m_updating = false;
     writeCurrentVersion();
@@ -199,12 +201,24 @@ void UpdateDialog::cancelledState()
     setIdleButtons();
 }
 
+void UpdateDialog::failedState(const QString& text)
+{
+    showStatus(text);
+    m_progressBar->hide();
+    m_updating = false;
+    m_acceptButton->setText(tr("立即更新"));
+    m_acceptButton->setEnabled(false);
+    m_acceptButton->hide();
+    m_laterButton->setEnabled(true);
+}
+
 void UpdateDialog::setApplyingStage(const QString& stage)
 {
     // An update runs: a language change must not relabel the button.
     m_updating = true;
     m_acceptButton->setEnabled(false);
     m_acceptButton->setText(tr("更新中..."));
+    m_acceptButton->show();
     m_laterButton->setEnabled(false);
     showStatus(stage == QLatin1String("launching") ? tr("正在应用更新...") : tr("正在准备更新..."));
     setBusyBar();

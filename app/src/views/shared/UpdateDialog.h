@@ -27,6 +27,9 @@ public:
     void setReadyToApply();
     void resetToChecking();
     void cancelledState();
+    // A check or update that failed: the text says why, and nothing is
+    // offered to install until a new check finds an update.
+    void failedState(const QString& text);
     void setApplyingStage(const QString& stage);
     void showNonModal();
 

@@ -97,8 +97,8 @@ void WatermarkPopup::setupUI()
     layout->setSpacing(10);
 
     auto* radios = new QHBoxLayout;
-    m_offRadio = new QRadioButton(trw("无水印"), this);
-    m_onRadio = new QRadioButton(trw("添加水印"), this);
+    m_offRadio = new QRadioButton(QCoreApplication::translate("WatermarkPopup", "无水印"), this);
+    m_onRadio = new QRadioButton(QCoreApplication::translate("WatermarkPopup", "添加水印"), this);
     m_offRadio->setChecked(true);
     radios->addWidget(m_offRadio);
     radios->addWidget(m_onRadio);
@@ -338,7 +338,7 @@ void WatermarkPopup::updateImageState()
 void WatermarkPopup::selectWatermarkImage()
 {
     m_autoHideSuspended = true;
-    const QString path = m_fileChooser(window(), trw(kImageTip), trw("图片文件 (*.png *.jpg *.jpeg *.bmp)"));
+    const QString path = m_fileChooser(window(), trw(kImageTip), QCoreApplication::translate("WatermarkPopup", "图片文件 (*.png *.jpg *.jpeg *.bmp)"));
     activateWindow();
     raise();
     setFocus();
@@ -379,8 +379,8 @@ void WatermarkPopup::changeEvent(QEvent* event)
 
 void WatermarkPopup::retranslateUI()
 {
-    m_offRadio->setText(trw("无水印"));
-    m_onRadio->setText(trw("添加水印"));
+    m_offRadio->setText(QCoreApplication::translate("WatermarkPopup", "无水印"));
+    m_onRadio->setText(QCoreApplication::translate("WatermarkPopup", "添加水印"));
     m_imageButton->setText(trw(kImageText));
     m_imageButton->setToolTip(trw(kImageTip));
     for (int i = 0; i < m_rowLabels.size() && i < 7; ++i)

@@ -142,7 +142,7 @@ void BookSettingsPanel::buildControls()
     singlePageStatusLabel = new QLabel(singlePageWidget);
     singlePageStatusLabel->setObjectName(QStringLiteral("bookSinglePageStatus"));
     singlePageStatusLabel->setWordWrap(true);
-    switchSinglePageButton = new QPushButton(trPanel("切换左/右页"), singlePageWidget);
+    switchSinglePageButton = new QPushButton(QCoreApplication::translate("BookSettingsPanel", "切换左/右页"), singlePageWidget);
     switchSinglePageButton->setObjectName(QStringLiteral("bookSwitchSinglePage"));
     sideLayout->addWidget(singlePageLabel);
     sideLayout->addWidget(singlePageSideCombo);
@@ -156,19 +156,19 @@ void BookSettingsPanel::buildControls()
     binaryQualityCombo->setProperty("bookBinaryQuality", true);
     binaryQualityLabel = addRow(s, QT_TRANSLATE_NOOP("ModuleSettings", "黑白质量"), binaryQualityCombo);
     showRow(binaryQualityLabel, binaryQualityCombo, false);
-    preservePictureToneCheck = new QCheckBox(trPanel("插图保留灰阶"), s.options);
+    preservePictureToneCheck = new QCheckBox(QCoreApplication::translate("BookSettingsPanel", "插图保留灰阶"), s.options);
     preservePictureToneCheck->setObjectName(QStringLiteral("bookPreservePictureTone"));
     preservePictureToneCheck->setToolTip(trPanel(kToneTip));
     preservePictureToneCheck->hide();
     s.rows->addWidget(preservePictureToneCheck);
-    removeFingersCheck = new QCheckBox(trPanel("去除压页手指"), s.options);
+    removeFingersCheck = new QCheckBox(QCoreApplication::translate("BookSettingsPanel", "去除压页手指"), s.options);
     removeFingersCheck->setObjectName(QStringLiteral("bookRemoveFingers"));
     removeFingersCheck->setToolTip(trPanel(kFingerTip));
     s.rows->addWidget(removeFingersCheck);
 
     outputFormatCombo = makeCombo(s.options);
     outputFormatLabel = addRow(s, QT_TRANSLATE_NOOP("ModuleSettings", "输出格式"), outputFormatCombo);
-    outputFormatCombo->setToolTip(trPanel("黑白细字建议选择 PNG 或 PDF，可无损保存。JPG 会压缩文字边缘。"));
+    outputFormatCombo->setToolTip(QCoreApplication::translate("BookSettingsPanel", "黑白细字建议选择 PNG 或 PDF，可无损保存。JPG 会压缩文字边缘。"));
     ocrLanguageCombo = new CheckableComboBox(s.options);
     ocrLanguageCombo->setObjectName(QStringLiteral("settingsCombo"));
     ocrLanguageLabel = addRow(s, QT_TRANSLATE_NOOP("ModuleSettings", "识别语言"), ocrLanguageCombo);
@@ -177,15 +177,15 @@ void BookSettingsPanel::buildControls()
     namingMethodLabel = addRow(s, QT_TRANSLATE_NOOP("ModuleSettings", "命名方式"), namingMethodCombo);
     namePrefixEdit = makePrefixEdit(s.options, QStringLiteral("BOOK"));
     namePrefixLabel = addRow(s, QT_TRANSLATE_NOOP("ModuleSettings", "命名前缀"), namePrefixEdit);
-    adjustButton = new QPushButton(trPanel("调整当前书页范围"), s.options);
+    adjustButton = new QPushButton(QCoreApplication::translate("BookSettingsPanel", "调整当前书页范围"), s.options);
     adjustButton->setObjectName(QStringLiteral("bookAdjustButton"));
-    adjustButton->setToolTip(trPanel("拍下当前画面，拖动页边和书脊后处理"));
+    adjustButton->setToolTip(QCoreApplication::translate("BookSettingsPanel", "拍下当前画面，拖动页边和书脊后处理"));
     s.rows->addWidget(adjustButton);
     finishRows(s);
 
     scanButton = makeActionButton(s.buttonBox, QStringLiteral("photoButton"), true);
     exportButton = makeActionButton(s.buttonBox, QStringLiteral("exportButton"), false);
-    applyVariant(exportButton, "export", trPanel("导出"));
+    applyVariant(exportButton, "export", QCoreApplication::translate("BookSettingsPanel", "导出"));
     exportButton->hide();
     exportButton->setEnabled(false);
     s.buttons->addWidget(scanButton, 1);
@@ -322,13 +322,13 @@ void BookSettingsPanel::setButtonStyle(int style)
 {
     switch (style) {
     case 1:
-        applyVariant(scanButton, "success", trPanel("开始"));
+        applyVariant(scanButton, "success", QCoreApplication::translate("BookSettingsPanel", "开始"));
         break;
     case 2:
-        applyVariant(scanButton, "warning", trPanel("停止"));
+        applyVariant(scanButton, "warning", QCoreApplication::translate("BookSettingsPanel", "停止"));
         break;
     default:
-        applyVariant(scanButton, "primary", trPanel("扫描"));
+        applyVariant(scanButton, "primary", QCoreApplication::translate("BookSettingsPanel", "扫描"));
         break;
     }
 }
@@ -351,7 +351,7 @@ void BookSettingsPanel::updateButtonStyle()
             setButtonStyle(scanButton->isChecked() ? 2 : 1);
     } else {
         setButtonStyle(0);
-        scanButton->setText(trPanel("处理中…"));
+        scanButton->setText(QCoreApplication::translate("BookSettingsPanel", "处理中…"));
     }
 }
 
@@ -447,15 +447,15 @@ void BookSettingsPanel::changeEvent(QEvent* event)
 void BookSettingsPanel::retranslateUI()
 {
     retranslateLabels(this);
-    preservePictureToneCheck->setText(trPanel("插图保留灰阶"));
+    preservePictureToneCheck->setText(QCoreApplication::translate("BookSettingsPanel", "插图保留灰阶"));
     preservePictureToneCheck->setToolTip(trPanel(kToneTip));
-    removeFingersCheck->setText(trPanel("去除压页手指"));
+    removeFingersCheck->setText(QCoreApplication::translate("BookSettingsPanel", "去除压页手指"));
     removeFingersCheck->setToolTip(trPanel(kFingerTip));
-    switchSinglePageButton->setText(trPanel("切换左/右页"));
-    adjustButton->setText(trPanel("调整当前书页范围"));
-    exportButton->setText(trPanel("导出"));
+    switchSinglePageButton->setText(QCoreApplication::translate("BookSettingsPanel", "切换左/右页"));
+    adjustButton->setText(QCoreApplication::translate("BookSettingsPanel", "调整当前书页范围"));
+    exportButton->setText(QCoreApplication::translate("BookSettingsPanel", "导出"));
     namePrefixEdit->setPlaceholderText(QCoreApplication::translate("ModuleSettings", "输入前缀"));
-    scanButton->setText(trPanel("扫描"));
+    scanButton->setText(QCoreApplication::translate("BookSettingsPanel", "扫描"));
     refillCombo(photoModeCombo, photoModeTable());
     refillCombo(scanModeCombo, scanModeTable());
     refillCombo(pageModeCombo, pageModeTable());

@@ -26,11 +26,6 @@ const ComboTable& formatTable()
     return table;
 }
 
-QString trm(const char* text)
-{
-    return QCoreApplication::translate("ModuleSettings", text);
-}
-
 } // namespace
 
 WhiteboardSettingsPanel::WhiteboardSettingsPanel(QWidget* parent) : QWidget(parent)
@@ -124,11 +119,11 @@ void WhiteboardSettingsPanel::updateUIFromViewModel()
 void WhiteboardSettingsPanel::updateButtonAppearance()
 {
     if (!m_videoFormat)
-        applyVariant(m_actionButton, "primary", trm("拍照"));
+        applyVariant(m_actionButton, "primary", QCoreApplication::translate("ModuleSettings", "拍照"));
     else if (m_recording)
-        applyVariant(m_actionButton, "warning", trm("停止录制"));
+        applyVariant(m_actionButton, "warning", QCoreApplication::translate("ModuleSettings", "停止录制"));
     else
-        applyVariant(m_actionButton, "danger", trm("开始录制"));
+        applyVariant(m_actionButton, "danger", QCoreApplication::translate("ModuleSettings", "开始录制"));
 }
 
 void WhiteboardSettingsPanel::resetState()
@@ -150,7 +145,7 @@ void WhiteboardSettingsPanel::changeEvent(QEvent* event)
 void WhiteboardSettingsPanel::retranslateUI()
 {
     retranslateLabels(this);
-    m_prefixEdit->setPlaceholderText(trm("输入前缀"));
+    m_prefixEdit->setPlaceholderText(QCoreApplication::translate("ModuleSettings", "输入前缀"));
     refillCombo(m_effectCombo, effectTable());
     refillCombo(m_namingCombo, namingTable());
     updateButtonAppearance();
