@@ -26,7 +26,7 @@ namespace {
 bool raiseFirstInstance(const SingleInstance& guard)
 {
     if (guard.pingRunningInstance()) {
-        qInfo() << "Another instance is running; its window was asked to come forward";
+        qWarning() << "Another instance is running; its window was asked to come forward";
         return true;
     }
     qWarning() << "The instance holding" << guard.lockFilePath() << "does not answer; starting anyway";

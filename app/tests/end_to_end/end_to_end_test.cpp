@@ -96,7 +96,7 @@ TEST_F(InstalledLeafwright, StartsOnTheCameraSwitchesModulesAndClosesCleanly)
     ASSERT_TRUE(second.waitForFinished(15000));
     EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(second.exitCode(), 0);
-    EXPECT_TRUE(QString::fromUtf8(second.readAll()).contains("Another instance is already running"));
+    EXPECT_TRUE(QString::fromUtf8(second.readAll()).contains("Another instance is running; its window was asked to come forward"));
 
     // Closing through the session's termination request exits with 0.
     ::kill(app.processId(), SIGTERM);
