@@ -75,6 +75,393 @@
         <source>未识别到条码或网址</source>
         <translation>Nebyl rozpoznán žádný čárový kód ani webová adresa</translation>
     </message>
+    <message>
+        <source>已识别：%1</source>
+        <translation>Přečteno: %1</translation>
+    </message>
+</context>
+<context>
+    <name>BookGeometryDialog</name>
+    <message>
+        <source>边界由用户确认，请核对页边和正文是否完整。</source>
+        <translation>Okraje jste potvrdili vy; zkontrolujte, zda jsou okraje stránky a text úplné.</translation>
+    </message>
+    <message>
+        <source>书脊应在左右页之间连续延伸，不能折返或交叉。</source>
+        <translation>Hřbet musí mezi levou a pravou stránkou probíhat souvisle a nesmí se vracet ani křížit.</translation>
+    </message>
+    <message>
+        <source>请将书脊控制点放在照片内。</source>
+        <translation>Umístěte řídicí body hřbetu dovnitř fotografie.</translation>
+    </message>
+    <message>
+        <source>曲线越出照片或发生交叉，请调整页边弧线和书脊。</source>
+        <translation>Křivka vybíhá z fotografie nebo kříží jinou; upravte křivky okrajů a hřbet.</translation>
+    </message>
+    <message>
+        <source>四角需要位于照片内，不能交叉或重叠。</source>
+        <translation>Čtyři rohy musí ležet uvnitř fotografie a nesmí se křížit ani překrývat.</translation>
+    </message>
+    <message>
+        <source>物理页边无效或不连续，请调整四角、弧线和书脊。</source>
+        <translation>Okraje stránky jsou neplatné nebo přerušené; upravte rohy, křivky a hřbet.</translation>
+    </message>
+    <message>
+        <source>书页范围调整</source>
+        <translation>Upravit rozsah stránky</translation>
+    </message>
+    <message>
+        <source>拖动圆点调整四角和书脊，拖动方点调整页边，双击方点拉直该边。滚轮缩放，中键或空格加拖动平移；Ctrl+Z 撤销，Ctrl+Y 重做，Ctrl+0 适合窗口，Ctrl+R 重置范围。</source>
+        <translation>Tažením kulatých bodů upravíte rohy a hřbet, tažením čtvercových bodů okraje; dvojklikem na čtvercový bod narovnáte jeho okraj. Kolečko přibližuje, prostřední tlačítko nebo mezerník s tažením posouvá; Ctrl+Z zpět, Ctrl+Y znovu, Ctrl+0 přizpůsobit oknu, Ctrl+R obnovit rozsah.</translation>
+    </message>
+    <message>
+        <source>自动检测未通过，当前为手动参考框，请对齐实际纸张边缘。</source>
+        <translation>Automatické rozpoznání selhalo; toto je ruční pomocný rámeček. Zarovnejte jej se skutečnými okraji papíru.</translation>
+    </message>
+    <message>
+        <source>部分书页在照片外，只能确认当前可见范围。</source>
+        <translation>Část stránky je mimo fotografii; lze potvrdit jen viditelný rozsah.</translation>
+    </message>
+    <message>
+        <source>书页边界</source>
+        <translation>Okraje stránky</translation>
+    </message>
+    <message>
+        <source>图片区域</source>
+        <translation>Oblasti obrázků</translation>
+    </message>
+    <message>
+        <source>删除所选图片区域</source>
+        <translation>Odstranit vybranou oblast obrázku</translation>
+    </message>
+    <message>
+        <source>恢复自动识别</source>
+        <translation>Obnovit automatické rozpoznání</translation>
+    </message>
+    <message>
+        <source>拖动方点调整页边，双击方点拉直该边</source>
+        <translation>Tažením čtvercových bodů upravíte okraje; dvojklikem okraj narovnáte</translation>
+    </message>
+    <message>
+        <source>图片区域：在空白位置拖动新增框，拖动框内移动、四角缩放，Delete 删除；Ctrl+Z 撤销，Ctrl+Y 重做。</source>
+        <translation>Oblasti obrázků: tažením na prázdném místě přidáte rámeček, tažením uvnitř jej přesunete, za rohy změníte velikost, Delete jej odstraní; Ctrl+Z zpět, Ctrl+Y znovu.</translation>
+    </message>
+    <message>
+        <source>取消，保留原图</source>
+        <translation>Zrušit a ponechat originál</translation>
+    </message>
+    <message>
+        <source>使用这些边界</source>
+        <translation>Použít tyto okraje</translation>
+    </message>
+    <message>
+        <source>确认当前书页边界并处理</source>
+        <translation>Potvrdit aktuální okraje stránky a zpracovat</translation>
+    </message>
+</context>
+<context>
+    <name>BookModule</name>
+    <message>
+        <source>书籍</source>
+        <translation>Kniha</translation>
+    </message>
+    <message>
+        <source>书籍扫描，支持分页模式</source>
+        <translation>Skenování knih s režimy stránek</translation>
+    </message>
+</context>
+<context>
+    <name>BookScanService</name>
+    <message>
+        <source>正在精修文字行，请稍候…</source>
+        <translation>Zpřesňují se řádky textu, čekejte prosím…</translation>
+    </message>
+    <message>
+        <source>正在校正书脊与页边…</source>
+        <translation>Opravuje se hřbet a okraje stránky…</translation>
+    </message>
+    <message>
+        <source>正在生成展平图片…</source>
+        <translation>Vytváří se vyrovnaný obrázek…</translation>
+    </message>
+    <message>
+        <source>正在生成黑白二值化图片…</source>
+        <translation>Vytváří se černobílý obrázek…</translation>
+    </message>
+    <message>
+        <source>正在进行书页曲面展平…</source>
+        <translation>Vyrovnává se povrch stránky…</translation>
+    </message>
+    <message>
+        <source>正在校正文字行…</source>
+        <translation>Rovnají se řádky textu…</translation>
+    </message>
+    <message>
+        <source>正在检查并修复压页手指…</source>
+        <translation>Hledají se a odstraňují prsty na stránce…</translation>
+    </message>
+    <message>
+        <source>正在分析书页范围…</source>
+        <translation>Analyzuje se rozsah stránky…</translation>
+    </message>
+    <message>
+        <source>已完成几何校正，曲面展平未完成，请检查结果。</source>
+        <translation>Geometrie byla opravena, ale vyrovnání se nedokončilo; zkontrolujte výsledek.</translation>
+    </message>
+    <message>
+        <source>已展平照片内可见书页。部分纸张超出画面，请检查页边及内容是否完整。</source>
+        <translation>Viditelné stránky byly vyrovnány. Část papíru je mimo záběr; zkontrolujte, zda jsou okraje a obsah úplné.</translation>
+    </message>
+    <message>
+        <source>展平完成，请检查页边与书脊附近的内容。</source>
+        <translation>Vyrovnání dokončeno; zkontrolujte obsah u okrajů stránky a u hřbetu.</translation>
+    </message>
+    <message>
+        <source>书页展平完成</source>
+        <translation>Vyrovnání stránky dokončeno</translation>
+    </message>
+    <message>
+        <source>书页处理已取消，原图已保留。</source>
+        <translation>Zpracování stránky bylo zrušeno; originál byl zachován.</translation>
+    </message>
+    <message>
+        <source>书页处理超过时限，已停止任务并保留原图。可调整书页范围后重试。</source>
+        <translation>Zpracování stránky trvalo příliš dlouho a bylo zastaveno; originál byl zachován. Upravte rozsah stránky a zkuste to znovu.</translation>
+    </message>
+    <message>
+        <source>当前页边可能裁到文字，已保留原图。请向外调整页边后重试。</source>
+        <translation>Aktuální okraje stránky mohou oříznout text; originál byl zachován. Posuňte okraje ven a zkuste to znovu.</translation>
+    </message>
+    <message>
+        <source>书页靠近照片边缘，无法确认正文是否被截断，已保留原图。请将整本书移入画面，或调整当前书页范围后重试。</source>
+        <translation>Stránka je blízko okraje fotografie a oříznutý text nelze vyloučit; originál byl zachován. Umístěte do záběru celou knihu nebo upravte rozsah stránky a zkuste to znovu.</translation>
+    </message>
+    <message>
+        <source>书页处理未完成，已保留原图。可检查并手动调整范围后重试。</source>
+        <translation>Zpracování stránky nebylo dokončeno; originál byl zachován. Zkontrolujte rozsah, upravte jej ručně a zkuste to znovu.</translation>
+    </message>
+    <message>
+        <source>图文页面请使用双页范围调整，原图已保留。</source>
+        <translation>U stránek s obrázky upravte rozsah dvoustrany; originál byl zachován.</translation>
+    </message>
+    <message>
+        <source>图像为空</source>
+        <translation>Obrázek je prázdný</translation>
+    </message>
+    <message>
+        <source>书扫模型不可用，原图已保留。</source>
+        <translation>Modely pro skenování knih nejsou k dispozici; originál byl zachován.</translation>
+    </message>
+    <message>
+        <source>无法读取书页图像，原图已保留。</source>
+        <translation>Obrázek stránky nelze přečíst; originál byl zachován.</translation>
+    </message>
+    <message>
+        <source>书页处理未通过，原图已保留。请检查书页范围或版式。</source>
+        <translation>Zpracování stránky neprošlo kontrolou; originál byl zachován. Zkontrolujte rozsah stránky nebo rozvržení.</translation>
+    </message>
+    <message>
+        <source>正在检测并展平书页…</source>
+        <translation>Rozpoznávají se a vyrovnávají stránky…</translation>
+    </message>
+    <message>
+        <source>书页处理超时，原图已保留。</source>
+        <translation>Časový limit zpracování stránky vypršel; originál byl zachován.</translation>
+    </message>
+    <message>
+        <source>书页展平完成，请检查图片区域与周围文字。</source>
+        <translation>Vyrovnání stránky dokončeno; zkontrolujte oblasti obrázků a text kolem nich.</translation>
+    </message>
+    <message>
+        <source>书页处理失败，已保留原图。</source>
+        <translation>Zpracování stránky se nezdařilo; originál byl zachován.</translation>
+    </message>
+</context>
+<context>
+    <name>BookSettingsPanel</name>
+    <message>
+        <source>单页只输出所选一侧书页；双页左翻按左页、右页输出；双页右翻按右页、左页输出；双页合并输出一张横向拼图。</source>
+        <translation>Jedna stránka uloží jen zvolenou stranu; dvoustrana zleva doprava uloží nejprve levou, pak pravou stránku; zprava doleva nejprve pravou, pak levou; sloučená dvoustrana uloží jeden obrázek na šířku.</translation>
+    </message>
+    <message>
+        <source>自动优先取完整、占主要画面的书页；两页接近时首次取左页，扫描后保持所选侧。重新选择自动可重新判断。</source>
+        <translation>Automaticky vezme úplnou stránku, která zabírá většinu záběru; jsou-li obě podobné, nejprve levou, a po skenování zachová zvolenou stranu. Chcete-li rozhodnout znovu, zvolte znovu Automaticky.</translation>
+    </message>
+    <message>
+        <source>正文和背景按黑白处理，检测到的红色、蓝色印章保留原色。</source>
+        <translation>Text a pozadí budou černobílé; rozpoznaná červená a modrá razítka si zachovají barvu.</translation>
+    </message>
+    <message>
+        <source>保留更细腻的笔画边缘，图片尺寸较大。</source>
+        <translation>Zachová jemnější okraje tahů; větší soubory.</translation>
+    </message>
+    <message>
+        <source>图片尺寸较小，便于查看和分享。</source>
+        <translation>Menší soubory, snadné k prohlížení a sdílení.</translation>
+    </message>
+    <message>
+        <source>勾选后，文字为黑白，照片和插图保留明暗细节。取消勾选后，照片和插图也转成纯黑白。</source>
+        <translation>Zaškrtnuto: text je černobílý, fotografie a ilustrace si zachovají odstíny. Nezaškrtnuto: i fotografie a ilustrace budou čistě černobílé.</translation>
+    </message>
+    <message>
+        <source>仅修复书页空白边缘的压页手指；遮住正文、图片或印章时保留原样。</source>
+        <translation>Odstraní jen prsty na prázdných okrajích; prsty zakrývající text, obrázky nebo razítka zůstanou, jak jsou.</translation>
+    </message>
+    <message>
+        <source>切换左/右页</source>
+        <translation>Přepnout levou/pravou stránku</translation>
+    </message>
+    <message>
+        <source>插图保留灰阶</source>
+        <translation>Zachovat odstíny v ilustracích</translation>
+    </message>
+    <message>
+        <source>去除压页手指</source>
+        <translation>Odstranit prsty</translation>
+    </message>
+    <message>
+        <source>黑白细字建议选择 PNG 或 PDF，可无损保存。JPG 会压缩文字边缘。</source>
+        <translation>Pro jemný černobílý text zvolte PNG nebo PDF, které ukládají bezeztrátově. JPG komprimuje okraje textu.</translation>
+    </message>
+    <message>
+        <source>调整当前书页范围</source>
+        <translation>Upravit rozsah aktuální stránky</translation>
+    </message>
+    <message>
+        <source>拍下当前画面，拖动页边和书脊后处理</source>
+        <translation>Zachytí aktuální obraz; přetáhněte okraje stránky a hřbet a pak zpracujte</translation>
+    </message>
+    <message>
+        <source>导出</source>
+        <translation>Exportovat</translation>
+    </message>
+    <message>
+        <source>开始</source>
+        <translation>Spustit</translation>
+    </message>
+    <message>
+        <source>停止</source>
+        <translation>Zastavit</translation>
+    </message>
+    <message>
+        <source>扫描</source>
+        <translation>Skenovat</translation>
+    </message>
+    <message>
+        <source>处理中…</source>
+        <translation>Zpracování…</translation>
+    </message>
+</context>
+<context>
+    <name>BookViewModel</name>
+    <message>
+        <source>当前取页：未检测到所选书页</source>
+        <translation>Aktuální stránka: zvolená stránka nebyla nalezena</translation>
+    </message>
+    <message>
+        <source>右页</source>
+        <translation>Pravá stránka</translation>
+    </message>
+    <message>
+        <source>左页</source>
+        <translation>Levá stránka</translation>
+    </message>
+    <message>
+        <source>（手动）</source>
+        <translation> (ručně)</translation>
+    </message>
+    <message>
+        <source>（已保持）</source>
+        <translation> (zachováno)</translation>
+    </message>
+    <message>
+        <source>（自动）</source>
+        <translation> (automaticky)</translation>
+    </message>
+    <message>
+        <source>当前取页：%1%2</source>
+        <translation>Aktuální stránka: %1%2</translation>
+    </message>
+    <message>
+        <source>当前取页：唯一书页</source>
+        <translation>Aktuální stránka: jediná stránka</translation>
+    </message>
+    <message>
+        <source>相机未初始化</source>
+        <translation>Kamera není inicializována</translation>
+    </message>
+    <message>
+        <source>无法获取图像</source>
+        <translation>Nelze získat obrázek</translation>
+    </message>
+    <message>
+        <source>书页处理已停止：%1</source>
+        <translation>Zpracování stránky zastaveno: %1</translation>
+    </message>
+    <message>
+        <source>书页处理已取消，原图已保留。</source>
+        <translation>Zpracování stránky bylo zrušeno; originál byl zachován.</translation>
+    </message>
+    <message>
+        <source>处理或保存图片时发生异常。</source>
+        <translation>Při zpracování nebo ukládání obrázku došlo k chybě.</translation>
+    </message>
+    <message>
+        <source>无法保存原图，请检查保存目录或磁盘空间。</source>
+        <translation>Originál nelze uložit; zkontrolujte složku pro ukládání nebo volné místo na disku.</translation>
+    </message>
+    <message>
+        <source>书页处理失败，未生成扫描结果。%1
+原图保存在：%2；可点击“调整当前书页范围”手动处理。</source>
+        <translation>Zpracování stránky se nezdařilo; nevznikl žádný sken. %1
+Originál je uložen v: %2; klepnutím na „Upravit rozsah aktuální stránky“ jej zpracujete ručně.</translation>
+    </message>
+    <message>
+        <source>检测到空白页，已跳过</source>
+        <translation>Rozpoznána prázdná stránka, přeskočeno</translation>
+    </message>
+    <message>
+        <source>书页处理未完成：%1
+原图路径：%2</source>
+        <translation>Zpracování stránky nebylo dokončeno: %1
+Originál: %2</translation>
+    </message>
+    <message>
+        <source>未检测到所选书页，已保留原图。请将所选侧书页移入画面，或重新选择自动取主页。</source>
+        <translation>Zvolená stránka nebyla nalezena; originál byl zachován. Umístěte tuto stránku do záběru nebo zvolte znovu Automaticky.</translation>
+    </message>
+    <message>
+        <source>双页合并所需内存不足，已保留原图。请关闭其他程序后重试。</source>
+        <translation>Nedostatek paměti ke sloučení dvoustrany; originál byl zachován. Zavřete jiné programy a zkuste to znovu.</translation>
+    </message>
+    <message>
+        <source>当前版本未启用书页范围修正功能</source>
+        <translation>Oprava rozsahu stránky není v této verzi k dispozici</translation>
+    </message>
+    <message>
+        <source>正在识别书页范围…</source>
+        <translation>Rozpoznává se rozsah stránky…</translation>
+    </message>
+    <message>
+        <source>保存失败: %1</source>
+        <translation>Uložení se nezdařilo: %1</translation>
+    </message>
+    <message>
+        <source>未检测到所选书页，请调整位置或重新选择自动取主页。</source>
+        <translation>Zvolená stránka nebyla nalezena; upravte polohu nebo zvolte znovu Automaticky.</translation>
+    </message>
+    <message>
+        <source>无法打开书籍照片：%1</source>
+        <translation>Fotografii knihy nelze otevřít: %1</translation>
+    </message>
+    <message>
+        <source>已载入保存的页边和处理参数，可调整后重新生成。</source>
+        <translation>Uložené okraje stránky a nastavení byly načteny; upravte je a zpracujte znovu.</translation>
+    </message>
+    <message>
+        <source>已取消，原图未修改</source>
+        <translation>Zrušeno; originál nebyl změněn</translation>
+    </message>
 </context>
 <context>
     <name>CacheItemWidget</name>
@@ -1055,6 +1442,70 @@ Připojte jej znovu</translation>
         <source>适应屏幕</source>
         <translation>Přizpůsobit obrazovce</translation>
     </message>
+    <message>
+        <source>删除选中项</source>
+        <translation>Odstranit vybrané</translation>
+    </message>
+    <message>
+        <source>打开</source>
+        <translation>Otevřít</translation>
+    </message>
+    <message>
+        <source>复制</source>
+        <translation>Kopírovat</translation>
+    </message>
+    <message>
+        <source>重命名</source>
+        <translation>Přejmenovat</translation>
+    </message>
+    <message>
+        <source>提示</source>
+        <translation>Upozornění</translation>
+    </message>
+    <message>
+        <source>图像数据无效</source>
+        <translation>Data obrázku jsou neplatná</translation>
+    </message>
+    <message>
+        <source>错误</source>
+        <translation>Chyba</translation>
+    </message>
+    <message>
+        <source>无法创建临时文件</source>
+        <translation>Nelze vytvořit dočasný soubor</translation>
+    </message>
+    <message>
+        <source>文件不存在，无法重命名</source>
+        <translation>Soubor neexistuje a nelze jej přejmenovat</translation>
+    </message>
+    <message>
+        <source>重命名失败</source>
+        <translation>Přejmenování se nezdařilo</translation>
+    </message>
+    <message>
+        <source>同名文件已存在</source>
+        <translation>Soubor s tímto názvem již existuje</translation>
+    </message>
+    <message>
+        <source>确认删除</source>
+        <translation>Potvrdit odstranění</translation>
+    </message>
+    <message>
+        <source>确定要删除此图像吗？</source>
+        <translation>Odstranit tento obrázek?</translation>
+    </message>
+    <message>
+        <source>确定要删除选中的图像吗？</source>
+        <translation>Odstranit vybraný obrázek?</translation>
+    </message>
+    <message>
+        <source>确定要删除选中的 %1 个图像吗？</source>
+        <translation>Odstranit vybrané obrázky (%1)?</translation>
+    </message>
+    <message>
+        <source>无法打开浏览器，请手动访问帮助页面：%1</source>
+        <translation>Nepodařilo se otevřít prohlížeč. Navštivte stránku nápovědy sami: %1</translation>
+    </message>
 </context>
 <context>
     <name>ModuleSettings</name>
@@ -1246,6 +1697,84 @@ Připojte jej znovu</translation>
         <source>拍照</source>
         <translation>Fotografie</translation>
     </message>
+    <message>
+        <source>单页</source>
+        <translation>Jedna stránka</translation>
+    </message>
+    <message>
+        <source>双页左翻</source>
+        <translation>Dvoustrana zleva doprava</translation>
+    </message>
+    <message>
+        <source>双页右翻</source>
+        <translation>Dvoustrana zprava doleva</translation>
+    </message>
+    <message>
+        <source>双页合并</source>
+        <translation>Sloučená dvoustrana</translation>
+    </message>
+    <message>
+        <source>自动取主页</source>
+        <translation>Automaticky</translation>
+    </message>
+    <message>
+        <source>左页</source>
+        <translation>Levá stránka</translation>
+    </message>
+    <message>
+        <source>右页</source>
+        <translation>Pravá stránka</translation>
+    </message>
+    <message>
+        <source>精细</source>
+        <translation>Jemná</translation>
+    </message>
+    <message>
+        <source>标准</source>
+        <translation>Standardní</translation>
+    </message>
+    <message>
+        <source>分页模式</source>
+        <translation>Režim stránek</translation>
+    </message>
+    <message>
+        <source>单页取页</source>
+        <translation>Stránka ke snímání</translation>
+    </message>
+    <message>
+        <source>黑白质量</source>
+        <translation>Černobílá kvalita</translation>
+    </message>
+    <message>
+        <source>停止录制</source>
+        <translation>Zastavit nahrávání</translation>
+    </message>
+    <message>
+        <source>开始录制</source>
+        <translation>Spustit nahrávání</translation>
+    </message>
+</context>
+<context>
+    <name>NoticeBar</name>
+    <message>
+        <source>关闭</source>
+        <translation>Vypnuto</translation>
+    </message>
+</context>
+<context>
+    <name>OcrProgressPanel</name>
+    <message>
+        <source>取消</source>
+        <translation>Zrušit</translation>
+    </message>
+    <message>
+        <source>正在取消文字识别…</source>
+        <translation>Rušení rozpoznávání textu…</translation>
+    </message>
+    <message>
+        <source>正在识别文字：第 %1 页，共 %2 页</source>
+        <translation>Rozpoznává se text: stránka %1 z %2</translation>
+    </message>
 </context>
 <context>
     <name>OutputService</name>
@@ -1321,6 +1850,10 @@ Připojte jej znovu</translation>
         <source>OCR Word 失败：%1，未保存文件</source>
         <translation>OCR do Wordu se nezdařilo: %1; žádný soubor nebyl uložen</translation>
     </message>
+    <message>
+        <source>文字识别已取消，未保存文件</source>
+        <translation>Rozpoznávání textu bylo zrušeno; žádný soubor nebyl uložen</translation>
+    </message>
 </context>
 <context>
     <name>PhotoModule</name>
@@ -1364,6 +1897,13 @@ Připojte jej znovu</translation>
     <message>
         <source>未生成有效图像</source>
         <translation>Nevznikl žádný platný obrázek</translation>
+    </message>
+</context>
+<context>
+    <name>QObject</name>
+    <message>
+        <source>图片区域需要位于照片内，四角不能交叉，最多 64 个区域。</source>
+        <translation>Oblasti obrázků musí ležet uvnitř fotografie, jejich rohy se nesmí křížit a může jich být nejvýše 64.</translation>
     </message>
 </context>
 <context>
@@ -1884,6 +2424,18 @@ Potvrďte, že jde o váš nožní pedál.</translation>
     <message>
         <source>选择图片水印</source>
         <translation>Vybrat obrázek vodoznaku</translation>
+    </message>
+    <message>
+        <source>无水印</source>
+        <translation>Bez vodoznaku</translation>
+    </message>
+    <message>
+        <source>添加水印</source>
+        <translation>Přidat vodoznak</translation>
+    </message>
+    <message>
+        <source>图片文件 (*.png *.jpg *.jpeg *.bmp)</source>
+        <translation>Soubory obrázků (*.png *.jpg *.jpeg *.bmp)</translation>
     </message>
 </context>
 <context>

@@ -75,6 +75,393 @@
         <source>未识别到条码或网址</source>
         <translation>Kein Barcode und keine Webadresse erkannt</translation>
     </message>
+    <message>
+        <source>已识别：%1</source>
+        <translation>Gelesen: %1</translation>
+    </message>
+</context>
+<context>
+    <name>BookGeometryDialog</name>
+    <message>
+        <source>边界由用户确认，请核对页边和正文是否完整。</source>
+        <translation>Die Ränder wurden von Ihnen bestätigt; prüfen Sie, ob Seitenränder und Text vollständig sind.</translation>
+    </message>
+    <message>
+        <source>书脊应在左右页之间连续延伸，不能折返或交叉。</source>
+        <translation>Der Buchrücken muss zwischen linker und rechter Seite durchgehend verlaufen und darf nicht umkehren oder sich kreuzen.</translation>
+    </message>
+    <message>
+        <source>请将书脊控制点放在照片内。</source>
+        <translation>Setzen Sie die Punkte des Buchrückens in das Foto.</translation>
+    </message>
+    <message>
+        <source>曲线越出照片或发生交叉，请调整页边弧线和书脊。</source>
+        <translation>Eine Kurve verlässt das Foto oder kreuzt eine andere; passen Sie die Randkurven und den Buchrücken an.</translation>
+    </message>
+    <message>
+        <source>四角需要位于照片内，不能交叉或重叠。</source>
+        <translation>Die vier Ecken müssen im Foto liegen und dürfen sich nicht kreuzen oder überlappen.</translation>
+    </message>
+    <message>
+        <source>物理页边无效或不连续，请调整四角、弧线和书脊。</source>
+        <translation>Die Seitenränder sind ungültig oder unterbrochen; passen Sie Ecken, Kurven und Buchrücken an.</translation>
+    </message>
+    <message>
+        <source>书页范围调整</source>
+        <translation>Seitenbereich anpassen</translation>
+    </message>
+    <message>
+        <source>拖动圆点调整四角和书脊，拖动方点调整页边，双击方点拉直该边。滚轮缩放，中键或空格加拖动平移；Ctrl+Z 撤销，Ctrl+Y 重做，Ctrl+0 适合窗口，Ctrl+R 重置范围。</source>
+        <translation>Runde Punkte ziehen, um Ecken und Buchrücken anzupassen, eckige Punkte ziehen, um die Ränder anzupassen; Doppelklick auf einen eckigen Punkt begradigt seinen Rand. Mausrad zoomt, mittlere Taste oder Leertaste plus Ziehen verschiebt; Strg+Z rückgängig, Strg+Y wiederholen, Strg+0 an Fenster anpassen, Strg+R Bereich zurücksetzen.</translation>
+    </message>
+    <message>
+        <source>自动检测未通过，当前为手动参考框，请对齐实际纸张边缘。</source>
+        <translation>Die automatische Erkennung ist fehlgeschlagen; dies ist ein manueller Hilfsrahmen. Richten Sie ihn an den echten Papierrändern aus.</translation>
+    </message>
+    <message>
+        <source>部分书页在照片外，只能确认当前可见范围。</source>
+        <translation>Ein Teil der Seite liegt außerhalb des Fotos; nur der sichtbare Bereich kann bestätigt werden.</translation>
+    </message>
+    <message>
+        <source>书页边界</source>
+        <translation>Seitenränder</translation>
+    </message>
+    <message>
+        <source>图片区域</source>
+        <translation>Bildbereiche</translation>
+    </message>
+    <message>
+        <source>删除所选图片区域</source>
+        <translation>Ausgewählten Bildbereich löschen</translation>
+    </message>
+    <message>
+        <source>恢复自动识别</source>
+        <translation>Automatische Erkennung wiederherstellen</translation>
+    </message>
+    <message>
+        <source>拖动方点调整页边，双击方点拉直该边</source>
+        <translation>Eckige Punkte ziehen, um die Ränder anzupassen; Doppelklick begradigt den Rand</translation>
+    </message>
+    <message>
+        <source>图片区域：在空白位置拖动新增框，拖动框内移动、四角缩放，Delete 删除；Ctrl+Z 撤销，Ctrl+Y 重做。</source>
+        <translation>Bildbereiche: auf freier Fläche ziehen fügt einen Rahmen hinzu, im Rahmen ziehen verschiebt ihn, an den Ecken ziehen ändert die Größe, Entf löscht; Strg+Z rückgängig, Strg+Y wiederholen.</translation>
+    </message>
+    <message>
+        <source>取消，保留原图</source>
+        <translation>Abbrechen, Original behalten</translation>
+    </message>
+    <message>
+        <source>使用这些边界</source>
+        <translation>Diese Ränder verwenden</translation>
+    </message>
+    <message>
+        <source>确认当前书页边界并处理</source>
+        <translation>Aktuelle Seitenränder bestätigen und verarbeiten</translation>
+    </message>
+</context>
+<context>
+    <name>BookModule</name>
+    <message>
+        <source>书籍</source>
+        <translation>Buch</translation>
+    </message>
+    <message>
+        <source>书籍扫描，支持分页模式</source>
+        <translation>Buchscan mit Seitenmodi</translation>
+    </message>
+</context>
+<context>
+    <name>BookScanService</name>
+    <message>
+        <source>正在精修文字行，请稍候…</source>
+        <translation>Textzeilen werden verfeinert, bitte warten…</translation>
+    </message>
+    <message>
+        <source>正在校正书脊与页边…</source>
+        <translation>Buchrücken und Seitenränder werden korrigiert…</translation>
+    </message>
+    <message>
+        <source>正在生成展平图片…</source>
+        <translation>Geglättetes Bild wird erstellt…</translation>
+    </message>
+    <message>
+        <source>正在生成黑白二值化图片…</source>
+        <translation>Schwarzweißbild wird erstellt…</translation>
+    </message>
+    <message>
+        <source>正在进行书页曲面展平…</source>
+        <translation>Seitenoberfläche wird geglättet…</translation>
+    </message>
+    <message>
+        <source>正在校正文字行…</source>
+        <translation>Textzeilen werden begradigt…</translation>
+    </message>
+    <message>
+        <source>正在检查并修复压页手指…</source>
+        <translation>Finger auf der Seite werden gesucht und entfernt…</translation>
+    </message>
+    <message>
+        <source>正在分析书页范围…</source>
+        <translation>Seitenbereich wird analysiert…</translation>
+    </message>
+    <message>
+        <source>已完成几何校正，曲面展平未完成，请检查结果。</source>
+        <translation>Geometrie korrigiert, aber die Glättung wurde nicht abgeschlossen; bitte prüfen Sie das Ergebnis.</translation>
+    </message>
+    <message>
+        <source>已展平照片内可见书页。部分纸张超出画面，请检查页边及内容是否完整。</source>
+        <translation>Die sichtbaren Seiten wurden geglättet. Ein Teil des Papiers liegt außerhalb des Bildes; prüfen Sie, ob Ränder und Inhalt vollständig sind.</translation>
+    </message>
+    <message>
+        <source>展平完成，请检查页边与书脊附近的内容。</source>
+        <translation>Glättung abgeschlossen; prüfen Sie den Inhalt nahe den Seitenrändern und dem Buchrücken.</translation>
+    </message>
+    <message>
+        <source>书页展平完成</source>
+        <translation>Seitenglättung abgeschlossen</translation>
+    </message>
+    <message>
+        <source>书页处理已取消，原图已保留。</source>
+        <translation>Seitenverarbeitung abgebrochen; das Original wurde behalten.</translation>
+    </message>
+    <message>
+        <source>书页处理超过时限，已停止任务并保留原图。可调整书页范围后重试。</source>
+        <translation>Die Seitenverarbeitung dauerte zu lange und wurde gestoppt; das Original wurde behalten. Passen Sie den Seitenbereich an und versuchen Sie es erneut.</translation>
+    </message>
+    <message>
+        <source>当前页边可能裁到文字，已保留原图。请向外调整页边后重试。</source>
+        <translation>Die aktuellen Seitenränder könnten Text abschneiden; das Original wurde behalten. Verschieben Sie die Ränder nach außen und versuchen Sie es erneut.</translation>
+    </message>
+    <message>
+        <source>书页靠近照片边缘，无法确认正文是否被截断，已保留原图。请将整本书移入画面，或调整当前书页范围后重试。</source>
+        <translation>Die Seite liegt nahe am Fotorand, abgeschnittener Text ist nicht auszuschließen; das Original wurde behalten. Bringen Sie das ganze Buch ins Bild oder passen Sie den Seitenbereich an und versuchen Sie es erneut.</translation>
+    </message>
+    <message>
+        <source>书页处理未完成，已保留原图。可检查并手动调整范围后重试。</source>
+        <translation>Die Seitenverarbeitung wurde nicht abgeschlossen; das Original wurde behalten. Prüfen Sie den Bereich, passen Sie ihn von Hand an und versuchen Sie es erneut.</translation>
+    </message>
+    <message>
+        <source>图文页面请使用双页范围调整，原图已保留。</source>
+        <translation>Passen Sie bei Seiten mit Bildern den Doppelseitenbereich an; das Original wurde behalten.</translation>
+    </message>
+    <message>
+        <source>图像为空</source>
+        <translation>Das Bild ist leer</translation>
+    </message>
+    <message>
+        <source>书扫模型不可用，原图已保留。</source>
+        <translation>Die Buchscan-Modelle sind nicht verfügbar; das Original wurde behalten.</translation>
+    </message>
+    <message>
+        <source>无法读取书页图像，原图已保留。</source>
+        <translation>Das Seitenbild kann nicht gelesen werden; das Original wurde behalten.</translation>
+    </message>
+    <message>
+        <source>书页处理未通过，原图已保留。请检查书页范围或版式。</source>
+        <translation>Die Seitenverarbeitung hat die Prüfung nicht bestanden; das Original wurde behalten. Prüfen Sie Seitenbereich oder Layout.</translation>
+    </message>
+    <message>
+        <source>正在检测并展平书页…</source>
+        <translation>Seiten werden erkannt und geglättet…</translation>
+    </message>
+    <message>
+        <source>书页处理超时，原图已保留。</source>
+        <translation>Zeitüberschreitung bei der Seitenverarbeitung; das Original wurde behalten.</translation>
+    </message>
+    <message>
+        <source>书页展平完成，请检查图片区域与周围文字。</source>
+        <translation>Seitenglättung abgeschlossen; prüfen Sie die Bildbereiche und den Text um sie herum.</translation>
+    </message>
+    <message>
+        <source>书页处理失败，已保留原图。</source>
+        <translation>Seitenverarbeitung fehlgeschlagen; das Original wurde behalten.</translation>
+    </message>
+</context>
+<context>
+    <name>BookSettingsPanel</name>
+    <message>
+        <source>单页只输出所选一侧书页；双页左翻按左页、右页输出；双页右翻按右页、左页输出；双页合并输出一张横向拼图。</source>
+        <translation>Einzelseite speichert nur die gewählte Seite; Doppelseite links nach rechts speichert erst die linke, dann die rechte Seite; Doppelseite rechts nach links erst die rechte, dann die linke; Doppelseite zusammengefügt speichert ein Querformatbild.</translation>
+    </message>
+    <message>
+        <source>自动优先取完整、占主要画面的书页；两页接近时首次取左页，扫描后保持所选侧。重新选择自动可重新判断。</source>
+        <translation>Automatisch nimmt die vollständige Seite, die den größten Teil des Bildes füllt; sind beide ähnlich, zuerst die linke, und nach dem Scan bleibt die gewählte Seite. Wählen Sie erneut Automatisch, um neu zu entscheiden.</translation>
+    </message>
+    <message>
+        <source>正文和背景按黑白处理，检测到的红色、蓝色印章保留原色。</source>
+        <translation>Text und Hintergrund werden schwarzweiß; erkannte rote und blaue Stempel behalten ihre Farbe.</translation>
+    </message>
+    <message>
+        <source>保留更细腻的笔画边缘，图片尺寸较大。</source>
+        <translation>Behält feinere Strichkanten; größere Dateien.</translation>
+    </message>
+    <message>
+        <source>图片尺寸较小，便于查看和分享。</source>
+        <translation>Kleinere Dateien, leicht anzusehen und zu teilen.</translation>
+    </message>
+    <message>
+        <source>勾选后，文字为黑白，照片和插图保留明暗细节。取消勾选后，照片和插图也转成纯黑白。</source>
+        <translation>Aktiviert: Text wird schwarzweiß, Fotos und Illustrationen behalten ihre Graustufen. Deaktiviert: auch Fotos und Illustrationen werden rein schwarzweiß.</translation>
+    </message>
+    <message>
+        <source>仅修复书页空白边缘的压页手指；遮住正文、图片或印章时保留原样。</source>
+        <translation>Entfernt nur Finger auf den leeren Seitenrändern; Finger über Text, Bildern oder Stempeln bleiben, wie sie sind.</translation>
+    </message>
+    <message>
+        <source>切换左/右页</source>
+        <translation>Linke/rechte Seite wechseln</translation>
+    </message>
+    <message>
+        <source>插图保留灰阶</source>
+        <translation>Graustufen in Illustrationen behalten</translation>
+    </message>
+    <message>
+        <source>去除压页手指</source>
+        <translation>Finger entfernen</translation>
+    </message>
+    <message>
+        <source>黑白细字建议选择 PNG 或 PDF，可无损保存。JPG 会压缩文字边缘。</source>
+        <translation>Für feinen Schwarzweißtext empfehlen sich PNG oder PDF, die verlustfrei speichern. JPG komprimiert die Textkanten.</translation>
+    </message>
+    <message>
+        <source>调整当前书页范围</source>
+        <translation>Aktuellen Seitenbereich anpassen</translation>
+    </message>
+    <message>
+        <source>拍下当前画面，拖动页边和书脊后处理</source>
+        <translation>Nimmt das aktuelle Bild auf; Seitenränder und Buchrücken ziehen, dann verarbeiten</translation>
+    </message>
+    <message>
+        <source>导出</source>
+        <translation>Exportieren</translation>
+    </message>
+    <message>
+        <source>开始</source>
+        <translation>Start</translation>
+    </message>
+    <message>
+        <source>停止</source>
+        <translation>Stopp</translation>
+    </message>
+    <message>
+        <source>扫描</source>
+        <translation>Scannen</translation>
+    </message>
+    <message>
+        <source>处理中…</source>
+        <translation>Verarbeitung…</translation>
+    </message>
+</context>
+<context>
+    <name>BookViewModel</name>
+    <message>
+        <source>当前取页：未检测到所选书页</source>
+        <translation>Aktuelle Seite: die gewählte Seite wurde nicht gefunden</translation>
+    </message>
+    <message>
+        <source>右页</source>
+        <translation>Rechte Seite</translation>
+    </message>
+    <message>
+        <source>左页</source>
+        <translation>Linke Seite</translation>
+    </message>
+    <message>
+        <source>（手动）</source>
+        <translation> (manuell)</translation>
+    </message>
+    <message>
+        <source>（已保持）</source>
+        <translation> (beibehalten)</translation>
+    </message>
+    <message>
+        <source>（自动）</source>
+        <translation> (automatisch)</translation>
+    </message>
+    <message>
+        <source>当前取页：%1%2</source>
+        <translation>Aktuelle Seite: %1%2</translation>
+    </message>
+    <message>
+        <source>当前取页：唯一书页</source>
+        <translation>Aktuelle Seite: die einzige Seite</translation>
+    </message>
+    <message>
+        <source>相机未初始化</source>
+        <translation>Die Kamera ist nicht initialisiert</translation>
+    </message>
+    <message>
+        <source>无法获取图像</source>
+        <translation>Es kann kein Bild abgerufen werden</translation>
+    </message>
+    <message>
+        <source>书页处理已停止：%1</source>
+        <translation>Seitenverarbeitung gestoppt: %1</translation>
+    </message>
+    <message>
+        <source>书页处理已取消，原图已保留。</source>
+        <translation>Seitenverarbeitung abgebrochen; das Original wurde behalten.</translation>
+    </message>
+    <message>
+        <source>处理或保存图片时发生异常。</source>
+        <translation>Beim Verarbeiten oder Speichern des Bildes ist ein Fehler aufgetreten.</translation>
+    </message>
+    <message>
+        <source>无法保存原图，请检查保存目录或磁盘空间。</source>
+        <translation>Das Original kann nicht gespeichert werden; prüfen Sie den Speicherordner oder den freien Speicherplatz.</translation>
+    </message>
+    <message>
+        <source>书页处理失败，未生成扫描结果。%1
+原图保存在：%2；可点击“调整当前书页范围”手动处理。</source>
+        <translation>Seitenverarbeitung fehlgeschlagen; kein Scan erstellt. %1
+Das Original liegt unter: %2; klicken Sie auf „Aktuellen Seitenbereich anpassen“, um es von Hand zu verarbeiten.</translation>
+    </message>
+    <message>
+        <source>检测到空白页，已跳过</source>
+        <translation>Leere Seite erkannt und übersprungen</translation>
+    </message>
+    <message>
+        <source>书页处理未完成：%1
+原图路径：%2</source>
+        <translation>Seitenverarbeitung nicht abgeschlossen: %1
+Original: %2</translation>
+    </message>
+    <message>
+        <source>未检测到所选书页，已保留原图。请将所选侧书页移入画面，或重新选择自动取主页。</source>
+        <translation>Die gewählte Seite wurde nicht gefunden; das Original wurde behalten. Bringen Sie diese Seite ins Bild oder wählen Sie erneut Automatisch.</translation>
+    </message>
+    <message>
+        <source>双页合并所需内存不足，已保留原图。请关闭其他程序后重试。</source>
+        <translation>Zu wenig Arbeitsspeicher zum Zusammenfügen der Doppelseite; das Original wurde behalten. Schließen Sie andere Programme und versuchen Sie es erneut.</translation>
+    </message>
+    <message>
+        <source>当前版本未启用书页范围修正功能</source>
+        <translation>Die Korrektur des Seitenbereichs ist in dieser Version nicht verfügbar</translation>
+    </message>
+    <message>
+        <source>正在识别书页范围…</source>
+        <translation>Seitenbereich wird erkannt…</translation>
+    </message>
+    <message>
+        <source>保存失败: %1</source>
+        <translation>Speichern fehlgeschlagen: %1</translation>
+    </message>
+    <message>
+        <source>未检测到所选书页，请调整位置或重新选择自动取主页。</source>
+        <translation>Die gewählte Seite wurde nicht gefunden; passen Sie die Lage an oder wählen Sie erneut Automatisch.</translation>
+    </message>
+    <message>
+        <source>无法打开书籍照片：%1</source>
+        <translation>Das Buchfoto kann nicht geöffnet werden: %1</translation>
+    </message>
+    <message>
+        <source>已载入保存的页边和处理参数，可调整后重新生成。</source>
+        <translation>Die gespeicherten Seitenränder und Einstellungen wurden geladen; passen Sie sie an und verarbeiten Sie erneut.</translation>
+    </message>
+    <message>
+        <source>已取消，原图未修改</source>
+        <translation>Abgebrochen; das Original ist unverändert</translation>
+    </message>
 </context>
 <context>
     <name>CacheItemWidget</name>
@@ -1055,6 +1442,70 @@ Bitte schließen Sie es wieder an</translation>
         <source>适应屏幕</source>
         <translation>An Bildschirm anpassen</translation>
     </message>
+    <message>
+        <source>删除选中项</source>
+        <translation>Ausgewählte löschen</translation>
+    </message>
+    <message>
+        <source>打开</source>
+        <translation>Öffnen</translation>
+    </message>
+    <message>
+        <source>复制</source>
+        <translation>Kopieren</translation>
+    </message>
+    <message>
+        <source>重命名</source>
+        <translation>Umbenennen</translation>
+    </message>
+    <message>
+        <source>提示</source>
+        <translation>Hinweis</translation>
+    </message>
+    <message>
+        <source>图像数据无效</source>
+        <translation>Die Bilddaten sind ungültig</translation>
+    </message>
+    <message>
+        <source>错误</source>
+        <translation>Fehler</translation>
+    </message>
+    <message>
+        <source>无法创建临时文件</source>
+        <translation>Eine temporäre Datei kann nicht erstellt werden</translation>
+    </message>
+    <message>
+        <source>文件不存在，无法重命名</source>
+        <translation>Die Datei existiert nicht und kann nicht umbenannt werden</translation>
+    </message>
+    <message>
+        <source>重命名失败</source>
+        <translation>Umbenennen fehlgeschlagen</translation>
+    </message>
+    <message>
+        <source>同名文件已存在</source>
+        <translation>Eine Datei mit diesem Namen existiert bereits</translation>
+    </message>
+    <message>
+        <source>确认删除</source>
+        <translation>Löschen bestätigen</translation>
+    </message>
+    <message>
+        <source>确定要删除此图像吗？</source>
+        <translation>Dieses Bild löschen?</translation>
+    </message>
+    <message>
+        <source>确定要删除选中的图像吗？</source>
+        <translation>Das ausgewählte Bild löschen?</translation>
+    </message>
+    <message>
+        <source>确定要删除选中的 %1 个图像吗？</source>
+        <translation>Die %1 ausgewählten Bilder löschen?</translation>
+    </message>
+    <message>
+        <source>无法打开浏览器，请手动访问帮助页面：%1</source>
+        <translation>Es konnte kein Browser geöffnet werden. Bitte rufen Sie die Hilfeseite selbst auf: %1</translation>
+    </message>
 </context>
 <context>
     <name>ModuleSettings</name>
@@ -1246,6 +1697,84 @@ Bitte schließen Sie es wieder an</translation>
         <source>拍照</source>
         <translation>Foto</translation>
     </message>
+    <message>
+        <source>单页</source>
+        <translation>Einzelseite</translation>
+    </message>
+    <message>
+        <source>双页左翻</source>
+        <translation>Doppelseite, links nach rechts</translation>
+    </message>
+    <message>
+        <source>双页右翻</source>
+        <translation>Doppelseite, rechts nach links</translation>
+    </message>
+    <message>
+        <source>双页合并</source>
+        <translation>Doppelseite zusammengefügt</translation>
+    </message>
+    <message>
+        <source>自动取主页</source>
+        <translation>Automatisch</translation>
+    </message>
+    <message>
+        <source>左页</source>
+        <translation>Linke Seite</translation>
+    </message>
+    <message>
+        <source>右页</source>
+        <translation>Rechte Seite</translation>
+    </message>
+    <message>
+        <source>精细</source>
+        <translation>Fein</translation>
+    </message>
+    <message>
+        <source>标准</source>
+        <translation>Standard</translation>
+    </message>
+    <message>
+        <source>分页模式</source>
+        <translation>Seitenmodus</translation>
+    </message>
+    <message>
+        <source>单页取页</source>
+        <translation>Zu scannende Seite</translation>
+    </message>
+    <message>
+        <source>黑白质量</source>
+        <translation>Schwarzweiß-Qualität</translation>
+    </message>
+    <message>
+        <source>停止录制</source>
+        <translation>Aufnahme beenden</translation>
+    </message>
+    <message>
+        <source>开始录制</source>
+        <translation>Aufnahme starten</translation>
+    </message>
+</context>
+<context>
+    <name>NoticeBar</name>
+    <message>
+        <source>关闭</source>
+        <translation>Aus</translation>
+    </message>
+</context>
+<context>
+    <name>OcrProgressPanel</name>
+    <message>
+        <source>取消</source>
+        <translation>Abbrechen</translation>
+    </message>
+    <message>
+        <source>正在取消文字识别…</source>
+        <translation>Texterkennung wird abgebrochen…</translation>
+    </message>
+    <message>
+        <source>正在识别文字：第 %1 页，共 %2 页</source>
+        <translation>Text wird erkannt: Seite %1 von %2</translation>
+    </message>
 </context>
 <context>
     <name>OutputService</name>
@@ -1321,6 +1850,10 @@ Bitte schließen Sie es wieder an</translation>
         <source>OCR Word 失败：%1，未保存文件</source>
         <translation>OCR-Word fehlgeschlagen: %1; es wurde keine Datei gespeichert</translation>
     </message>
+    <message>
+        <source>文字识别已取消，未保存文件</source>
+        <translation>Die Texterkennung wurde abgebrochen; es wurde keine Datei gespeichert</translation>
+    </message>
 </context>
 <context>
     <name>PhotoModule</name>
@@ -1364,6 +1897,13 @@ Bitte schließen Sie es wieder an</translation>
     <message>
         <source>未生成有效图像</source>
         <translation>Es wurde kein gültiges Bild erzeugt</translation>
+    </message>
+</context>
+<context>
+    <name>QObject</name>
+    <message>
+        <source>图片区域需要位于照片内，四角不能交叉，最多 64 个区域。</source>
+        <translation>Bildbereiche müssen im Foto liegen, ihre Ecken dürfen sich nicht kreuzen, und es sind höchstens 64 Bereiche möglich.</translation>
     </message>
 </context>
 <context>
@@ -1884,6 +2424,18 @@ Bitte bestätigen Sie, dass dies Ihr Fußpedal ist.</translation>
     <message>
         <source>选择图片水印</source>
         <translation>Wasserzeichenbild wählen</translation>
+    </message>
+    <message>
+        <source>无水印</source>
+        <translation>Kein Wasserzeichen</translation>
+    </message>
+    <message>
+        <source>添加水印</source>
+        <translation>Wasserzeichen hinzufügen</translation>
+    </message>
+    <message>
+        <source>图片文件 (*.png *.jpg *.jpeg *.bmp)</source>
+        <translation>Bilddateien (*.png *.jpg *.jpeg *.bmp)</translation>
     </message>
 </context>
 <context>

@@ -75,6 +75,393 @@
         <source>未识别到条码或网址</source>
         <translation>No se ha reconocido ningún código de barras ni dirección web</translation>
     </message>
+    <message>
+        <source>已识别：%1</source>
+        <translation>Leído: %1</translation>
+    </message>
+</context>
+<context>
+    <name>BookGeometryDialog</name>
+    <message>
+        <source>边界由用户确认，请核对页边和正文是否完整。</source>
+        <translation>Los bordes los ha confirmado usted; compruebe que los bordes de la página y el texto están completos.</translation>
+    </message>
+    <message>
+        <source>书脊应在左右页之间连续延伸，不能折返或交叉。</source>
+        <translation>El lomo debe ir sin interrupción entre las páginas izquierda y derecha, sin retroceder ni cruzarse.</translation>
+    </message>
+    <message>
+        <source>请将书脊控制点放在照片内。</source>
+        <translation>Coloque los puntos de control del lomo dentro de la foto.</translation>
+    </message>
+    <message>
+        <source>曲线越出照片或发生交叉，请调整页边弧线和书脊。</source>
+        <translation>Una curva sale de la foto o se cruza con otra; ajuste las curvas de los bordes y el lomo.</translation>
+    </message>
+    <message>
+        <source>四角需要位于照片内，不能交叉或重叠。</source>
+        <translation>Las cuatro esquinas deben estar dentro de la foto y no pueden cruzarse ni solaparse.</translation>
+    </message>
+    <message>
+        <source>物理页边无效或不连续，请调整四角、弧线和书脊。</source>
+        <translation>Los bordes de la página no son válidos o están interrumpidos; ajuste las esquinas, las curvas y el lomo.</translation>
+    </message>
+    <message>
+        <source>书页范围调整</source>
+        <translation>Ajustar el área de la página</translation>
+    </message>
+    <message>
+        <source>拖动圆点调整四角和书脊，拖动方点调整页边，双击方点拉直该边。滚轮缩放，中键或空格加拖动平移；Ctrl+Z 撤销，Ctrl+Y 重做，Ctrl+0 适合窗口，Ctrl+R 重置范围。</source>
+        <translation>Arrastre los puntos redondos para ajustar las esquinas y el lomo, y los cuadrados para ajustar los bordes; doble clic en un punto cuadrado endereza su borde. La rueda acerca o aleja; el botón central o Espacio más arrastrar desplaza; Ctrl+Z deshacer, Ctrl+Y rehacer, Ctrl+0 ajustar a la ventana, Ctrl+R restablecer el área.</translation>
+    </message>
+    <message>
+        <source>自动检测未通过，当前为手动参考框，请对齐实际纸张边缘。</source>
+        <translation>La detección automática ha fallado; este es un marco de referencia manual. Alinéelo con los bordes reales del papel.</translation>
+    </message>
+    <message>
+        <source>部分书页在照片外，只能确认当前可见范围。</source>
+        <translation>Parte de la página está fuera de la foto; solo se puede confirmar el área visible.</translation>
+    </message>
+    <message>
+        <source>书页边界</source>
+        <translation>Bordes de la página</translation>
+    </message>
+    <message>
+        <source>图片区域</source>
+        <translation>Áreas de imagen</translation>
+    </message>
+    <message>
+        <source>删除所选图片区域</source>
+        <translation>Eliminar el área de imagen seleccionada</translation>
+    </message>
+    <message>
+        <source>恢复自动识别</source>
+        <translation>Restaurar la detección automática</translation>
+    </message>
+    <message>
+        <source>拖动方点调整页边，双击方点拉直该边</source>
+        <translation>Arrastre los puntos cuadrados para ajustar los bordes; doble clic endereza el borde</translation>
+    </message>
+    <message>
+        <source>图片区域：在空白位置拖动新增框，拖动框内移动、四角缩放，Delete 删除；Ctrl+Z 撤销，Ctrl+Y 重做。</source>
+        <translation>Áreas de imagen: arrastre en un espacio vacío para añadir un marco, arrastre dentro para moverlo, por las esquinas para cambiar su tamaño, Supr lo elimina; Ctrl+Z deshacer, Ctrl+Y rehacer.</translation>
+    </message>
+    <message>
+        <source>取消，保留原图</source>
+        <translation>Cancelar y conservar el original</translation>
+    </message>
+    <message>
+        <source>使用这些边界</source>
+        <translation>Usar estos bordes</translation>
+    </message>
+    <message>
+        <source>确认当前书页边界并处理</source>
+        <translation>Confirmar los bordes actuales de la página y procesar</translation>
+    </message>
+</context>
+<context>
+    <name>BookModule</name>
+    <message>
+        <source>书籍</source>
+        <translation>Libro</translation>
+    </message>
+    <message>
+        <source>书籍扫描，支持分页模式</source>
+        <translation>Escaneo de libros con modos de página</translation>
+    </message>
+</context>
+<context>
+    <name>BookScanService</name>
+    <message>
+        <source>正在精修文字行，请稍候…</source>
+        <translation>Afinando las líneas de texto, espere…</translation>
+    </message>
+    <message>
+        <source>正在校正书脊与页边…</source>
+        <translation>Corrigiendo el lomo y los bordes de la página…</translation>
+    </message>
+    <message>
+        <source>正在生成展平图片…</source>
+        <translation>Creando la imagen aplanada…</translation>
+    </message>
+    <message>
+        <source>正在生成黑白二值化图片…</source>
+        <translation>Creando la imagen en blanco y negro…</translation>
+    </message>
+    <message>
+        <source>正在进行书页曲面展平…</source>
+        <translation>Aplanando la superficie de la página…</translation>
+    </message>
+    <message>
+        <source>正在校正文字行…</source>
+        <translation>Enderezando las líneas de texto…</translation>
+    </message>
+    <message>
+        <source>正在检查并修复压页手指…</source>
+        <translation>Buscando y quitando dedos sobre la página…</translation>
+    </message>
+    <message>
+        <source>正在分析书页范围…</source>
+        <translation>Analizando el área de la página…</translation>
+    </message>
+    <message>
+        <source>已完成几何校正，曲面展平未完成，请检查结果。</source>
+        <translation>Geometría corregida, pero el aplanado no se ha completado; compruebe el resultado.</translation>
+    </message>
+    <message>
+        <source>已展平照片内可见书页。部分纸张超出画面，请检查页边及内容是否完整。</source>
+        <translation>Se han aplanado las páginas visibles. Parte del papel está fuera de la imagen; compruebe que los bordes y el contenido están completos.</translation>
+    </message>
+    <message>
+        <source>展平完成，请检查页边与书脊附近的内容。</source>
+        <translation>Aplanado completado; compruebe el contenido cerca de los bordes y del lomo.</translation>
+    </message>
+    <message>
+        <source>书页展平完成</source>
+        <translation>Aplanado de la página completado</translation>
+    </message>
+    <message>
+        <source>书页处理已取消，原图已保留。</source>
+        <translation>Procesamiento de la página cancelado; se ha conservado el original.</translation>
+    </message>
+    <message>
+        <source>书页处理超过时限，已停止任务并保留原图。可调整书页范围后重试。</source>
+        <translation>El procesamiento de la página tardó demasiado y se detuvo; se ha conservado el original. Ajuste el área de la página e inténtelo de nuevo.</translation>
+    </message>
+    <message>
+        <source>当前页边可能裁到文字，已保留原图。请向外调整页边后重试。</source>
+        <translation>Los bordes actuales podrían cortar texto; se ha conservado el original. Mueva los bordes hacia fuera e inténtelo de nuevo.</translation>
+    </message>
+    <message>
+        <source>书页靠近照片边缘，无法确认正文是否被截断，已保留原图。请将整本书移入画面，或调整当前书页范围后重试。</source>
+        <translation>La página está cerca del borde de la foto y no se puede descartar texto cortado; se ha conservado el original. Coloque todo el libro en la imagen o ajuste el área de la página e inténtelo de nuevo.</translation>
+    </message>
+    <message>
+        <source>书页处理未完成，已保留原图。可检查并手动调整范围后重试。</source>
+        <translation>El procesamiento de la página no se ha completado; se ha conservado el original. Revise el área, ajústela a mano e inténtelo de nuevo.</translation>
+    </message>
+    <message>
+        <source>图文页面请使用双页范围调整，原图已保留。</source>
+        <translation>En páginas con imágenes, ajuste el área de doble página; se ha conservado el original.</translation>
+    </message>
+    <message>
+        <source>图像为空</source>
+        <translation>La imagen está vacía</translation>
+    </message>
+    <message>
+        <source>书扫模型不可用，原图已保留。</source>
+        <translation>Los modelos de escaneo de libros no están disponibles; se ha conservado el original.</translation>
+    </message>
+    <message>
+        <source>无法读取书页图像，原图已保留。</source>
+        <translation>No se puede leer la imagen de la página; se ha conservado el original.</translation>
+    </message>
+    <message>
+        <source>书页处理未通过，原图已保留。请检查书页范围或版式。</source>
+        <translation>El procesamiento de la página no ha superado la comprobación; se ha conservado el original. Revise el área de la página o la maquetación.</translation>
+    </message>
+    <message>
+        <source>正在检测并展平书页…</source>
+        <translation>Detectando y aplanando las páginas…</translation>
+    </message>
+    <message>
+        <source>书页处理超时，原图已保留。</source>
+        <translation>Se agotó el tiempo de procesamiento de la página; se ha conservado el original.</translation>
+    </message>
+    <message>
+        <source>书页展平完成，请检查图片区域与周围文字。</source>
+        <translation>Aplanado de la página completado; compruebe las áreas de imagen y el texto que las rodea.</translation>
+    </message>
+    <message>
+        <source>书页处理失败，已保留原图。</source>
+        <translation>Error al procesar la página; se ha conservado el original.</translation>
+    </message>
+</context>
+<context>
+    <name>BookSettingsPanel</name>
+    <message>
+        <source>单页只输出所选一侧书页；双页左翻按左页、右页输出；双页右翻按右页、左页输出；双页合并输出一张横向拼图。</source>
+        <translation>Una página guarda solo el lado elegido; doble página de izquierda a derecha guarda la izquierda y luego la derecha; de derecha a izquierda, la derecha y luego la izquierda; doble página unida guarda una sola imagen apaisada.</translation>
+    </message>
+    <message>
+        <source>自动优先取完整、占主要画面的书页；两页接近时首次取左页，扫描后保持所选侧。重新选择自动可重新判断。</source>
+        <translation>Automático toma la página completa que ocupa la mayor parte de la imagen; si ambas se parecen, primero la izquierda, y tras escanear mantiene el lado elegido. Vuelva a elegir Automático para decidir de nuevo.</translation>
+    </message>
+    <message>
+        <source>正文和背景按黑白处理，检测到的红色、蓝色印章保留原色。</source>
+        <translation>El texto y el fondo pasan a blanco y negro; los sellos rojos y azules detectados conservan su color.</translation>
+    </message>
+    <message>
+        <source>保留更细腻的笔画边缘，图片尺寸较大。</source>
+        <translation>Conserva bordes de trazo más finos; archivos más grandes.</translation>
+    </message>
+    <message>
+        <source>图片尺寸较小，便于查看和分享。</source>
+        <translation>Archivos más pequeños, fáciles de ver y compartir.</translation>
+    </message>
+    <message>
+        <source>勾选后，文字为黑白，照片和插图保留明暗细节。取消勾选后，照片和插图也转成纯黑白。</source>
+        <translation>Activado: el texto queda en blanco y negro y las fotos e ilustraciones conservan sus matices. Desactivado: las fotos e ilustraciones también pasan a blanco y negro puro.</translation>
+    </message>
+    <message>
+        <source>仅修复书页空白边缘的压页手指；遮住正文、图片或印章时保留原样。</source>
+        <translation>Solo quita los dedos sobre los márgenes vacíos; los que tapan texto, imágenes o sellos se dejan como están.</translation>
+    </message>
+    <message>
+        <source>切换左/右页</source>
+        <translation>Cambiar página izquierda/derecha</translation>
+    </message>
+    <message>
+        <source>插图保留灰阶</source>
+        <translation>Conservar matices en ilustraciones</translation>
+    </message>
+    <message>
+        <source>去除压页手指</source>
+        <translation>Quitar dedos</translation>
+    </message>
+    <message>
+        <source>黑白细字建议选择 PNG 或 PDF，可无损保存。JPG 会压缩文字边缘。</source>
+        <translation>Para texto fino en blanco y negro elija PNG o PDF, que guardan sin pérdida. JPG comprime los bordes del texto.</translation>
+    </message>
+    <message>
+        <source>调整当前书页范围</source>
+        <translation>Ajustar el área de la página actual</translation>
+    </message>
+    <message>
+        <source>拍下当前画面，拖动页边和书脊后处理</source>
+        <translation>Toma la imagen actual; arrastre los bordes y el lomo y luego procese</translation>
+    </message>
+    <message>
+        <source>导出</source>
+        <translation>Exportar</translation>
+    </message>
+    <message>
+        <source>开始</source>
+        <translation>Iniciar</translation>
+    </message>
+    <message>
+        <source>停止</source>
+        <translation>Detener</translation>
+    </message>
+    <message>
+        <source>扫描</source>
+        <translation>Escanear</translation>
+    </message>
+    <message>
+        <source>处理中…</source>
+        <translation>Procesando…</translation>
+    </message>
+</context>
+<context>
+    <name>BookViewModel</name>
+    <message>
+        <source>当前取页：未检测到所选书页</source>
+        <translation>Página actual: no se encuentra la página elegida</translation>
+    </message>
+    <message>
+        <source>右页</source>
+        <translation>Página derecha</translation>
+    </message>
+    <message>
+        <source>左页</source>
+        <translation>Página izquierda</translation>
+    </message>
+    <message>
+        <source>（手动）</source>
+        <translation> (manual)</translation>
+    </message>
+    <message>
+        <source>（已保持）</source>
+        <translation> (mantenida)</translation>
+    </message>
+    <message>
+        <source>（自动）</source>
+        <translation> (automática)</translation>
+    </message>
+    <message>
+        <source>当前取页：%1%2</source>
+        <translation>Página actual: %1%2</translation>
+    </message>
+    <message>
+        <source>当前取页：唯一书页</source>
+        <translation>Página actual: la única página</translation>
+    </message>
+    <message>
+        <source>相机未初始化</source>
+        <translation>La cámara no está inicializada</translation>
+    </message>
+    <message>
+        <source>无法获取图像</source>
+        <translation>No se puede obtener una imagen</translation>
+    </message>
+    <message>
+        <source>书页处理已停止：%1</source>
+        <translation>Procesamiento de la página detenido: %1</translation>
+    </message>
+    <message>
+        <source>书页处理已取消，原图已保留。</source>
+        <translation>Procesamiento de la página cancelado; se ha conservado el original.</translation>
+    </message>
+    <message>
+        <source>处理或保存图片时发生异常。</source>
+        <translation>Se produjo un error al procesar o guardar la imagen.</translation>
+    </message>
+    <message>
+        <source>无法保存原图，请检查保存目录或磁盘空间。</source>
+        <translation>No se puede guardar el original; compruebe la carpeta de destino o el espacio libre en disco.</translation>
+    </message>
+    <message>
+        <source>书页处理失败，未生成扫描结果。%1
+原图保存在：%2；可点击“调整当前书页范围”手动处理。</source>
+        <translation>Error al procesar la página; no se ha generado ningún escaneo. %1
+El original está en: %2; haga clic en «Ajustar el área de la página actual» para procesarlo a mano.</translation>
+    </message>
+    <message>
+        <source>检测到空白页，已跳过</source>
+        <translation>Página en blanco detectada y omitida</translation>
+    </message>
+    <message>
+        <source>书页处理未完成：%1
+原图路径：%2</source>
+        <translation>Procesamiento de la página incompleto: %1
+Original: %2</translation>
+    </message>
+    <message>
+        <source>未检测到所选书页，已保留原图。请将所选侧书页移入画面，或重新选择自动取主页。</source>
+        <translation>No se encuentra la página elegida; se ha conservado el original. Coloque esa página en la imagen o vuelva a elegir Automático.</translation>
+    </message>
+    <message>
+        <source>双页合并所需内存不足，已保留原图。请关闭其他程序后重试。</source>
+        <translation>No hay memoria suficiente para unir la doble página; se ha conservado el original. Cierre otros programas e inténtelo de nuevo.</translation>
+    </message>
+    <message>
+        <source>当前版本未启用书页范围修正功能</source>
+        <translation>La corrección del área de página no está disponible en esta versión</translation>
+    </message>
+    <message>
+        <source>正在识别书页范围…</source>
+        <translation>Detectando el área de la página…</translation>
+    </message>
+    <message>
+        <source>保存失败: %1</source>
+        <translation>Error al guardar: %1</translation>
+    </message>
+    <message>
+        <source>未检测到所选书页，请调整位置或重新选择自动取主页。</source>
+        <translation>No se encuentra la página elegida; ajuste la posición o vuelva a elegir Automático.</translation>
+    </message>
+    <message>
+        <source>无法打开书籍照片：%1</source>
+        <translation>No se puede abrir la foto del libro: %1</translation>
+    </message>
+    <message>
+        <source>已载入保存的页边和处理参数，可调整后重新生成。</source>
+        <translation>Se han cargado los bordes y los ajustes guardados; ajústelos y procese de nuevo.</translation>
+    </message>
+    <message>
+        <source>已取消，原图未修改</source>
+        <translation>Cancelado; el original no se ha modificado</translation>
+    </message>
 </context>
 <context>
     <name>CacheItemWidget</name>
@@ -1055,6 +1442,70 @@ Vuelva a conectarlo</translation>
         <source>适应屏幕</source>
         <translation>Ajustar a la pantalla</translation>
     </message>
+    <message>
+        <source>删除选中项</source>
+        <translation>Eliminar selección</translation>
+    </message>
+    <message>
+        <source>打开</source>
+        <translation>Abrir</translation>
+    </message>
+    <message>
+        <source>复制</source>
+        <translation>Copiar</translation>
+    </message>
+    <message>
+        <source>重命名</source>
+        <translation>Cambiar nombre</translation>
+    </message>
+    <message>
+        <source>提示</source>
+        <translation>Aviso</translation>
+    </message>
+    <message>
+        <source>图像数据无效</source>
+        <translation>Los datos de la imagen no son válidos</translation>
+    </message>
+    <message>
+        <source>错误</source>
+        <translation>Error</translation>
+    </message>
+    <message>
+        <source>无法创建临时文件</source>
+        <translation>No se puede crear un archivo temporal</translation>
+    </message>
+    <message>
+        <source>文件不存在，无法重命名</source>
+        <translation>El archivo no existe y no se puede cambiar su nombre</translation>
+    </message>
+    <message>
+        <source>重命名失败</source>
+        <translation>Error al cambiar el nombre</translation>
+    </message>
+    <message>
+        <source>同名文件已存在</source>
+        <translation>Ya existe un archivo con ese nombre</translation>
+    </message>
+    <message>
+        <source>确认删除</source>
+        <translation>Confirmar eliminación</translation>
+    </message>
+    <message>
+        <source>确定要删除此图像吗？</source>
+        <translation>¿Eliminar esta imagen?</translation>
+    </message>
+    <message>
+        <source>确定要删除选中的图像吗？</source>
+        <translation>¿Eliminar la imagen seleccionada?</translation>
+    </message>
+    <message>
+        <source>确定要删除选中的 %1 个图像吗？</source>
+        <translation>¿Eliminar las %1 imágenes seleccionadas?</translation>
+    </message>
+    <message>
+        <source>无法打开浏览器，请手动访问帮助页面：%1</source>
+        <translation>No se ha podido abrir ningún navegador. Visite usted mismo la página de ayuda: %1</translation>
+    </message>
 </context>
 <context>
     <name>ModuleSettings</name>
@@ -1246,6 +1697,84 @@ Vuelva a conectarlo</translation>
         <source>拍照</source>
         <translation>Foto</translation>
     </message>
+    <message>
+        <source>单页</source>
+        <translation>Una página</translation>
+    </message>
+    <message>
+        <source>双页左翻</source>
+        <translation>Doble página, de izquierda a derecha</translation>
+    </message>
+    <message>
+        <source>双页右翻</source>
+        <translation>Doble página, de derecha a izquierda</translation>
+    </message>
+    <message>
+        <source>双页合并</source>
+        <translation>Doble página unida</translation>
+    </message>
+    <message>
+        <source>自动取主页</source>
+        <translation>Automático</translation>
+    </message>
+    <message>
+        <source>左页</source>
+        <translation>Página izquierda</translation>
+    </message>
+    <message>
+        <source>右页</source>
+        <translation>Página derecha</translation>
+    </message>
+    <message>
+        <source>精细</source>
+        <translation>Fina</translation>
+    </message>
+    <message>
+        <source>标准</source>
+        <translation>Estándar</translation>
+    </message>
+    <message>
+        <source>分页模式</source>
+        <translation>Modo de página</translation>
+    </message>
+    <message>
+        <source>单页取页</source>
+        <translation>Página a tomar</translation>
+    </message>
+    <message>
+        <source>黑白质量</source>
+        <translation>Calidad en blanco y negro</translation>
+    </message>
+    <message>
+        <source>停止录制</source>
+        <translation>Detener la grabación</translation>
+    </message>
+    <message>
+        <source>开始录制</source>
+        <translation>Iniciar la grabación</translation>
+    </message>
+</context>
+<context>
+    <name>NoticeBar</name>
+    <message>
+        <source>关闭</source>
+        <translation>Desactivado</translation>
+    </message>
+</context>
+<context>
+    <name>OcrProgressPanel</name>
+    <message>
+        <source>取消</source>
+        <translation>Cancelar</translation>
+    </message>
+    <message>
+        <source>正在取消文字识别…</source>
+        <translation>Cancelando el reconocimiento de texto…</translation>
+    </message>
+    <message>
+        <source>正在识别文字：第 %1 页，共 %2 页</source>
+        <translation>Reconociendo texto: página %1 de %2</translation>
+    </message>
 </context>
 <context>
     <name>OutputService</name>
@@ -1321,6 +1850,10 @@ Vuelva a conectarlo</translation>
         <source>OCR Word 失败：%1，未保存文件</source>
         <translation>Error de OCR Word: %1; no se ha guardado ningún archivo</translation>
     </message>
+    <message>
+        <source>文字识别已取消，未保存文件</source>
+        <translation>Se canceló el reconocimiento de texto; no se ha guardado ningún archivo</translation>
+    </message>
 </context>
 <context>
     <name>PhotoModule</name>
@@ -1364,6 +1897,13 @@ Vuelva a conectarlo</translation>
     <message>
         <source>未生成有效图像</source>
         <translation>No se ha generado ninguna imagen válida</translation>
+    </message>
+</context>
+<context>
+    <name>QObject</name>
+    <message>
+        <source>图片区域需要位于照片内，四角不能交叉，最多 64 个区域。</source>
+        <translation>Las áreas de imagen deben estar dentro de la foto, sus esquinas no pueden cruzarse y puede haber 64 como máximo.</translation>
     </message>
 </context>
 <context>
@@ -1884,6 +2424,18 @@ Confirme que este es su pedal.</translation>
     <message>
         <source>选择图片水印</source>
         <translation>Elegir una imagen de marca de agua</translation>
+    </message>
+    <message>
+        <source>无水印</source>
+        <translation>Sin marca de agua</translation>
+    </message>
+    <message>
+        <source>添加水印</source>
+        <translation>Añadir marca de agua</translation>
+    </message>
+    <message>
+        <source>图片文件 (*.png *.jpg *.jpeg *.bmp)</source>
+        <translation>Archivos de imagen (*.png *.jpg *.jpeg *.bmp)</translation>
     </message>
 </context>
 <context>

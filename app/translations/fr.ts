@@ -75,6 +75,393 @@
         <source>未识别到条码或网址</source>
         <translation>Aucun code-barres ni adresse web reconnu</translation>
     </message>
+    <message>
+        <source>已识别：%1</source>
+        <translation>Lu : %1</translation>
+    </message>
+</context>
+<context>
+    <name>BookGeometryDialog</name>
+    <message>
+        <source>边界由用户确认，请核对页边和正文是否完整。</source>
+        <translation>Les bords ont été confirmés par vous ; vérifiez que les bords de page et le texte sont complets.</translation>
+    </message>
+    <message>
+        <source>书脊应在左右页之间连续延伸，不能折返或交叉。</source>
+        <translation>Le dos doit s'étendre sans interruption entre les pages gauche et droite, sans revenir en arrière ni se croiser.</translation>
+    </message>
+    <message>
+        <source>请将书脊控制点放在照片内。</source>
+        <translation>Placez les points de contrôle du dos dans la photo.</translation>
+    </message>
+    <message>
+        <source>曲线越出照片或发生交叉，请调整页边弧线和书脊。</source>
+        <translation>Une courbe sort de la photo ou en croise une autre ; ajustez les courbes des bords et le dos.</translation>
+    </message>
+    <message>
+        <source>四角需要位于照片内，不能交叉或重叠。</source>
+        <translation>Les quatre coins doivent se trouver dans la photo et ne doivent ni se croiser ni se chevaucher.</translation>
+    </message>
+    <message>
+        <source>物理页边无效或不连续，请调整四角、弧线和书脊。</source>
+        <translation>Les bords de page sont invalides ou interrompus ; ajustez les coins, les courbes et le dos.</translation>
+    </message>
+    <message>
+        <source>书页范围调整</source>
+        <translation>Ajuster l'étendue de la page</translation>
+    </message>
+    <message>
+        <source>拖动圆点调整四角和书脊，拖动方点调整页边，双击方点拉直该边。滚轮缩放，中键或空格加拖动平移；Ctrl+Z 撤销，Ctrl+Y 重做，Ctrl+0 适合窗口，Ctrl+R 重置范围。</source>
+        <translation>Faites glisser les points ronds pour ajuster les coins et le dos, les points carrés pour ajuster les bords ; un double-clic sur un point carré redresse son bord. La molette zoome, le bouton du milieu ou Espace plus glisser déplace ; Ctrl+Z annuler, Ctrl+Y rétablir, Ctrl+0 ajuster à la fenêtre, Ctrl+R réinitialiser l'étendue.</translation>
+    </message>
+    <message>
+        <source>自动检测未通过，当前为手动参考框，请对齐实际纸张边缘。</source>
+        <translation>La détection automatique a échoué ; ceci est un cadre de référence manuel. Alignez-le sur les vrais bords du papier.</translation>
+    </message>
+    <message>
+        <source>部分书页在照片外，只能确认当前可见范围。</source>
+        <translation>Une partie de la page est hors de la photo ; seule l'étendue visible peut être confirmée.</translation>
+    </message>
+    <message>
+        <source>书页边界</source>
+        <translation>Bords de page</translation>
+    </message>
+    <message>
+        <source>图片区域</source>
+        <translation>Zones d'image</translation>
+    </message>
+    <message>
+        <source>删除所选图片区域</source>
+        <translation>Supprimer la zone d'image sélectionnée</translation>
+    </message>
+    <message>
+        <source>恢复自动识别</source>
+        <translation>Rétablir la détection automatique</translation>
+    </message>
+    <message>
+        <source>拖动方点调整页边，双击方点拉直该边</source>
+        <translation>Faites glisser les points carrés pour ajuster les bords ; un double-clic redresse le bord</translation>
+    </message>
+    <message>
+        <source>图片区域：在空白位置拖动新增框，拖动框内移动、四角缩放，Delete 删除；Ctrl+Z 撤销，Ctrl+Y 重做。</source>
+        <translation>Zones d'image : glissez sur un espace vide pour ajouter un cadre, glissez dans un cadre pour le déplacer, par ses coins pour le redimensionner, Suppr le supprime ; Ctrl+Z annuler, Ctrl+Y rétablir.</translation>
+    </message>
+    <message>
+        <source>取消，保留原图</source>
+        <translation>Annuler, garder l'original</translation>
+    </message>
+    <message>
+        <source>使用这些边界</source>
+        <translation>Utiliser ces bords</translation>
+    </message>
+    <message>
+        <source>确认当前书页边界并处理</source>
+        <translation>Confirmer les bords de page actuels et traiter</translation>
+    </message>
+</context>
+<context>
+    <name>BookModule</name>
+    <message>
+        <source>书籍</source>
+        <translation>Livre</translation>
+    </message>
+    <message>
+        <source>书籍扫描，支持分页模式</source>
+        <translation>Numérisation de livres avec modes de page</translation>
+    </message>
+</context>
+<context>
+    <name>BookScanService</name>
+    <message>
+        <source>正在精修文字行，请稍候…</source>
+        <translation>Affinage des lignes de texte, veuillez patienter…</translation>
+    </message>
+    <message>
+        <source>正在校正书脊与页边…</source>
+        <translation>Correction du dos et des bords de page…</translation>
+    </message>
+    <message>
+        <source>正在生成展平图片…</source>
+        <translation>Création de l'image aplanie…</translation>
+    </message>
+    <message>
+        <source>正在生成黑白二值化图片…</source>
+        <translation>Création de l'image en noir et blanc…</translation>
+    </message>
+    <message>
+        <source>正在进行书页曲面展平…</source>
+        <translation>Aplanissement de la surface de la page…</translation>
+    </message>
+    <message>
+        <source>正在校正文字行…</source>
+        <translation>Redressement des lignes de texte…</translation>
+    </message>
+    <message>
+        <source>正在检查并修复压页手指…</source>
+        <translation>Recherche et suppression des doigts sur la page…</translation>
+    </message>
+    <message>
+        <source>正在分析书页范围…</source>
+        <translation>Analyse de l'étendue de la page…</translation>
+    </message>
+    <message>
+        <source>已完成几何校正，曲面展平未完成，请检查结果。</source>
+        <translation>Géométrie corrigée, mais l'aplanissement n'a pas abouti ; veuillez vérifier le résultat.</translation>
+    </message>
+    <message>
+        <source>已展平照片内可见书页。部分纸张超出画面，请检查页边及内容是否完整。</source>
+        <translation>Les pages visibles ont été aplanies. Une partie du papier est hors de l'image ; vérifiez que les bords et le contenu sont complets.</translation>
+    </message>
+    <message>
+        <source>展平完成，请检查页边与书脊附近的内容。</source>
+        <translation>Aplanissement terminé ; vérifiez le contenu près des bords de page et du dos.</translation>
+    </message>
+    <message>
+        <source>书页展平完成</source>
+        <translation>Aplanissement de la page terminé</translation>
+    </message>
+    <message>
+        <source>书页处理已取消，原图已保留。</source>
+        <translation>Traitement de la page annulé ; l'original a été conservé.</translation>
+    </message>
+    <message>
+        <source>书页处理超过时限，已停止任务并保留原图。可调整书页范围后重试。</source>
+        <translation>Le traitement de la page a pris trop de temps et a été arrêté ; l'original a été conservé. Ajustez l'étendue de la page et réessayez.</translation>
+    </message>
+    <message>
+        <source>当前页边可能裁到文字，已保留原图。请向外调整页边后重试。</source>
+        <translation>Les bords de page actuels risquent de couper du texte ; l'original a été conservé. Déplacez les bords vers l'extérieur et réessayez.</translation>
+    </message>
+    <message>
+        <source>书页靠近照片边缘，无法确认正文是否被截断，已保留原图。请将整本书移入画面，或调整当前书页范围后重试。</source>
+        <translation>La page est proche du bord de la photo : du texte coupé ne peut pas être exclu ; l'original a été conservé. Placez tout le livre dans l'image ou ajustez l'étendue de la page et réessayez.</translation>
+    </message>
+    <message>
+        <source>书页处理未完成，已保留原图。可检查并手动调整范围后重试。</source>
+        <translation>Le traitement de la page n'a pas abouti ; l'original a été conservé. Vérifiez l'étendue, ajustez-la à la main et réessayez.</translation>
+    </message>
+    <message>
+        <source>图文页面请使用双页范围调整，原图已保留。</source>
+        <translation>Pour les pages avec images, ajustez l'étendue de la double page ; l'original a été conservé.</translation>
+    </message>
+    <message>
+        <source>图像为空</source>
+        <translation>L'image est vide</translation>
+    </message>
+    <message>
+        <source>书扫模型不可用，原图已保留。</source>
+        <translation>Les modèles de numérisation de livres ne sont pas disponibles ; l'original a été conservé.</translation>
+    </message>
+    <message>
+        <source>无法读取书页图像，原图已保留。</source>
+        <translation>L'image de la page ne peut pas être lue ; l'original a été conservé.</translation>
+    </message>
+    <message>
+        <source>书页处理未通过，原图已保留。请检查书页范围或版式。</source>
+        <translation>Le traitement de la page n'a pas passé la vérification ; l'original a été conservé. Vérifiez l'étendue de la page ou la mise en page.</translation>
+    </message>
+    <message>
+        <source>正在检测并展平书页…</source>
+        <translation>Détection et aplanissement des pages…</translation>
+    </message>
+    <message>
+        <source>书页处理超时，原图已保留。</source>
+        <translation>Délai de traitement de la page dépassé ; l'original a été conservé.</translation>
+    </message>
+    <message>
+        <source>书页展平完成，请检查图片区域与周围文字。</source>
+        <translation>Aplanissement de la page terminé ; vérifiez les zones d'image et le texte qui les entoure.</translation>
+    </message>
+    <message>
+        <source>书页处理失败，已保留原图。</source>
+        <translation>Le traitement de la page a échoué ; l'original a été conservé.</translation>
+    </message>
+</context>
+<context>
+    <name>BookSettingsPanel</name>
+    <message>
+        <source>单页只输出所选一侧书页；双页左翻按左页、右页输出；双页右翻按右页、左页输出；双页合并输出一张横向拼图。</source>
+        <translation>Page unique n'enregistre que le côté choisi ; double page de gauche à droite enregistre la page gauche puis la droite ; double page de droite à gauche la droite puis la gauche ; double page fusionnée enregistre une seule image en paysage.</translation>
+    </message>
+    <message>
+        <source>自动优先取完整、占主要画面的书页；两页接近时首次取左页，扫描后保持所选侧。重新选择自动可重新判断。</source>
+        <translation>Automatique prend la page complète qui occupe l'essentiel de l'image ; si les deux se valent, la gauche d'abord, et le côté choisi est gardé après la numérisation. Choisissez de nouveau Automatique pour redécider.</translation>
+    </message>
+    <message>
+        <source>正文和背景按黑白处理，检测到的红色、蓝色印章保留原色。</source>
+        <translation>Le texte et le fond passent en noir et blanc ; les tampons rouges et bleus détectés gardent leur couleur.</translation>
+    </message>
+    <message>
+        <source>保留更细腻的笔画边缘，图片尺寸较大。</source>
+        <translation>Garde des bords de trait plus fins ; fichiers plus grands.</translation>
+    </message>
+    <message>
+        <source>图片尺寸较小，便于查看和分享。</source>
+        <translation>Fichiers plus petits, faciles à consulter et à partager.</translation>
+    </message>
+    <message>
+        <source>勾选后，文字为黑白，照片和插图保留明暗细节。取消勾选后，照片和插图也转成纯黑白。</source>
+        <translation>Coché : le texte est en noir et blanc, les photos et illustrations gardent leurs nuances. Décoché : les photos et illustrations passent aussi en noir et blanc pur.</translation>
+    </message>
+    <message>
+        <source>仅修复书页空白边缘的压页手指；遮住正文、图片或印章时保留原样。</source>
+        <translation>Ne supprime que les doigts sur les marges vides ; les doigts qui couvrent du texte, des images ou des tampons restent tels quels.</translation>
+    </message>
+    <message>
+        <source>切换左/右页</source>
+        <translation>Changer de page gauche/droite</translation>
+    </message>
+    <message>
+        <source>插图保留灰阶</source>
+        <translation>Garder les nuances des illustrations</translation>
+    </message>
+    <message>
+        <source>去除压页手指</source>
+        <translation>Supprimer les doigts</translation>
+    </message>
+    <message>
+        <source>黑白细字建议选择 PNG 或 PDF，可无损保存。JPG 会压缩文字边缘。</source>
+        <translation>Pour un texte fin en noir et blanc, choisissez PNG ou PDF, sans perte. Le JPG compresse les bords du texte.</translation>
+    </message>
+    <message>
+        <source>调整当前书页范围</source>
+        <translation>Ajuster l'étendue de la page actuelle</translation>
+    </message>
+    <message>
+        <source>拍下当前画面，拖动页边和书脊后处理</source>
+        <translation>Prend l'image actuelle ; faites glisser les bords de page et le dos, puis traitez</translation>
+    </message>
+    <message>
+        <source>导出</source>
+        <translation>Exporter</translation>
+    </message>
+    <message>
+        <source>开始</source>
+        <translation>Démarrer</translation>
+    </message>
+    <message>
+        <source>停止</source>
+        <translation>Arrêter</translation>
+    </message>
+    <message>
+        <source>扫描</source>
+        <translation>Numériser</translation>
+    </message>
+    <message>
+        <source>处理中…</source>
+        <translation>Traitement…</translation>
+    </message>
+</context>
+<context>
+    <name>BookViewModel</name>
+    <message>
+        <source>当前取页：未检测到所选书页</source>
+        <translation>Page actuelle : la page choisie est introuvable</translation>
+    </message>
+    <message>
+        <source>右页</source>
+        <translation>Page droite</translation>
+    </message>
+    <message>
+        <source>左页</source>
+        <translation>Page gauche</translation>
+    </message>
+    <message>
+        <source>（手动）</source>
+        <translation> (manuel)</translation>
+    </message>
+    <message>
+        <source>（已保持）</source>
+        <translation> (conservé)</translation>
+    </message>
+    <message>
+        <source>（自动）</source>
+        <translation> (automatique)</translation>
+    </message>
+    <message>
+        <source>当前取页：%1%2</source>
+        <translation>Page actuelle : %1%2</translation>
+    </message>
+    <message>
+        <source>当前取页：唯一书页</source>
+        <translation>Page actuelle : la seule page</translation>
+    </message>
+    <message>
+        <source>相机未初始化</source>
+        <translation>La caméra n'est pas initialisée</translation>
+    </message>
+    <message>
+        <source>无法获取图像</source>
+        <translation>Impossible d'obtenir une image</translation>
+    </message>
+    <message>
+        <source>书页处理已停止：%1</source>
+        <translation>Traitement de la page arrêté : %1</translation>
+    </message>
+    <message>
+        <source>书页处理已取消，原图已保留。</source>
+        <translation>Traitement de la page annulé ; l'original a été conservé.</translation>
+    </message>
+    <message>
+        <source>处理或保存图片时发生异常。</source>
+        <translation>Une erreur s'est produite lors du traitement ou de l'enregistrement de l'image.</translation>
+    </message>
+    <message>
+        <source>无法保存原图，请检查保存目录或磁盘空间。</source>
+        <translation>L'original ne peut pas être enregistré ; vérifiez le dossier d'enregistrement ou l'espace disque libre.</translation>
+    </message>
+    <message>
+        <source>书页处理失败，未生成扫描结果。%1
+原图保存在：%2；可点击“调整当前书页范围”手动处理。</source>
+        <translation>Le traitement de la page a échoué ; aucune numérisation n'a été produite. %1
+L'original est enregistré sous : %2 ; cliquez sur « Ajuster l'étendue de la page actuelle » pour le traiter à la main.</translation>
+    </message>
+    <message>
+        <source>检测到空白页，已跳过</source>
+        <translation>Page blanche détectée et ignorée</translation>
+    </message>
+    <message>
+        <source>书页处理未完成：%1
+原图路径：%2</source>
+        <translation>Traitement de la page inachevé : %1
+Original : %2</translation>
+    </message>
+    <message>
+        <source>未检测到所选书页，已保留原图。请将所选侧书页移入画面，或重新选择自动取主页。</source>
+        <translation>La page choisie est introuvable ; l'original a été conservé. Placez cette page dans l'image ou choisissez de nouveau Automatique.</translation>
+    </message>
+    <message>
+        <source>双页合并所需内存不足，已保留原图。请关闭其他程序后重试。</source>
+        <translation>Mémoire insuffisante pour fusionner la double page ; l'original a été conservé. Fermez d'autres programmes et réessayez.</translation>
+    </message>
+    <message>
+        <source>当前版本未启用书页范围修正功能</source>
+        <translation>La correction de l'étendue de page n'est pas disponible dans cette version</translation>
+    </message>
+    <message>
+        <source>正在识别书页范围…</source>
+        <translation>Détection de l'étendue de la page…</translation>
+    </message>
+    <message>
+        <source>保存失败: %1</source>
+        <translation>Échec de l'enregistrement : %1</translation>
+    </message>
+    <message>
+        <source>未检测到所选书页，请调整位置或重新选择自动取主页。</source>
+        <translation>La page choisie est introuvable ; ajustez la position ou choisissez de nouveau Automatique.</translation>
+    </message>
+    <message>
+        <source>无法打开书籍照片：%1</source>
+        <translation>Impossible d'ouvrir la photo du livre : %1</translation>
+    </message>
+    <message>
+        <source>已载入保存的页边和处理参数，可调整后重新生成。</source>
+        <translation>Les bords de page et les réglages enregistrés ont été chargés ; ajustez-les et traitez de nouveau.</translation>
+    </message>
+    <message>
+        <source>已取消，原图未修改</source>
+        <translation>Annulé ; l'original n'a pas été modifié</translation>
+    </message>
 </context>
 <context>
     <name>CacheItemWidget</name>
@@ -1055,6 +1442,70 @@ Veuillez le reconnecter</translation>
         <source>适应屏幕</source>
         <translation>Ajuster à l'écran</translation>
     </message>
+    <message>
+        <source>删除选中项</source>
+        <translation>Supprimer la sélection</translation>
+    </message>
+    <message>
+        <source>打开</source>
+        <translation>Ouvrir</translation>
+    </message>
+    <message>
+        <source>复制</source>
+        <translation>Copier</translation>
+    </message>
+    <message>
+        <source>重命名</source>
+        <translation>Renommer</translation>
+    </message>
+    <message>
+        <source>提示</source>
+        <translation>Information</translation>
+    </message>
+    <message>
+        <source>图像数据无效</source>
+        <translation>Les données de l'image ne sont pas valides</translation>
+    </message>
+    <message>
+        <source>错误</source>
+        <translation>Erreur</translation>
+    </message>
+    <message>
+        <source>无法创建临时文件</source>
+        <translation>Impossible de créer un fichier temporaire</translation>
+    </message>
+    <message>
+        <source>文件不存在，无法重命名</source>
+        <translation>Le fichier n'existe pas et ne peut pas être renommé</translation>
+    </message>
+    <message>
+        <source>重命名失败</source>
+        <translation>Le renommage a échoué</translation>
+    </message>
+    <message>
+        <source>同名文件已存在</source>
+        <translation>Un fichier portant ce nom existe déjà</translation>
+    </message>
+    <message>
+        <source>确认删除</source>
+        <translation>Confirmer la suppression</translation>
+    </message>
+    <message>
+        <source>确定要删除此图像吗？</source>
+        <translation>Supprimer cette image ?</translation>
+    </message>
+    <message>
+        <source>确定要删除选中的图像吗？</source>
+        <translation>Supprimer l'image sélectionnée ?</translation>
+    </message>
+    <message>
+        <source>确定要删除选中的 %1 个图像吗？</source>
+        <translation>Supprimer les %1 images sélectionnées ?</translation>
+    </message>
+    <message>
+        <source>无法打开浏览器，请手动访问帮助页面：%1</source>
+        <translation>Aucun navigateur n'a pu être ouvert. Veuillez consulter vous-même la page d'aide : %1</translation>
+    </message>
 </context>
 <context>
     <name>ModuleSettings</name>
@@ -1246,6 +1697,84 @@ Veuillez le reconnecter</translation>
         <source>拍照</source>
         <translation>Photo</translation>
     </message>
+    <message>
+        <source>单页</source>
+        <translation>Page unique</translation>
+    </message>
+    <message>
+        <source>双页左翻</source>
+        <translation>Double page, de gauche à droite</translation>
+    </message>
+    <message>
+        <source>双页右翻</source>
+        <translation>Double page, de droite à gauche</translation>
+    </message>
+    <message>
+        <source>双页合并</source>
+        <translation>Double page fusionnée</translation>
+    </message>
+    <message>
+        <source>自动取主页</source>
+        <translation>Automatique</translation>
+    </message>
+    <message>
+        <source>左页</source>
+        <translation>Page gauche</translation>
+    </message>
+    <message>
+        <source>右页</source>
+        <translation>Page droite</translation>
+    </message>
+    <message>
+        <source>精细</source>
+        <translation>Fine</translation>
+    </message>
+    <message>
+        <source>标准</source>
+        <translation>Standard</translation>
+    </message>
+    <message>
+        <source>分页模式</source>
+        <translation>Mode de page</translation>
+    </message>
+    <message>
+        <source>单页取页</source>
+        <translation>Page à prendre</translation>
+    </message>
+    <message>
+        <source>黑白质量</source>
+        <translation>Qualité noir et blanc</translation>
+    </message>
+    <message>
+        <source>停止录制</source>
+        <translation>Arrêter l'enregistrement</translation>
+    </message>
+    <message>
+        <source>开始录制</source>
+        <translation>Démarrer l'enregistrement</translation>
+    </message>
+</context>
+<context>
+    <name>NoticeBar</name>
+    <message>
+        <source>关闭</source>
+        <translation>Désactivé</translation>
+    </message>
+</context>
+<context>
+    <name>OcrProgressPanel</name>
+    <message>
+        <source>取消</source>
+        <translation>Annuler</translation>
+    </message>
+    <message>
+        <source>正在取消文字识别…</source>
+        <translation>Annulation de la reconnaissance de texte…</translation>
+    </message>
+    <message>
+        <source>正在识别文字：第 %1 页，共 %2 页</source>
+        <translation>Reconnaissance du texte : page %1 sur %2</translation>
+    </message>
 </context>
 <context>
     <name>OutputService</name>
@@ -1321,6 +1850,10 @@ Veuillez le reconnecter</translation>
         <source>OCR Word 失败：%1，未保存文件</source>
         <translation>Échec de l'OCR Word : %1 ; aucun fichier n'a été enregistré</translation>
     </message>
+    <message>
+        <source>文字识别已取消，未保存文件</source>
+        <translation>La reconnaissance de texte a été annulée ; aucun fichier n'a été enregistré</translation>
+    </message>
 </context>
 <context>
     <name>PhotoModule</name>
@@ -1364,6 +1897,13 @@ Veuillez le reconnecter</translation>
     <message>
         <source>未生成有效图像</source>
         <translation>Aucune image valide n'a été produite</translation>
+    </message>
+</context>
+<context>
+    <name>QObject</name>
+    <message>
+        <source>图片区域需要位于照片内，四角不能交叉，最多 64 个区域。</source>
+        <translation>Les zones d'image doivent être dans la photo, leurs coins ne doivent pas se croiser, et il peut y en avoir 64 au plus.</translation>
     </message>
 </context>
 <context>
@@ -1884,6 +2424,18 @@ Veuillez confirmer qu'il s'agit de votre pédale.</translation>
     <message>
         <source>选择图片水印</source>
         <translation>Choisir une image de filigrane</translation>
+    </message>
+    <message>
+        <source>无水印</source>
+        <translation>Sans filigrane</translation>
+    </message>
+    <message>
+        <source>添加水印</source>
+        <translation>Ajouter un filigrane</translation>
+    </message>
+    <message>
+        <source>图片文件 (*.png *.jpg *.jpeg *.bmp)</source>
+        <translation>Fichiers image (*.png *.jpg *.jpeg *.bmp)</translation>
     </message>
 </context>
 <context>

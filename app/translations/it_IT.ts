@@ -75,6 +75,393 @@
         <source>未识别到条码或网址</source>
         <translation>Nessun codice a barre o indirizzo web riconosciuto</translation>
     </message>
+    <message>
+        <source>已识别：%1</source>
+        <translation>Letto: %1</translation>
+    </message>
+</context>
+<context>
+    <name>BookGeometryDialog</name>
+    <message>
+        <source>边界由用户确认，请核对页边和正文是否完整。</source>
+        <translation>I bordi sono stati confermati da te; controlla che i bordi della pagina e il testo siano completi.</translation>
+    </message>
+    <message>
+        <source>书脊应在左右页之间连续延伸，不能折返或交叉。</source>
+        <translation>Il dorso deve estendersi senza interruzioni tra la pagina sinistra e quella destra, senza tornare indietro né incrociarsi.</translation>
+    </message>
+    <message>
+        <source>请将书脊控制点放在照片内。</source>
+        <translation>Posiziona i punti di controllo del dorso all'interno della foto.</translation>
+    </message>
+    <message>
+        <source>曲线越出照片或发生交叉，请调整页边弧线和书脊。</source>
+        <translation>Una curva esce dalla foto o ne incrocia un'altra; regola le curve dei bordi e il dorso.</translation>
+    </message>
+    <message>
+        <source>四角需要位于照片内，不能交叉或重叠。</source>
+        <translation>I quattro angoli devono trovarsi nella foto e non possono incrociarsi né sovrapporsi.</translation>
+    </message>
+    <message>
+        <source>物理页边无效或不连续，请调整四角、弧线和书脊。</source>
+        <translation>I bordi della pagina non sono validi o sono interrotti; regola angoli, curve e dorso.</translation>
+    </message>
+    <message>
+        <source>书页范围调整</source>
+        <translation>Regola l'area della pagina</translation>
+    </message>
+    <message>
+        <source>拖动圆点调整四角和书脊，拖动方点调整页边，双击方点拉直该边。滚轮缩放，中键或空格加拖动平移；Ctrl+Z 撤销，Ctrl+Y 重做，Ctrl+0 适合窗口，Ctrl+R 重置范围。</source>
+        <translation>Trascina i punti rotondi per regolare angoli e dorso, quelli quadrati per regolare i bordi; un doppio clic su un punto quadrato raddrizza il suo bordo. La rotellina ingrandisce, il tasto centrale o Spazio più trascinamento sposta; Ctrl+Z annulla, Ctrl+Y ripeti, Ctrl+0 adatta alla finestra, Ctrl+R reimposta l'area.</translation>
+    </message>
+    <message>
+        <source>自动检测未通过，当前为手动参考框，请对齐实际纸张边缘。</source>
+        <translation>Il rilevamento automatico non è riuscito; questo è un riquadro di riferimento manuale. Allinealo ai bordi reali del foglio.</translation>
+    </message>
+    <message>
+        <source>部分书页在照片外，只能确认当前可见范围。</source>
+        <translation>Parte della pagina è fuori dalla foto; si può confermare solo l'area visibile.</translation>
+    </message>
+    <message>
+        <source>书页边界</source>
+        <translation>Bordi della pagina</translation>
+    </message>
+    <message>
+        <source>图片区域</source>
+        <translation>Aree immagine</translation>
+    </message>
+    <message>
+        <source>删除所选图片区域</source>
+        <translation>Elimina l'area immagine selezionata</translation>
+    </message>
+    <message>
+        <source>恢复自动识别</source>
+        <translation>Ripristina il riconoscimento automatico</translation>
+    </message>
+    <message>
+        <source>拖动方点调整页边，双击方点拉直该边</source>
+        <translation>Trascina i punti quadrati per regolare i bordi; un doppio clic raddrizza il bordo</translation>
+    </message>
+    <message>
+        <source>图片区域：在空白位置拖动新增框，拖动框内移动、四角缩放，Delete 删除；Ctrl+Z 撤销，Ctrl+Y 重做。</source>
+        <translation>Aree immagine: trascina su uno spazio vuoto per aggiungere un riquadro, trascina all'interno per spostarlo, dagli angoli per ridimensionarlo, Canc lo elimina; Ctrl+Z annulla, Ctrl+Y ripeti.</translation>
+    </message>
+    <message>
+        <source>取消，保留原图</source>
+        <translation>Annulla, mantieni l'originale</translation>
+    </message>
+    <message>
+        <source>使用这些边界</source>
+        <translation>Usa questi bordi</translation>
+    </message>
+    <message>
+        <source>确认当前书页边界并处理</source>
+        <translation>Conferma i bordi attuali della pagina ed elabora</translation>
+    </message>
+</context>
+<context>
+    <name>BookModule</name>
+    <message>
+        <source>书籍</source>
+        <translation>Libro</translation>
+    </message>
+    <message>
+        <source>书籍扫描，支持分页模式</source>
+        <translation>Scansione di libri con modalità di pagina</translation>
+    </message>
+</context>
+<context>
+    <name>BookScanService</name>
+    <message>
+        <source>正在精修文字行，请稍候…</source>
+        <translation>Rifinitura delle righe di testo, attendere…</translation>
+    </message>
+    <message>
+        <source>正在校正书脊与页边…</source>
+        <translation>Correzione del dorso e dei bordi della pagina…</translation>
+    </message>
+    <message>
+        <source>正在生成展平图片…</source>
+        <translation>Creazione dell'immagine appiattita…</translation>
+    </message>
+    <message>
+        <source>正在生成黑白二值化图片…</source>
+        <translation>Creazione dell'immagine in bianco e nero…</translation>
+    </message>
+    <message>
+        <source>正在进行书页曲面展平…</source>
+        <translation>Appiattimento della superficie della pagina…</translation>
+    </message>
+    <message>
+        <source>正在校正文字行…</source>
+        <translation>Raddrizzamento delle righe di testo…</translation>
+    </message>
+    <message>
+        <source>正在检查并修复压页手指…</source>
+        <translation>Ricerca e rimozione delle dita sulla pagina…</translation>
+    </message>
+    <message>
+        <source>正在分析书页范围…</source>
+        <translation>Analisi dell'area della pagina…</translation>
+    </message>
+    <message>
+        <source>已完成几何校正，曲面展平未完成，请检查结果。</source>
+        <translation>Geometria corretta, ma l'appiattimento non è stato completato; controlla il risultato.</translation>
+    </message>
+    <message>
+        <source>已展平照片内可见书页。部分纸张超出画面，请检查页边及内容是否完整。</source>
+        <translation>Le pagine visibili sono state appiattite. Parte del foglio è fuori dall'immagine; controlla che bordi e contenuto siano completi.</translation>
+    </message>
+    <message>
+        <source>展平完成，请检查页边与书脊附近的内容。</source>
+        <translation>Appiattimento completato; controlla il contenuto vicino ai bordi e al dorso.</translation>
+    </message>
+    <message>
+        <source>书页展平完成</source>
+        <translation>Appiattimento della pagina completato</translation>
+    </message>
+    <message>
+        <source>书页处理已取消，原图已保留。</source>
+        <translation>Elaborazione della pagina annullata; l'originale è stato conservato.</translation>
+    </message>
+    <message>
+        <source>书页处理超过时限，已停止任务并保留原图。可调整书页范围后重试。</source>
+        <translation>L'elaborazione della pagina ha richiesto troppo tempo ed è stata interrotta; l'originale è stato conservato. Regola l'area della pagina e riprova.</translation>
+    </message>
+    <message>
+        <source>当前页边可能裁到文字，已保留原图。请向外调整页边后重试。</source>
+        <translation>I bordi attuali potrebbero tagliare il testo; l'originale è stato conservato. Sposta i bordi verso l'esterno e riprova.</translation>
+    </message>
+    <message>
+        <source>书页靠近照片边缘，无法确认正文是否被截断，已保留原图。请将整本书移入画面，或调整当前书页范围后重试。</source>
+        <translation>La pagina è vicina al bordo della foto e non si può escludere testo tagliato; l'originale è stato conservato. Inquadra tutto il libro o regola l'area della pagina e riprova.</translation>
+    </message>
+    <message>
+        <source>书页处理未完成，已保留原图。可检查并手动调整范围后重试。</source>
+        <translation>L'elaborazione della pagina non è stata completata; l'originale è stato conservato. Controlla l'area, regolala a mano e riprova.</translation>
+    </message>
+    <message>
+        <source>图文页面请使用双页范围调整，原图已保留。</source>
+        <translation>Per le pagine con immagini regola l'area della doppia pagina; l'originale è stato conservato.</translation>
+    </message>
+    <message>
+        <source>图像为空</source>
+        <translation>L'immagine è vuota</translation>
+    </message>
+    <message>
+        <source>书扫模型不可用，原图已保留。</source>
+        <translation>I modelli per la scansione di libri non sono disponibili; l'originale è stato conservato.</translation>
+    </message>
+    <message>
+        <source>无法读取书页图像，原图已保留。</source>
+        <translation>Impossibile leggere l'immagine della pagina; l'originale è stato conservato.</translation>
+    </message>
+    <message>
+        <source>书页处理未通过，原图已保留。请检查书页范围或版式。</source>
+        <translation>L'elaborazione della pagina non ha superato la verifica; l'originale è stato conservato. Controlla l'area della pagina o l'impaginazione.</translation>
+    </message>
+    <message>
+        <source>正在检测并展平书页…</source>
+        <translation>Rilevamento e appiattimento delle pagine…</translation>
+    </message>
+    <message>
+        <source>书页处理超时，原图已保留。</source>
+        <translation>Tempo scaduto per l'elaborazione della pagina; l'originale è stato conservato.</translation>
+    </message>
+    <message>
+        <source>书页展平完成，请检查图片区域与周围文字。</source>
+        <translation>Appiattimento della pagina completato; controlla le aree immagine e il testo intorno.</translation>
+    </message>
+    <message>
+        <source>书页处理失败，已保留原图。</source>
+        <translation>Elaborazione della pagina non riuscita; l'originale è stato conservato.</translation>
+    </message>
+</context>
+<context>
+    <name>BookSettingsPanel</name>
+    <message>
+        <source>单页只输出所选一侧书页；双页左翻按左页、右页输出；双页右翻按右页、左页输出；双页合并输出一张横向拼图。</source>
+        <translation>Pagina singola salva solo il lato scelto; doppia pagina da sinistra a destra salva prima la sinistra poi la destra; da destra a sinistra prima la destra poi la sinistra; doppia pagina unita salva un'unica immagine orizzontale.</translation>
+    </message>
+    <message>
+        <source>自动优先取完整、占主要画面的书页；两页接近时首次取左页，扫描后保持所选侧。重新选择自动可重新判断。</source>
+        <translation>Automatico prende la pagina completa che occupa la maggior parte dell'immagine; se si equivalgono, prima la sinistra, e dopo la scansione mantiene il lato scelto. Scegli di nuovo Automatico per decidere da capo.</translation>
+    </message>
+    <message>
+        <source>正文和背景按黑白处理，检测到的红色、蓝色印章保留原色。</source>
+        <translation>Testo e sfondo diventano in bianco e nero; i timbri rossi e blu rilevati mantengono il loro colore.</translation>
+    </message>
+    <message>
+        <source>保留更细腻的笔画边缘，图片尺寸较大。</source>
+        <translation>Mantiene bordi dei tratti più fini; file più grandi.</translation>
+    </message>
+    <message>
+        <source>图片尺寸较小，便于查看和分享。</source>
+        <translation>File più piccoli, comodi da vedere e condividere.</translation>
+    </message>
+    <message>
+        <source>勾选后，文字为黑白，照片和插图保留明暗细节。取消勾选后，照片和插图也转成纯黑白。</source>
+        <translation>Se selezionato, il testo è in bianco e nero mentre foto e illustrazioni mantengono le sfumature. Se deselezionato, anche foto e illustrazioni diventano in bianco e nero puro.</translation>
+    </message>
+    <message>
+        <source>仅修复书页空白边缘的压页手指；遮住正文、图片或印章时保留原样。</source>
+        <translation>Rimuove solo le dita sui margini vuoti; quelle che coprono testo, immagini o timbri restano come sono.</translation>
+    </message>
+    <message>
+        <source>切换左/右页</source>
+        <translation>Cambia pagina sinistra/destra</translation>
+    </message>
+    <message>
+        <source>插图保留灰阶</source>
+        <translation>Mantieni le sfumature delle illustrazioni</translation>
+    </message>
+    <message>
+        <source>去除压页手指</source>
+        <translation>Rimuovi le dita</translation>
+    </message>
+    <message>
+        <source>黑白细字建议选择 PNG 或 PDF，可无损保存。JPG 会压缩文字边缘。</source>
+        <translation>Per testo sottile in bianco e nero scegli PNG o PDF, che salvano senza perdita. Il JPG comprime i bordi del testo.</translation>
+    </message>
+    <message>
+        <source>调整当前书页范围</source>
+        <translation>Regola l'area della pagina attuale</translation>
+    </message>
+    <message>
+        <source>拍下当前画面，拖动页边和书脊后处理</source>
+        <translation>Acquisisce l'immagine attuale; trascina i bordi e il dorso, poi elabora</translation>
+    </message>
+    <message>
+        <source>导出</source>
+        <translation>Esporta</translation>
+    </message>
+    <message>
+        <source>开始</source>
+        <translation>Avvia</translation>
+    </message>
+    <message>
+        <source>停止</source>
+        <translation>Ferma</translation>
+    </message>
+    <message>
+        <source>扫描</source>
+        <translation>Scansiona</translation>
+    </message>
+    <message>
+        <source>处理中…</source>
+        <translation>Elaborazione…</translation>
+    </message>
+</context>
+<context>
+    <name>BookViewModel</name>
+    <message>
+        <source>当前取页：未检测到所选书页</source>
+        <translation>Pagina attuale: la pagina scelta non è stata trovata</translation>
+    </message>
+    <message>
+        <source>右页</source>
+        <translation>Pagina destra</translation>
+    </message>
+    <message>
+        <source>左页</source>
+        <translation>Pagina sinistra</translation>
+    </message>
+    <message>
+        <source>（手动）</source>
+        <translation> (manuale)</translation>
+    </message>
+    <message>
+        <source>（已保持）</source>
+        <translation> (mantenuta)</translation>
+    </message>
+    <message>
+        <source>（自动）</source>
+        <translation> (automatica)</translation>
+    </message>
+    <message>
+        <source>当前取页：%1%2</source>
+        <translation>Pagina attuale: %1%2</translation>
+    </message>
+    <message>
+        <source>当前取页：唯一书页</source>
+        <translation>Pagina attuale: l'unica pagina</translation>
+    </message>
+    <message>
+        <source>相机未初始化</source>
+        <translation>La fotocamera non è inizializzata</translation>
+    </message>
+    <message>
+        <source>无法获取图像</source>
+        <translation>Impossibile ottenere un'immagine</translation>
+    </message>
+    <message>
+        <source>书页处理已停止：%1</source>
+        <translation>Elaborazione della pagina interrotta: %1</translation>
+    </message>
+    <message>
+        <source>书页处理已取消，原图已保留。</source>
+        <translation>Elaborazione della pagina annullata; l'originale è stato conservato.</translation>
+    </message>
+    <message>
+        <source>处理或保存图片时发生异常。</source>
+        <translation>Si è verificato un errore durante l'elaborazione o il salvataggio dell'immagine.</translation>
+    </message>
+    <message>
+        <source>无法保存原图，请检查保存目录或磁盘空间。</source>
+        <translation>Impossibile salvare l'originale; controlla la cartella di salvataggio o lo spazio libero su disco.</translation>
+    </message>
+    <message>
+        <source>书页处理失败，未生成扫描结果。%1
+原图保存在：%2；可点击“调整当前书页范围”手动处理。</source>
+        <translation>Elaborazione della pagina non riuscita; nessuna scansione prodotta. %1
+L'originale è salvato in: %2; fai clic su «Regola l'area della pagina attuale» per elaborarlo a mano.</translation>
+    </message>
+    <message>
+        <source>检测到空白页，已跳过</source>
+        <translation>Pagina vuota rilevata e saltata</translation>
+    </message>
+    <message>
+        <source>书页处理未完成：%1
+原图路径：%2</source>
+        <translation>Elaborazione della pagina non completata: %1
+Originale: %2</translation>
+    </message>
+    <message>
+        <source>未检测到所选书页，已保留原图。请将所选侧书页移入画面，或重新选择自动取主页。</source>
+        <translation>La pagina scelta non è stata trovata; l'originale è stato conservato. Inquadra quella pagina o scegli di nuovo Automatico.</translation>
+    </message>
+    <message>
+        <source>双页合并所需内存不足，已保留原图。请关闭其他程序后重试。</source>
+        <translation>Memoria insufficiente per unire la doppia pagina; l'originale è stato conservato. Chiudi altri programmi e riprova.</translation>
+    </message>
+    <message>
+        <source>当前版本未启用书页范围修正功能</source>
+        <translation>La correzione dell'area della pagina non è disponibile in questa versione</translation>
+    </message>
+    <message>
+        <source>正在识别书页范围…</source>
+        <translation>Rilevamento dell'area della pagina…</translation>
+    </message>
+    <message>
+        <source>保存失败: %1</source>
+        <translation>Salvataggio non riuscito: %1</translation>
+    </message>
+    <message>
+        <source>未检测到所选书页，请调整位置或重新选择自动取主页。</source>
+        <translation>La pagina scelta non è stata trovata; regola la posizione o scegli di nuovo Automatico.</translation>
+    </message>
+    <message>
+        <source>无法打开书籍照片：%1</source>
+        <translation>Impossibile aprire la foto del libro: %1</translation>
+    </message>
+    <message>
+        <source>已载入保存的页边和处理参数，可调整后重新生成。</source>
+        <translation>Sono stati caricati i bordi e le impostazioni salvati; regolali ed elabora di nuovo.</translation>
+    </message>
+    <message>
+        <source>已取消，原图未修改</source>
+        <translation>Annullato; l'originale non è stato modificato</translation>
+    </message>
 </context>
 <context>
     <name>CacheItemWidget</name>
@@ -1055,6 +1442,70 @@ Ricollegalo</translation>
         <source>适应屏幕</source>
         <translation>Adatta allo schermo</translation>
     </message>
+    <message>
+        <source>删除选中项</source>
+        <translation>Elimina selezionati</translation>
+    </message>
+    <message>
+        <source>打开</source>
+        <translation>Apri</translation>
+    </message>
+    <message>
+        <source>复制</source>
+        <translation>Copia</translation>
+    </message>
+    <message>
+        <source>重命名</source>
+        <translation>Rinomina</translation>
+    </message>
+    <message>
+        <source>提示</source>
+        <translation>Avviso</translation>
+    </message>
+    <message>
+        <source>图像数据无效</source>
+        <translation>I dati dell'immagine non sono validi</translation>
+    </message>
+    <message>
+        <source>错误</source>
+        <translation>Errore</translation>
+    </message>
+    <message>
+        <source>无法创建临时文件</source>
+        <translation>Impossibile creare un file temporaneo</translation>
+    </message>
+    <message>
+        <source>文件不存在，无法重命名</source>
+        <translation>Il file non esiste e non può essere rinominato</translation>
+    </message>
+    <message>
+        <source>重命名失败</source>
+        <translation>Ridenominazione non riuscita</translation>
+    </message>
+    <message>
+        <source>同名文件已存在</source>
+        <translation>Esiste già un file con questo nome</translation>
+    </message>
+    <message>
+        <source>确认删除</source>
+        <translation>Conferma eliminazione</translation>
+    </message>
+    <message>
+        <source>确定要删除此图像吗？</source>
+        <translation>Eliminare questa immagine?</translation>
+    </message>
+    <message>
+        <source>确定要删除选中的图像吗？</source>
+        <translation>Eliminare l'immagine selezionata?</translation>
+    </message>
+    <message>
+        <source>确定要删除选中的 %1 个图像吗？</source>
+        <translation>Eliminare le %1 immagini selezionate?</translation>
+    </message>
+    <message>
+        <source>无法打开浏览器，请手动访问帮助页面：%1</source>
+        <translation>Impossibile aprire un browser. Visita tu stesso la pagina della guida: %1</translation>
+    </message>
 </context>
 <context>
     <name>ModuleSettings</name>
@@ -1246,6 +1697,84 @@ Ricollegalo</translation>
         <source>拍照</source>
         <translation>Foto</translation>
     </message>
+    <message>
+        <source>单页</source>
+        <translation>Pagina singola</translation>
+    </message>
+    <message>
+        <source>双页左翻</source>
+        <translation>Doppia pagina, da sinistra a destra</translation>
+    </message>
+    <message>
+        <source>双页右翻</source>
+        <translation>Doppia pagina, da destra a sinistra</translation>
+    </message>
+    <message>
+        <source>双页合并</source>
+        <translation>Doppia pagina unita</translation>
+    </message>
+    <message>
+        <source>自动取主页</source>
+        <translation>Automatico</translation>
+    </message>
+    <message>
+        <source>左页</source>
+        <translation>Pagina sinistra</translation>
+    </message>
+    <message>
+        <source>右页</source>
+        <translation>Pagina destra</translation>
+    </message>
+    <message>
+        <source>精细</source>
+        <translation>Fine</translation>
+    </message>
+    <message>
+        <source>标准</source>
+        <translation>Standard</translation>
+    </message>
+    <message>
+        <source>分页模式</source>
+        <translation>Modalità pagina</translation>
+    </message>
+    <message>
+        <source>单页取页</source>
+        <translation>Pagina da prendere</translation>
+    </message>
+    <message>
+        <source>黑白质量</source>
+        <translation>Qualità bianco e nero</translation>
+    </message>
+    <message>
+        <source>停止录制</source>
+        <translation>Interrompi registrazione</translation>
+    </message>
+    <message>
+        <source>开始录制</source>
+        <translation>Avvia registrazione</translation>
+    </message>
+</context>
+<context>
+    <name>NoticeBar</name>
+    <message>
+        <source>关闭</source>
+        <translation>Disattivato</translation>
+    </message>
+</context>
+<context>
+    <name>OcrProgressPanel</name>
+    <message>
+        <source>取消</source>
+        <translation>Annulla</translation>
+    </message>
+    <message>
+        <source>正在取消文字识别…</source>
+        <translation>Annullamento del riconoscimento del testo…</translation>
+    </message>
+    <message>
+        <source>正在识别文字：第 %1 页，共 %2 页</source>
+        <translation>Riconoscimento del testo: pagina %1 di %2</translation>
+    </message>
 </context>
 <context>
     <name>OutputService</name>
@@ -1321,6 +1850,10 @@ Ricollegalo</translation>
         <source>OCR Word 失败：%1，未保存文件</source>
         <translation>OCR Word non riuscito: %1; nessun file salvato</translation>
     </message>
+    <message>
+        <source>文字识别已取消，未保存文件</source>
+        <translation>Il riconoscimento del testo è stato annullato; nessun file salvato</translation>
+    </message>
 </context>
 <context>
     <name>PhotoModule</name>
@@ -1364,6 +1897,13 @@ Ricollegalo</translation>
     <message>
         <source>未生成有效图像</source>
         <translation>Nessuna immagine valida prodotta</translation>
+    </message>
+</context>
+<context>
+    <name>QObject</name>
+    <message>
+        <source>图片区域需要位于照片内，四角不能交叉，最多 64 个区域。</source>
+        <translation>Le aree immagine devono trovarsi nella foto, i loro angoli non possono incrociarsi e possono essere al massimo 64.</translation>
     </message>
 </context>
 <context>
@@ -1884,6 +2424,18 @@ Conferma che questo è il tuo pedale.</translation>
     <message>
         <source>选择图片水印</source>
         <translation>Scegli un'immagine per la filigrana</translation>
+    </message>
+    <message>
+        <source>无水印</source>
+        <translation>Nessuna filigrana</translation>
+    </message>
+    <message>
+        <source>添加水印</source>
+        <translation>Aggiungi filigrana</translation>
+    </message>
+    <message>
+        <source>图片文件 (*.png *.jpg *.jpeg *.bmp)</source>
+        <translation>File immagine (*.png *.jpg *.jpeg *.bmp)</translation>
     </message>
 </context>
 <context>

@@ -75,6 +75,393 @@
         <source>未识别到条码或网址</source>
         <translation>バーコードまたは URL が認識されませんでした</translation>
     </message>
+    <message>
+        <source>已识别：%1</source>
+        <translation>読み取り結果：%1</translation>
+    </message>
+</context>
+<context>
+    <name>BookGeometryDialog</name>
+    <message>
+        <source>边界由用户确认，请核对页边和正文是否完整。</source>
+        <translation>境界はユーザーが確認しました。ページの端と本文が欠けていないか確認してください。</translation>
+    </message>
+    <message>
+        <source>书脊应在左右页之间连续延伸，不能折返或交叉。</source>
+        <translation>ノドは左右のページの間で途切れずに伸び、折り返したり交差したりしてはいけません。</translation>
+    </message>
+    <message>
+        <source>请将书脊控制点放在照片内。</source>
+        <translation>ノドの制御点を写真の内側に置いてください。</translation>
+    </message>
+    <message>
+        <source>曲线越出照片或发生交叉，请调整页边弧线和书脊。</source>
+        <translation>曲線が写真からはみ出しているか交差しています。ページ端の曲線とノドを調整してください。</translation>
+    </message>
+    <message>
+        <source>四角需要位于照片内，不能交叉或重叠。</source>
+        <translation>四隅は写真の内側にあり、交差したり重なったりしてはいけません。</translation>
+    </message>
+    <message>
+        <source>物理页边无效或不连续，请调整四角、弧线和书脊。</source>
+        <translation>ページの実際の端が無効か途切れています。四隅、曲線、ノドを調整してください。</translation>
+    </message>
+    <message>
+        <source>书页范围调整</source>
+        <translation>ページ範囲の調整</translation>
+    </message>
+    <message>
+        <source>拖动圆点调整四角和书脊，拖动方点调整页边，双击方点拉直该边。滚轮缩放，中键或空格加拖动平移；Ctrl+Z 撤销，Ctrl+Y 重做，Ctrl+0 适合窗口，Ctrl+R 重置范围。</source>
+        <translation>丸い点をドラッグして四隅とノドを、四角い点をドラッグしてページ端を調整します。四角い点をダブルクリックするとその辺がまっすぐになります。ホイールで拡大縮小、中ボタンまたは Space を押しながらドラッグで移動。Ctrl+Z 元に戻す、Ctrl+Y やり直す、Ctrl+0 ウィンドウに合わせる、Ctrl+R 範囲をリセット。</translation>
+    </message>
+    <message>
+        <source>自动检测未通过，当前为手动参考框，请对齐实际纸张边缘。</source>
+        <translation>自動検出に失敗しました。現在は手動の参照枠です。実際の紙の端に合わせてください。</translation>
+    </message>
+    <message>
+        <source>部分书页在照片外，只能确认当前可见范围。</source>
+        <translation>ページの一部が写真の外にあるため、見えている範囲だけを確定できます。</translation>
+    </message>
+    <message>
+        <source>书页边界</source>
+        <translation>ページの境界</translation>
+    </message>
+    <message>
+        <source>图片区域</source>
+        <translation>画像領域</translation>
+    </message>
+    <message>
+        <source>删除所选图片区域</source>
+        <translation>選択した画像領域を削除</translation>
+    </message>
+    <message>
+        <source>恢复自动识别</source>
+        <translation>自動認識に戻す</translation>
+    </message>
+    <message>
+        <source>拖动方点调整页边，双击方点拉直该边</source>
+        <translation>四角い点をドラッグしてページ端を調整、ダブルクリックでその辺をまっすぐに</translation>
+    </message>
+    <message>
+        <source>图片区域：在空白位置拖动新增框，拖动框内移动、四角缩放，Delete 删除；Ctrl+Z 撤销，Ctrl+Y 重做。</source>
+        <translation>画像領域：空いている場所をドラッグして枠を追加、枠の内側をドラッグして移動、四隅で拡大縮小、Delete で削除。Ctrl+Z 元に戻す、Ctrl+Y やり直す。</translation>
+    </message>
+    <message>
+        <source>取消，保留原图</source>
+        <translation>キャンセル（元画像を保持）</translation>
+    </message>
+    <message>
+        <source>使用这些边界</source>
+        <translation>この境界を使用</translation>
+    </message>
+    <message>
+        <source>确认当前书页边界并处理</source>
+        <translation>現在のページ境界を確定して処理</translation>
+    </message>
+</context>
+<context>
+    <name>BookModule</name>
+    <message>
+        <source>书籍</source>
+        <translation>書籍</translation>
+    </message>
+    <message>
+        <source>书籍扫描，支持分页模式</source>
+        <translation>書籍スキャン、ページモードに対応</translation>
+    </message>
+</context>
+<context>
+    <name>BookScanService</name>
+    <message>
+        <source>正在精修文字行，请稍候…</source>
+        <translation>テキスト行を調整しています。しばらくお待ちください…</translation>
+    </message>
+    <message>
+        <source>正在校正书脊与页边…</source>
+        <translation>ノドとページ端を補正しています…</translation>
+    </message>
+    <message>
+        <source>正在生成展平图片…</source>
+        <translation>平坦化した画像を作成しています…</translation>
+    </message>
+    <message>
+        <source>正在生成黑白二值化图片…</source>
+        <translation>白黒の二値画像を作成しています…</translation>
+    </message>
+    <message>
+        <source>正在进行书页曲面展平…</source>
+        <translation>ページの曲面を平坦化しています…</translation>
+    </message>
+    <message>
+        <source>正在校正文字行…</source>
+        <translation>テキスト行を補正しています…</translation>
+    </message>
+    <message>
+        <source>正在检查并修复压页手指…</source>
+        <translation>ページを押さえる指を確認して除去しています…</translation>
+    </message>
+    <message>
+        <source>正在分析书页范围…</source>
+        <translation>ページ範囲を分析しています…</translation>
+    </message>
+    <message>
+        <source>已完成几何校正，曲面展平未完成，请检查结果。</source>
+        <translation>幾何補正は完了しましたが、曲面の平坦化は完了していません。結果を確認してください。</translation>
+    </message>
+    <message>
+        <source>已展平照片内可见书页。部分纸张超出画面，请检查页边及内容是否完整。</source>
+        <translation>写真内に見えるページを平坦化しました。紙の一部が画面外にあるため、ページ端と内容が欠けていないか確認してください。</translation>
+    </message>
+    <message>
+        <source>展平完成，请检查页边与书脊附近的内容。</source>
+        <translation>平坦化が完了しました。ページ端とノド付近の内容を確認してください。</translation>
+    </message>
+    <message>
+        <source>书页展平完成</source>
+        <translation>ページの平坦化が完了しました</translation>
+    </message>
+    <message>
+        <source>书页处理已取消，原图已保留。</source>
+        <translation>ページの処理はキャンセルされました。元画像は保持されています。</translation>
+    </message>
+    <message>
+        <source>书页处理超过时限，已停止任务并保留原图。可调整书页范围后重试。</source>
+        <translation>ページの処理が制限時間を超えたため停止し、元画像を保持しました。ページ範囲を調整して再試行できます。</translation>
+    </message>
+    <message>
+        <source>当前页边可能裁到文字，已保留原图。请向外调整页边后重试。</source>
+        <translation>現在のページ端が文字にかかっている可能性があるため、元画像を保持しました。ページ端を外側に調整して再試行してください。</translation>
+    </message>
+    <message>
+        <source>书页靠近照片边缘，无法确认正文是否被截断，已保留原图。请将整本书移入画面，或调整当前书页范围后重试。</source>
+        <translation>ページが写真の端に近く、本文が切れていないか確認できないため、元画像を保持しました。本全体を画面に収めるか、ページ範囲を調整して再試行してください。</translation>
+    </message>
+    <message>
+        <source>书页处理未完成，已保留原图。可检查并手动调整范围后重试。</source>
+        <translation>ページの処理が完了しなかったため、元画像を保持しました。範囲を確認して手動で調整し、再試行してください。</translation>
+    </message>
+    <message>
+        <source>图文页面请使用双页范围调整，原图已保留。</source>
+        <translation>図版のあるページは見開き範囲で調整してください。元画像は保持されています。</translation>
+    </message>
+    <message>
+        <source>图像为空</source>
+        <translation>画像が空です</translation>
+    </message>
+    <message>
+        <source>书扫模型不可用，原图已保留。</source>
+        <translation>書籍スキャンのモデルを利用できません。元画像は保持されています。</translation>
+    </message>
+    <message>
+        <source>无法读取书页图像，原图已保留。</source>
+        <translation>ページ画像を読み込めません。元画像は保持されています。</translation>
+    </message>
+    <message>
+        <source>书页处理未通过，原图已保留。请检查书页范围或版式。</source>
+        <translation>ページの処理が検証を通過しませんでした。元画像は保持されています。ページ範囲またはレイアウトを確認してください。</translation>
+    </message>
+    <message>
+        <source>正在检测并展平书页…</source>
+        <translation>ページを検出して平坦化しています…</translation>
+    </message>
+    <message>
+        <source>书页处理超时，原图已保留。</source>
+        <translation>ページの処理がタイムアウトしました。元画像は保持されています。</translation>
+    </message>
+    <message>
+        <source>书页展平完成，请检查图片区域与周围文字。</source>
+        <translation>ページの平坦化が完了しました。画像領域と周囲の文字を確認してください。</translation>
+    </message>
+    <message>
+        <source>书页处理失败，已保留原图。</source>
+        <translation>ページの処理に失敗しました。元画像は保持されています。</translation>
+    </message>
+</context>
+<context>
+    <name>BookSettingsPanel</name>
+    <message>
+        <source>单页只输出所选一侧书页；双页左翻按左页、右页输出；双页右翻按右页、左页输出；双页合并输出一张横向拼图。</source>
+        <translation>単一ページは選択した側のページだけを出力します。見開き左開きは左ページ、右ページの順、見開き右開きは右ページ、左ページの順に出力します。見開き結合は横長の 1 枚として出力します。</translation>
+    </message>
+    <message>
+        <source>自动优先取完整、占主要画面的书页；两页接近时首次取左页，扫描后保持所选侧。重新选择自动可重新判断。</source>
+        <translation>自動では、欠けがなく画面の大部分を占めるページを優先します。両ページが同程度のときは最初は左ページを取り、スキャン後は選んだ側を保持します。自動を選び直すと再判定します。</translation>
+    </message>
+    <message>
+        <source>正文和背景按黑白处理，检测到的红色、蓝色印章保留原色。</source>
+        <translation>本文と背景は白黒で処理し、検出された赤や青の印影は元の色を保ちます。</translation>
+    </message>
+    <message>
+        <source>保留更细腻的笔画边缘，图片尺寸较大。</source>
+        <translation>より細かな筆画の輪郭を保ちます。画像サイズは大きくなります。</translation>
+    </message>
+    <message>
+        <source>图片尺寸较小，便于查看和分享。</source>
+        <translation>画像サイズが小さく、閲覧や共有に便利です。</translation>
+    </message>
+    <message>
+        <source>勾选后，文字为黑白，照片和插图保留明暗细节。取消勾选后，照片和插图也转成纯黑白。</source>
+        <translation>オンにすると文字は白黒になり、写真や挿絵は濃淡を保ちます。オフにすると写真や挿絵も白黒になります。</translation>
+    </message>
+    <message>
+        <source>仅修复书页空白边缘的压页手指；遮住正文、图片或印章时保留原样。</source>
+        <translation>ページの余白にある指だけを除去します。本文、画像、印影にかかる場合はそのままにします。</translation>
+    </message>
+    <message>
+        <source>切换左/右页</source>
+        <translation>左/右ページを切り替え</translation>
+    </message>
+    <message>
+        <source>插图保留灰阶</source>
+        <translation>挿絵の濃淡を保持</translation>
+    </message>
+    <message>
+        <source>去除压页手指</source>
+        <translation>ページを押さえる指を除去</translation>
+    </message>
+    <message>
+        <source>黑白细字建议选择 PNG 或 PDF，可无损保存。JPG 会压缩文字边缘。</source>
+        <translation>細い白黒の文字には可逆保存できる PNG または PDF をおすすめします。JPG は文字の輪郭を圧縮します。</translation>
+    </message>
+    <message>
+        <source>调整当前书页范围</source>
+        <translation>現在のページ範囲を調整</translation>
+    </message>
+    <message>
+        <source>拍下当前画面，拖动页边和书脊后处理</source>
+        <translation>現在の画面を撮影し、ページ端とノドをドラッグしてから処理します</translation>
+    </message>
+    <message>
+        <source>导出</source>
+        <translation>エクスポート</translation>
+    </message>
+    <message>
+        <source>开始</source>
+        <translation>開始</translation>
+    </message>
+    <message>
+        <source>停止</source>
+        <translation>停止</translation>
+    </message>
+    <message>
+        <source>扫描</source>
+        <translation>スキャン</translation>
+    </message>
+    <message>
+        <source>处理中…</source>
+        <translation>処理中…</translation>
+    </message>
+</context>
+<context>
+    <name>BookViewModel</name>
+    <message>
+        <source>当前取页：未检测到所选书页</source>
+        <translation>現在のページ：選択したページが検出されません</translation>
+    </message>
+    <message>
+        <source>右页</source>
+        <translation>右ページ</translation>
+    </message>
+    <message>
+        <source>左页</source>
+        <translation>左ページ</translation>
+    </message>
+    <message>
+        <source>（手动）</source>
+        <translation>（手動）</translation>
+    </message>
+    <message>
+        <source>（已保持）</source>
+        <translation>（保持）</translation>
+    </message>
+    <message>
+        <source>（自动）</source>
+        <translation>（自動）</translation>
+    </message>
+    <message>
+        <source>当前取页：%1%2</source>
+        <translation>現在のページ：%1%2</translation>
+    </message>
+    <message>
+        <source>当前取页：唯一书页</source>
+        <translation>現在のページ：唯一のページ</translation>
+    </message>
+    <message>
+        <source>相机未初始化</source>
+        <translation>カメラが初期化されていません</translation>
+    </message>
+    <message>
+        <source>无法获取图像</source>
+        <translation>画像を取得できません</translation>
+    </message>
+    <message>
+        <source>书页处理已停止：%1</source>
+        <translation>ページの処理を停止しました：%1</translation>
+    </message>
+    <message>
+        <source>书页处理已取消，原图已保留。</source>
+        <translation>ページの処理はキャンセルされました。元画像は保持されています。</translation>
+    </message>
+    <message>
+        <source>处理或保存图片时发生异常。</source>
+        <translation>画像の処理または保存中にエラーが発生しました。</translation>
+    </message>
+    <message>
+        <source>无法保存原图，请检查保存目录或磁盘空间。</source>
+        <translation>元画像を保存できません。保存先フォルダーまたはディスクの空き容量を確認してください。</translation>
+    </message>
+    <message>
+        <source>书页处理失败，未生成扫描结果。%1
+原图保存在：%2；可点击“调整当前书页范围”手动处理。</source>
+        <translation>ページの処理に失敗し、スキャン結果は作成されませんでした。%1
+元画像の保存先：%2。「現在のページ範囲を調整」をクリックすると手動で処理できます。</translation>
+    </message>
+    <message>
+        <source>检测到空白页，已跳过</source>
+        <translation>白紙ページを検出したため、スキップしました</translation>
+    </message>
+    <message>
+        <source>书页处理未完成：%1
+原图路径：%2</source>
+        <translation>ページの処理が完了していません：%1
+元画像のパス：%2</translation>
+    </message>
+    <message>
+        <source>未检测到所选书页，已保留原图。请将所选侧书页移入画面，或重新选择自动取主页。</source>
+        <translation>選択したページが検出されないため、元画像を保持しました。選択した側のページを画面に入れるか、自動を選び直してください。</translation>
+    </message>
+    <message>
+        <source>双页合并所需内存不足，已保留原图。请关闭其他程序后重试。</source>
+        <translation>見開き結合に必要なメモリが不足しているため、元画像を保持しました。他のプログラムを終了して再試行してください。</translation>
+    </message>
+    <message>
+        <source>当前版本未启用书页范围修正功能</source>
+        <translation>このバージョンではページ範囲の補正機能は有効になっていません</translation>
+    </message>
+    <message>
+        <source>正在识别书页范围…</source>
+        <translation>ページ範囲を認識しています…</translation>
+    </message>
+    <message>
+        <source>保存失败: %1</source>
+        <translation>保存に失敗しました: %1</translation>
+    </message>
+    <message>
+        <source>未检测到所选书页，请调整位置或重新选择自动取主页。</source>
+        <translation>選択したページが検出されません。位置を調整するか、自動を選び直してください。</translation>
+    </message>
+    <message>
+        <source>无法打开书籍照片：%1</source>
+        <translation>書籍の写真を開けません：%1</translation>
+    </message>
+    <message>
+        <source>已载入保存的页边和处理参数，可调整后重新生成。</source>
+        <translation>保存されたページ端と処理設定を読み込みました。調整してから再作成できます。</translation>
+    </message>
+    <message>
+        <source>已取消，原图未修改</source>
+        <translation>キャンセルしました。元画像は変更されていません</translation>
+    </message>
 </context>
 <context>
     <name>CacheItemWidget</name>
@@ -1055,6 +1442,70 @@
         <source>适应屏幕</source>
         <translation>画面に合わせる</translation>
     </message>
+    <message>
+        <source>删除选中项</source>
+        <translation>選択項目を削除</translation>
+    </message>
+    <message>
+        <source>打开</source>
+        <translation>開く</translation>
+    </message>
+    <message>
+        <source>复制</source>
+        <translation>コピー</translation>
+    </message>
+    <message>
+        <source>重命名</source>
+        <translation>名前を変更</translation>
+    </message>
+    <message>
+        <source>提示</source>
+        <translation>お知らせ</translation>
+    </message>
+    <message>
+        <source>图像数据无效</source>
+        <translation>画像データが無効です</translation>
+    </message>
+    <message>
+        <source>错误</source>
+        <translation>エラー</translation>
+    </message>
+    <message>
+        <source>无法创建临时文件</source>
+        <translation>一時ファイルを作成できません</translation>
+    </message>
+    <message>
+        <source>文件不存在，无法重命名</source>
+        <translation>ファイルが存在しないため、名前を変更できません</translation>
+    </message>
+    <message>
+        <source>重命名失败</source>
+        <translation>名前を変更できませんでした</translation>
+    </message>
+    <message>
+        <source>同名文件已存在</source>
+        <translation>同じ名前のファイルがすでに存在します</translation>
+    </message>
+    <message>
+        <source>确认删除</source>
+        <translation>削除の確認</translation>
+    </message>
+    <message>
+        <source>确定要删除此图像吗？</source>
+        <translation>この画像を削除しますか？</translation>
+    </message>
+    <message>
+        <source>确定要删除选中的图像吗？</source>
+        <translation>選択した画像を削除しますか？</translation>
+    </message>
+    <message>
+        <source>确定要删除选中的 %1 个图像吗？</source>
+        <translation>選択した %1 枚の画像を削除しますか？</translation>
+    </message>
+    <message>
+        <source>无法打开浏览器，请手动访问帮助页面：%1</source>
+        <translation>ブラウザーを開けません。ヘルプページに手動でアクセスしてください：%1</translation>
+    </message>
 </context>
 <context>
     <name>ModuleSettings</name>
@@ -1246,6 +1697,84 @@
         <source>拍照</source>
         <translation>写真</translation>
     </message>
+    <message>
+        <source>单页</source>
+        <translation>単一ページ</translation>
+    </message>
+    <message>
+        <source>双页左翻</source>
+        <translation>見開き（左開き）</translation>
+    </message>
+    <message>
+        <source>双页右翻</source>
+        <translation>見開き（右開き）</translation>
+    </message>
+    <message>
+        <source>双页合并</source>
+        <translation>見開き結合</translation>
+    </message>
+    <message>
+        <source>自动取主页</source>
+        <translation>自動</translation>
+    </message>
+    <message>
+        <source>左页</source>
+        <translation>左ページ</translation>
+    </message>
+    <message>
+        <source>右页</source>
+        <translation>右ページ</translation>
+    </message>
+    <message>
+        <source>精细</source>
+        <translation>精細</translation>
+    </message>
+    <message>
+        <source>标准</source>
+        <translation>標準</translation>
+    </message>
+    <message>
+        <source>分页模式</source>
+        <translation>ページモード</translation>
+    </message>
+    <message>
+        <source>单页取页</source>
+        <translation>取得するページ</translation>
+    </message>
+    <message>
+        <source>黑白质量</source>
+        <translation>白黒の品質</translation>
+    </message>
+    <message>
+        <source>停止录制</source>
+        <translation>録画を停止</translation>
+    </message>
+    <message>
+        <source>开始录制</source>
+        <translation>録画を開始</translation>
+    </message>
+</context>
+<context>
+    <name>NoticeBar</name>
+    <message>
+        <source>关闭</source>
+        <translation>オフ</translation>
+    </message>
+</context>
+<context>
+    <name>OcrProgressPanel</name>
+    <message>
+        <source>取消</source>
+        <translation>キャンセル</translation>
+    </message>
+    <message>
+        <source>正在取消文字识别…</source>
+        <translation>文字認識をキャンセルしています…</translation>
+    </message>
+    <message>
+        <source>正在识别文字：第 %1 页，共 %2 页</source>
+        <translation>文字を認識しています：%2 ページ中 %1 ページ目</translation>
+    </message>
 </context>
 <context>
     <name>OutputService</name>
@@ -1321,6 +1850,10 @@
         <source>OCR Word 失败：%1，未保存文件</source>
         <translation>OCR Word に失敗しました：%1。ファイルは保存されていません</translation>
     </message>
+    <message>
+        <source>文字识别已取消，未保存文件</source>
+        <translation>文字認識がキャンセルされました。ファイルは保存されていません</translation>
+    </message>
 </context>
 <context>
     <name>PhotoModule</name>
@@ -1364,6 +1897,13 @@
     <message>
         <source>未生成有效图像</source>
         <translation>有効な画像が生成されませんでした</translation>
+    </message>
+</context>
+<context>
+    <name>QObject</name>
+    <message>
+        <source>图片区域需要位于照片内，四角不能交叉，最多 64 个区域。</source>
+        <translation>画像領域は写真の内側にあり、四隅が交差してはいけません。領域は最大 64 個です。</translation>
     </message>
 </context>
 <context>
@@ -1884,6 +2424,18 @@
     <message>
         <source>选择图片水印</source>
         <translation>透かし画像を選択</translation>
+    </message>
+    <message>
+        <source>无水印</source>
+        <translation>透かしなし</translation>
+    </message>
+    <message>
+        <source>添加水印</source>
+        <translation>透かしを追加</translation>
+    </message>
+    <message>
+        <source>图片文件 (*.png *.jpg *.jpeg *.bmp)</source>
+        <translation>画像ファイル (*.png *.jpg *.jpeg *.bmp)</translation>
     </message>
 </context>
 <context>

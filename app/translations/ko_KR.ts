@@ -75,6 +75,393 @@
         <source>未识别到条码或网址</source>
         <translation>바코드 또는 웹 주소를 인식하지 못했습니다</translation>
     </message>
+    <message>
+        <source>已识别：%1</source>
+        <translation>인식 결과: %1</translation>
+    </message>
+</context>
+<context>
+    <name>BookGeometryDialog</name>
+    <message>
+        <source>边界由用户确认，请核对页边和正文是否完整。</source>
+        <translation>경계는 사용자가 확인했습니다. 페이지 가장자리와 본문이 온전한지 확인하세요.</translation>
+    </message>
+    <message>
+        <source>书脊应在左右页之间连续延伸，不能折返或交叉。</source>
+        <translation>책등은 왼쪽과 오른쪽 페이지 사이에서 끊김 없이 이어져야 하며 되돌아가거나 교차할 수 없습니다.</translation>
+    </message>
+    <message>
+        <source>请将书脊控制点放在照片内。</source>
+        <translation>책등 조절점을 사진 안에 두세요.</translation>
+    </message>
+    <message>
+        <source>曲线越出照片或发生交叉，请调整页边弧线和书脊。</source>
+        <translation>곡선이 사진을 벗어나거나 교차합니다. 가장자리 곡선과 책등을 조정하세요.</translation>
+    </message>
+    <message>
+        <source>四角需要位于照片内，不能交叉或重叠。</source>
+        <translation>네 모서리는 사진 안에 있어야 하며 교차하거나 겹칠 수 없습니다.</translation>
+    </message>
+    <message>
+        <source>物理页边无效或不连续，请调整四角、弧线和书脊。</source>
+        <translation>실제 페이지 가장자리가 잘못되었거나 끊겨 있습니다. 모서리, 곡선, 책등을 조정하세요.</translation>
+    </message>
+    <message>
+        <source>书页范围调整</source>
+        <translation>페이지 범위 조정</translation>
+    </message>
+    <message>
+        <source>拖动圆点调整四角和书脊，拖动方点调整页边，双击方点拉直该边。滚轮缩放，中键或空格加拖动平移；Ctrl+Z 撤销，Ctrl+Y 重做，Ctrl+0 适合窗口，Ctrl+R 重置范围。</source>
+        <translation>둥근 점을 끌어 모서리와 책등을, 네모 점을 끌어 가장자리를 조정하고, 네모 점을 두 번 클릭하면 그 변이 곧게 펴집니다. 휠로 확대/축소, 가운데 버튼 또는 Space를 누른 채 끌어 이동; Ctrl+Z 실행 취소, Ctrl+Y 다시 실행, Ctrl+0 창에 맞추기, Ctrl+R 범위 초기화.</translation>
+    </message>
+    <message>
+        <source>自动检测未通过，当前为手动参考框，请对齐实际纸张边缘。</source>
+        <translation>자동 감지에 실패했습니다. 현재는 수동 기준 틀이니 실제 종이 가장자리에 맞추세요.</translation>
+    </message>
+    <message>
+        <source>部分书页在照片外，只能确认当前可见范围。</source>
+        <translation>페이지 일부가 사진 밖에 있어 현재 보이는 범위만 확인할 수 있습니다.</translation>
+    </message>
+    <message>
+        <source>书页边界</source>
+        <translation>페이지 경계</translation>
+    </message>
+    <message>
+        <source>图片区域</source>
+        <translation>그림 영역</translation>
+    </message>
+    <message>
+        <source>删除所选图片区域</source>
+        <translation>선택한 그림 영역 삭제</translation>
+    </message>
+    <message>
+        <source>恢复自动识别</source>
+        <translation>자동 인식 복원</translation>
+    </message>
+    <message>
+        <source>拖动方点调整页边，双击方点拉直该边</source>
+        <translation>네모 점을 끌어 가장자리를 조정하고, 두 번 클릭하면 그 변이 곧게 펴집니다</translation>
+    </message>
+    <message>
+        <source>图片区域：在空白位置拖动新增框，拖动框内移动、四角缩放，Delete 删除；Ctrl+Z 撤销，Ctrl+Y 重做。</source>
+        <translation>그림 영역: 빈 곳을 끌어 상자를 추가하고, 상자 안을 끌어 이동, 모서리로 크기 조정, Delete로 삭제; Ctrl+Z 실행 취소, Ctrl+Y 다시 실행.</translation>
+    </message>
+    <message>
+        <source>取消，保留原图</source>
+        <translation>취소하고 원본 유지</translation>
+    </message>
+    <message>
+        <source>使用这些边界</source>
+        <translation>이 경계 사용</translation>
+    </message>
+    <message>
+        <source>确认当前书页边界并处理</source>
+        <translation>현재 페이지 경계를 확인하고 처리</translation>
+    </message>
+</context>
+<context>
+    <name>BookModule</name>
+    <message>
+        <source>书籍</source>
+        <translation>도서</translation>
+    </message>
+    <message>
+        <source>书籍扫描，支持分页模式</source>
+        <translation>도서 스캔, 페이지 모드 지원</translation>
+    </message>
+</context>
+<context>
+    <name>BookScanService</name>
+    <message>
+        <source>正在精修文字行，请稍候…</source>
+        <translation>텍스트 줄을 다듬는 중입니다. 잠시 기다리세요…</translation>
+    </message>
+    <message>
+        <source>正在校正书脊与页边…</source>
+        <translation>책등과 페이지 가장자리를 보정하는 중…</translation>
+    </message>
+    <message>
+        <source>正在生成展平图片…</source>
+        <translation>평탄화된 이미지를 만드는 중…</translation>
+    </message>
+    <message>
+        <source>正在生成黑白二值化图片…</source>
+        <translation>흑백 이진 이미지를 만드는 중…</translation>
+    </message>
+    <message>
+        <source>正在进行书页曲面展平…</source>
+        <translation>페이지 곡면을 평탄화하는 중…</translation>
+    </message>
+    <message>
+        <source>正在校正文字行…</source>
+        <translation>텍스트 줄을 보정하는 중…</translation>
+    </message>
+    <message>
+        <source>正在检查并修复压页手指…</source>
+        <translation>페이지를 누른 손가락을 확인하고 제거하는 중…</translation>
+    </message>
+    <message>
+        <source>正在分析书页范围…</source>
+        <translation>페이지 범위를 분석하는 중…</translation>
+    </message>
+    <message>
+        <source>已完成几何校正，曲面展平未完成，请检查结果。</source>
+        <translation>기하 보정은 완료되었지만 곡면 평탄화는 완료되지 않았습니다. 결과를 확인하세요.</translation>
+    </message>
+    <message>
+        <source>已展平照片内可见书页。部分纸张超出画面，请检查页边及内容是否完整。</source>
+        <translation>사진에 보이는 페이지를 평탄화했습니다. 종이 일부가 화면 밖에 있으니 가장자리와 내용이 온전한지 확인하세요.</translation>
+    </message>
+    <message>
+        <source>展平完成，请检查页边与书脊附近的内容。</source>
+        <translation>평탄화가 완료되었습니다. 페이지 가장자리와 책등 근처의 내용을 확인하세요.</translation>
+    </message>
+    <message>
+        <source>书页展平完成</source>
+        <translation>페이지 평탄화 완료</translation>
+    </message>
+    <message>
+        <source>书页处理已取消，原图已保留。</source>
+        <translation>페이지 처리가 취소되었습니다. 원본은 유지되었습니다.</translation>
+    </message>
+    <message>
+        <source>书页处理超过时限，已停止任务并保留原图。可调整书页范围后重试。</source>
+        <translation>페이지 처리 시간이 초과되어 작업을 중지하고 원본을 유지했습니다. 페이지 범위를 조정한 후 다시 시도할 수 있습니다.</translation>
+    </message>
+    <message>
+        <source>当前页边可能裁到文字，已保留原图。请向外调整页边后重试。</source>
+        <translation>현재 페이지 가장자리가 글자를 자를 수 있어 원본을 유지했습니다. 가장자리를 바깥쪽으로 조정한 후 다시 시도하세요.</translation>
+    </message>
+    <message>
+        <source>书页靠近照片边缘，无法确认正文是否被截断，已保留原图。请将整本书移入画面，或调整当前书页范围后重试。</source>
+        <translation>페이지가 사진 가장자리에 가까워 본문이 잘렸는지 확인할 수 없으므로 원본을 유지했습니다. 책 전체를 화면 안으로 옮기거나 페이지 범위를 조정한 후 다시 시도하세요.</translation>
+    </message>
+    <message>
+        <source>书页处理未完成，已保留原图。可检查并手动调整范围后重试。</source>
+        <translation>페이지 처리가 완료되지 않아 원본을 유지했습니다. 범위를 확인하고 직접 조정한 후 다시 시도하세요.</translation>
+    </message>
+    <message>
+        <source>图文页面请使用双页范围调整，原图已保留。</source>
+        <translation>그림이 있는 페이지는 두 페이지 범위로 조정하세요. 원본은 유지되었습니다.</translation>
+    </message>
+    <message>
+        <source>图像为空</source>
+        <translation>이미지가 비어 있습니다</translation>
+    </message>
+    <message>
+        <source>书扫模型不可用，原图已保留。</source>
+        <translation>도서 스캔 모델을 사용할 수 없습니다. 원본은 유지되었습니다.</translation>
+    </message>
+    <message>
+        <source>无法读取书页图像，原图已保留。</source>
+        <translation>페이지 이미지를 읽을 수 없습니다. 원본은 유지되었습니다.</translation>
+    </message>
+    <message>
+        <source>书页处理未通过，原图已保留。请检查书页范围或版式。</source>
+        <translation>페이지 처리가 검증을 통과하지 못했습니다. 원본은 유지되었습니다. 페이지 범위나 레이아웃을 확인하세요.</translation>
+    </message>
+    <message>
+        <source>正在检测并展平书页…</source>
+        <translation>페이지를 감지하고 평탄화하는 중…</translation>
+    </message>
+    <message>
+        <source>书页处理超时，原图已保留。</source>
+        <translation>페이지 처리 시간이 초과되었습니다. 원본은 유지되었습니다.</translation>
+    </message>
+    <message>
+        <source>书页展平完成，请检查图片区域与周围文字。</source>
+        <translation>페이지 평탄화가 완료되었습니다. 그림 영역과 주변 글자를 확인하세요.</translation>
+    </message>
+    <message>
+        <source>书页处理失败，已保留原图。</source>
+        <translation>페이지 처리에 실패했습니다. 원본은 유지되었습니다.</translation>
+    </message>
+</context>
+<context>
+    <name>BookSettingsPanel</name>
+    <message>
+        <source>单页只输出所选一侧书页；双页左翻按左页、右页输出；双页右翻按右页、左页输出；双页合并输出一张横向拼图。</source>
+        <translation>단일 페이지는 선택한 쪽 페이지만 출력합니다. 두 페이지(왼쪽 넘김)는 왼쪽, 오른쪽 순으로, 두 페이지(오른쪽 넘김)는 오른쪽, 왼쪽 순으로 출력합니다. 두 페이지 합치기는 가로로 긴 이미지 한 장을 출력합니다.</translation>
+    </message>
+    <message>
+        <source>自动优先取完整、占主要画面的书页；两页接近时首次取左页，扫描后保持所选侧。重新选择自动可重新判断。</source>
+        <translation>자동은 온전하고 화면의 대부분을 차지하는 페이지를 우선합니다. 두 페이지가 비슷하면 처음에는 왼쪽 페이지를 고르고, 스캔 후에는 선택한 쪽을 유지합니다. 자동을 다시 선택하면 다시 판단합니다.</translation>
+    </message>
+    <message>
+        <source>正文和背景按黑白处理，检测到的红色、蓝色印章保留原色。</source>
+        <translation>본문과 배경은 흑백으로 처리하고, 감지된 빨간색과 파란색 도장은 원래 색을 유지합니다.</translation>
+    </message>
+    <message>
+        <source>保留更细腻的笔画边缘，图片尺寸较大。</source>
+        <translation>더 섬세한 획 가장자리를 유지하며 이미지 크기가 큽니다.</translation>
+    </message>
+    <message>
+        <source>图片尺寸较小，便于查看和分享。</source>
+        <translation>이미지 크기가 작아 보기와 공유에 편리합니다.</translation>
+    </message>
+    <message>
+        <source>勾选后，文字为黑白，照片和插图保留明暗细节。取消勾选后，照片和插图也转成纯黑白。</source>
+        <translation>선택하면 글자는 흑백이 되고 사진과 삽화는 명암을 유지합니다. 선택하지 않으면 사진과 삽화도 흑백으로 바뀝니다.</translation>
+    </message>
+    <message>
+        <source>仅修复书页空白边缘的压页手指；遮住正文、图片或印章时保留原样。</source>
+        <translation>페이지의 빈 여백에 있는 손가락만 제거합니다. 본문, 그림, 도장을 가리면 그대로 둡니다.</translation>
+    </message>
+    <message>
+        <source>切换左/右页</source>
+        <translation>왼쪽/오른쪽 페이지 전환</translation>
+    </message>
+    <message>
+        <source>插图保留灰阶</source>
+        <translation>삽화의 명암 유지</translation>
+    </message>
+    <message>
+        <source>去除压页手指</source>
+        <translation>페이지를 누른 손가락 제거</translation>
+    </message>
+    <message>
+        <source>黑白细字建议选择 PNG 或 PDF，可无损保存。JPG 会压缩文字边缘。</source>
+        <translation>가는 흑백 글자는 손실 없이 저장되는 PNG 또는 PDF를 권장합니다. JPG는 글자 가장자리를 압축합니다.</translation>
+    </message>
+    <message>
+        <source>调整当前书页范围</source>
+        <translation>현재 페이지 범위 조정</translation>
+    </message>
+    <message>
+        <source>拍下当前画面，拖动页边和书脊后处理</source>
+        <translation>현재 화면을 촬영하고 가장자리와 책등을 끌어 조정한 후 처리합니다</translation>
+    </message>
+    <message>
+        <source>导出</source>
+        <translation>내보내기</translation>
+    </message>
+    <message>
+        <source>开始</source>
+        <translation>시작</translation>
+    </message>
+    <message>
+        <source>停止</source>
+        <translation>중지</translation>
+    </message>
+    <message>
+        <source>扫描</source>
+        <translation>스캔</translation>
+    </message>
+    <message>
+        <source>处理中…</source>
+        <translation>처리 중…</translation>
+    </message>
+</context>
+<context>
+    <name>BookViewModel</name>
+    <message>
+        <source>当前取页：未检测到所选书页</source>
+        <translation>현재 페이지: 선택한 페이지를 찾지 못했습니다</translation>
+    </message>
+    <message>
+        <source>右页</source>
+        <translation>오른쪽 페이지</translation>
+    </message>
+    <message>
+        <source>左页</source>
+        <translation>왼쪽 페이지</translation>
+    </message>
+    <message>
+        <source>（手动）</source>
+        <translation>(수동)</translation>
+    </message>
+    <message>
+        <source>（已保持）</source>
+        <translation>(유지됨)</translation>
+    </message>
+    <message>
+        <source>（自动）</source>
+        <translation>(자동)</translation>
+    </message>
+    <message>
+        <source>当前取页：%1%2</source>
+        <translation>현재 페이지: %1%2</translation>
+    </message>
+    <message>
+        <source>当前取页：唯一书页</source>
+        <translation>현재 페이지: 유일한 페이지</translation>
+    </message>
+    <message>
+        <source>相机未初始化</source>
+        <translation>카메라가 초기화되지 않았습니다</translation>
+    </message>
+    <message>
+        <source>无法获取图像</source>
+        <translation>이미지를 가져올 수 없습니다</translation>
+    </message>
+    <message>
+        <source>书页处理已停止：%1</source>
+        <translation>페이지 처리가 중지되었습니다: %1</translation>
+    </message>
+    <message>
+        <source>书页处理已取消，原图已保留。</source>
+        <translation>페이지 처리가 취소되었습니다. 원본은 유지되었습니다.</translation>
+    </message>
+    <message>
+        <source>处理或保存图片时发生异常。</source>
+        <translation>이미지를 처리하거나 저장하는 중 오류가 발생했습니다.</translation>
+    </message>
+    <message>
+        <source>无法保存原图，请检查保存目录或磁盘空间。</source>
+        <translation>원본을 저장할 수 없습니다. 저장 폴더나 디스크 공간을 확인하세요.</translation>
+    </message>
+    <message>
+        <source>书页处理失败，未生成扫描结果。%1
+原图保存在：%2；可点击“调整当前书页范围”手动处理。</source>
+        <translation>페이지 처리에 실패하여 스캔 결과가 만들어지지 않았습니다. %1
+원본 저장 위치: %2. "현재 페이지 범위 조정"을 클릭하여 직접 처리할 수 있습니다.</translation>
+    </message>
+    <message>
+        <source>检测到空白页，已跳过</source>
+        <translation>빈 페이지를 감지하여 건너뛰었습니다</translation>
+    </message>
+    <message>
+        <source>书页处理未完成：%1
+原图路径：%2</source>
+        <translation>페이지 처리가 완료되지 않았습니다: %1
+원본 경로: %2</translation>
+    </message>
+    <message>
+        <source>未检测到所选书页，已保留原图。请将所选侧书页移入画面，或重新选择自动取主页。</source>
+        <translation>선택한 페이지를 찾지 못해 원본을 유지했습니다. 선택한 쪽 페이지를 화면 안으로 옮기거나 자동을 다시 선택하세요.</translation>
+    </message>
+    <message>
+        <source>双页合并所需内存不足，已保留原图。请关闭其他程序后重试。</source>
+        <translation>두 페이지 합치기에 필요한 메모리가 부족하여 원본을 유지했습니다. 다른 프로그램을 닫은 후 다시 시도하세요.</translation>
+    </message>
+    <message>
+        <source>当前版本未启用书页范围修正功能</source>
+        <translation>이 버전에서는 페이지 범위 보정 기능을 사용할 수 없습니다</translation>
+    </message>
+    <message>
+        <source>正在识别书页范围…</source>
+        <translation>페이지 범위를 인식하는 중…</translation>
+    </message>
+    <message>
+        <source>保存失败: %1</source>
+        <translation>저장 실패: %1</translation>
+    </message>
+    <message>
+        <source>未检测到所选书页，请调整位置或重新选择自动取主页。</source>
+        <translation>선택한 페이지를 찾지 못했습니다. 위치를 조정하거나 자동을 다시 선택하세요.</translation>
+    </message>
+    <message>
+        <source>无法打开书籍照片：%1</source>
+        <translation>도서 사진을 열 수 없습니다: %1</translation>
+    </message>
+    <message>
+        <source>已载入保存的页边和处理参数，可调整后重新生成。</source>
+        <translation>저장된 가장자리와 처리 설정을 불러왔습니다. 조정한 후 다시 만들 수 있습니다.</translation>
+    </message>
+    <message>
+        <source>已取消，原图未修改</source>
+        <translation>취소했습니다. 원본은 변경되지 않았습니다</translation>
+    </message>
 </context>
 <context>
     <name>CacheItemWidget</name>
@@ -1055,6 +1442,70 @@
         <source>适应屏幕</source>
         <translation>화면에 맞추기</translation>
     </message>
+    <message>
+        <source>删除选中项</source>
+        <translation>선택 항목 삭제</translation>
+    </message>
+    <message>
+        <source>打开</source>
+        <translation>열기</translation>
+    </message>
+    <message>
+        <source>复制</source>
+        <translation>복사</translation>
+    </message>
+    <message>
+        <source>重命名</source>
+        <translation>이름 바꾸기</translation>
+    </message>
+    <message>
+        <source>提示</source>
+        <translation>알림</translation>
+    </message>
+    <message>
+        <source>图像数据无效</source>
+        <translation>이미지 데이터가 올바르지 않습니다</translation>
+    </message>
+    <message>
+        <source>错误</source>
+        <translation>오류</translation>
+    </message>
+    <message>
+        <source>无法创建临时文件</source>
+        <translation>임시 파일을 만들 수 없습니다</translation>
+    </message>
+    <message>
+        <source>文件不存在，无法重命名</source>
+        <translation>파일이 없어 이름을 바꿀 수 없습니다</translation>
+    </message>
+    <message>
+        <source>重命名失败</source>
+        <translation>이름 바꾸기에 실패했습니다</translation>
+    </message>
+    <message>
+        <source>同名文件已存在</source>
+        <translation>같은 이름의 파일이 이미 있습니다</translation>
+    </message>
+    <message>
+        <source>确认删除</source>
+        <translation>삭제 확인</translation>
+    </message>
+    <message>
+        <source>确定要删除此图像吗？</source>
+        <translation>이 이미지를 삭제하시겠습니까?</translation>
+    </message>
+    <message>
+        <source>确定要删除选中的图像吗？</source>
+        <translation>선택한 이미지를 삭제하시겠습니까?</translation>
+    </message>
+    <message>
+        <source>确定要删除选中的 %1 个图像吗？</source>
+        <translation>선택한 이미지 %1개를 삭제하시겠습니까?</translation>
+    </message>
+    <message>
+        <source>无法打开浏览器，请手动访问帮助页面：%1</source>
+        <translation>브라우저를 열 수 없습니다. 도움말 페이지에 직접 접속하세요: %1</translation>
+    </message>
 </context>
 <context>
     <name>ModuleSettings</name>
@@ -1246,6 +1697,84 @@
         <source>拍照</source>
         <translation>사진</translation>
     </message>
+    <message>
+        <source>单页</source>
+        <translation>단일 페이지</translation>
+    </message>
+    <message>
+        <source>双页左翻</source>
+        <translation>두 페이지(왼쪽 넘김)</translation>
+    </message>
+    <message>
+        <source>双页右翻</source>
+        <translation>두 페이지(오른쪽 넘김)</translation>
+    </message>
+    <message>
+        <source>双页合并</source>
+        <translation>두 페이지 합치기</translation>
+    </message>
+    <message>
+        <source>自动取主页</source>
+        <translation>자동</translation>
+    </message>
+    <message>
+        <source>左页</source>
+        <translation>왼쪽 페이지</translation>
+    </message>
+    <message>
+        <source>右页</source>
+        <translation>오른쪽 페이지</translation>
+    </message>
+    <message>
+        <source>精细</source>
+        <translation>정밀</translation>
+    </message>
+    <message>
+        <source>标准</source>
+        <translation>표준</translation>
+    </message>
+    <message>
+        <source>分页模式</source>
+        <translation>페이지 모드</translation>
+    </message>
+    <message>
+        <source>单页取页</source>
+        <translation>가져올 페이지</translation>
+    </message>
+    <message>
+        <source>黑白质量</source>
+        <translation>흑백 품질</translation>
+    </message>
+    <message>
+        <source>停止录制</source>
+        <translation>녹화 중지</translation>
+    </message>
+    <message>
+        <source>开始录制</source>
+        <translation>녹화 시작</translation>
+    </message>
+</context>
+<context>
+    <name>NoticeBar</name>
+    <message>
+        <source>关闭</source>
+        <translation>끄기</translation>
+    </message>
+</context>
+<context>
+    <name>OcrProgressPanel</name>
+    <message>
+        <source>取消</source>
+        <translation>취소</translation>
+    </message>
+    <message>
+        <source>正在取消文字识别…</source>
+        <translation>문자 인식을 취소하는 중…</translation>
+    </message>
+    <message>
+        <source>正在识别文字：第 %1 页，共 %2 页</source>
+        <translation>문자 인식 중: %2페이지 중 %1페이지</translation>
+    </message>
 </context>
 <context>
     <name>OutputService</name>
@@ -1321,6 +1850,10 @@
         <source>OCR Word 失败：%1，未保存文件</source>
         <translation>OCR Word 실패: %1, 파일이 저장되지 않았습니다</translation>
     </message>
+    <message>
+        <source>文字识别已取消，未保存文件</source>
+        <translation>문자 인식이 취소되어 파일을 저장하지 않았습니다</translation>
+    </message>
 </context>
 <context>
     <name>PhotoModule</name>
@@ -1364,6 +1897,13 @@
     <message>
         <source>未生成有效图像</source>
         <translation>유효한 이미지가 생성되지 않았습니다</translation>
+    </message>
+</context>
+<context>
+    <name>QObject</name>
+    <message>
+        <source>图片区域需要位于照片内，四角不能交叉，最多 64 个区域。</source>
+        <translation>그림 영역은 사진 안에 있어야 하고 모서리가 교차할 수 없으며 최대 64개까지입니다.</translation>
     </message>
 </context>
 <context>
@@ -1884,6 +2424,18 @@
     <message>
         <source>选择图片水印</source>
         <translation>워터마크 이미지 선택</translation>
+    </message>
+    <message>
+        <source>无水印</source>
+        <translation>워터마크 없음</translation>
+    </message>
+    <message>
+        <source>添加水印</source>
+        <translation>워터마크 추가</translation>
+    </message>
+    <message>
+        <source>图片文件 (*.png *.jpg *.jpeg *.bmp)</source>
+        <translation>이미지 파일 (*.png *.jpg *.jpeg *.bmp)</translation>
     </message>
 </context>
 <context>

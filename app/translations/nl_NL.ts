@@ -75,6 +75,393 @@
         <source>未识别到条码或网址</source>
         <translation>Geen barcode of webadres herkend</translation>
     </message>
+    <message>
+        <source>已识别：%1</source>
+        <translation>Gelezen: %1</translation>
+    </message>
+</context>
+<context>
+    <name>BookGeometryDialog</name>
+    <message>
+        <source>边界由用户确认，请核对页边和正文是否完整。</source>
+        <translation>De randen zijn door u bevestigd; controleer of de paginaranden en de tekst volledig zijn.</translation>
+    </message>
+    <message>
+        <source>书脊应在左右页之间连续延伸，不能折返或交叉。</source>
+        <translation>De rug moet ononderbroken tussen de linker- en rechterpagina lopen, zonder terug te buigen of te kruisen.</translation>
+    </message>
+    <message>
+        <source>请将书脊控制点放在照片内。</source>
+        <translation>Plaats de controlepunten van de rug binnen de foto.</translation>
+    </message>
+    <message>
+        <source>曲线越出照片或发生交叉，请调整页边弧线和书脊。</source>
+        <translation>Een curve loopt buiten de foto of kruist een andere; pas de randcurven en de rug aan.</translation>
+    </message>
+    <message>
+        <source>四角需要位于照片内，不能交叉或重叠。</source>
+        <translation>De vier hoeken moeten binnen de foto liggen en mogen elkaar niet kruisen of overlappen.</translation>
+    </message>
+    <message>
+        <source>物理页边无效或不连续，请调整四角、弧线和书脊。</source>
+        <translation>De paginaranden zijn ongeldig of onderbroken; pas de hoeken, curven en rug aan.</translation>
+    </message>
+    <message>
+        <source>书页范围调整</source>
+        <translation>Paginabereik aanpassen</translation>
+    </message>
+    <message>
+        <source>拖动圆点调整四角和书脊，拖动方点调整页边，双击方点拉直该边。滚轮缩放，中键或空格加拖动平移；Ctrl+Z 撤销，Ctrl+Y 重做，Ctrl+0 适合窗口，Ctrl+R 重置范围。</source>
+        <translation>Sleep de ronde punten om hoeken en rug aan te passen en de vierkante punten om de randen aan te passen; dubbelklik op een vierkant punt om de rand recht te trekken. Scrollwiel zoomt, middelste knop of spatie plus slepen verschuift; Ctrl+Z ongedaan maken, Ctrl+Y opnieuw, Ctrl+0 aanpassen aan venster, Ctrl+R bereik herstellen.</translation>
+    </message>
+    <message>
+        <source>自动检测未通过，当前为手动参考框，请对齐实际纸张边缘。</source>
+        <translation>De automatische detectie is mislukt; dit is een handmatig hulpkader. Lijn het uit met de echte randen van het papier.</translation>
+    </message>
+    <message>
+        <source>部分书页在照片外，只能确认当前可见范围。</source>
+        <translation>Een deel van de pagina ligt buiten de foto; alleen het zichtbare bereik kan worden bevestigd.</translation>
+    </message>
+    <message>
+        <source>书页边界</source>
+        <translation>Paginaranden</translation>
+    </message>
+    <message>
+        <source>图片区域</source>
+        <translation>Afbeeldingsgebieden</translation>
+    </message>
+    <message>
+        <source>删除所选图片区域</source>
+        <translation>Geselecteerd afbeeldingsgebied verwijderen</translation>
+    </message>
+    <message>
+        <source>恢复自动识别</source>
+        <translation>Automatische herkenning herstellen</translation>
+    </message>
+    <message>
+        <source>拖动方点调整页边，双击方点拉直该边</source>
+        <translation>Sleep de vierkante punten om de randen aan te passen; dubbelklik trekt de rand recht</translation>
+    </message>
+    <message>
+        <source>图片区域：在空白位置拖动新增框，拖动框内移动、四角缩放，Delete 删除；Ctrl+Z 撤销，Ctrl+Y 重做。</source>
+        <translation>Afbeeldingsgebieden: sleep op een lege plek om een kader toe te voegen, sleep binnen een kader om het te verplaatsen, aan de hoeken om het te schalen, Delete verwijdert het; Ctrl+Z ongedaan maken, Ctrl+Y opnieuw.</translation>
+    </message>
+    <message>
+        <source>取消，保留原图</source>
+        <translation>Annuleren, origineel behouden</translation>
+    </message>
+    <message>
+        <source>使用这些边界</source>
+        <translation>Deze randen gebruiken</translation>
+    </message>
+    <message>
+        <source>确认当前书页边界并处理</source>
+        <translation>Huidige paginaranden bevestigen en verwerken</translation>
+    </message>
+</context>
+<context>
+    <name>BookModule</name>
+    <message>
+        <source>书籍</source>
+        <translation>Boek</translation>
+    </message>
+    <message>
+        <source>书籍扫描，支持分页模式</source>
+        <translation>Boeken scannen met paginamodi</translation>
+    </message>
+</context>
+<context>
+    <name>BookScanService</name>
+    <message>
+        <source>正在精修文字行，请稍候…</source>
+        <translation>Tekstregels worden verfijnd, even geduld…</translation>
+    </message>
+    <message>
+        <source>正在校正书脊与页边…</source>
+        <translation>Rug en paginaranden worden gecorrigeerd…</translation>
+    </message>
+    <message>
+        <source>正在生成展平图片…</source>
+        <translation>Gladgetrokken afbeelding wordt gemaakt…</translation>
+    </message>
+    <message>
+        <source>正在生成黑白二值化图片…</source>
+        <translation>Zwart-witafbeelding wordt gemaakt…</translation>
+    </message>
+    <message>
+        <source>正在进行书页曲面展平…</source>
+        <translation>Paginaoppervlak wordt gladgetrokken…</translation>
+    </message>
+    <message>
+        <source>正在校正文字行…</source>
+        <translation>Tekstregels worden rechtgetrokken…</translation>
+    </message>
+    <message>
+        <source>正在检查并修复压页手指…</source>
+        <translation>Vingers op de pagina worden gezocht en verwijderd…</translation>
+    </message>
+    <message>
+        <source>正在分析书页范围…</source>
+        <translation>Paginabereik wordt geanalyseerd…</translation>
+    </message>
+    <message>
+        <source>已完成几何校正，曲面展平未完成，请检查结果。</source>
+        <translation>Geometrie gecorrigeerd, maar het gladtrekken is niet voltooid; controleer het resultaat.</translation>
+    </message>
+    <message>
+        <source>已展平照片内可见书页。部分纸张超出画面，请检查页边及内容是否完整。</source>
+        <translation>De zichtbare pagina's zijn gladgetrokken. Een deel van het papier valt buiten het beeld; controleer of randen en inhoud volledig zijn.</translation>
+    </message>
+    <message>
+        <source>展平完成，请检查页边与书脊附近的内容。</source>
+        <translation>Gladtrekken voltooid; controleer de inhoud bij de paginaranden en de rug.</translation>
+    </message>
+    <message>
+        <source>书页展平完成</source>
+        <translation>Pagina gladgetrokken</translation>
+    </message>
+    <message>
+        <source>书页处理已取消，原图已保留。</source>
+        <translation>Paginaverwerking geannuleerd; het origineel is bewaard.</translation>
+    </message>
+    <message>
+        <source>书页处理超过时限，已停止任务并保留原图。可调整书页范围后重试。</source>
+        <translation>De paginaverwerking duurde te lang en is gestopt; het origineel is bewaard. Pas het paginabereik aan en probeer het opnieuw.</translation>
+    </message>
+    <message>
+        <source>当前页边可能裁到文字，已保留原图。请向外调整页边后重试。</source>
+        <translation>De huidige paginaranden kunnen tekst afsnijden; het origineel is bewaard. Verplaats de randen naar buiten en probeer het opnieuw.</translation>
+    </message>
+    <message>
+        <source>书页靠近照片边缘，无法确认正文是否被截断，已保留原图。请将整本书移入画面，或调整当前书页范围后重试。</source>
+        <translation>De pagina ligt dicht bij de rand van de foto, afgesneden tekst is niet uit te sluiten; het origineel is bewaard. Breng het hele boek in beeld of pas het paginabereik aan en probeer het opnieuw.</translation>
+    </message>
+    <message>
+        <source>书页处理未完成，已保留原图。可检查并手动调整范围后重试。</source>
+        <translation>De paginaverwerking is niet voltooid; het origineel is bewaard. Controleer het bereik, pas het handmatig aan en probeer het opnieuw.</translation>
+    </message>
+    <message>
+        <source>图文页面请使用双页范围调整，原图已保留。</source>
+        <translation>Pas bij pagina's met afbeeldingen het bereik van de dubbele pagina aan; het origineel is bewaard.</translation>
+    </message>
+    <message>
+        <source>图像为空</source>
+        <translation>De afbeelding is leeg</translation>
+    </message>
+    <message>
+        <source>书扫模型不可用，原图已保留。</source>
+        <translation>De modellen voor boekscans zijn niet beschikbaar; het origineel is bewaard.</translation>
+    </message>
+    <message>
+        <source>无法读取书页图像，原图已保留。</source>
+        <translation>De paginafbeelding kan niet worden gelezen; het origineel is bewaard.</translation>
+    </message>
+    <message>
+        <source>书页处理未通过，原图已保留。请检查书页范围或版式。</source>
+        <translation>De paginaverwerking heeft de controle niet doorstaan; het origineel is bewaard. Controleer het paginabereik of de opmaak.</translation>
+    </message>
+    <message>
+        <source>正在检测并展平书页…</source>
+        <translation>Pagina's worden gedetecteerd en gladgetrokken…</translation>
+    </message>
+    <message>
+        <source>书页处理超时，原图已保留。</source>
+        <translation>Time-out bij de paginaverwerking; het origineel is bewaard.</translation>
+    </message>
+    <message>
+        <source>书页展平完成，请检查图片区域与周围文字。</source>
+        <translation>Pagina gladgetrokken; controleer de afbeeldingsgebieden en de tekst eromheen.</translation>
+    </message>
+    <message>
+        <source>书页处理失败，已保留原图。</source>
+        <translation>Paginaverwerking mislukt; het origineel is bewaard.</translation>
+    </message>
+</context>
+<context>
+    <name>BookSettingsPanel</name>
+    <message>
+        <source>单页只输出所选一侧书页；双页左翻按左页、右页输出；双页右翻按右页、左页输出；双页合并输出一张横向拼图。</source>
+        <translation>Eén pagina slaat alleen de gekozen kant op; dubbele pagina links naar rechts slaat eerst links en dan rechts op; rechts naar links eerst rechts en dan links; dubbele pagina samengevoegd slaat één liggende afbeelding op.</translation>
+    </message>
+    <message>
+        <source>自动优先取完整、占主要画面的书页；两页接近时首次取左页，扫描后保持所选侧。重新选择自动可重新判断。</source>
+        <translation>Automatisch neemt de volledige pagina die het grootste deel van het beeld vult; zijn ze gelijkwaardig, dan eerst de linker, en na het scannen blijft de gekozen kant. Kies opnieuw Automatisch om opnieuw te beslissen.</translation>
+    </message>
+    <message>
+        <source>正文和背景按黑白处理，检测到的红色、蓝色印章保留原色。</source>
+        <translation>Tekst en achtergrond worden zwart-wit; gedetecteerde rode en blauwe stempels behouden hun kleur.</translation>
+    </message>
+    <message>
+        <source>保留更细腻的笔画边缘，图片尺寸较大。</source>
+        <translation>Behoudt fijnere lijnranden; grotere bestanden.</translation>
+    </message>
+    <message>
+        <source>图片尺寸较小，便于查看和分享。</source>
+        <translation>Kleinere bestanden, makkelijk te bekijken en te delen.</translation>
+    </message>
+    <message>
+        <source>勾选后，文字为黑白，照片和插图保留明暗细节。取消勾选后，照片和插图也转成纯黑白。</source>
+        <translation>Aangevinkt: tekst wordt zwart-wit, foto's en illustraties behouden hun grijstinten. Uitgevinkt: ook foto's en illustraties worden zuiver zwart-wit.</translation>
+    </message>
+    <message>
+        <source>仅修复书页空白边缘的压页手指；遮住正文、图片或印章时保留原样。</source>
+        <translation>Verwijdert alleen vingers op de lege paginamarges; vingers over tekst, afbeeldingen of stempels blijven zoals ze zijn.</translation>
+    </message>
+    <message>
+        <source>切换左/右页</source>
+        <translation>Linker-/rechterpagina wisselen</translation>
+    </message>
+    <message>
+        <source>插图保留灰阶</source>
+        <translation>Grijstinten in illustraties behouden</translation>
+    </message>
+    <message>
+        <source>去除压页手指</source>
+        <translation>Vingers verwijderen</translation>
+    </message>
+    <message>
+        <source>黑白细字建议选择 PNG 或 PDF，可无损保存。JPG 会压缩文字边缘。</source>
+        <translation>Kies voor fijne zwart-witte tekst PNG of PDF, die verliesloos opslaan. JPG comprimeert de randen van tekst.</translation>
+    </message>
+    <message>
+        <source>调整当前书页范围</source>
+        <translation>Huidig paginabereik aanpassen</translation>
+    </message>
+    <message>
+        <source>拍下当前画面，拖动页边和书脊后处理</source>
+        <translation>Neemt het huidige beeld op; sleep de paginaranden en de rug en verwerk daarna</translation>
+    </message>
+    <message>
+        <source>导出</source>
+        <translation>Exporteren</translation>
+    </message>
+    <message>
+        <source>开始</source>
+        <translation>Starten</translation>
+    </message>
+    <message>
+        <source>停止</source>
+        <translation>Stoppen</translation>
+    </message>
+    <message>
+        <source>扫描</source>
+        <translation>Scannen</translation>
+    </message>
+    <message>
+        <source>处理中…</source>
+        <translation>Verwerken…</translation>
+    </message>
+</context>
+<context>
+    <name>BookViewModel</name>
+    <message>
+        <source>当前取页：未检测到所选书页</source>
+        <translation>Huidige pagina: de gekozen pagina is niet gevonden</translation>
+    </message>
+    <message>
+        <source>右页</source>
+        <translation>Rechterpagina</translation>
+    </message>
+    <message>
+        <source>左页</source>
+        <translation>Linkerpagina</translation>
+    </message>
+    <message>
+        <source>（手动）</source>
+        <translation> (handmatig)</translation>
+    </message>
+    <message>
+        <source>（已保持）</source>
+        <translation> (behouden)</translation>
+    </message>
+    <message>
+        <source>（自动）</source>
+        <translation> (automatisch)</translation>
+    </message>
+    <message>
+        <source>当前取页：%1%2</source>
+        <translation>Huidige pagina: %1%2</translation>
+    </message>
+    <message>
+        <source>当前取页：唯一书页</source>
+        <translation>Huidige pagina: de enige pagina</translation>
+    </message>
+    <message>
+        <source>相机未初始化</source>
+        <translation>De camera is niet geïnitialiseerd</translation>
+    </message>
+    <message>
+        <source>无法获取图像</source>
+        <translation>Kan geen afbeelding ophalen</translation>
+    </message>
+    <message>
+        <source>书页处理已停止：%1</source>
+        <translation>Paginaverwerking gestopt: %1</translation>
+    </message>
+    <message>
+        <source>书页处理已取消，原图已保留。</source>
+        <translation>Paginaverwerking geannuleerd; het origineel is bewaard.</translation>
+    </message>
+    <message>
+        <source>处理或保存图片时发生异常。</source>
+        <translation>Er is een fout opgetreden bij het verwerken of opslaan van de afbeelding.</translation>
+    </message>
+    <message>
+        <source>无法保存原图，请检查保存目录或磁盘空间。</source>
+        <translation>Het origineel kan niet worden opgeslagen; controleer de opslagmap of de vrije schijfruimte.</translation>
+    </message>
+    <message>
+        <source>书页处理失败，未生成扫描结果。%1
+原图保存在：%2；可点击“调整当前书页范围”手动处理。</source>
+        <translation>Paginaverwerking mislukt; er is geen scan gemaakt. %1
+Het origineel staat in: %2; klik op 'Huidig paginabereik aanpassen' om het handmatig te verwerken.</translation>
+    </message>
+    <message>
+        <source>检测到空白页，已跳过</source>
+        <translation>Lege pagina gedetecteerd en overgeslagen</translation>
+    </message>
+    <message>
+        <source>书页处理未完成：%1
+原图路径：%2</source>
+        <translation>Paginaverwerking niet voltooid: %1
+Origineel: %2</translation>
+    </message>
+    <message>
+        <source>未检测到所选书页，已保留原图。请将所选侧书页移入画面，或重新选择自动取主页。</source>
+        <translation>De gekozen pagina is niet gevonden; het origineel is bewaard. Breng die pagina in beeld of kies opnieuw Automatisch.</translation>
+    </message>
+    <message>
+        <source>双页合并所需内存不足，已保留原图。请关闭其他程序后重试。</source>
+        <translation>Onvoldoende geheugen om de dubbele pagina samen te voegen; het origineel is bewaard. Sluit andere programma's en probeer het opnieuw.</translation>
+    </message>
+    <message>
+        <source>当前版本未启用书页范围修正功能</source>
+        <translation>Correctie van het paginabereik is in deze versie niet beschikbaar</translation>
+    </message>
+    <message>
+        <source>正在识别书页范围…</source>
+        <translation>Paginabereik wordt herkend…</translation>
+    </message>
+    <message>
+        <source>保存失败: %1</source>
+        <translation>Opslaan mislukt: %1</translation>
+    </message>
+    <message>
+        <source>未检测到所选书页，请调整位置或重新选择自动取主页。</source>
+        <translation>De gekozen pagina is niet gevonden; pas de positie aan of kies opnieuw Automatisch.</translation>
+    </message>
+    <message>
+        <source>无法打开书籍照片：%1</source>
+        <translation>Kan de boekfoto niet openen: %1</translation>
+    </message>
+    <message>
+        <source>已载入保存的页边和处理参数，可调整后重新生成。</source>
+        <translation>De opgeslagen paginaranden en instellingen zijn geladen; pas ze aan en verwerk opnieuw.</translation>
+    </message>
+    <message>
+        <source>已取消，原图未修改</source>
+        <translation>Geannuleerd; het origineel is ongewijzigd</translation>
+    </message>
 </context>
 <context>
     <name>CacheItemWidget</name>
@@ -1055,6 +1442,70 @@ Sluit het opnieuw aan</translation>
         <source>适应屏幕</source>
         <translation>Aanpassen aan scherm</translation>
     </message>
+    <message>
+        <source>删除选中项</source>
+        <translation>Selectie verwijderen</translation>
+    </message>
+    <message>
+        <source>打开</source>
+        <translation>Openen</translation>
+    </message>
+    <message>
+        <source>复制</source>
+        <translation>Kopiëren</translation>
+    </message>
+    <message>
+        <source>重命名</source>
+        <translation>Naam wijzigen</translation>
+    </message>
+    <message>
+        <source>提示</source>
+        <translation>Melding</translation>
+    </message>
+    <message>
+        <source>图像数据无效</source>
+        <translation>De afbeeldingsgegevens zijn ongeldig</translation>
+    </message>
+    <message>
+        <source>错误</source>
+        <translation>Fout</translation>
+    </message>
+    <message>
+        <source>无法创建临时文件</source>
+        <translation>Kan geen tijdelijk bestand maken</translation>
+    </message>
+    <message>
+        <source>文件不存在，无法重命名</source>
+        <translation>Het bestand bestaat niet en kan niet worden hernoemd</translation>
+    </message>
+    <message>
+        <source>重命名失败</source>
+        <translation>Naam wijzigen mislukt</translation>
+    </message>
+    <message>
+        <source>同名文件已存在</source>
+        <translation>Er bestaat al een bestand met deze naam</translation>
+    </message>
+    <message>
+        <source>确认删除</source>
+        <translation>Verwijderen bevestigen</translation>
+    </message>
+    <message>
+        <source>确定要删除此图像吗？</source>
+        <translation>Deze afbeelding verwijderen?</translation>
+    </message>
+    <message>
+        <source>确定要删除选中的图像吗？</source>
+        <translation>De geselecteerde afbeelding verwijderen?</translation>
+    </message>
+    <message>
+        <source>确定要删除选中的 %1 个图像吗？</source>
+        <translation>De %1 geselecteerde afbeeldingen verwijderen?</translation>
+    </message>
+    <message>
+        <source>无法打开浏览器，请手动访问帮助页面：%1</source>
+        <translation>Er kon geen browser worden geopend. Ga zelf naar de helppagina: %1</translation>
+    </message>
 </context>
 <context>
     <name>ModuleSettings</name>
@@ -1246,6 +1697,84 @@ Sluit het opnieuw aan</translation>
         <source>拍照</source>
         <translation>Foto</translation>
     </message>
+    <message>
+        <source>单页</source>
+        <translation>Eén pagina</translation>
+    </message>
+    <message>
+        <source>双页左翻</source>
+        <translation>Dubbele pagina, links naar rechts</translation>
+    </message>
+    <message>
+        <source>双页右翻</source>
+        <translation>Dubbele pagina, rechts naar links</translation>
+    </message>
+    <message>
+        <source>双页合并</source>
+        <translation>Dubbele pagina samengevoegd</translation>
+    </message>
+    <message>
+        <source>自动取主页</source>
+        <translation>Automatisch</translation>
+    </message>
+    <message>
+        <source>左页</source>
+        <translation>Linkerpagina</translation>
+    </message>
+    <message>
+        <source>右页</source>
+        <translation>Rechterpagina</translation>
+    </message>
+    <message>
+        <source>精细</source>
+        <translation>Fijn</translation>
+    </message>
+    <message>
+        <source>标准</source>
+        <translation>Standaard</translation>
+    </message>
+    <message>
+        <source>分页模式</source>
+        <translation>Paginamodus</translation>
+    </message>
+    <message>
+        <source>单页取页</source>
+        <translation>Te nemen pagina</translation>
+    </message>
+    <message>
+        <source>黑白质量</source>
+        <translation>Zwart-witkwaliteit</translation>
+    </message>
+    <message>
+        <source>停止录制</source>
+        <translation>Opname stoppen</translation>
+    </message>
+    <message>
+        <source>开始录制</source>
+        <translation>Opname starten</translation>
+    </message>
+</context>
+<context>
+    <name>NoticeBar</name>
+    <message>
+        <source>关闭</source>
+        <translation>Uit</translation>
+    </message>
+</context>
+<context>
+    <name>OcrProgressPanel</name>
+    <message>
+        <source>取消</source>
+        <translation>Annuleren</translation>
+    </message>
+    <message>
+        <source>正在取消文字识别…</source>
+        <translation>Tekstherkenning wordt geannuleerd…</translation>
+    </message>
+    <message>
+        <source>正在识别文字：第 %1 页，共 %2 页</source>
+        <translation>Tekst herkennen: pagina %1 van %2</translation>
+    </message>
 </context>
 <context>
     <name>OutputService</name>
@@ -1321,6 +1850,10 @@ Sluit het opnieuw aan</translation>
         <source>OCR Word 失败：%1，未保存文件</source>
         <translation>OCR naar Word mislukt: %1; er is geen bestand opgeslagen</translation>
     </message>
+    <message>
+        <source>文字识别已取消，未保存文件</source>
+        <translation>De tekstherkenning is geannuleerd; er is geen bestand opgeslagen</translation>
+    </message>
 </context>
 <context>
     <name>PhotoModule</name>
@@ -1364,6 +1897,13 @@ Sluit het opnieuw aan</translation>
     <message>
         <source>未生成有效图像</source>
         <translation>Er is geen geldige afbeelding gemaakt</translation>
+    </message>
+</context>
+<context>
+    <name>QObject</name>
+    <message>
+        <source>图片区域需要位于照片内，四角不能交叉，最多 64 个区域。</source>
+        <translation>Afbeeldingsgebieden moeten binnen de foto liggen, hun hoeken mogen elkaar niet kruisen en er zijn er hoogstens 64.</translation>
     </message>
 </context>
 <context>
@@ -1884,6 +2424,18 @@ Bevestig dat dit uw voetpedaal is.</translation>
     <message>
         <source>选择图片水印</source>
         <translation>Watermerkafbeelding kiezen</translation>
+    </message>
+    <message>
+        <source>无水印</source>
+        <translation>Geen watermerk</translation>
+    </message>
+    <message>
+        <source>添加水印</source>
+        <translation>Watermerk toevoegen</translation>
+    </message>
+    <message>
+        <source>图片文件 (*.png *.jpg *.jpeg *.bmp)</source>
+        <translation>Afbeeldingsbestanden (*.png *.jpg *.jpeg *.bmp)</translation>
     </message>
 </context>
 <context>

@@ -75,6 +75,393 @@
         <source>未识别到条码或网址</source>
         <translation>Nie rozpoznano kodu kreskowego ani adresu internetowego</translation>
     </message>
+    <message>
+        <source>已识别：%1</source>
+        <translation>Odczytano: %1</translation>
+    </message>
+</context>
+<context>
+    <name>BookGeometryDialog</name>
+    <message>
+        <source>边界由用户确认，请核对页边和正文是否完整。</source>
+        <translation>Krawędzie zostały potwierdzone przez Ciebie; sprawdź, czy krawędzie strony i tekst są kompletne.</translation>
+    </message>
+    <message>
+        <source>书脊应在左右页之间连续延伸，不能折返或交叉。</source>
+        <translation>Grzbiet musi biec bez przerw między lewą a prawą stroną, nie może zawracać ani się krzyżować.</translation>
+    </message>
+    <message>
+        <source>请将书脊控制点放在照片内。</source>
+        <translation>Umieść punkty kontrolne grzbietu wewnątrz zdjęcia.</translation>
+    </message>
+    <message>
+        <source>曲线越出照片或发生交叉，请调整页边弧线和书脊。</source>
+        <translation>Krzywa wychodzi poza zdjęcie lub przecina inną; dostosuj krzywe krawędzi i grzbiet.</translation>
+    </message>
+    <message>
+        <source>四角需要位于照片内，不能交叉或重叠。</source>
+        <translation>Cztery narożniki muszą leżeć wewnątrz zdjęcia i nie mogą się krzyżować ani nakładać.</translation>
+    </message>
+    <message>
+        <source>物理页边无效或不连续，请调整四角、弧线和书脊。</source>
+        <translation>Krawędzie strony są nieprawidłowe lub przerwane; dostosuj narożniki, krzywe i grzbiet.</translation>
+    </message>
+    <message>
+        <source>书页范围调整</source>
+        <translation>Dostosuj zakres strony</translation>
+    </message>
+    <message>
+        <source>拖动圆点调整四角和书脊，拖动方点调整页边，双击方点拉直该边。滚轮缩放，中键或空格加拖动平移；Ctrl+Z 撤销，Ctrl+Y 重做，Ctrl+0 适合窗口，Ctrl+R 重置范围。</source>
+        <translation>Przeciągaj okrągłe punkty, aby dostosować narożniki i grzbiet, a kwadratowe, aby dostosować krawędzie; dwukrotne kliknięcie kwadratowego punktu prostuje jego krawędź. Kółko przybliża, środkowy przycisk lub Spacja z przeciąganiem przesuwa; Ctrl+Z cofnij, Ctrl+Y ponów, Ctrl+0 dopasuj do okna, Ctrl+R zresetuj zakres.</translation>
+    </message>
+    <message>
+        <source>自动检测未通过，当前为手动参考框，请对齐实际纸张边缘。</source>
+        <translation>Automatyczne wykrywanie nie powiodło się; to ręczna ramka pomocnicza. Wyrównaj ją do rzeczywistych krawędzi papieru.</translation>
+    </message>
+    <message>
+        <source>部分书页在照片外，只能确认当前可见范围。</source>
+        <translation>Część strony jest poza zdjęciem; można potwierdzić tylko widoczny zakres.</translation>
+    </message>
+    <message>
+        <source>书页边界</source>
+        <translation>Krawędzie strony</translation>
+    </message>
+    <message>
+        <source>图片区域</source>
+        <translation>Obszary obrazów</translation>
+    </message>
+    <message>
+        <source>删除所选图片区域</source>
+        <translation>Usuń zaznaczony obszar obrazu</translation>
+    </message>
+    <message>
+        <source>恢复自动识别</source>
+        <translation>Przywróć automatyczne rozpoznawanie</translation>
+    </message>
+    <message>
+        <source>拖动方点调整页边，双击方点拉直该边</source>
+        <translation>Przeciągaj kwadratowe punkty, aby dostosować krawędzie; dwukrotne kliknięcie prostuje krawędź</translation>
+    </message>
+    <message>
+        <source>图片区域：在空白位置拖动新增框，拖动框内移动、四角缩放，Delete 删除；Ctrl+Z 撤销，Ctrl+Y 重做。</source>
+        <translation>Obszary obrazów: przeciągnij w pustym miejscu, aby dodać ramkę, przeciągnij wewnątrz, aby ją przesunąć, za narożniki, aby zmienić rozmiar, Delete usuwa; Ctrl+Z cofnij, Ctrl+Y ponów.</translation>
+    </message>
+    <message>
+        <source>取消，保留原图</source>
+        <translation>Anuluj, zachowaj oryginał</translation>
+    </message>
+    <message>
+        <source>使用这些边界</source>
+        <translation>Użyj tych krawędzi</translation>
+    </message>
+    <message>
+        <source>确认当前书页边界并处理</source>
+        <translation>Potwierdź bieżące krawędzie strony i przetwórz</translation>
+    </message>
+</context>
+<context>
+    <name>BookModule</name>
+    <message>
+        <source>书籍</source>
+        <translation>Książka</translation>
+    </message>
+    <message>
+        <source>书籍扫描，支持分页模式</source>
+        <translation>Skanowanie książek z trybami stron</translation>
+    </message>
+</context>
+<context>
+    <name>BookScanService</name>
+    <message>
+        <source>正在精修文字行，请稍候…</source>
+        <translation>Dopracowywanie wierszy tekstu, proszę czekać…</translation>
+    </message>
+    <message>
+        <source>正在校正书脊与页边…</source>
+        <translation>Korygowanie grzbietu i krawędzi strony…</translation>
+    </message>
+    <message>
+        <source>正在生成展平图片…</source>
+        <translation>Tworzenie spłaszczonego obrazu…</translation>
+    </message>
+    <message>
+        <source>正在生成黑白二值化图片…</source>
+        <translation>Tworzenie czarno-białego obrazu…</translation>
+    </message>
+    <message>
+        <source>正在进行书页曲面展平…</source>
+        <translation>Spłaszczanie powierzchni strony…</translation>
+    </message>
+    <message>
+        <source>正在校正文字行…</source>
+        <translation>Prostowanie wierszy tekstu…</translation>
+    </message>
+    <message>
+        <source>正在检查并修复压页手指…</source>
+        <translation>Wyszukiwanie i usuwanie palców na stronie…</translation>
+    </message>
+    <message>
+        <source>正在分析书页范围…</source>
+        <translation>Analizowanie zakresu strony…</translation>
+    </message>
+    <message>
+        <source>已完成几何校正，曲面展平未完成，请检查结果。</source>
+        <translation>Geometria poprawiona, ale spłaszczanie nie zostało ukończone; sprawdź wynik.</translation>
+    </message>
+    <message>
+        <source>已展平照片内可见书页。部分纸张超出画面，请检查页边及内容是否完整。</source>
+        <translation>Widoczne strony zostały spłaszczone. Część papieru jest poza kadrem; sprawdź, czy krawędzie i treść są kompletne.</translation>
+    </message>
+    <message>
+        <source>展平完成，请检查页边与书脊附近的内容。</source>
+        <translation>Spłaszczanie zakończone; sprawdź treść przy krawędziach strony i grzbiecie.</translation>
+    </message>
+    <message>
+        <source>书页展平完成</source>
+        <translation>Spłaszczanie strony zakończone</translation>
+    </message>
+    <message>
+        <source>书页处理已取消，原图已保留。</source>
+        <translation>Przetwarzanie strony anulowane; oryginał zachowano.</translation>
+    </message>
+    <message>
+        <source>书页处理超过时限，已停止任务并保留原图。可调整书页范围后重试。</source>
+        <translation>Przetwarzanie strony trwało zbyt długo i zostało zatrzymane; oryginał zachowano. Dostosuj zakres strony i spróbuj ponownie.</translation>
+    </message>
+    <message>
+        <source>当前页边可能裁到文字，已保留原图。请向外调整页边后重试。</source>
+        <translation>Bieżące krawędzie strony mogą przycinać tekst; oryginał zachowano. Przesuń krawędzie na zewnątrz i spróbuj ponownie.</translation>
+    </message>
+    <message>
+        <source>书页靠近照片边缘，无法确认正文是否被截断，已保留原图。请将整本书移入画面，或调整当前书页范围后重试。</source>
+        <translation>Strona jest blisko krawędzi zdjęcia i nie można wykluczyć uciętego tekstu; oryginał zachowano. Umieść całą książkę w kadrze lub dostosuj zakres strony i spróbuj ponownie.</translation>
+    </message>
+    <message>
+        <source>书页处理未完成，已保留原图。可检查并手动调整范围后重试。</source>
+        <translation>Przetwarzanie strony nie zostało ukończone; oryginał zachowano. Sprawdź zakres, dostosuj go ręcznie i spróbuj ponownie.</translation>
+    </message>
+    <message>
+        <source>图文页面请使用双页范围调整，原图已保留。</source>
+        <translation>Dla stron z obrazami dostosuj zakres rozkładówki; oryginał zachowano.</translation>
+    </message>
+    <message>
+        <source>图像为空</source>
+        <translation>Obraz jest pusty</translation>
+    </message>
+    <message>
+        <source>书扫模型不可用，原图已保留。</source>
+        <translation>Modele skanowania książek są niedostępne; oryginał zachowano.</translation>
+    </message>
+    <message>
+        <source>无法读取书页图像，原图已保留。</source>
+        <translation>Nie można odczytać obrazu strony; oryginał zachowano.</translation>
+    </message>
+    <message>
+        <source>书页处理未通过，原图已保留。请检查书页范围或版式。</source>
+        <translation>Przetwarzanie strony nie przeszło kontroli; oryginał zachowano. Sprawdź zakres strony lub układ.</translation>
+    </message>
+    <message>
+        <source>正在检测并展平书页…</source>
+        <translation>Wykrywanie i spłaszczanie stron…</translation>
+    </message>
+    <message>
+        <source>书页处理超时，原图已保留。</source>
+        <translation>Przekroczono czas przetwarzania strony; oryginał zachowano.</translation>
+    </message>
+    <message>
+        <source>书页展平完成，请检查图片区域与周围文字。</source>
+        <translation>Spłaszczanie strony zakończone; sprawdź obszary obrazów i otaczający je tekst.</translation>
+    </message>
+    <message>
+        <source>书页处理失败，已保留原图。</source>
+        <translation>Przetwarzanie strony nie powiodło się; oryginał zachowano.</translation>
+    </message>
+</context>
+<context>
+    <name>BookSettingsPanel</name>
+    <message>
+        <source>单页只输出所选一侧书页；双页左翻按左页、右页输出；双页右翻按右页、左页输出；双页合并输出一张横向拼图。</source>
+        <translation>Jedna strona zapisuje tylko wybraną stronę; rozkładówka od lewej zapisuje najpierw lewą, potem prawą; od prawej najpierw prawą, potem lewą; rozkładówka scalona zapisuje jeden poziomy obraz.</translation>
+    </message>
+    <message>
+        <source>自动优先取完整、占主要画面的书页；两页接近时首次取左页，扫描后保持所选侧。重新选择自动可重新判断。</source>
+        <translation>Automatycznie wybiera pełną stronę zajmującą większość kadru; gdy obie są podobne, najpierw lewą, a po skanowaniu zachowuje wybraną stronę. Wybierz ponownie Automatycznie, aby zdecydować od nowa.</translation>
+    </message>
+    <message>
+        <source>正文和背景按黑白处理，检测到的红色、蓝色印章保留原色。</source>
+        <translation>Tekst i tło stają się czarno-białe; wykryte czerwone i niebieskie pieczątki zachowują kolor.</translation>
+    </message>
+    <message>
+        <source>保留更细腻的笔画边缘，图片尺寸较大。</source>
+        <translation>Zachowuje drobniejsze krawędzie kresek; większe pliki.</translation>
+    </message>
+    <message>
+        <source>图片尺寸较小，便于查看和分享。</source>
+        <translation>Mniejsze pliki, łatwe do oglądania i udostępniania.</translation>
+    </message>
+    <message>
+        <source>勾选后，文字为黑白，照片和插图保留明暗细节。取消勾选后，照片和插图也转成纯黑白。</source>
+        <translation>Zaznaczone: tekst jest czarno-biały, a zdjęcia i ilustracje zachowują odcienie. Niezaznaczone: zdjęcia i ilustracje również stają się czysto czarno-białe.</translation>
+    </message>
+    <message>
+        <source>仅修复书页空白边缘的压页手指；遮住正文、图片或印章时保留原样。</source>
+        <translation>Usuwa tylko palce na pustych marginesach; palce zasłaniające tekst, obrazy lub pieczątki pozostają bez zmian.</translation>
+    </message>
+    <message>
+        <source>切换左/右页</source>
+        <translation>Przełącz lewą/prawą stronę</translation>
+    </message>
+    <message>
+        <source>插图保留灰阶</source>
+        <translation>Zachowaj odcienie w ilustracjach</translation>
+    </message>
+    <message>
+        <source>去除压页手指</source>
+        <translation>Usuń palce</translation>
+    </message>
+    <message>
+        <source>黑白细字建议选择 PNG 或 PDF，可无损保存。JPG 会压缩文字边缘。</source>
+        <translation>Dla drobnego czarno-białego tekstu wybierz PNG lub PDF, które zapisują bezstratnie. JPG kompresuje krawędzie tekstu.</translation>
+    </message>
+    <message>
+        <source>调整当前书页范围</source>
+        <translation>Dostosuj zakres bieżącej strony</translation>
+    </message>
+    <message>
+        <source>拍下当前画面，拖动页边和书脊后处理</source>
+        <translation>Rejestruje bieżący obraz; przeciągnij krawędzie strony i grzbiet, a potem przetwórz</translation>
+    </message>
+    <message>
+        <source>导出</source>
+        <translation>Eksportuj</translation>
+    </message>
+    <message>
+        <source>开始</source>
+        <translation>Start</translation>
+    </message>
+    <message>
+        <source>停止</source>
+        <translation>Stop</translation>
+    </message>
+    <message>
+        <source>扫描</source>
+        <translation>Skanuj</translation>
+    </message>
+    <message>
+        <source>处理中…</source>
+        <translation>Przetwarzanie…</translation>
+    </message>
+</context>
+<context>
+    <name>BookViewModel</name>
+    <message>
+        <source>当前取页：未检测到所选书页</source>
+        <translation>Bieżąca strona: nie znaleziono wybranej strony</translation>
+    </message>
+    <message>
+        <source>右页</source>
+        <translation>Prawa strona</translation>
+    </message>
+    <message>
+        <source>左页</source>
+        <translation>Lewa strona</translation>
+    </message>
+    <message>
+        <source>（手动）</source>
+        <translation> (ręcznie)</translation>
+    </message>
+    <message>
+        <source>（已保持）</source>
+        <translation> (zachowana)</translation>
+    </message>
+    <message>
+        <source>（自动）</source>
+        <translation> (automatycznie)</translation>
+    </message>
+    <message>
+        <source>当前取页：%1%2</source>
+        <translation>Bieżąca strona: %1%2</translation>
+    </message>
+    <message>
+        <source>当前取页：唯一书页</source>
+        <translation>Bieżąca strona: jedyna strona</translation>
+    </message>
+    <message>
+        <source>相机未初始化</source>
+        <translation>Kamera nie została zainicjowana</translation>
+    </message>
+    <message>
+        <source>无法获取图像</source>
+        <translation>Nie można pobrać obrazu</translation>
+    </message>
+    <message>
+        <source>书页处理已停止：%1</source>
+        <translation>Przetwarzanie strony zatrzymane: %1</translation>
+    </message>
+    <message>
+        <source>书页处理已取消，原图已保留。</source>
+        <translation>Przetwarzanie strony anulowane; oryginał zachowano.</translation>
+    </message>
+    <message>
+        <source>处理或保存图片时发生异常。</source>
+        <translation>Podczas przetwarzania lub zapisywania obrazu wystąpił błąd.</translation>
+    </message>
+    <message>
+        <source>无法保存原图，请检查保存目录或磁盘空间。</source>
+        <translation>Nie można zapisać oryginału; sprawdź folder zapisu lub wolne miejsce na dysku.</translation>
+    </message>
+    <message>
+        <source>书页处理失败，未生成扫描结果。%1
+原图保存在：%2；可点击“调整当前书页范围”手动处理。</source>
+        <translation>Przetwarzanie strony nie powiodło się; nie powstał żaden skan. %1
+Oryginał zapisano w: %2; kliknij „Dostosuj zakres bieżącej strony”, aby przetworzyć go ręcznie.</translation>
+    </message>
+    <message>
+        <source>检测到空白页，已跳过</source>
+        <translation>Wykryto pustą stronę i pominięto ją</translation>
+    </message>
+    <message>
+        <source>书页处理未完成：%1
+原图路径：%2</source>
+        <translation>Przetwarzanie strony nie zostało ukończone: %1
+Oryginał: %2</translation>
+    </message>
+    <message>
+        <source>未检测到所选书页，已保留原图。请将所选侧书页移入画面，或重新选择自动取主页。</source>
+        <translation>Nie znaleziono wybranej strony; oryginał zachowano. Umieść tę stronę w kadrze lub wybierz ponownie Automatycznie.</translation>
+    </message>
+    <message>
+        <source>双页合并所需内存不足，已保留原图。请关闭其他程序后重试。</source>
+        <translation>Za mało pamięci, aby scalić rozkładówkę; oryginał zachowano. Zamknij inne programy i spróbuj ponownie.</translation>
+    </message>
+    <message>
+        <source>当前版本未启用书页范围修正功能</source>
+        <translation>Korekta zakresu strony nie jest dostępna w tej wersji</translation>
+    </message>
+    <message>
+        <source>正在识别书页范围…</source>
+        <translation>Rozpoznawanie zakresu strony…</translation>
+    </message>
+    <message>
+        <source>保存失败: %1</source>
+        <translation>Zapisywanie nie powiodło się: %1</translation>
+    </message>
+    <message>
+        <source>未检测到所选书页，请调整位置或重新选择自动取主页。</source>
+        <translation>Nie znaleziono wybranej strony; dostosuj położenie lub wybierz ponownie Automatycznie.</translation>
+    </message>
+    <message>
+        <source>无法打开书籍照片：%1</source>
+        <translation>Nie można otworzyć zdjęcia książki: %1</translation>
+    </message>
+    <message>
+        <source>已载入保存的页边和处理参数，可调整后重新生成。</source>
+        <translation>Wczytano zapisane krawędzie strony i ustawienia; dostosuj je i przetwórz ponownie.</translation>
+    </message>
+    <message>
+        <source>已取消，原图未修改</source>
+        <translation>Anulowano; oryginał nie został zmieniony</translation>
+    </message>
 </context>
 <context>
     <name>CacheItemWidget</name>
@@ -1055,6 +1442,70 @@ Podłącz je ponownie</translation>
         <source>适应屏幕</source>
         <translation>Dopasuj do ekranu</translation>
     </message>
+    <message>
+        <source>删除选中项</source>
+        <translation>Usuń zaznaczone</translation>
+    </message>
+    <message>
+        <source>打开</source>
+        <translation>Otwórz</translation>
+    </message>
+    <message>
+        <source>复制</source>
+        <translation>Kopiuj</translation>
+    </message>
+    <message>
+        <source>重命名</source>
+        <translation>Zmień nazwę</translation>
+    </message>
+    <message>
+        <source>提示</source>
+        <translation>Informacja</translation>
+    </message>
+    <message>
+        <source>图像数据无效</source>
+        <translation>Dane obrazu są nieprawidłowe</translation>
+    </message>
+    <message>
+        <source>错误</source>
+        <translation>Błąd</translation>
+    </message>
+    <message>
+        <source>无法创建临时文件</source>
+        <translation>Nie można utworzyć pliku tymczasowego</translation>
+    </message>
+    <message>
+        <source>文件不存在，无法重命名</source>
+        <translation>Plik nie istnieje i nie można zmienić jego nazwy</translation>
+    </message>
+    <message>
+        <source>重命名失败</source>
+        <translation>Zmiana nazwy nie powiodła się</translation>
+    </message>
+    <message>
+        <source>同名文件已存在</source>
+        <translation>Plik o tej nazwie już istnieje</translation>
+    </message>
+    <message>
+        <source>确认删除</source>
+        <translation>Potwierdź usunięcie</translation>
+    </message>
+    <message>
+        <source>确定要删除此图像吗？</source>
+        <translation>Usunąć ten obraz?</translation>
+    </message>
+    <message>
+        <source>确定要删除选中的图像吗？</source>
+        <translation>Usunąć zaznaczony obraz?</translation>
+    </message>
+    <message>
+        <source>确定要删除选中的 %1 个图像吗？</source>
+        <translation>Usunąć zaznaczone obrazy (%1)?</translation>
+    </message>
+    <message>
+        <source>无法打开浏览器，请手动访问帮助页面：%1</source>
+        <translation>Nie udało się otworzyć przeglądarki. Otwórz stronę pomocy samodzielnie: %1</translation>
+    </message>
 </context>
 <context>
     <name>ModuleSettings</name>
@@ -1246,6 +1697,84 @@ Podłącz je ponownie</translation>
         <source>拍照</source>
         <translation>Zdjęcie</translation>
     </message>
+    <message>
+        <source>单页</source>
+        <translation>Jedna strona</translation>
+    </message>
+    <message>
+        <source>双页左翻</source>
+        <translation>Rozkładówka, od lewej do prawej</translation>
+    </message>
+    <message>
+        <source>双页右翻</source>
+        <translation>Rozkładówka, od prawej do lewej</translation>
+    </message>
+    <message>
+        <source>双页合并</source>
+        <translation>Rozkładówka scalona</translation>
+    </message>
+    <message>
+        <source>自动取主页</source>
+        <translation>Automatycznie</translation>
+    </message>
+    <message>
+        <source>左页</source>
+        <translation>Lewa strona</translation>
+    </message>
+    <message>
+        <source>右页</source>
+        <translation>Prawa strona</translation>
+    </message>
+    <message>
+        <source>精细</source>
+        <translation>Dokładna</translation>
+    </message>
+    <message>
+        <source>标准</source>
+        <translation>Standardowa</translation>
+    </message>
+    <message>
+        <source>分页模式</source>
+        <translation>Tryb stron</translation>
+    </message>
+    <message>
+        <source>单页取页</source>
+        <translation>Strona do pobrania</translation>
+    </message>
+    <message>
+        <source>黑白质量</source>
+        <translation>Jakość czarno-biała</translation>
+    </message>
+    <message>
+        <source>停止录制</source>
+        <translation>Zatrzymaj nagrywanie</translation>
+    </message>
+    <message>
+        <source>开始录制</source>
+        <translation>Rozpocznij nagrywanie</translation>
+    </message>
+</context>
+<context>
+    <name>NoticeBar</name>
+    <message>
+        <source>关闭</source>
+        <translation>Wyłączone</translation>
+    </message>
+</context>
+<context>
+    <name>OcrProgressPanel</name>
+    <message>
+        <source>取消</source>
+        <translation>Anuluj</translation>
+    </message>
+    <message>
+        <source>正在取消文字识别…</source>
+        <translation>Anulowanie rozpoznawania tekstu…</translation>
+    </message>
+    <message>
+        <source>正在识别文字：第 %1 页，共 %2 页</source>
+        <translation>Rozpoznawanie tekstu: strona %1 z %2</translation>
+    </message>
 </context>
 <context>
     <name>OutputService</name>
@@ -1321,6 +1850,10 @@ Podłącz je ponownie</translation>
         <source>OCR Word 失败：%1，未保存文件</source>
         <translation>OCR do Worda nie powiodło się: %1; nie zapisano pliku</translation>
     </message>
+    <message>
+        <source>文字识别已取消，未保存文件</source>
+        <translation>Rozpoznawanie tekstu anulowano; nie zapisano pliku</translation>
+    </message>
 </context>
 <context>
     <name>PhotoModule</name>
@@ -1364,6 +1897,13 @@ Podłącz je ponownie</translation>
     <message>
         <source>未生成有效图像</source>
         <translation>Nie powstał prawidłowy obraz</translation>
+    </message>
+</context>
+<context>
+    <name>QObject</name>
+    <message>
+        <source>图片区域需要位于照片内，四角不能交叉，最多 64 个区域。</source>
+        <translation>Obszary obrazów muszą leżeć wewnątrz zdjęcia, ich narożniki nie mogą się krzyżować, a obszarów może być najwyżej 64.</translation>
     </message>
 </context>
 <context>
@@ -1884,6 +2424,18 @@ Potwierdź, że to Twój pedał.</translation>
     <message>
         <source>选择图片水印</source>
         <translation>Wybierz obraz znaku wodnego</translation>
+    </message>
+    <message>
+        <source>无水印</source>
+        <translation>Bez znaku wodnego</translation>
+    </message>
+    <message>
+        <source>添加水印</source>
+        <translation>Dodaj znak wodny</translation>
+    </message>
+    <message>
+        <source>图片文件 (*.png *.jpg *.jpeg *.bmp)</source>
+        <translation>Pliki obrazów (*.png *.jpg *.jpeg *.bmp)</translation>
     </message>
 </context>
 <context>

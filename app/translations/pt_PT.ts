@@ -75,6 +75,393 @@
         <source>未识别到条码或网址</source>
         <translation>Nenhum código de barras ou endereço web reconhecido</translation>
     </message>
+    <message>
+        <source>已识别：%1</source>
+        <translation>Lido: %1</translation>
+    </message>
+</context>
+<context>
+    <name>BookGeometryDialog</name>
+    <message>
+        <source>边界由用户确认，请核对页边和正文是否完整。</source>
+        <translation>As margens foram confirmadas por si; verifique se as margens da página e o texto estão completos.</translation>
+    </message>
+    <message>
+        <source>书脊应在左右页之间连续延伸，不能折返或交叉。</source>
+        <translation>A lombada deve estender-se sem interrupções entre a página esquerda e a direita, sem voltar para trás nem se cruzar.</translation>
+    </message>
+    <message>
+        <source>请将书脊控制点放在照片内。</source>
+        <translation>Coloque os pontos de controlo da lombada dentro da fotografia.</translation>
+    </message>
+    <message>
+        <source>曲线越出照片或发生交叉，请调整页边弧线和书脊。</source>
+        <translation>Uma curva sai da fotografia ou cruza outra; ajuste as curvas das margens e a lombada.</translation>
+    </message>
+    <message>
+        <source>四角需要位于照片内，不能交叉或重叠。</source>
+        <translation>Os quatro cantos têm de estar dentro da fotografia e não se podem cruzar nem sobrepor.</translation>
+    </message>
+    <message>
+        <source>物理页边无效或不连续，请调整四角、弧线和书脊。</source>
+        <translation>As margens da página são inválidas ou estão interrompidas; ajuste os cantos, as curvas e a lombada.</translation>
+    </message>
+    <message>
+        <source>书页范围调整</source>
+        <translation>Ajustar a área da página</translation>
+    </message>
+    <message>
+        <source>拖动圆点调整四角和书脊，拖动方点调整页边，双击方点拉直该边。滚轮缩放，中键或空格加拖动平移；Ctrl+Z 撤销，Ctrl+Y 重做，Ctrl+0 适合窗口，Ctrl+R 重置范围。</source>
+        <translation>Arraste os pontos redondos para ajustar os cantos e a lombada e os quadrados para ajustar as margens; um duplo clique num ponto quadrado endireita a sua margem. A roda amplia ou reduz; o botão do meio ou Espaço mais arrastar desloca; Ctrl+Z anular, Ctrl+Y refazer, Ctrl+0 ajustar à janela, Ctrl+R repor a área.</translation>
+    </message>
+    <message>
+        <source>自动检测未通过，当前为手动参考框，请对齐实际纸张边缘。</source>
+        <translation>A deteção automática falhou; este é um quadro de referência manual. Alinhe-o com as margens reais do papel.</translation>
+    </message>
+    <message>
+        <source>部分书页在照片外，只能确认当前可见范围。</source>
+        <translation>Parte da página está fora da fotografia; só é possível confirmar a área visível.</translation>
+    </message>
+    <message>
+        <source>书页边界</source>
+        <translation>Margens da página</translation>
+    </message>
+    <message>
+        <source>图片区域</source>
+        <translation>Áreas de imagem</translation>
+    </message>
+    <message>
+        <source>删除所选图片区域</source>
+        <translation>Eliminar a área de imagem selecionada</translation>
+    </message>
+    <message>
+        <source>恢复自动识别</source>
+        <translation>Repor a deteção automática</translation>
+    </message>
+    <message>
+        <source>拖动方点调整页边，双击方点拉直该边</source>
+        <translation>Arraste os pontos quadrados para ajustar as margens; um duplo clique endireita a margem</translation>
+    </message>
+    <message>
+        <source>图片区域：在空白位置拖动新增框，拖动框内移动、四角缩放，Delete 删除；Ctrl+Z 撤销，Ctrl+Y 重做。</source>
+        <translation>Áreas de imagem: arraste num espaço vazio para adicionar uma caixa, arraste dentro dela para a mover, pelos cantos para a redimensionar, Delete elimina-a; Ctrl+Z anular, Ctrl+Y refazer.</translation>
+    </message>
+    <message>
+        <source>取消，保留原图</source>
+        <translation>Cancelar e manter o original</translation>
+    </message>
+    <message>
+        <source>使用这些边界</source>
+        <translation>Usar estas margens</translation>
+    </message>
+    <message>
+        <source>确认当前书页边界并处理</source>
+        <translation>Confirmar as margens atuais da página e processar</translation>
+    </message>
+</context>
+<context>
+    <name>BookModule</name>
+    <message>
+        <source>书籍</source>
+        <translation>Livro</translation>
+    </message>
+    <message>
+        <source>书籍扫描，支持分页模式</source>
+        <translation>Digitalização de livros com modos de página</translation>
+    </message>
+</context>
+<context>
+    <name>BookScanService</name>
+    <message>
+        <source>正在精修文字行，请稍候…</source>
+        <translation>A afinar as linhas de texto, aguarde…</translation>
+    </message>
+    <message>
+        <source>正在校正书脊与页边…</source>
+        <translation>A corrigir a lombada e as margens da página…</translation>
+    </message>
+    <message>
+        <source>正在生成展平图片…</source>
+        <translation>A criar a imagem aplanada…</translation>
+    </message>
+    <message>
+        <source>正在生成黑白二值化图片…</source>
+        <translation>A criar a imagem a preto e branco…</translation>
+    </message>
+    <message>
+        <source>正在进行书页曲面展平…</source>
+        <translation>A aplanar a superfície da página…</translation>
+    </message>
+    <message>
+        <source>正在校正文字行…</source>
+        <translation>A endireitar as linhas de texto…</translation>
+    </message>
+    <message>
+        <source>正在检查并修复压页手指…</source>
+        <translation>A procurar e remover dedos na página…</translation>
+    </message>
+    <message>
+        <source>正在分析书页范围…</source>
+        <translation>A analisar a área da página…</translation>
+    </message>
+    <message>
+        <source>已完成几何校正，曲面展平未完成，请检查结果。</source>
+        <translation>Geometria corrigida, mas o aplanamento não foi concluído; verifique o resultado.</translation>
+    </message>
+    <message>
+        <source>已展平照片内可见书页。部分纸张超出画面，请检查页边及内容是否完整。</source>
+        <translation>As páginas visíveis foram aplanadas. Parte do papel está fora da imagem; verifique se as margens e o conteúdo estão completos.</translation>
+    </message>
+    <message>
+        <source>展平完成，请检查页边与书脊附近的内容。</source>
+        <translation>Aplanamento concluído; verifique o conteúdo junto às margens e à lombada.</translation>
+    </message>
+    <message>
+        <source>书页展平完成</source>
+        <translation>Aplanamento da página concluído</translation>
+    </message>
+    <message>
+        <source>书页处理已取消，原图已保留。</source>
+        <translation>Processamento da página cancelado; o original foi mantido.</translation>
+    </message>
+    <message>
+        <source>书页处理超过时限，已停止任务并保留原图。可调整书页范围后重试。</source>
+        <translation>O processamento da página demorou demasiado e foi interrompido; o original foi mantido. Ajuste a área da página e tente novamente.</translation>
+    </message>
+    <message>
+        <source>当前页边可能裁到文字，已保留原图。请向外调整页边后重试。</source>
+        <translation>As margens atuais podem cortar texto; o original foi mantido. Mova as margens para fora e tente novamente.</translation>
+    </message>
+    <message>
+        <source>书页靠近照片边缘，无法确认正文是否被截断，已保留原图。请将整本书移入画面，或调整当前书页范围后重试。</source>
+        <translation>A página está perto da margem da fotografia e não é possível excluir texto cortado; o original foi mantido. Coloque o livro inteiro na imagem ou ajuste a área da página e tente novamente.</translation>
+    </message>
+    <message>
+        <source>书页处理未完成，已保留原图。可检查并手动调整范围后重试。</source>
+        <translation>O processamento da página não foi concluído; o original foi mantido. Verifique a área, ajuste-a manualmente e tente novamente.</translation>
+    </message>
+    <message>
+        <source>图文页面请使用双页范围调整，原图已保留。</source>
+        <translation>Em páginas com imagens, ajuste a área da página dupla; o original foi mantido.</translation>
+    </message>
+    <message>
+        <source>图像为空</source>
+        <translation>A imagem está vazia</translation>
+    </message>
+    <message>
+        <source>书扫模型不可用，原图已保留。</source>
+        <translation>Os modelos de digitalização de livros não estão disponíveis; o original foi mantido.</translation>
+    </message>
+    <message>
+        <source>无法读取书页图像，原图已保留。</source>
+        <translation>Não é possível ler a imagem da página; o original foi mantido.</translation>
+    </message>
+    <message>
+        <source>书页处理未通过，原图已保留。请检查书页范围或版式。</source>
+        <translation>O processamento da página não passou na verificação; o original foi mantido. Verifique a área da página ou a paginação.</translation>
+    </message>
+    <message>
+        <source>正在检测并展平书页…</source>
+        <translation>A detetar e aplanar as páginas…</translation>
+    </message>
+    <message>
+        <source>书页处理超时，原图已保留。</source>
+        <translation>Tempo esgotado no processamento da página; o original foi mantido.</translation>
+    </message>
+    <message>
+        <source>书页展平完成，请检查图片区域与周围文字。</source>
+        <translation>Aplanamento da página concluído; verifique as áreas de imagem e o texto à volta.</translation>
+    </message>
+    <message>
+        <source>书页处理失败，已保留原图。</source>
+        <translation>Falha no processamento da página; o original foi mantido.</translation>
+    </message>
+</context>
+<context>
+    <name>BookSettingsPanel</name>
+    <message>
+        <source>单页只输出所选一侧书页；双页左翻按左页、右页输出；双页右翻按右页、左页输出；双页合并输出一张横向拼图。</source>
+        <translation>Página única guarda apenas o lado escolhido; página dupla da esquerda para a direita guarda a esquerda e depois a direita; da direita para a esquerda, a direita e depois a esquerda; página dupla unida guarda uma única imagem horizontal.</translation>
+    </message>
+    <message>
+        <source>自动优先取完整、占主要画面的书页；两页接近时首次取左页，扫描后保持所选侧。重新选择自动可重新判断。</source>
+        <translation>Automático escolhe a página completa que ocupa a maior parte da imagem; se forem semelhantes, primeiro a esquerda, e após digitalizar mantém o lado escolhido. Volte a escolher Automático para decidir de novo.</translation>
+    </message>
+    <message>
+        <source>正文和背景按黑白处理，检测到的红色、蓝色印章保留原色。</source>
+        <translation>O texto e o fundo passam a preto e branco; os carimbos vermelhos e azuis detetados mantêm a cor.</translation>
+    </message>
+    <message>
+        <source>保留更细腻的笔画边缘，图片尺寸较大。</source>
+        <translation>Mantém contornos de traço mais finos; ficheiros maiores.</translation>
+    </message>
+    <message>
+        <source>图片尺寸较小，便于查看和分享。</source>
+        <translation>Ficheiros mais pequenos, fáceis de ver e partilhar.</translation>
+    </message>
+    <message>
+        <source>勾选后，文字为黑白，照片和插图保留明暗细节。取消勾选后，照片和插图也转成纯黑白。</source>
+        <translation>Selecionado: o texto fica a preto e branco e as fotografias e ilustrações mantêm os tons. Não selecionado: as fotografias e ilustrações também passam a preto e branco puro.</translation>
+    </message>
+    <message>
+        <source>仅修复书页空白边缘的压页手指；遮住正文、图片或印章时保留原样。</source>
+        <translation>Remove apenas os dedos nas margens vazias; os que tapam texto, imagens ou carimbos ficam como estão.</translation>
+    </message>
+    <message>
+        <source>切换左/右页</source>
+        <translation>Trocar página esquerda/direita</translation>
+    </message>
+    <message>
+        <source>插图保留灰阶</source>
+        <translation>Manter os tons das ilustrações</translation>
+    </message>
+    <message>
+        <source>去除压页手指</source>
+        <translation>Remover dedos</translation>
+    </message>
+    <message>
+        <source>黑白细字建议选择 PNG 或 PDF，可无损保存。JPG 会压缩文字边缘。</source>
+        <translation>Para texto fino a preto e branco escolha PNG ou PDF, que guardam sem perdas. O JPG comprime as margens do texto.</translation>
+    </message>
+    <message>
+        <source>调整当前书页范围</source>
+        <translation>Ajustar a área da página atual</translation>
+    </message>
+    <message>
+        <source>拍下当前画面，拖动页边和书脊后处理</source>
+        <translation>Capta a imagem atual; arraste as margens e a lombada e depois processe</translation>
+    </message>
+    <message>
+        <source>导出</source>
+        <translation>Exportar</translation>
+    </message>
+    <message>
+        <source>开始</source>
+        <translation>Iniciar</translation>
+    </message>
+    <message>
+        <source>停止</source>
+        <translation>Parar</translation>
+    </message>
+    <message>
+        <source>扫描</source>
+        <translation>Digitalizar</translation>
+    </message>
+    <message>
+        <source>处理中…</source>
+        <translation>A processar…</translation>
+    </message>
+</context>
+<context>
+    <name>BookViewModel</name>
+    <message>
+        <source>当前取页：未检测到所选书页</source>
+        <translation>Página atual: a página escolhida não foi encontrada</translation>
+    </message>
+    <message>
+        <source>右页</source>
+        <translation>Página direita</translation>
+    </message>
+    <message>
+        <source>左页</source>
+        <translation>Página esquerda</translation>
+    </message>
+    <message>
+        <source>（手动）</source>
+        <translation> (manual)</translation>
+    </message>
+    <message>
+        <source>（已保持）</source>
+        <translation> (mantida)</translation>
+    </message>
+    <message>
+        <source>（自动）</source>
+        <translation> (automática)</translation>
+    </message>
+    <message>
+        <source>当前取页：%1%2</source>
+        <translation>Página atual: %1%2</translation>
+    </message>
+    <message>
+        <source>当前取页：唯一书页</source>
+        <translation>Página atual: a única página</translation>
+    </message>
+    <message>
+        <source>相机未初始化</source>
+        <translation>A câmara não está inicializada</translation>
+    </message>
+    <message>
+        <source>无法获取图像</source>
+        <translation>Não é possível obter uma imagem</translation>
+    </message>
+    <message>
+        <source>书页处理已停止：%1</source>
+        <translation>Processamento da página interrompido: %1</translation>
+    </message>
+    <message>
+        <source>书页处理已取消，原图已保留。</source>
+        <translation>Processamento da página cancelado; o original foi mantido.</translation>
+    </message>
+    <message>
+        <source>处理或保存图片时发生异常。</source>
+        <translation>Ocorreu um erro ao processar ou guardar a imagem.</translation>
+    </message>
+    <message>
+        <source>无法保存原图，请检查保存目录或磁盘空间。</source>
+        <translation>Não é possível guardar o original; verifique a pasta de destino ou o espaço livre em disco.</translation>
+    </message>
+    <message>
+        <source>书页处理失败，未生成扫描结果。%1
+原图保存在：%2；可点击“调整当前书页范围”手动处理。</source>
+        <translation>Falha no processamento da página; não foi produzida nenhuma digitalização. %1
+O original está guardado em: %2; clique em «Ajustar a área da página atual» para o processar manualmente.</translation>
+    </message>
+    <message>
+        <source>检测到空白页，已跳过</source>
+        <translation>Página em branco detetada e ignorada</translation>
+    </message>
+    <message>
+        <source>书页处理未完成：%1
+原图路径：%2</source>
+        <translation>Processamento da página não concluído: %1
+Original: %2</translation>
+    </message>
+    <message>
+        <source>未检测到所选书页，已保留原图。请将所选侧书页移入画面，或重新选择自动取主页。</source>
+        <translation>A página escolhida não foi encontrada; o original foi mantido. Coloque essa página na imagem ou volte a escolher Automático.</translation>
+    </message>
+    <message>
+        <source>双页合并所需内存不足，已保留原图。请关闭其他程序后重试。</source>
+        <translation>Memória insuficiente para unir a página dupla; o original foi mantido. Feche outros programas e tente novamente.</translation>
+    </message>
+    <message>
+        <source>当前版本未启用书页范围修正功能</source>
+        <translation>A correção da área da página não está disponível nesta versão</translation>
+    </message>
+    <message>
+        <source>正在识别书页范围…</source>
+        <translation>A detetar a área da página…</translation>
+    </message>
+    <message>
+        <source>保存失败: %1</source>
+        <translation>Falha ao guardar: %1</translation>
+    </message>
+    <message>
+        <source>未检测到所选书页，请调整位置或重新选择自动取主页。</source>
+        <translation>A página escolhida não foi encontrada; ajuste a posição ou volte a escolher Automático.</translation>
+    </message>
+    <message>
+        <source>无法打开书籍照片：%1</source>
+        <translation>Não é possível abrir a fotografia do livro: %1</translation>
+    </message>
+    <message>
+        <source>已载入保存的页边和处理参数，可调整后重新生成。</source>
+        <translation>As margens e as definições guardadas foram carregadas; ajuste-as e processe novamente.</translation>
+    </message>
+    <message>
+        <source>已取消，原图未修改</source>
+        <translation>Cancelado; o original não foi alterado</translation>
+    </message>
 </context>
 <context>
     <name>CacheItemWidget</name>
@@ -1055,6 +1442,70 @@ Volte a ligá-lo</translation>
         <source>适应屏幕</source>
         <translation>Ajustar ao ecrã</translation>
     </message>
+    <message>
+        <source>删除选中项</source>
+        <translation>Eliminar selecionados</translation>
+    </message>
+    <message>
+        <source>打开</source>
+        <translation>Abrir</translation>
+    </message>
+    <message>
+        <source>复制</source>
+        <translation>Copiar</translation>
+    </message>
+    <message>
+        <source>重命名</source>
+        <translation>Mudar o nome</translation>
+    </message>
+    <message>
+        <source>提示</source>
+        <translation>Aviso</translation>
+    </message>
+    <message>
+        <source>图像数据无效</source>
+        <translation>Os dados da imagem são inválidos</translation>
+    </message>
+    <message>
+        <source>错误</source>
+        <translation>Erro</translation>
+    </message>
+    <message>
+        <source>无法创建临时文件</source>
+        <translation>Não é possível criar um ficheiro temporário</translation>
+    </message>
+    <message>
+        <source>文件不存在，无法重命名</source>
+        <translation>O ficheiro não existe e não é possível mudar o nome</translation>
+    </message>
+    <message>
+        <source>重命名失败</source>
+        <translation>Falha ao mudar o nome</translation>
+    </message>
+    <message>
+        <source>同名文件已存在</source>
+        <translation>Já existe um ficheiro com este nome</translation>
+    </message>
+    <message>
+        <source>确认删除</source>
+        <translation>Confirmar eliminação</translation>
+    </message>
+    <message>
+        <source>确定要删除此图像吗？</source>
+        <translation>Eliminar esta imagem?</translation>
+    </message>
+    <message>
+        <source>确定要删除选中的图像吗？</source>
+        <translation>Eliminar a imagem selecionada?</translation>
+    </message>
+    <message>
+        <source>确定要删除选中的 %1 个图像吗？</source>
+        <translation>Eliminar as %1 imagens selecionadas?</translation>
+    </message>
+    <message>
+        <source>无法打开浏览器，请手动访问帮助页面：%1</source>
+        <translation>Não foi possível abrir nenhum navegador. Visite a página de ajuda manualmente: %1</translation>
+    </message>
 </context>
 <context>
     <name>ModuleSettings</name>
@@ -1246,6 +1697,84 @@ Volte a ligá-lo</translation>
         <source>拍照</source>
         <translation>Fotografia</translation>
     </message>
+    <message>
+        <source>单页</source>
+        <translation>Página única</translation>
+    </message>
+    <message>
+        <source>双页左翻</source>
+        <translation>Página dupla, da esquerda para a direita</translation>
+    </message>
+    <message>
+        <source>双页右翻</source>
+        <translation>Página dupla, da direita para a esquerda</translation>
+    </message>
+    <message>
+        <source>双页合并</source>
+        <translation>Página dupla unida</translation>
+    </message>
+    <message>
+        <source>自动取主页</source>
+        <translation>Automático</translation>
+    </message>
+    <message>
+        <source>左页</source>
+        <translation>Página esquerda</translation>
+    </message>
+    <message>
+        <source>右页</source>
+        <translation>Página direita</translation>
+    </message>
+    <message>
+        <source>精细</source>
+        <translation>Fina</translation>
+    </message>
+    <message>
+        <source>标准</source>
+        <translation>Normal</translation>
+    </message>
+    <message>
+        <source>分页模式</source>
+        <translation>Modo de página</translation>
+    </message>
+    <message>
+        <source>单页取页</source>
+        <translation>Página a captar</translation>
+    </message>
+    <message>
+        <source>黑白质量</source>
+        <translation>Qualidade a preto e branco</translation>
+    </message>
+    <message>
+        <source>停止录制</source>
+        <translation>Parar a gravação</translation>
+    </message>
+    <message>
+        <source>开始录制</source>
+        <translation>Iniciar a gravação</translation>
+    </message>
+</context>
+<context>
+    <name>NoticeBar</name>
+    <message>
+        <source>关闭</source>
+        <translation>Desligado</translation>
+    </message>
+</context>
+<context>
+    <name>OcrProgressPanel</name>
+    <message>
+        <source>取消</source>
+        <translation>Cancelar</translation>
+    </message>
+    <message>
+        <source>正在取消文字识别…</source>
+        <translation>A cancelar o reconhecimento de texto…</translation>
+    </message>
+    <message>
+        <source>正在识别文字：第 %1 页，共 %2 页</source>
+        <translation>A reconhecer texto: página %1 de %2</translation>
+    </message>
 </context>
 <context>
     <name>OutputService</name>
@@ -1321,6 +1850,10 @@ Volte a ligá-lo</translation>
         <source>OCR Word 失败：%1，未保存文件</source>
         <translation>Falha no OCR Word: %1; nenhum ficheiro foi guardado</translation>
     </message>
+    <message>
+        <source>文字识别已取消，未保存文件</source>
+        <translation>O reconhecimento de texto foi cancelado; nenhum ficheiro foi guardado</translation>
+    </message>
 </context>
 <context>
     <name>PhotoModule</name>
@@ -1364,6 +1897,13 @@ Volte a ligá-lo</translation>
     <message>
         <source>未生成有效图像</source>
         <translation>Não foi produzida nenhuma imagem válida</translation>
+    </message>
+</context>
+<context>
+    <name>QObject</name>
+    <message>
+        <source>图片区域需要位于照片内，四角不能交叉，最多 64 个区域。</source>
+        <translation>As áreas de imagem têm de estar dentro da fotografia, os cantos não se podem cruzar e pode haver no máximo 64.</translation>
     </message>
 </context>
 <context>
@@ -1884,6 +2424,18 @@ Confirme que este é o seu pedal.</translation>
     <message>
         <source>选择图片水印</source>
         <translation>Escolher uma imagem de marca de água</translation>
+    </message>
+    <message>
+        <source>无水印</source>
+        <translation>Sem marca de água</translation>
+    </message>
+    <message>
+        <source>添加水印</source>
+        <translation>Adicionar marca de água</translation>
+    </message>
+    <message>
+        <source>图片文件 (*.png *.jpg *.jpeg *.bmp)</source>
+        <translation>Ficheiros de imagem (*.png *.jpg *.jpeg *.bmp)</translation>
     </message>
 </context>
 <context>

@@ -75,6 +75,393 @@
         <source>未识别到条码或网址</source>
         <translation>Nu a fost recunoscut niciun cod de bare sau adresă web</translation>
     </message>
+    <message>
+        <source>已识别：%1</source>
+        <translation>Citit: %1</translation>
+    </message>
+</context>
+<context>
+    <name>BookGeometryDialog</name>
+    <message>
+        <source>边界由用户确认，请核对页边和正文是否完整。</source>
+        <translation>Marginile au fost confirmate de dvs.; verificați dacă marginile paginii și textul sunt complete.</translation>
+    </message>
+    <message>
+        <source>书脊应在左右页之间连续延伸，不能折返或交叉。</source>
+        <translation>Cotorul trebuie să se întindă neîntrerupt între pagina stângă și cea dreaptă, fără să se întoarcă sau să se încrucișeze.</translation>
+    </message>
+    <message>
+        <source>请将书脊控制点放在照片内。</source>
+        <translation>Plasați punctele de control ale cotorului în interiorul fotografiei.</translation>
+    </message>
+    <message>
+        <source>曲线越出照片或发生交叉，请调整页边弧线和书脊。</source>
+        <translation>O curbă iese din fotografie sau încrucișează alta; ajustați curbele marginilor și cotorul.</translation>
+    </message>
+    <message>
+        <source>四角需要位于照片内，不能交叉或重叠。</source>
+        <translation>Cele patru colțuri trebuie să fie în interiorul fotografiei și nu se pot încrucișa sau suprapune.</translation>
+    </message>
+    <message>
+        <source>物理页边无效或不连续，请调整四角、弧线和书脊。</source>
+        <translation>Marginile paginii sunt nevalide sau întrerupte; ajustați colțurile, curbele și cotorul.</translation>
+    </message>
+    <message>
+        <source>书页范围调整</source>
+        <translation>Ajustare zonă pagină</translation>
+    </message>
+    <message>
+        <source>拖动圆点调整四角和书脊，拖动方点调整页边，双击方点拉直该边。滚轮缩放，中键或空格加拖动平移；Ctrl+Z 撤销，Ctrl+Y 重做，Ctrl+0 适合窗口，Ctrl+R 重置范围。</source>
+        <translation>Trageți punctele rotunde pentru a ajusta colțurile și cotorul și punctele pătrate pentru a ajusta marginile; dublu clic pe un punct pătrat îi îndreaptă marginea. Rotița mărește, butonul din mijloc sau Spațiu plus tragere deplasează; Ctrl+Z anulare, Ctrl+Y refacere, Ctrl+0 potrivire la fereastră, Ctrl+R resetare zonă.</translation>
+    </message>
+    <message>
+        <source>自动检测未通过，当前为手动参考框，请对齐实际纸张边缘。</source>
+        <translation>Detectarea automată a eșuat; acesta este un cadru de referință manual. Aliniați-l cu marginile reale ale hârtiei.</translation>
+    </message>
+    <message>
+        <source>部分书页在照片外，只能确认当前可见范围。</source>
+        <translation>O parte a paginii este în afara fotografiei; se poate confirma doar zona vizibilă.</translation>
+    </message>
+    <message>
+        <source>书页边界</source>
+        <translation>Marginile paginii</translation>
+    </message>
+    <message>
+        <source>图片区域</source>
+        <translation>Zone de imagine</translation>
+    </message>
+    <message>
+        <source>删除所选图片区域</source>
+        <translation>Ștergere zonă de imagine selectată</translation>
+    </message>
+    <message>
+        <source>恢复自动识别</source>
+        <translation>Restabilire recunoaștere automată</translation>
+    </message>
+    <message>
+        <source>拖动方点调整页边，双击方点拉直该边</source>
+        <translation>Trageți punctele pătrate pentru a ajusta marginile; dublu clic îndreaptă marginea</translation>
+    </message>
+    <message>
+        <source>图片区域：在空白位置拖动新增框，拖动框内移动、四角缩放，Delete 删除；Ctrl+Z 撤销，Ctrl+Y 重做。</source>
+        <translation>Zone de imagine: trageți pe un loc liber pentru a adăuga un cadru, trageți în interior pentru a-l muta, de colțuri pentru a-l redimensiona, Delete îl șterge; Ctrl+Z anulare, Ctrl+Y refacere.</translation>
+    </message>
+    <message>
+        <source>取消，保留原图</source>
+        <translation>Anulare, păstrare original</translation>
+    </message>
+    <message>
+        <source>使用这些边界</source>
+        <translation>Folosește aceste margini</translation>
+    </message>
+    <message>
+        <source>确认当前书页边界并处理</source>
+        <translation>Confirmare margini curente și procesare</translation>
+    </message>
+</context>
+<context>
+    <name>BookModule</name>
+    <message>
+        <source>书籍</source>
+        <translation>Carte</translation>
+    </message>
+    <message>
+        <source>书籍扫描，支持分页模式</source>
+        <translation>Scanare cărți cu moduri de pagină</translation>
+    </message>
+</context>
+<context>
+    <name>BookScanService</name>
+    <message>
+        <source>正在精修文字行，请稍候…</source>
+        <translation>Se rafinează rândurile de text, așteptați…</translation>
+    </message>
+    <message>
+        <source>正在校正书脊与页边…</source>
+        <translation>Se corectează cotorul și marginile paginii…</translation>
+    </message>
+    <message>
+        <source>正在生成展平图片…</source>
+        <translation>Se creează imaginea aplatizată…</translation>
+    </message>
+    <message>
+        <source>正在生成黑白二值化图片…</source>
+        <translation>Se creează imaginea alb-negru…</translation>
+    </message>
+    <message>
+        <source>正在进行书页曲面展平…</source>
+        <translation>Se aplatizează suprafața paginii…</translation>
+    </message>
+    <message>
+        <source>正在校正文字行…</source>
+        <translation>Se îndreaptă rândurile de text…</translation>
+    </message>
+    <message>
+        <source>正在检查并修复压页手指…</source>
+        <translation>Se caută și se elimină degetele de pe pagină…</translation>
+    </message>
+    <message>
+        <source>正在分析书页范围…</source>
+        <translation>Se analizează zona paginii…</translation>
+    </message>
+    <message>
+        <source>已完成几何校正，曲面展平未完成，请检查结果。</source>
+        <translation>Geometria a fost corectată, dar aplatizarea nu s-a încheiat; verificați rezultatul.</translation>
+    </message>
+    <message>
+        <source>已展平照片内可见书页。部分纸张超出画面，请检查页边及内容是否完整。</source>
+        <translation>Paginile vizibile au fost aplatizate. O parte a hârtiei este în afara imaginii; verificați dacă marginile și conținutul sunt complete.</translation>
+    </message>
+    <message>
+        <source>展平完成，请检查页边与书脊附近的内容。</source>
+        <translation>Aplatizare încheiată; verificați conținutul de lângă marginile paginii și cotor.</translation>
+    </message>
+    <message>
+        <source>书页展平完成</source>
+        <translation>Aplatizarea paginii s-a încheiat</translation>
+    </message>
+    <message>
+        <source>书页处理已取消，原图已保留。</source>
+        <translation>Procesarea paginii a fost anulată; originalul a fost păstrat.</translation>
+    </message>
+    <message>
+        <source>书页处理超过时限，已停止任务并保留原图。可调整书页范围后重试。</source>
+        <translation>Procesarea paginii a durat prea mult și a fost oprită; originalul a fost păstrat. Ajustați zona paginii și încercați din nou.</translation>
+    </message>
+    <message>
+        <source>当前页边可能裁到文字，已保留原图。请向外调整页边后重试。</source>
+        <translation>Marginile curente ar putea tăia text; originalul a fost păstrat. Mutați marginile spre exterior și încercați din nou.</translation>
+    </message>
+    <message>
+        <source>书页靠近照片边缘，无法确认正文是否被截断，已保留原图。请将整本书移入画面，或调整当前书页范围后重试。</source>
+        <translation>Pagina este aproape de marginea fotografiei și nu se poate exclude text tăiat; originalul a fost păstrat. Aduceți toată cartea în imagine sau ajustați zona paginii și încercați din nou.</translation>
+    </message>
+    <message>
+        <source>书页处理未完成，已保留原图。可检查并手动调整范围后重试。</source>
+        <translation>Procesarea paginii nu s-a încheiat; originalul a fost păstrat. Verificați zona, ajustați-o manual și încercați din nou.</translation>
+    </message>
+    <message>
+        <source>图文页面请使用双页范围调整，原图已保留。</source>
+        <translation>Pentru paginile cu imagini ajustați zona paginii duble; originalul a fost păstrat.</translation>
+    </message>
+    <message>
+        <source>图像为空</source>
+        <translation>Imaginea este goală</translation>
+    </message>
+    <message>
+        <source>书扫模型不可用，原图已保留。</source>
+        <translation>Modelele de scanare a cărților nu sunt disponibile; originalul a fost păstrat.</translation>
+    </message>
+    <message>
+        <source>无法读取书页图像，原图已保留。</source>
+        <translation>Imaginea paginii nu poate fi citită; originalul a fost păstrat.</translation>
+    </message>
+    <message>
+        <source>书页处理未通过，原图已保留。请检查书页范围或版式。</source>
+        <translation>Procesarea paginii nu a trecut verificarea; originalul a fost păstrat. Verificați zona paginii sau aranjarea.</translation>
+    </message>
+    <message>
+        <source>正在检测并展平书页…</source>
+        <translation>Se detectează și se aplatizează paginile…</translation>
+    </message>
+    <message>
+        <source>书页处理超时，原图已保留。</source>
+        <translation>Timpul de procesare a paginii a expirat; originalul a fost păstrat.</translation>
+    </message>
+    <message>
+        <source>书页展平完成，请检查图片区域与周围文字。</source>
+        <translation>Aplatizarea paginii s-a încheiat; verificați zonele de imagine și textul din jur.</translation>
+    </message>
+    <message>
+        <source>书页处理失败，已保留原图。</source>
+        <translation>Procesarea paginii a eșuat; originalul a fost păstrat.</translation>
+    </message>
+</context>
+<context>
+    <name>BookSettingsPanel</name>
+    <message>
+        <source>单页只输出所选一侧书页；双页左翻按左页、右页输出；双页右翻按右页、左页输出；双页合并输出一张横向拼图。</source>
+        <translation>O singură pagină salvează doar partea aleasă; pagină dublă de la stânga la dreapta salvează întâi stânga, apoi dreapta; de la dreapta la stânga întâi dreapta, apoi stânga; pagină dublă unită salvează o singură imagine orizontală.</translation>
+    </message>
+    <message>
+        <source>自动优先取完整、占主要画面的书页；两页接近时首次取左页，扫描后保持所选侧。重新选择自动可重新判断。</source>
+        <translation>Automat alege pagina completă care ocupă cea mai mare parte a imaginii; dacă sunt asemănătoare, întâi pe cea stângă, iar după scanare păstrează partea aleasă. Alegeți din nou Automat pentru a decide din nou.</translation>
+    </message>
+    <message>
+        <source>正文和背景按黑白处理，检测到的红色、蓝色印章保留原色。</source>
+        <translation>Textul și fundalul devin alb-negru; ștampilele roșii și albastre detectate își păstrează culoarea.</translation>
+    </message>
+    <message>
+        <source>保留更细腻的笔画边缘，图片尺寸较大。</source>
+        <translation>Păstrează margini mai fine ale trăsăturilor; fișiere mai mari.</translation>
+    </message>
+    <message>
+        <source>图片尺寸较小，便于查看和分享。</source>
+        <translation>Fișiere mai mici, ușor de vizualizat și distribuit.</translation>
+    </message>
+    <message>
+        <source>勾选后，文字为黑白，照片和插图保留明暗细节。取消勾选后，照片和插图也转成纯黑白。</source>
+        <translation>Bifat: textul este alb-negru, iar fotografiile și ilustrațiile își păstrează nuanțele. Debifat: și fotografiile și ilustrațiile devin alb-negru pur.</translation>
+    </message>
+    <message>
+        <source>仅修复书页空白边缘的压页手指；遮住正文、图片或印章时保留原样。</source>
+        <translation>Elimină doar degetele de pe marginile goale; degetele care acoperă text, imagini sau ștampile rămân cum sunt.</translation>
+    </message>
+    <message>
+        <source>切换左/右页</source>
+        <translation>Comutare pagină stânga/dreapta</translation>
+    </message>
+    <message>
+        <source>插图保留灰阶</source>
+        <translation>Păstrare nuanțe în ilustrații</translation>
+    </message>
+    <message>
+        <source>去除压页手指</source>
+        <translation>Eliminare degete</translation>
+    </message>
+    <message>
+        <source>黑白细字建议选择 PNG 或 PDF，可无损保存。JPG 会压缩文字边缘。</source>
+        <translation>Pentru text fin alb-negru alegeți PNG sau PDF, care salvează fără pierderi. JPG comprimă marginile textului.</translation>
+    </message>
+    <message>
+        <source>调整当前书页范围</source>
+        <translation>Ajustare zonă pagină curentă</translation>
+    </message>
+    <message>
+        <source>拍下当前画面，拖动页边和书脊后处理</source>
+        <translation>Preia imaginea curentă; trageți marginile paginii și cotorul, apoi procesați</translation>
+    </message>
+    <message>
+        <source>导出</source>
+        <translation>Exportare</translation>
+    </message>
+    <message>
+        <source>开始</source>
+        <translation>Pornire</translation>
+    </message>
+    <message>
+        <source>停止</source>
+        <translation>Oprire</translation>
+    </message>
+    <message>
+        <source>扫描</source>
+        <translation>Scanare</translation>
+    </message>
+    <message>
+        <source>处理中…</source>
+        <translation>Se procesează…</translation>
+    </message>
+</context>
+<context>
+    <name>BookViewModel</name>
+    <message>
+        <source>当前取页：未检测到所选书页</source>
+        <translation>Pagina curentă: pagina aleasă nu a fost găsită</translation>
+    </message>
+    <message>
+        <source>右页</source>
+        <translation>Pagina dreaptă</translation>
+    </message>
+    <message>
+        <source>左页</source>
+        <translation>Pagina stângă</translation>
+    </message>
+    <message>
+        <source>（手动）</source>
+        <translation> (manual)</translation>
+    </message>
+    <message>
+        <source>（已保持）</source>
+        <translation> (păstrată)</translation>
+    </message>
+    <message>
+        <source>（自动）</source>
+        <translation> (automat)</translation>
+    </message>
+    <message>
+        <source>当前取页：%1%2</source>
+        <translation>Pagina curentă: %1%2</translation>
+    </message>
+    <message>
+        <source>当前取页：唯一书页</source>
+        <translation>Pagina curentă: singura pagină</translation>
+    </message>
+    <message>
+        <source>相机未初始化</source>
+        <translation>Camera nu este inițializată</translation>
+    </message>
+    <message>
+        <source>无法获取图像</source>
+        <translation>Nu se poate obține o imagine</translation>
+    </message>
+    <message>
+        <source>书页处理已停止：%1</source>
+        <translation>Procesarea paginii s-a oprit: %1</translation>
+    </message>
+    <message>
+        <source>书页处理已取消，原图已保留。</source>
+        <translation>Procesarea paginii a fost anulată; originalul a fost păstrat.</translation>
+    </message>
+    <message>
+        <source>处理或保存图片时发生异常。</source>
+        <translation>A apărut o eroare la procesarea sau salvarea imaginii.</translation>
+    </message>
+    <message>
+        <source>无法保存原图，请检查保存目录或磁盘空间。</source>
+        <translation>Originalul nu poate fi salvat; verificați folderul de salvare sau spațiul liber pe disc.</translation>
+    </message>
+    <message>
+        <source>书页处理失败，未生成扫描结果。%1
+原图保存在：%2；可点击“调整当前书页范围”手动处理。</source>
+        <translation>Procesarea paginii a eșuat; nu s-a produs nicio scanare. %1
+Originalul este salvat în: %2; faceți clic pe „Ajustare zonă pagină curentă” pentru a-l procesa manual.</translation>
+    </message>
+    <message>
+        <source>检测到空白页，已跳过</source>
+        <translation>Pagină goală detectată și omisă</translation>
+    </message>
+    <message>
+        <source>书页处理未完成：%1
+原图路径：%2</source>
+        <translation>Procesarea paginii nu s-a încheiat: %1
+Original: %2</translation>
+    </message>
+    <message>
+        <source>未检测到所选书页，已保留原图。请将所选侧书页移入画面，或重新选择自动取主页。</source>
+        <translation>Pagina aleasă nu a fost găsită; originalul a fost păstrat. Aduceți acea pagină în imagine sau alegeți din nou Automat.</translation>
+    </message>
+    <message>
+        <source>双页合并所需内存不足，已保留原图。请关闭其他程序后重试。</source>
+        <translation>Memorie insuficientă pentru unirea paginii duble; originalul a fost păstrat. Închideți alte programe și încercați din nou.</translation>
+    </message>
+    <message>
+        <source>当前版本未启用书页范围修正功能</source>
+        <translation>Corectarea zonei paginii nu este disponibilă în această versiune</translation>
+    </message>
+    <message>
+        <source>正在识别书页范围…</source>
+        <translation>Se recunoaște zona paginii…</translation>
+    </message>
+    <message>
+        <source>保存失败: %1</source>
+        <translation>Salvarea a eșuat: %1</translation>
+    </message>
+    <message>
+        <source>未检测到所选书页，请调整位置或重新选择自动取主页。</source>
+        <translation>Pagina aleasă nu a fost găsită; ajustați poziția sau alegeți din nou Automat.</translation>
+    </message>
+    <message>
+        <source>无法打开书籍照片：%1</source>
+        <translation>Fotografia cărții nu poate fi deschisă: %1</translation>
+    </message>
+    <message>
+        <source>已载入保存的页边和处理参数，可调整后重新生成。</source>
+        <translation>Marginile și setările salvate au fost încărcate; ajustați-le și procesați din nou.</translation>
+    </message>
+    <message>
+        <source>已取消，原图未修改</source>
+        <translation>Anulat; originalul nu a fost modificat</translation>
+    </message>
 </context>
 <context>
     <name>CacheItemWidget</name>
@@ -1055,6 +1442,70 @@ Reconectați-l</translation>
         <source>适应屏幕</source>
         <translation>Potrivire la ecran</translation>
     </message>
+    <message>
+        <source>删除选中项</source>
+        <translation>Ștergere selecție</translation>
+    </message>
+    <message>
+        <source>打开</source>
+        <translation>Deschidere</translation>
+    </message>
+    <message>
+        <source>复制</source>
+        <translation>Copiere</translation>
+    </message>
+    <message>
+        <source>重命名</source>
+        <translation>Redenumire</translation>
+    </message>
+    <message>
+        <source>提示</source>
+        <translation>Notificare</translation>
+    </message>
+    <message>
+        <source>图像数据无效</source>
+        <translation>Datele imaginii nu sunt valide</translation>
+    </message>
+    <message>
+        <source>错误</source>
+        <translation>Eroare</translation>
+    </message>
+    <message>
+        <source>无法创建临时文件</source>
+        <translation>Nu se poate crea un fișier temporar</translation>
+    </message>
+    <message>
+        <source>文件不存在，无法重命名</source>
+        <translation>Fișierul nu există și nu poate fi redenumit</translation>
+    </message>
+    <message>
+        <source>重命名失败</source>
+        <translation>Redenumirea a eșuat</translation>
+    </message>
+    <message>
+        <source>同名文件已存在</source>
+        <translation>Există deja un fișier cu acest nume</translation>
+    </message>
+    <message>
+        <source>确认删除</source>
+        <translation>Confirmare ștergere</translation>
+    </message>
+    <message>
+        <source>确定要删除此图像吗？</source>
+        <translation>Ștergeți această imagine?</translation>
+    </message>
+    <message>
+        <source>确定要删除选中的图像吗？</source>
+        <translation>Ștergeți imaginea selectată?</translation>
+    </message>
+    <message>
+        <source>确定要删除选中的 %1 个图像吗？</source>
+        <translation>Ștergeți cele %1 imagini selectate?</translation>
+    </message>
+    <message>
+        <source>无法打开浏览器，请手动访问帮助页面：%1</source>
+        <translation>Nu s-a putut deschide niciun browser. Vizitați singur pagina de ajutor: %1</translation>
+    </message>
 </context>
 <context>
     <name>ModuleSettings</name>
@@ -1246,6 +1697,84 @@ Reconectați-l</translation>
         <source>拍照</source>
         <translation>Fotografie</translation>
     </message>
+    <message>
+        <source>单页</source>
+        <translation>O singură pagină</translation>
+    </message>
+    <message>
+        <source>双页左翻</source>
+        <translation>Pagină dublă, de la stânga la dreapta</translation>
+    </message>
+    <message>
+        <source>双页右翻</source>
+        <translation>Pagină dublă, de la dreapta la stânga</translation>
+    </message>
+    <message>
+        <source>双页合并</source>
+        <translation>Pagină dublă unită</translation>
+    </message>
+    <message>
+        <source>自动取主页</source>
+        <translation>Automat</translation>
+    </message>
+    <message>
+        <source>左页</source>
+        <translation>Pagina stângă</translation>
+    </message>
+    <message>
+        <source>右页</source>
+        <translation>Pagina dreaptă</translation>
+    </message>
+    <message>
+        <source>精细</source>
+        <translation>Fină</translation>
+    </message>
+    <message>
+        <source>标准</source>
+        <translation>Standard</translation>
+    </message>
+    <message>
+        <source>分页模式</source>
+        <translation>Mod pagină</translation>
+    </message>
+    <message>
+        <source>单页取页</source>
+        <translation>Pagina de preluat</translation>
+    </message>
+    <message>
+        <source>黑白质量</source>
+        <translation>Calitate alb-negru</translation>
+    </message>
+    <message>
+        <source>停止录制</source>
+        <translation>Oprire înregistrare</translation>
+    </message>
+    <message>
+        <source>开始录制</source>
+        <translation>Pornire înregistrare</translation>
+    </message>
+</context>
+<context>
+    <name>NoticeBar</name>
+    <message>
+        <source>关闭</source>
+        <translation>Dezactivat</translation>
+    </message>
+</context>
+<context>
+    <name>OcrProgressPanel</name>
+    <message>
+        <source>取消</source>
+        <translation>Anulare</translation>
+    </message>
+    <message>
+        <source>正在取消文字识别…</source>
+        <translation>Se anulează recunoașterea textului…</translation>
+    </message>
+    <message>
+        <source>正在识别文字：第 %1 页，共 %2 页</source>
+        <translation>Se recunoaște textul: pagina %1 din %2</translation>
+    </message>
 </context>
 <context>
     <name>OutputService</name>
@@ -1321,6 +1850,10 @@ Reconectați-l</translation>
         <source>OCR Word 失败：%1，未保存文件</source>
         <translation>OCR Word a eșuat: %1; nu a fost salvat niciun fișier</translation>
     </message>
+    <message>
+        <source>文字识别已取消，未保存文件</source>
+        <translation>Recunoașterea textului a fost anulată; nu a fost salvat niciun fișier</translation>
+    </message>
 </context>
 <context>
     <name>PhotoModule</name>
@@ -1364,6 +1897,13 @@ Reconectați-l</translation>
     <message>
         <source>未生成有效图像</source>
         <translation>Nu a fost produsă nicio imagine validă</translation>
+    </message>
+</context>
+<context>
+    <name>QObject</name>
+    <message>
+        <source>图片区域需要位于照片内，四角不能交叉，最多 64 个区域。</source>
+        <translation>Zonele de imagine trebuie să fie în interiorul fotografiei, colțurile lor nu se pot încrucișa și pot fi cel mult 64.</translation>
     </message>
 </context>
 <context>
@@ -1884,6 +2424,18 @@ Confirmați că aceasta este pedala dvs.</translation>
     <message>
         <source>选择图片水印</source>
         <translation>Alegeți o imagine pentru filigran</translation>
+    </message>
+    <message>
+        <source>无水印</source>
+        <translation>Fără filigran</translation>
+    </message>
+    <message>
+        <source>添加水印</source>
+        <translation>Adăugare filigran</translation>
+    </message>
+    <message>
+        <source>图片文件 (*.png *.jpg *.jpeg *.bmp)</source>
+        <translation>Fișiere imagine (*.png *.jpg *.jpeg *.bmp)</translation>
     </message>
 </context>
 <context>

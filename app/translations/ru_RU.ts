@@ -75,6 +75,393 @@
         <source>未识别到条码或网址</source>
         <translation>Штрихкод или веб-адрес не распознан</translation>
     </message>
+    <message>
+        <source>已识别：%1</source>
+        <translation>Прочитано: %1</translation>
+    </message>
+</context>
+<context>
+    <name>BookGeometryDialog</name>
+    <message>
+        <source>边界由用户确认，请核对页边和正文是否完整。</source>
+        <translation>Границы подтверждены вами; проверьте, что края страницы и текст полностью видны.</translation>
+    </message>
+    <message>
+        <source>书脊应在左右页之间连续延伸，不能折返或交叉。</source>
+        <translation>Корешок должен непрерывно проходить между левой и правой страницами, не возвращаясь назад и не пересекаясь.</translation>
+    </message>
+    <message>
+        <source>请将书脊控制点放在照片内。</source>
+        <translation>Поместите контрольные точки корешка внутрь фотографии.</translation>
+    </message>
+    <message>
+        <source>曲线越出照片或发生交叉，请调整页边弧线和书脊。</source>
+        <translation>Кривая выходит за фотографию или пересекает другую; настройте кривые краёв и корешок.</translation>
+    </message>
+    <message>
+        <source>四角需要位于照片内，不能交叉或重叠。</source>
+        <translation>Четыре угла должны находиться внутри фотографии и не могут пересекаться или накладываться.</translation>
+    </message>
+    <message>
+        <source>物理页边无效或不连续，请调整四角、弧线和书脊。</source>
+        <translation>Края страницы недопустимы или прерываются; настройте углы, кривые и корешок.</translation>
+    </message>
+    <message>
+        <source>书页范围调整</source>
+        <translation>Настройка границ страницы</translation>
+    </message>
+    <message>
+        <source>拖动圆点调整四角和书脊，拖动方点调整页边，双击方点拉直该边。滚轮缩放，中键或空格加拖动平移；Ctrl+Z 撤销，Ctrl+Y 重做，Ctrl+0 适合窗口，Ctrl+R 重置范围。</source>
+        <translation>Перетаскивайте круглые точки, чтобы настроить углы и корешок, и квадратные — чтобы настроить края; двойной щелчок по квадратной точке выпрямляет её край. Колесо меняет масштаб, средняя кнопка или пробел с перетаскиванием сдвигает; Ctrl+Z отменить, Ctrl+Y повторить, Ctrl+0 по размеру окна, Ctrl+R сбросить границы.</translation>
+    </message>
+    <message>
+        <source>自动检测未通过，当前为手动参考框，请对齐实际纸张边缘。</source>
+        <translation>Автоматическое определение не удалось; это рамка для ручной настройки. Выровняйте её по реальным краям бумаги.</translation>
+    </message>
+    <message>
+        <source>部分书页在照片外，只能确认当前可见范围。</source>
+        <translation>Часть страницы находится за пределами фотографии; можно подтвердить только видимую область.</translation>
+    </message>
+    <message>
+        <source>书页边界</source>
+        <translation>Границы страницы</translation>
+    </message>
+    <message>
+        <source>图片区域</source>
+        <translation>Области изображений</translation>
+    </message>
+    <message>
+        <source>删除所选图片区域</source>
+        <translation>Удалить выбранную область изображения</translation>
+    </message>
+    <message>
+        <source>恢复自动识别</source>
+        <translation>Вернуть автоматическое распознавание</translation>
+    </message>
+    <message>
+        <source>拖动方点调整页边，双击方点拉直该边</source>
+        <translation>Перетаскивайте квадратные точки, чтобы настроить края; двойной щелчок выпрямляет край</translation>
+    </message>
+    <message>
+        <source>图片区域：在空白位置拖动新增框，拖动框内移动、四角缩放，Delete 删除；Ctrl+Z 撤销，Ctrl+Y 重做。</source>
+        <translation>Области изображений: перетащите на пустом месте, чтобы добавить рамку, внутри рамки — чтобы переместить её, за углы — чтобы изменить размер, Delete удаляет; Ctrl+Z отменить, Ctrl+Y повторить.</translation>
+    </message>
+    <message>
+        <source>取消，保留原图</source>
+        <translation>Отмена, сохранить оригинал</translation>
+    </message>
+    <message>
+        <source>使用这些边界</source>
+        <translation>Использовать эти границы</translation>
+    </message>
+    <message>
+        <source>确认当前书页边界并处理</source>
+        <translation>Подтвердить текущие границы страницы и обработать</translation>
+    </message>
+</context>
+<context>
+    <name>BookModule</name>
+    <message>
+        <source>书籍</source>
+        <translation>Книга</translation>
+    </message>
+    <message>
+        <source>书籍扫描，支持分页模式</source>
+        <translation>Сканирование книг с режимами страниц</translation>
+    </message>
+</context>
+<context>
+    <name>BookScanService</name>
+    <message>
+        <source>正在精修文字行，请稍候…</source>
+        <translation>Уточнение строк текста, подождите…</translation>
+    </message>
+    <message>
+        <source>正在校正书脊与页边…</source>
+        <translation>Исправление корешка и краёв страницы…</translation>
+    </message>
+    <message>
+        <source>正在生成展平图片…</source>
+        <translation>Создание выровненного изображения…</translation>
+    </message>
+    <message>
+        <source>正在生成黑白二值化图片…</source>
+        <translation>Создание чёрно-белого изображения…</translation>
+    </message>
+    <message>
+        <source>正在进行书页曲面展平…</source>
+        <translation>Выравнивание поверхности страницы…</translation>
+    </message>
+    <message>
+        <source>正在校正文字行…</source>
+        <translation>Выпрямление строк текста…</translation>
+    </message>
+    <message>
+        <source>正在检查并修复压页手指…</source>
+        <translation>Поиск и удаление пальцев на странице…</translation>
+    </message>
+    <message>
+        <source>正在分析书页范围…</source>
+        <translation>Анализ границ страницы…</translation>
+    </message>
+    <message>
+        <source>已完成几何校正，曲面展平未完成，请检查结果。</source>
+        <translation>Геометрия исправлена, но выравнивание не завершено; проверьте результат.</translation>
+    </message>
+    <message>
+        <source>已展平照片内可见书页。部分纸张超出画面，请检查页边及内容是否完整。</source>
+        <translation>Видимые страницы выровнены. Часть бумаги находится за кадром; проверьте, что края и содержимое полностью видны.</translation>
+    </message>
+    <message>
+        <source>展平完成，请检查页边与书脊附近的内容。</source>
+        <translation>Выравнивание завершено; проверьте содержимое у краёв страницы и корешка.</translation>
+    </message>
+    <message>
+        <source>书页展平完成</source>
+        <translation>Выравнивание страницы завершено</translation>
+    </message>
+    <message>
+        <source>书页处理已取消，原图已保留。</source>
+        <translation>Обработка страницы отменена; оригинал сохранён.</translation>
+    </message>
+    <message>
+        <source>书页处理超过时限，已停止任务并保留原图。可调整书页范围后重试。</source>
+        <translation>Обработка страницы заняла слишком много времени и была остановлена; оригинал сохранён. Настройте границы страницы и повторите попытку.</translation>
+    </message>
+    <message>
+        <source>当前页边可能裁到文字，已保留原图。请向外调整页边后重试。</source>
+        <translation>Текущие края страницы могут обрезать текст; оригинал сохранён. Сдвиньте края наружу и повторите попытку.</translation>
+    </message>
+    <message>
+        <source>书页靠近照片边缘，无法确认正文是否被截断，已保留原图。请将整本书移入画面，或调整当前书页范围后重试。</source>
+        <translation>Страница находится близко к краю фотографии, и нельзя исключить обрезанный текст; оригинал сохранён. Поместите всю книгу в кадр или настройте границы страницы и повторите попытку.</translation>
+    </message>
+    <message>
+        <source>书页处理未完成，已保留原图。可检查并手动调整范围后重试。</source>
+        <translation>Обработка страницы не завершена; оригинал сохранён. Проверьте границы, настройте их вручную и повторите попытку.</translation>
+    </message>
+    <message>
+        <source>图文页面请使用双页范围调整，原图已保留。</source>
+        <translation>Для страниц с иллюстрациями настройте границы разворота; оригинал сохранён.</translation>
+    </message>
+    <message>
+        <source>图像为空</source>
+        <translation>Изображение пустое</translation>
+    </message>
+    <message>
+        <source>书扫模型不可用，原图已保留。</source>
+        <translation>Модели сканирования книг недоступны; оригинал сохранён.</translation>
+    </message>
+    <message>
+        <source>无法读取书页图像，原图已保留。</source>
+        <translation>Не удаётся прочитать изображение страницы; оригинал сохранён.</translation>
+    </message>
+    <message>
+        <source>书页处理未通过，原图已保留。请检查书页范围或版式。</source>
+        <translation>Обработка страницы не прошла проверку; оригинал сохранён. Проверьте границы страницы или вёрстку.</translation>
+    </message>
+    <message>
+        <source>正在检测并展平书页…</source>
+        <translation>Поиск и выравнивание страниц…</translation>
+    </message>
+    <message>
+        <source>书页处理超时，原图已保留。</source>
+        <translation>Время обработки страницы истекло; оригинал сохранён.</translation>
+    </message>
+    <message>
+        <source>书页展平完成，请检查图片区域与周围文字。</source>
+        <translation>Выравнивание страницы завершено; проверьте области изображений и текст вокруг них.</translation>
+    </message>
+    <message>
+        <source>书页处理失败，已保留原图。</source>
+        <translation>Не удалось обработать страницу; оригинал сохранён.</translation>
+    </message>
+</context>
+<context>
+    <name>BookSettingsPanel</name>
+    <message>
+        <source>单页只输出所选一侧书页；双页左翻按左页、右页输出；双页右翻按右页、左页输出；双页合并输出一张横向拼图。</source>
+        <translation>«Одна страница» сохраняет только выбранную сторону; «Разворот слева направо» — сначала левую, затем правую страницу; «Разворот справа налево» — сначала правую, затем левую; «Объединённый разворот» сохраняет одно альбомное изображение.</translation>
+    </message>
+    <message>
+        <source>自动优先取完整、占主要画面的书页；两页接近时首次取左页，扫描后保持所选侧。重新选择自动可重新判断。</source>
+        <translation>«Автоматически» выбирает целую страницу, занимающую большую часть кадра; если страницы похожи, сначала левую, а после сканирования сохраняет выбранную сторону. Выберите «Автоматически» снова, чтобы определить заново.</translation>
+    </message>
+    <message>
+        <source>正文和背景按黑白处理，检测到的红色、蓝色印章保留原色。</source>
+        <translation>Текст и фон становятся чёрно-белыми; найденные красные и синие печати сохраняют свой цвет.</translation>
+    </message>
+    <message>
+        <source>保留更细腻的笔画边缘，图片尺寸较大。</source>
+        <translation>Сохраняет более тонкие края штрихов; файлы больше.</translation>
+    </message>
+    <message>
+        <source>图片尺寸较小，便于查看和分享。</source>
+        <translation>Файлы меньше, их удобно просматривать и отправлять.</translation>
+    </message>
+    <message>
+        <source>勾选后，文字为黑白，照片和插图保留明暗细节。取消勾选后，照片和插图也转成纯黑白。</source>
+        <translation>Если флажок установлен, текст чёрно-белый, а фотографии и иллюстрации сохраняют полутона. Если снят, фотографии и иллюстрации тоже становятся чисто чёрно-белыми.</translation>
+    </message>
+    <message>
+        <source>仅修复书页空白边缘的压页手指；遮住正文、图片或印章时保留原样。</source>
+        <translation>Удаляет только пальцы на пустых полях страницы; пальцы поверх текста, изображений или печатей остаются как есть.</translation>
+    </message>
+    <message>
+        <source>切换左/右页</source>
+        <translation>Сменить левую/правую страницу</translation>
+    </message>
+    <message>
+        <source>插图保留灰阶</source>
+        <translation>Сохранять полутона иллюстраций</translation>
+    </message>
+    <message>
+        <source>去除压页手指</source>
+        <translation>Удалять пальцы</translation>
+    </message>
+    <message>
+        <source>黑白细字建议选择 PNG 或 PDF，可无损保存。JPG 会压缩文字边缘。</source>
+        <translation>Для мелкого чёрно-белого текста выберите PNG или PDF — они сохраняют без потерь. JPG сжимает края текста.</translation>
+    </message>
+    <message>
+        <source>调整当前书页范围</source>
+        <translation>Настроить границы текущей страницы</translation>
+    </message>
+    <message>
+        <source>拍下当前画面，拖动页边和书脊后处理</source>
+        <translation>Снимает текущий кадр; перетащите края страницы и корешок, затем обработайте</translation>
+    </message>
+    <message>
+        <source>导出</source>
+        <translation>Экспорт</translation>
+    </message>
+    <message>
+        <source>开始</source>
+        <translation>Старт</translation>
+    </message>
+    <message>
+        <source>停止</source>
+        <translation>Стоп</translation>
+    </message>
+    <message>
+        <source>扫描</source>
+        <translation>Сканировать</translation>
+    </message>
+    <message>
+        <source>处理中…</source>
+        <translation>Обработка…</translation>
+    </message>
+</context>
+<context>
+    <name>BookViewModel</name>
+    <message>
+        <source>当前取页：未检测到所选书页</source>
+        <translation>Текущая страница: выбранная страница не найдена</translation>
+    </message>
+    <message>
+        <source>右页</source>
+        <translation>Правая страница</translation>
+    </message>
+    <message>
+        <source>左页</source>
+        <translation>Левая страница</translation>
+    </message>
+    <message>
+        <source>（手动）</source>
+        <translation> (вручную)</translation>
+    </message>
+    <message>
+        <source>（已保持）</source>
+        <translation> (сохранено)</translation>
+    </message>
+    <message>
+        <source>（自动）</source>
+        <translation> (автоматически)</translation>
+    </message>
+    <message>
+        <source>当前取页：%1%2</source>
+        <translation>Текущая страница: %1%2</translation>
+    </message>
+    <message>
+        <source>当前取页：唯一书页</source>
+        <translation>Текущая страница: единственная страница</translation>
+    </message>
+    <message>
+        <source>相机未初始化</source>
+        <translation>Камера не инициализирована</translation>
+    </message>
+    <message>
+        <source>无法获取图像</source>
+        <translation>Не удаётся получить изображение</translation>
+    </message>
+    <message>
+        <source>书页处理已停止：%1</source>
+        <translation>Обработка страницы остановлена: %1</translation>
+    </message>
+    <message>
+        <source>书页处理已取消，原图已保留。</source>
+        <translation>Обработка страницы отменена; оригинал сохранён.</translation>
+    </message>
+    <message>
+        <source>处理或保存图片时发生异常。</source>
+        <translation>При обработке или сохранении изображения произошла ошибка.</translation>
+    </message>
+    <message>
+        <source>无法保存原图，请检查保存目录或磁盘空间。</source>
+        <translation>Не удаётся сохранить оригинал; проверьте папку сохранения или свободное место на диске.</translation>
+    </message>
+    <message>
+        <source>书页处理失败，未生成扫描结果。%1
+原图保存在：%2；可点击“调整当前书页范围”手动处理。</source>
+        <translation>Не удалось обработать страницу; скан не создан. %1
+Оригинал сохранён в: %2; нажмите «Настроить границы текущей страницы», чтобы обработать его вручную.</translation>
+    </message>
+    <message>
+        <source>检测到空白页，已跳过</source>
+        <translation>Обнаружена пустая страница, она пропущена</translation>
+    </message>
+    <message>
+        <source>书页处理未完成：%1
+原图路径：%2</source>
+        <translation>Обработка страницы не завершена: %1
+Оригинал: %2</translation>
+    </message>
+    <message>
+        <source>未检测到所选书页，已保留原图。请将所选侧书页移入画面，或重新选择自动取主页。</source>
+        <translation>Выбранная страница не найдена; оригинал сохранён. Поместите эту страницу в кадр или снова выберите «Автоматически».</translation>
+    </message>
+    <message>
+        <source>双页合并所需内存不足，已保留原图。请关闭其他程序后重试。</source>
+        <translation>Недостаточно памяти для объединения разворота; оригинал сохранён. Закройте другие программы и повторите попытку.</translation>
+    </message>
+    <message>
+        <source>当前版本未启用书页范围修正功能</source>
+        <translation>Исправление границ страницы в этой версии недоступно</translation>
+    </message>
+    <message>
+        <source>正在识别书页范围…</source>
+        <translation>Распознавание границ страницы…</translation>
+    </message>
+    <message>
+        <source>保存失败: %1</source>
+        <translation>Не удалось сохранить: %1</translation>
+    </message>
+    <message>
+        <source>未检测到所选书页，请调整位置或重新选择自动取主页。</source>
+        <translation>Выбранная страница не найдена; измените положение или снова выберите «Автоматически».</translation>
+    </message>
+    <message>
+        <source>无法打开书籍照片：%1</source>
+        <translation>Не удаётся открыть фотографию книги: %1</translation>
+    </message>
+    <message>
+        <source>已载入保存的页边和处理参数，可调整后重新生成。</source>
+        <translation>Загружены сохранённые края страницы и параметры; настройте их и обработайте снова.</translation>
+    </message>
+    <message>
+        <source>已取消，原图未修改</source>
+        <translation>Отменено; оригинал не изменён</translation>
+    </message>
 </context>
 <context>
     <name>CacheItemWidget</name>
@@ -1055,6 +1442,70 @@
         <source>适应屏幕</source>
         <translation>По размеру экрана</translation>
     </message>
+    <message>
+        <source>删除选中项</source>
+        <translation>Удалить выбранные</translation>
+    </message>
+    <message>
+        <source>打开</source>
+        <translation>Открыть</translation>
+    </message>
+    <message>
+        <source>复制</source>
+        <translation>Копировать</translation>
+    </message>
+    <message>
+        <source>重命名</source>
+        <translation>Переименовать</translation>
+    </message>
+    <message>
+        <source>提示</source>
+        <translation>Сообщение</translation>
+    </message>
+    <message>
+        <source>图像数据无效</source>
+        <translation>Данные изображения недопустимы</translation>
+    </message>
+    <message>
+        <source>错误</source>
+        <translation>Ошибка</translation>
+    </message>
+    <message>
+        <source>无法创建临时文件</source>
+        <translation>Не удаётся создать временный файл</translation>
+    </message>
+    <message>
+        <source>文件不存在，无法重命名</source>
+        <translation>Файл не существует, его нельзя переименовать</translation>
+    </message>
+    <message>
+        <source>重命名失败</source>
+        <translation>Не удалось переименовать</translation>
+    </message>
+    <message>
+        <source>同名文件已存在</source>
+        <translation>Файл с таким именем уже существует</translation>
+    </message>
+    <message>
+        <source>确认删除</source>
+        <translation>Подтверждение удаления</translation>
+    </message>
+    <message>
+        <source>确定要删除此图像吗？</source>
+        <translation>Удалить это изображение?</translation>
+    </message>
+    <message>
+        <source>确定要删除选中的图像吗？</source>
+        <translation>Удалить выбранное изображение?</translation>
+    </message>
+    <message>
+        <source>确定要删除选中的 %1 个图像吗？</source>
+        <translation>Удалить выбранные изображения (%1)?</translation>
+    </message>
+    <message>
+        <source>无法打开浏览器，请手动访问帮助页面：%1</source>
+        <translation>Не удалось открыть браузер. Откройте страницу справки самостоятельно: %1</translation>
+    </message>
 </context>
 <context>
     <name>ModuleSettings</name>
@@ -1246,6 +1697,84 @@
         <source>拍照</source>
         <translation>Фото</translation>
     </message>
+    <message>
+        <source>单页</source>
+        <translation>Одна страница</translation>
+    </message>
+    <message>
+        <source>双页左翻</source>
+        <translation>Разворот слева направо</translation>
+    </message>
+    <message>
+        <source>双页右翻</source>
+        <translation>Разворот справа налево</translation>
+    </message>
+    <message>
+        <source>双页合并</source>
+        <translation>Объединённый разворот</translation>
+    </message>
+    <message>
+        <source>自动取主页</source>
+        <translation>Автоматически</translation>
+    </message>
+    <message>
+        <source>左页</source>
+        <translation>Левая страница</translation>
+    </message>
+    <message>
+        <source>右页</source>
+        <translation>Правая страница</translation>
+    </message>
+    <message>
+        <source>精细</source>
+        <translation>Высокое</translation>
+    </message>
+    <message>
+        <source>标准</source>
+        <translation>Стандартное</translation>
+    </message>
+    <message>
+        <source>分页模式</source>
+        <translation>Режим страниц</translation>
+    </message>
+    <message>
+        <source>单页取页</source>
+        <translation>Какую страницу брать</translation>
+    </message>
+    <message>
+        <source>黑白质量</source>
+        <translation>Качество чёрно-белого</translation>
+    </message>
+    <message>
+        <source>停止录制</source>
+        <translation>Остановить запись</translation>
+    </message>
+    <message>
+        <source>开始录制</source>
+        <translation>Начать запись</translation>
+    </message>
+</context>
+<context>
+    <name>NoticeBar</name>
+    <message>
+        <source>关闭</source>
+        <translation>Выкл.</translation>
+    </message>
+</context>
+<context>
+    <name>OcrProgressPanel</name>
+    <message>
+        <source>取消</source>
+        <translation>Отмена</translation>
+    </message>
+    <message>
+        <source>正在取消文字识别…</source>
+        <translation>Отмена распознавания текста…</translation>
+    </message>
+    <message>
+        <source>正在识别文字：第 %1 页，共 %2 页</source>
+        <translation>Распознавание текста: страница %1 из %2</translation>
+    </message>
 </context>
 <context>
     <name>OutputService</name>
@@ -1321,6 +1850,10 @@
         <source>OCR Word 失败：%1，未保存文件</source>
         <translation>Ошибка OCR в Word: %1; файл не сохранён</translation>
     </message>
+    <message>
+        <source>文字识别已取消，未保存文件</source>
+        <translation>Распознавание текста отменено; файл не сохранён</translation>
+    </message>
 </context>
 <context>
     <name>PhotoModule</name>
@@ -1364,6 +1897,13 @@
     <message>
         <source>未生成有效图像</source>
         <translation>Не получено допустимое изображение</translation>
+    </message>
+</context>
+<context>
+    <name>QObject</name>
+    <message>
+        <source>图片区域需要位于照片内，四角不能交叉，最多 64 个区域。</source>
+        <translation>Области изображений должны находиться внутри фотографии, их углы не могут пересекаться, и областей может быть не больше 64.</translation>
     </message>
 </context>
 <context>
@@ -1884,6 +2424,18 @@
     <message>
         <source>选择图片水印</source>
         <translation>Выбрать изображение водяного знака</translation>
+    </message>
+    <message>
+        <source>无水印</source>
+        <translation>Без водяного знака</translation>
+    </message>
+    <message>
+        <source>添加水印</source>
+        <translation>Добавить водяной знак</translation>
+    </message>
+    <message>
+        <source>图片文件 (*.png *.jpg *.jpeg *.bmp)</source>
+        <translation>Файлы изображений (*.png *.jpg *.jpeg *.bmp)</translation>
     </message>
 </context>
 <context>

@@ -75,6 +75,393 @@
         <source>未识别到条码或网址</source>
         <translation>Ingen streckkod eller webbadress kändes igen</translation>
     </message>
+    <message>
+        <source>已识别：%1</source>
+        <translation>Läst: %1</translation>
+    </message>
+</context>
+<context>
+    <name>BookGeometryDialog</name>
+    <message>
+        <source>边界由用户确认，请核对页边和正文是否完整。</source>
+        <translation>Kanterna har bekräftats av dig; kontrollera att sidkanterna och texten är fullständiga.</translation>
+    </message>
+    <message>
+        <source>书脊应在左右页之间连续延伸，不能折返或交叉。</source>
+        <translation>Bokryggen måste löpa obruten mellan vänster och höger sida och får inte vända eller korsa sig själv.</translation>
+    </message>
+    <message>
+        <source>请将书脊控制点放在照片内。</source>
+        <translation>Placera bokryggens kontrollpunkter inuti fotot.</translation>
+    </message>
+    <message>
+        <source>曲线越出照片或发生交叉，请调整页边弧线和书脊。</source>
+        <translation>En kurva går utanför fotot eller korsar en annan; justera kantkurvorna och bokryggen.</translation>
+    </message>
+    <message>
+        <source>四角需要位于照片内，不能交叉或重叠。</source>
+        <translation>De fyra hörnen måste ligga inuti fotot och får inte korsa eller överlappa varandra.</translation>
+    </message>
+    <message>
+        <source>物理页边无效或不连续，请调整四角、弧线和书脊。</source>
+        <translation>Sidkanterna är ogiltiga eller brutna; justera hörnen, kurvorna och bokryggen.</translation>
+    </message>
+    <message>
+        <source>书页范围调整</source>
+        <translation>Justera sidans område</translation>
+    </message>
+    <message>
+        <source>拖动圆点调整四角和书脊，拖动方点调整页边，双击方点拉直该边。滚轮缩放，中键或空格加拖动平移；Ctrl+Z 撤销，Ctrl+Y 重做，Ctrl+0 适合窗口，Ctrl+R 重置范围。</source>
+        <translation>Dra de runda punkterna för att justera hörnen och bokryggen och de fyrkantiga för att justera kanterna; dubbelklicka på en fyrkantig punkt för att räta ut dess kant. Mushjulet zoomar, mittknappen eller Blanksteg plus dra panorerar; Ctrl+Z ångra, Ctrl+Y gör om, Ctrl+0 anpassa till fönstret, Ctrl+R återställ området.</translation>
+    </message>
+    <message>
+        <source>自动检测未通过，当前为手动参考框，请对齐实际纸张边缘。</source>
+        <translation>Den automatiska identifieringen misslyckades; detta är en manuell hjälpram. Rikta in den mot papperets verkliga kanter.</translation>
+    </message>
+    <message>
+        <source>部分书页在照片外，只能确认当前可见范围。</source>
+        <translation>En del av sidan ligger utanför fotot; bara det synliga området kan bekräftas.</translation>
+    </message>
+    <message>
+        <source>书页边界</source>
+        <translation>Sidkanter</translation>
+    </message>
+    <message>
+        <source>图片区域</source>
+        <translation>Bildområden</translation>
+    </message>
+    <message>
+        <source>删除所选图片区域</source>
+        <translation>Ta bort markerat bildområde</translation>
+    </message>
+    <message>
+        <source>恢复自动识别</source>
+        <translation>Återställ automatisk igenkänning</translation>
+    </message>
+    <message>
+        <source>拖动方点调整页边，双击方点拉直该边</source>
+        <translation>Dra de fyrkantiga punkterna för att justera kanterna; dubbelklicka för att räta ut kanten</translation>
+    </message>
+    <message>
+        <source>图片区域：在空白位置拖动新增框，拖动框内移动、四角缩放，Delete 删除；Ctrl+Z 撤销，Ctrl+Y 重做。</source>
+        <translation>Bildområden: dra på en tom yta för att lägga till en ram, dra inuti den för att flytta den, i hörnen för att ändra storlek, Delete tar bort den; Ctrl+Z ångra, Ctrl+Y gör om.</translation>
+    </message>
+    <message>
+        <source>取消，保留原图</source>
+        <translation>Avbryt, behåll originalet</translation>
+    </message>
+    <message>
+        <source>使用这些边界</source>
+        <translation>Använd de här kanterna</translation>
+    </message>
+    <message>
+        <source>确认当前书页边界并处理</source>
+        <translation>Bekräfta de aktuella sidkanterna och bearbeta</translation>
+    </message>
+</context>
+<context>
+    <name>BookModule</name>
+    <message>
+        <source>书籍</source>
+        <translation>Bok</translation>
+    </message>
+    <message>
+        <source>书籍扫描，支持分页模式</source>
+        <translation>Bokskanning med sidlägen</translation>
+    </message>
+</context>
+<context>
+    <name>BookScanService</name>
+    <message>
+        <source>正在精修文字行，请稍候…</source>
+        <translation>Förfinar textrader, vänta…</translation>
+    </message>
+    <message>
+        <source>正在校正书脊与页边…</source>
+        <translation>Korrigerar bokryggen och sidkanterna…</translation>
+    </message>
+    <message>
+        <source>正在生成展平图片…</source>
+        <translation>Skapar den utplattade bilden…</translation>
+    </message>
+    <message>
+        <source>正在生成黑白二值化图片…</source>
+        <translation>Skapar svartvit bild…</translation>
+    </message>
+    <message>
+        <source>正在进行书页曲面展平…</source>
+        <translation>Plattar ut sidans yta…</translation>
+    </message>
+    <message>
+        <source>正在校正文字行…</source>
+        <translation>Rätar ut textrader…</translation>
+    </message>
+    <message>
+        <source>正在检查并修复压页手指…</source>
+        <translation>Letar efter och tar bort fingrar på sidan…</translation>
+    </message>
+    <message>
+        <source>正在分析书页范围…</source>
+        <translation>Analyserar sidans område…</translation>
+    </message>
+    <message>
+        <source>已完成几何校正，曲面展平未完成，请检查结果。</source>
+        <translation>Geometrin har korrigerats, men utplattningen slutfördes inte; kontrollera resultatet.</translation>
+    </message>
+    <message>
+        <source>已展平照片内可见书页。部分纸张超出画面，请检查页边及内容是否完整。</source>
+        <translation>De synliga sidorna har plattats ut. En del av papperet är utanför bilden; kontrollera att kanter och innehåll är fullständiga.</translation>
+    </message>
+    <message>
+        <source>展平完成，请检查页边与书脊附近的内容。</source>
+        <translation>Utplattningen är klar; kontrollera innehållet nära sidkanterna och bokryggen.</translation>
+    </message>
+    <message>
+        <source>书页展平完成</source>
+        <translation>Sidan har plattats ut</translation>
+    </message>
+    <message>
+        <source>书页处理已取消，原图已保留。</source>
+        <translation>Sidbearbetningen avbröts; originalet har behållits.</translation>
+    </message>
+    <message>
+        <source>书页处理超过时限，已停止任务并保留原图。可调整书页范围后重试。</source>
+        <translation>Sidbearbetningen tog för lång tid och stoppades; originalet har behållits. Justera sidans område och försök igen.</translation>
+    </message>
+    <message>
+        <source>当前页边可能裁到文字，已保留原图。请向外调整页边后重试。</source>
+        <translation>De aktuella sidkanterna kan skära av text; originalet har behållits. Flytta kanterna utåt och försök igen.</translation>
+    </message>
+    <message>
+        <source>书页靠近照片边缘，无法确认正文是否被截断，已保留原图。请将整本书移入画面，或调整当前书页范围后重试。</source>
+        <translation>Sidan ligger nära fotots kant, så avskuren text kan inte uteslutas; originalet har behållits. Få med hela boken i bilden eller justera sidans område och försök igen.</translation>
+    </message>
+    <message>
+        <source>书页处理未完成，已保留原图。可检查并手动调整范围后重试。</source>
+        <translation>Sidbearbetningen slutfördes inte; originalet har behållits. Kontrollera området, justera det för hand och försök igen.</translation>
+    </message>
+    <message>
+        <source>图文页面请使用双页范围调整，原图已保留。</source>
+        <translation>Justera uppslagets område för sidor med bilder; originalet har behållits.</translation>
+    </message>
+    <message>
+        <source>图像为空</source>
+        <translation>Bilden är tom</translation>
+    </message>
+    <message>
+        <source>书扫模型不可用，原图已保留。</source>
+        <translation>Modellerna för bokskanning är inte tillgängliga; originalet har behållits.</translation>
+    </message>
+    <message>
+        <source>无法读取书页图像，原图已保留。</source>
+        <translation>Sidbilden kan inte läsas; originalet har behållits.</translation>
+    </message>
+    <message>
+        <source>书页处理未通过，原图已保留。请检查书页范围或版式。</source>
+        <translation>Sidbearbetningen klarade inte kontrollen; originalet har behållits. Kontrollera sidans område eller layout.</translation>
+    </message>
+    <message>
+        <source>正在检测并展平书页…</source>
+        <translation>Identifierar och plattar ut sidorna…</translation>
+    </message>
+    <message>
+        <source>书页处理超时，原图已保留。</source>
+        <translation>Tidsgränsen för sidbearbetningen nåddes; originalet har behållits.</translation>
+    </message>
+    <message>
+        <source>书页展平完成，请检查图片区域与周围文字。</source>
+        <translation>Sidan har plattats ut; kontrollera bildområdena och texten runt dem.</translation>
+    </message>
+    <message>
+        <source>书页处理失败，已保留原图。</source>
+        <translation>Sidbearbetningen misslyckades; originalet har behållits.</translation>
+    </message>
+</context>
+<context>
+    <name>BookSettingsPanel</name>
+    <message>
+        <source>单页只输出所选一侧书页；双页左翻按左页、右页输出；双页右翻按右页、左页输出；双页合并输出一张横向拼图。</source>
+        <translation>En sida sparar bara den valda sidan; uppslag vänster till höger sparar först vänster och sedan höger sida; höger till vänster först höger och sedan vänster; sammanfogat uppslag sparar en enda liggande bild.</translation>
+    </message>
+    <message>
+        <source>自动优先取完整、占主要画面的书页；两页接近时首次取左页，扫描后保持所选侧。重新选择自动可重新判断。</source>
+        <translation>Automatiskt tar den fullständiga sida som fyller större delen av bilden; är de lika tas vänster sida först, och efter skanningen behålls den valda sidan. Välj Automatiskt igen för att avgöra på nytt.</translation>
+    </message>
+    <message>
+        <source>正文和背景按黑白处理，检测到的红色、蓝色印章保留原色。</source>
+        <translation>Text och bakgrund blir svartvita; identifierade röda och blå stämplar behåller sin färg.</translation>
+    </message>
+    <message>
+        <source>保留更细腻的笔画边缘，图片尺寸较大。</source>
+        <translation>Behåller finare streckkanter; större filer.</translation>
+    </message>
+    <message>
+        <source>图片尺寸较小，便于查看和分享。</source>
+        <translation>Mindre filer, lätta att visa och dela.</translation>
+    </message>
+    <message>
+        <source>勾选后，文字为黑白，照片和插图保留明暗细节。取消勾选后，照片和插图也转成纯黑白。</source>
+        <translation>Markerad: texten blir svartvit medan foton och illustrationer behåller sina nyanser. Avmarkerad: även foton och illustrationer blir rent svartvita.</translation>
+    </message>
+    <message>
+        <source>仅修复书页空白边缘的压页手指；遮住正文、图片或印章时保留原样。</source>
+        <translation>Tar bara bort fingrar på de tomma marginalerna; fingrar över text, bilder eller stämplar lämnas som de är.</translation>
+    </message>
+    <message>
+        <source>切换左/右页</source>
+        <translation>Växla vänster/höger sida</translation>
+    </message>
+    <message>
+        <source>插图保留灰阶</source>
+        <translation>Behåll nyanser i illustrationer</translation>
+    </message>
+    <message>
+        <source>去除压页手指</source>
+        <translation>Ta bort fingrar</translation>
+    </message>
+    <message>
+        <source>黑白细字建议选择 PNG 或 PDF，可无损保存。JPG 会压缩文字边缘。</source>
+        <translation>För fin svartvit text, välj PNG eller PDF som sparar förlustfritt. JPG komprimerar textens kanter.</translation>
+    </message>
+    <message>
+        <source>调整当前书页范围</source>
+        <translation>Justera aktuell sidas område</translation>
+    </message>
+    <message>
+        <source>拍下当前画面，拖动页边和书脊后处理</source>
+        <translation>Tar den aktuella bilden; dra sidkanterna och bokryggen och bearbeta sedan</translation>
+    </message>
+    <message>
+        <source>导出</source>
+        <translation>Exportera</translation>
+    </message>
+    <message>
+        <source>开始</source>
+        <translation>Starta</translation>
+    </message>
+    <message>
+        <source>停止</source>
+        <translation>Stoppa</translation>
+    </message>
+    <message>
+        <source>扫描</source>
+        <translation>Skanna</translation>
+    </message>
+    <message>
+        <source>处理中…</source>
+        <translation>Bearbetar…</translation>
+    </message>
+</context>
+<context>
+    <name>BookViewModel</name>
+    <message>
+        <source>当前取页：未检测到所选书页</source>
+        <translation>Aktuell sida: den valda sidan hittades inte</translation>
+    </message>
+    <message>
+        <source>右页</source>
+        <translation>Höger sida</translation>
+    </message>
+    <message>
+        <source>左页</source>
+        <translation>Vänster sida</translation>
+    </message>
+    <message>
+        <source>（手动）</source>
+        <translation> (manuellt)</translation>
+    </message>
+    <message>
+        <source>（已保持）</source>
+        <translation> (behållen)</translation>
+    </message>
+    <message>
+        <source>（自动）</source>
+        <translation> (automatiskt)</translation>
+    </message>
+    <message>
+        <source>当前取页：%1%2</source>
+        <translation>Aktuell sida: %1%2</translation>
+    </message>
+    <message>
+        <source>当前取页：唯一书页</source>
+        <translation>Aktuell sida: den enda sidan</translation>
+    </message>
+    <message>
+        <source>相机未初始化</source>
+        <translation>Kameran är inte initierad</translation>
+    </message>
+    <message>
+        <source>无法获取图像</source>
+        <translation>Det går inte att hämta en bild</translation>
+    </message>
+    <message>
+        <source>书页处理已停止：%1</source>
+        <translation>Sidbearbetningen stoppades: %1</translation>
+    </message>
+    <message>
+        <source>书页处理已取消，原图已保留。</source>
+        <translation>Sidbearbetningen avbröts; originalet har behållits.</translation>
+    </message>
+    <message>
+        <source>处理或保存图片时发生异常。</source>
+        <translation>Ett fel inträffade när bilden bearbetades eller sparades.</translation>
+    </message>
+    <message>
+        <source>无法保存原图，请检查保存目录或磁盘空间。</source>
+        <translation>Originalet kan inte sparas; kontrollera sparmappen eller det lediga diskutrymmet.</translation>
+    </message>
+    <message>
+        <source>书页处理失败，未生成扫描结果。%1
+原图保存在：%2；可点击“调整当前书页范围”手动处理。</source>
+        <translation>Sidbearbetningen misslyckades; ingen skanning skapades. %1
+Originalet finns i: %2; klicka på ”Justera aktuell sidas område” för att bearbeta det för hand.</translation>
+    </message>
+    <message>
+        <source>检测到空白页，已跳过</source>
+        <translation>Tom sida identifierad och överhoppad</translation>
+    </message>
+    <message>
+        <source>书页处理未完成：%1
+原图路径：%2</source>
+        <translation>Sidbearbetningen slutfördes inte: %1
+Original: %2</translation>
+    </message>
+    <message>
+        <source>未检测到所选书页，已保留原图。请将所选侧书页移入画面，或重新选择自动取主页。</source>
+        <translation>Den valda sidan hittades inte; originalet har behållits. Få med den sidan i bilden eller välj Automatiskt igen.</translation>
+    </message>
+    <message>
+        <source>双页合并所需内存不足，已保留原图。请关闭其他程序后重试。</source>
+        <translation>För lite minne för att sammanfoga uppslaget; originalet har behållits. Stäng andra program och försök igen.</translation>
+    </message>
+    <message>
+        <source>当前版本未启用书页范围修正功能</source>
+        <translation>Korrigering av sidans område är inte tillgänglig i den här versionen</translation>
+    </message>
+    <message>
+        <source>正在识别书页范围…</source>
+        <translation>Identifierar sidans område…</translation>
+    </message>
+    <message>
+        <source>保存失败: %1</source>
+        <translation>Det gick inte att spara: %1</translation>
+    </message>
+    <message>
+        <source>未检测到所选书页，请调整位置或重新选择自动取主页。</source>
+        <translation>Den valda sidan hittades inte; justera läget eller välj Automatiskt igen.</translation>
+    </message>
+    <message>
+        <source>无法打开书籍照片：%1</source>
+        <translation>Det går inte att öppna bokfotot: %1</translation>
+    </message>
+    <message>
+        <source>已载入保存的页边和处理参数，可调整后重新生成。</source>
+        <translation>De sparade sidkanterna och inställningarna har lästs in; justera dem och bearbeta igen.</translation>
+    </message>
+    <message>
+        <source>已取消，原图未修改</source>
+        <translation>Avbrutet; originalet är oförändrat</translation>
+    </message>
 </context>
 <context>
     <name>CacheItemWidget</name>
@@ -1055,6 +1442,70 @@ Anslut den igen</translation>
         <source>适应屏幕</source>
         <translation>Anpassa till skärmen</translation>
     </message>
+    <message>
+        <source>删除选中项</source>
+        <translation>Ta bort markerade</translation>
+    </message>
+    <message>
+        <source>打开</source>
+        <translation>Öppna</translation>
+    </message>
+    <message>
+        <source>复制</source>
+        <translation>Kopiera</translation>
+    </message>
+    <message>
+        <source>重命名</source>
+        <translation>Byt namn</translation>
+    </message>
+    <message>
+        <source>提示</source>
+        <translation>Meddelande</translation>
+    </message>
+    <message>
+        <source>图像数据无效</source>
+        <translation>Bilddata är ogiltiga</translation>
+    </message>
+    <message>
+        <source>错误</source>
+        <translation>Fel</translation>
+    </message>
+    <message>
+        <source>无法创建临时文件</source>
+        <translation>Det går inte att skapa en tillfällig fil</translation>
+    </message>
+    <message>
+        <source>文件不存在，无法重命名</source>
+        <translation>Filen finns inte och kan inte byta namn</translation>
+    </message>
+    <message>
+        <source>重命名失败</source>
+        <translation>Namnbytet misslyckades</translation>
+    </message>
+    <message>
+        <source>同名文件已存在</source>
+        <translation>Det finns redan en fil med det namnet</translation>
+    </message>
+    <message>
+        <source>确认删除</source>
+        <translation>Bekräfta borttagning</translation>
+    </message>
+    <message>
+        <source>确定要删除此图像吗？</source>
+        <translation>Ta bort den här bilden?</translation>
+    </message>
+    <message>
+        <source>确定要删除选中的图像吗？</source>
+        <translation>Ta bort den markerade bilden?</translation>
+    </message>
+    <message>
+        <source>确定要删除选中的 %1 个图像吗？</source>
+        <translation>Ta bort de %1 markerade bilderna?</translation>
+    </message>
+    <message>
+        <source>无法打开浏览器，请手动访问帮助页面：%1</source>
+        <translation>Ingen webbläsare kunde öppnas. Besök hjälpsidan själv: %1</translation>
+    </message>
 </context>
 <context>
     <name>ModuleSettings</name>
@@ -1246,6 +1697,84 @@ Anslut den igen</translation>
         <source>拍照</source>
         <translation>Foto</translation>
     </message>
+    <message>
+        <source>单页</source>
+        <translation>En sida</translation>
+    </message>
+    <message>
+        <source>双页左翻</source>
+        <translation>Uppslag, vänster till höger</translation>
+    </message>
+    <message>
+        <source>双页右翻</source>
+        <translation>Uppslag, höger till vänster</translation>
+    </message>
+    <message>
+        <source>双页合并</source>
+        <translation>Sammanfogat uppslag</translation>
+    </message>
+    <message>
+        <source>自动取主页</source>
+        <translation>Automatiskt</translation>
+    </message>
+    <message>
+        <source>左页</source>
+        <translation>Vänster sida</translation>
+    </message>
+    <message>
+        <source>右页</source>
+        <translation>Höger sida</translation>
+    </message>
+    <message>
+        <source>精细</source>
+        <translation>Fin</translation>
+    </message>
+    <message>
+        <source>标准</source>
+        <translation>Standard</translation>
+    </message>
+    <message>
+        <source>分页模式</source>
+        <translation>Sidläge</translation>
+    </message>
+    <message>
+        <source>单页取页</source>
+        <translation>Sida att ta</translation>
+    </message>
+    <message>
+        <source>黑白质量</source>
+        <translation>Svartvit kvalitet</translation>
+    </message>
+    <message>
+        <source>停止录制</source>
+        <translation>Stoppa inspelningen</translation>
+    </message>
+    <message>
+        <source>开始录制</source>
+        <translation>Starta inspelningen</translation>
+    </message>
+</context>
+<context>
+    <name>NoticeBar</name>
+    <message>
+        <source>关闭</source>
+        <translation>Av</translation>
+    </message>
+</context>
+<context>
+    <name>OcrProgressPanel</name>
+    <message>
+        <source>取消</source>
+        <translation>Avbryt</translation>
+    </message>
+    <message>
+        <source>正在取消文字识别…</source>
+        <translation>Avbryter textigenkänningen…</translation>
+    </message>
+    <message>
+        <source>正在识别文字：第 %1 页，共 %2 页</source>
+        <translation>Känner igen text: sida %1 av %2</translation>
+    </message>
 </context>
 <context>
     <name>OutputService</name>
@@ -1321,6 +1850,10 @@ Anslut den igen</translation>
         <source>OCR Word 失败：%1，未保存文件</source>
         <translation>OCR till Word misslyckades: %1; ingen fil sparades</translation>
     </message>
+    <message>
+        <source>文字识别已取消，未保存文件</source>
+        <translation>Textigenkänningen avbröts; ingen fil sparades</translation>
+    </message>
 </context>
 <context>
     <name>PhotoModule</name>
@@ -1364,6 +1897,13 @@ Anslut den igen</translation>
     <message>
         <source>未生成有效图像</source>
         <translation>Ingen giltig bild skapades</translation>
+    </message>
+</context>
+<context>
+    <name>QObject</name>
+    <message>
+        <source>图片区域需要位于照片内，四角不能交叉，最多 64 个区域。</source>
+        <translation>Bildområden måste ligga inuti fotot, deras hörn får inte korsa varandra och det får finnas högst 64 områden.</translation>
     </message>
 </context>
 <context>
@@ -1884,6 +2424,18 @@ Bekräfta att detta är din fotpedal.</translation>
     <message>
         <source>选择图片水印</source>
         <translation>Välj en vattenstämpelbild</translation>
+    </message>
+    <message>
+        <source>无水印</source>
+        <translation>Ingen vattenstämpel</translation>
+    </message>
+    <message>
+        <source>添加水印</source>
+        <translation>Lägg till vattenstämpel</translation>
+    </message>
+    <message>
+        <source>图片文件 (*.png *.jpg *.jpeg *.bmp)</source>
+        <translation>Bildfiler (*.png *.jpg *.jpeg *.bmp)</translation>
     </message>
 </context>
 <context>

@@ -75,6 +75,393 @@
         <source>未识别到条码或网址</source>
         <translation>Barkod veya web adresi tanınmadı</translation>
     </message>
+    <message>
+        <source>已识别：%1</source>
+        <translation>Okunan: %1</translation>
+    </message>
+</context>
+<context>
+    <name>BookGeometryDialog</name>
+    <message>
+        <source>边界由用户确认，请核对页边和正文是否完整。</source>
+        <translation>Kenarları siz onayladınız; sayfa kenarlarının ve metnin eksiksiz olduğunu denetleyin.</translation>
+    </message>
+    <message>
+        <source>书脊应在左右页之间连续延伸，不能折返或交叉。</source>
+        <translation>Sırt, sol ve sağ sayfa arasında kesintisiz uzanmalı; geri dönemez ve kesişemez.</translation>
+    </message>
+    <message>
+        <source>请将书脊控制点放在照片内。</source>
+        <translation>Sırt kontrol noktalarını fotoğrafın içine yerleştirin.</translation>
+    </message>
+    <message>
+        <source>曲线越出照片或发生交叉，请调整页边弧线和书脊。</source>
+        <translation>Bir eğri fotoğrafın dışına taşıyor veya başka bir eğriyle kesişiyor; kenar eğrilerini ve sırtı ayarlayın.</translation>
+    </message>
+    <message>
+        <source>四角需要位于照片内，不能交叉或重叠。</source>
+        <translation>Dört köşe fotoğrafın içinde olmalı; kesişemez veya üst üste binemez.</translation>
+    </message>
+    <message>
+        <source>物理页边无效或不连续，请调整四角、弧线和书脊。</source>
+        <translation>Sayfa kenarları geçersiz veya kesik; köşeleri, eğrileri ve sırtı ayarlayın.</translation>
+    </message>
+    <message>
+        <source>书页范围调整</source>
+        <translation>Sayfa alanını ayarla</translation>
+    </message>
+    <message>
+        <source>拖动圆点调整四角和书脊，拖动方点调整页边，双击方点拉直该边。滚轮缩放，中键或空格加拖动平移；Ctrl+Z 撤销，Ctrl+Y 重做，Ctrl+0 适合窗口，Ctrl+R 重置范围。</source>
+        <translation>Köşeleri ve sırtı ayarlamak için yuvarlak noktaları, kenarları ayarlamak için kare noktaları sürükleyin; kare noktaya çift tıklamak kenarını düzleştirir. Tekerlek yakınlaştırır, orta düğme veya Boşluk ile sürükleme kaydırır; Ctrl+Z geri al, Ctrl+Y yinele, Ctrl+0 pencereye sığdır, Ctrl+R alanı sıfırla.</translation>
+    </message>
+    <message>
+        <source>自动检测未通过，当前为手动参考框，请对齐实际纸张边缘。</source>
+        <translation>Otomatik algılama başarısız oldu; bu elle ayarlanan bir referans çerçevesidir. Kâğıdın gerçek kenarlarına hizalayın.</translation>
+    </message>
+    <message>
+        <source>部分书页在照片外，只能确认当前可见范围。</source>
+        <translation>Sayfanın bir kısmı fotoğrafın dışında; yalnızca görünen alan onaylanabilir.</translation>
+    </message>
+    <message>
+        <source>书页边界</source>
+        <translation>Sayfa kenarları</translation>
+    </message>
+    <message>
+        <source>图片区域</source>
+        <translation>Görsel alanları</translation>
+    </message>
+    <message>
+        <source>删除所选图片区域</source>
+        <translation>Seçili görsel alanını sil</translation>
+    </message>
+    <message>
+        <source>恢复自动识别</source>
+        <translation>Otomatik tanımayı geri yükle</translation>
+    </message>
+    <message>
+        <source>拖动方点调整页边，双击方点拉直该边</source>
+        <translation>Kenarları ayarlamak için kare noktaları sürükleyin; çift tıklama kenarı düzleştirir</translation>
+    </message>
+    <message>
+        <source>图片区域：在空白位置拖动新增框，拖动框内移动、四角缩放，Delete 删除；Ctrl+Z 撤销，Ctrl+Y 重做。</source>
+        <translation>Görsel alanları: boş bir yerde sürükleyerek çerçeve ekleyin, çerçevenin içinde sürükleyerek taşıyın, köşelerden boyutlandırın, Delete siler; Ctrl+Z geri al, Ctrl+Y yinele.</translation>
+    </message>
+    <message>
+        <source>取消，保留原图</source>
+        <translation>İptal et, orijinali koru</translation>
+    </message>
+    <message>
+        <source>使用这些边界</source>
+        <translation>Bu kenarları kullan</translation>
+    </message>
+    <message>
+        <source>确认当前书页边界并处理</source>
+        <translation>Geçerli sayfa kenarlarını onayla ve işle</translation>
+    </message>
+</context>
+<context>
+    <name>BookModule</name>
+    <message>
+        <source>书籍</source>
+        <translation>Kitap</translation>
+    </message>
+    <message>
+        <source>书籍扫描，支持分页模式</source>
+        <translation>Sayfa modlarıyla kitap tarama</translation>
+    </message>
+</context>
+<context>
+    <name>BookScanService</name>
+    <message>
+        <source>正在精修文字行，请稍候…</source>
+        <translation>Metin satırları iyileştiriliyor, lütfen bekleyin…</translation>
+    </message>
+    <message>
+        <source>正在校正书脊与页边…</source>
+        <translation>Sırt ve sayfa kenarları düzeltiliyor…</translation>
+    </message>
+    <message>
+        <source>正在生成展平图片…</source>
+        <translation>Düzleştirilmiş görüntü oluşturuluyor…</translation>
+    </message>
+    <message>
+        <source>正在生成黑白二值化图片…</source>
+        <translation>Siyah beyaz görüntü oluşturuluyor…</translation>
+    </message>
+    <message>
+        <source>正在进行书页曲面展平…</source>
+        <translation>Sayfa yüzeyi düzleştiriliyor…</translation>
+    </message>
+    <message>
+        <source>正在校正文字行…</source>
+        <translation>Metin satırları düzeltiliyor…</translation>
+    </message>
+    <message>
+        <source>正在检查并修复压页手指…</source>
+        <translation>Sayfadaki parmaklar aranıyor ve kaldırılıyor…</translation>
+    </message>
+    <message>
+        <source>正在分析书页范围…</source>
+        <translation>Sayfa alanı inceleniyor…</translation>
+    </message>
+    <message>
+        <source>已完成几何校正，曲面展平未完成，请检查结果。</source>
+        <translation>Geometri düzeltildi ancak düzleştirme tamamlanmadı; lütfen sonucu denetleyin.</translation>
+    </message>
+    <message>
+        <source>已展平照片内可见书页。部分纸张超出画面，请检查页边及内容是否完整。</source>
+        <translation>Görünen sayfalar düzleştirildi. Kâğıdın bir kısmı görüntünün dışında; kenarların ve içeriğin eksiksiz olduğunu denetleyin.</translation>
+    </message>
+    <message>
+        <source>展平完成，请检查页边与书脊附近的内容。</source>
+        <translation>Düzleştirme tamamlandı; sayfa kenarlarına ve sırta yakın içeriği denetleyin.</translation>
+    </message>
+    <message>
+        <source>书页展平完成</source>
+        <translation>Sayfa düzleştirme tamamlandı</translation>
+    </message>
+    <message>
+        <source>书页处理已取消，原图已保留。</source>
+        <translation>Sayfa işleme iptal edildi; orijinal korundu.</translation>
+    </message>
+    <message>
+        <source>书页处理超过时限，已停止任务并保留原图。可调整书页范围后重试。</source>
+        <translation>Sayfa işleme çok uzun sürdü ve durduruldu; orijinal korundu. Sayfa alanını ayarlayıp yeniden deneyin.</translation>
+    </message>
+    <message>
+        <source>当前页边可能裁到文字，已保留原图。请向外调整页边后重试。</source>
+        <translation>Geçerli sayfa kenarları metni kesebilir; orijinal korundu. Kenarları dışarı doğru taşıyıp yeniden deneyin.</translation>
+    </message>
+    <message>
+        <source>书页靠近照片边缘，无法确认正文是否被截断，已保留原图。请将整本书移入画面，或调整当前书页范围后重试。</source>
+        <translation>Sayfa fotoğrafın kenarına yakın, kesik metin olasılığı dışlanamıyor; orijinal korundu. Kitabın tamamını görüntüye alın veya sayfa alanını ayarlayıp yeniden deneyin.</translation>
+    </message>
+    <message>
+        <source>书页处理未完成，已保留原图。可检查并手动调整范围后重试。</source>
+        <translation>Sayfa işleme tamamlanmadı; orijinal korundu. Alanı denetleyip elle ayarlayın ve yeniden deneyin.</translation>
+    </message>
+    <message>
+        <source>图文页面请使用双页范围调整，原图已保留。</source>
+        <translation>Görselli sayfalar için çift sayfa alanını ayarlayın; orijinal korundu.</translation>
+    </message>
+    <message>
+        <source>图像为空</source>
+        <translation>Görüntü boş</translation>
+    </message>
+    <message>
+        <source>书扫模型不可用，原图已保留。</source>
+        <translation>Kitap tarama modelleri kullanılamıyor; orijinal korundu.</translation>
+    </message>
+    <message>
+        <source>无法读取书页图像，原图已保留。</source>
+        <translation>Sayfa görüntüsü okunamıyor; orijinal korundu.</translation>
+    </message>
+    <message>
+        <source>书页处理未通过，原图已保留。请检查书页范围或版式。</source>
+        <translation>Sayfa işleme denetimi geçemedi; orijinal korundu. Sayfa alanını veya düzeni denetleyin.</translation>
+    </message>
+    <message>
+        <source>正在检测并展平书页…</source>
+        <translation>Sayfalar algılanıyor ve düzleştiriliyor…</translation>
+    </message>
+    <message>
+        <source>书页处理超时，原图已保留。</source>
+        <translation>Sayfa işleme zaman aşımına uğradı; orijinal korundu.</translation>
+    </message>
+    <message>
+        <source>书页展平完成，请检查图片区域与周围文字。</source>
+        <translation>Sayfa düzleştirme tamamlandı; görsel alanlarını ve çevresindeki metni denetleyin.</translation>
+    </message>
+    <message>
+        <source>书页处理失败，已保留原图。</source>
+        <translation>Sayfa işleme başarısız oldu; orijinal korundu.</translation>
+    </message>
+</context>
+<context>
+    <name>BookSettingsPanel</name>
+    <message>
+        <source>单页只输出所选一侧书页；双页左翻按左页、右页输出；双页右翻按右页、左页输出；双页合并输出一张横向拼图。</source>
+        <translation>Tek sayfa yalnızca seçilen tarafı kaydeder; çift sayfa soldan sağa önce sol, sonra sağ sayfayı kaydeder; sağdan sola önce sağ, sonra sol sayfayı; birleştirilmiş çift sayfa tek bir yatay görüntü kaydeder.</translation>
+    </message>
+    <message>
+        <source>自动优先取完整、占主要画面的书页；两页接近时首次取左页，扫描后保持所选侧。重新选择自动可重新判断。</source>
+        <translation>Otomatik, görüntünün çoğunu kaplayan eksiksiz sayfayı alır; ikisi benzerse önce sol sayfayı alır ve taramadan sonra seçilen tarafı korur. Yeniden karar vermek için Otomatik'i tekrar seçin.</translation>
+    </message>
+    <message>
+        <source>正文和背景按黑白处理，检测到的红色、蓝色印章保留原色。</source>
+        <translation>Metin ve arka plan siyah beyaz olur; algılanan kırmızı ve mavi mühürler rengini korur.</translation>
+    </message>
+    <message>
+        <source>保留更细腻的笔画边缘，图片尺寸较大。</source>
+        <translation>Daha ince çizgi kenarlarını korur; dosyalar daha büyüktür.</translation>
+    </message>
+    <message>
+        <source>图片尺寸较小，便于查看和分享。</source>
+        <translation>Daha küçük dosyalar; görüntülemesi ve paylaşması kolay.</translation>
+    </message>
+    <message>
+        <source>勾选后，文字为黑白，照片和插图保留明暗细节。取消勾选后，照片和插图也转成纯黑白。</source>
+        <translation>İşaretliyse metin siyah beyaz olur, fotoğraflar ve çizimler tonlarını korur. İşaretli değilse fotoğraflar ve çizimler de saf siyah beyaz olur.</translation>
+    </message>
+    <message>
+        <source>仅修复书页空白边缘的压页手指；遮住正文、图片或印章时保留原样。</source>
+        <translation>Yalnızca boş kenar boşluklarındaki parmakları kaldırır; metni, görselleri veya mühürleri örten parmaklar olduğu gibi bırakılır.</translation>
+    </message>
+    <message>
+        <source>切换左/右页</source>
+        <translation>Sol/sağ sayfayı değiştir</translation>
+    </message>
+    <message>
+        <source>插图保留灰阶</source>
+        <translation>Çizimlerde tonları koru</translation>
+    </message>
+    <message>
+        <source>去除压页手指</source>
+        <translation>Parmakları kaldır</translation>
+    </message>
+    <message>
+        <source>黑白细字建议选择 PNG 或 PDF，可无损保存。JPG 会压缩文字边缘。</source>
+        <translation>İnce siyah beyaz metin için kayıpsız kaydeden PNG veya PDF'yi seçin. JPG metin kenarlarını sıkıştırır.</translation>
+    </message>
+    <message>
+        <source>调整当前书页范围</source>
+        <translation>Geçerli sayfa alanını ayarla</translation>
+    </message>
+    <message>
+        <source>拍下当前画面，拖动页边和书脊后处理</source>
+        <translation>Geçerli görüntüyü alır; sayfa kenarlarını ve sırtı sürükleyip ardından işleyin</translation>
+    </message>
+    <message>
+        <source>导出</source>
+        <translation>Dışa aktar</translation>
+    </message>
+    <message>
+        <source>开始</source>
+        <translation>Başlat</translation>
+    </message>
+    <message>
+        <source>停止</source>
+        <translation>Durdur</translation>
+    </message>
+    <message>
+        <source>扫描</source>
+        <translation>Tara</translation>
+    </message>
+    <message>
+        <source>处理中…</source>
+        <translation>İşleniyor…</translation>
+    </message>
+</context>
+<context>
+    <name>BookViewModel</name>
+    <message>
+        <source>当前取页：未检测到所选书页</source>
+        <translation>Geçerli sayfa: seçilen sayfa bulunamadı</translation>
+    </message>
+    <message>
+        <source>右页</source>
+        <translation>Sağ sayfa</translation>
+    </message>
+    <message>
+        <source>左页</source>
+        <translation>Sol sayfa</translation>
+    </message>
+    <message>
+        <source>（手动）</source>
+        <translation> (elle)</translation>
+    </message>
+    <message>
+        <source>（已保持）</source>
+        <translation> (korundu)</translation>
+    </message>
+    <message>
+        <source>（自动）</source>
+        <translation> (otomatik)</translation>
+    </message>
+    <message>
+        <source>当前取页：%1%2</source>
+        <translation>Geçerli sayfa: %1%2</translation>
+    </message>
+    <message>
+        <source>当前取页：唯一书页</source>
+        <translation>Geçerli sayfa: tek sayfa</translation>
+    </message>
+    <message>
+        <source>相机未初始化</source>
+        <translation>Kamera başlatılmadı</translation>
+    </message>
+    <message>
+        <source>无法获取图像</source>
+        <translation>Görüntü alınamıyor</translation>
+    </message>
+    <message>
+        <source>书页处理已停止：%1</source>
+        <translation>Sayfa işleme durduruldu: %1</translation>
+    </message>
+    <message>
+        <source>书页处理已取消，原图已保留。</source>
+        <translation>Sayfa işleme iptal edildi; orijinal korundu.</translation>
+    </message>
+    <message>
+        <source>处理或保存图片时发生异常。</source>
+        <translation>Görüntü işlenirken veya kaydedilirken bir hata oluştu.</translation>
+    </message>
+    <message>
+        <source>无法保存原图，请检查保存目录或磁盘空间。</source>
+        <translation>Orijinal kaydedilemiyor; kayıt klasörünü veya boş disk alanını denetleyin.</translation>
+    </message>
+    <message>
+        <source>书页处理失败，未生成扫描结果。%1
+原图保存在：%2；可点击“调整当前书页范围”手动处理。</source>
+        <translation>Sayfa işleme başarısız oldu; tarama oluşturulmadı. %1
+Orijinalin konumu: %2; elle işlemek için "Geçerli sayfa alanını ayarla"ya tıklayın.</translation>
+    </message>
+    <message>
+        <source>检测到空白页，已跳过</source>
+        <translation>Boş sayfa algılandı ve atlandı</translation>
+    </message>
+    <message>
+        <source>书页处理未完成：%1
+原图路径：%2</source>
+        <translation>Sayfa işleme tamamlanmadı: %1
+Orijinal: %2</translation>
+    </message>
+    <message>
+        <source>未检测到所选书页，已保留原图。请将所选侧书页移入画面，或重新选择自动取主页。</source>
+        <translation>Seçilen sayfa bulunamadı; orijinal korundu. O sayfayı görüntüye alın veya Otomatik'i yeniden seçin.</translation>
+    </message>
+    <message>
+        <source>双页合并所需内存不足，已保留原图。请关闭其他程序后重试。</source>
+        <translation>Çift sayfayı birleştirmek için bellek yetersiz; orijinal korundu. Diğer programları kapatıp yeniden deneyin.</translation>
+    </message>
+    <message>
+        <source>当前版本未启用书页范围修正功能</source>
+        <translation>Sayfa alanı düzeltme bu sürümde kullanılamıyor</translation>
+    </message>
+    <message>
+        <source>正在识别书页范围…</source>
+        <translation>Sayfa alanı tanınıyor…</translation>
+    </message>
+    <message>
+        <source>保存失败: %1</source>
+        <translation>Kaydetme başarısız: %1</translation>
+    </message>
+    <message>
+        <source>未检测到所选书页，请调整位置或重新选择自动取主页。</source>
+        <translation>Seçilen sayfa bulunamadı; konumu ayarlayın veya Otomatik'i yeniden seçin.</translation>
+    </message>
+    <message>
+        <source>无法打开书籍照片：%1</source>
+        <translation>Kitap fotoğrafı açılamıyor: %1</translation>
+    </message>
+    <message>
+        <source>已载入保存的页边和处理参数，可调整后重新生成。</source>
+        <translation>Kaydedilen sayfa kenarları ve ayarlar yüklendi; ayarlayıp yeniden işleyin.</translation>
+    </message>
+    <message>
+        <source>已取消，原图未修改</source>
+        <translation>İptal edildi; orijinal değiştirilmedi</translation>
+    </message>
 </context>
 <context>
     <name>CacheItemWidget</name>
@@ -1055,6 +1442,70 @@ Lütfen aygıtı yeniden bağlayın</translation>
         <source>适应屏幕</source>
         <translation>Ekrana sığdır</translation>
     </message>
+    <message>
+        <source>删除选中项</source>
+        <translation>Seçileni sil</translation>
+    </message>
+    <message>
+        <source>打开</source>
+        <translation>Aç</translation>
+    </message>
+    <message>
+        <source>复制</source>
+        <translation>Kopyala</translation>
+    </message>
+    <message>
+        <source>重命名</source>
+        <translation>Yeniden adlandır</translation>
+    </message>
+    <message>
+        <source>提示</source>
+        <translation>Bilgi</translation>
+    </message>
+    <message>
+        <source>图像数据无效</source>
+        <translation>Görüntü verisi geçersiz</translation>
+    </message>
+    <message>
+        <source>错误</source>
+        <translation>Hata</translation>
+    </message>
+    <message>
+        <source>无法创建临时文件</source>
+        <translation>Geçici dosya oluşturulamıyor</translation>
+    </message>
+    <message>
+        <source>文件不存在，无法重命名</source>
+        <translation>Dosya yok, yeniden adlandırılamıyor</translation>
+    </message>
+    <message>
+        <source>重命名失败</source>
+        <translation>Yeniden adlandırma başarısız oldu</translation>
+    </message>
+    <message>
+        <source>同名文件已存在</source>
+        <translation>Bu adda bir dosya zaten var</translation>
+    </message>
+    <message>
+        <source>确认删除</source>
+        <translation>Silmeyi onayla</translation>
+    </message>
+    <message>
+        <source>确定要删除此图像吗？</source>
+        <translation>Bu görüntü silinsin mi?</translation>
+    </message>
+    <message>
+        <source>确定要删除选中的图像吗？</source>
+        <translation>Seçili görüntü silinsin mi?</translation>
+    </message>
+    <message>
+        <source>确定要删除选中的 %1 个图像吗？</source>
+        <translation>Seçili %1 görüntü silinsin mi?</translation>
+    </message>
+    <message>
+        <source>无法打开浏览器，请手动访问帮助页面：%1</source>
+        <translation>Hiçbir tarayıcı açılamadı. Lütfen yardım sayfasını kendiniz ziyaret edin: %1</translation>
+    </message>
 </context>
 <context>
     <name>ModuleSettings</name>
@@ -1246,6 +1697,84 @@ Lütfen aygıtı yeniden bağlayın</translation>
         <source>拍照</source>
         <translation>Fotoğraf</translation>
     </message>
+    <message>
+        <source>单页</source>
+        <translation>Tek sayfa</translation>
+    </message>
+    <message>
+        <source>双页左翻</source>
+        <translation>Çift sayfa, soldan sağa</translation>
+    </message>
+    <message>
+        <source>双页右翻</source>
+        <translation>Çift sayfa, sağdan sola</translation>
+    </message>
+    <message>
+        <source>双页合并</source>
+        <translation>Birleştirilmiş çift sayfa</translation>
+    </message>
+    <message>
+        <source>自动取主页</source>
+        <translation>Otomatik</translation>
+    </message>
+    <message>
+        <source>左页</source>
+        <translation>Sol sayfa</translation>
+    </message>
+    <message>
+        <source>右页</source>
+        <translation>Sağ sayfa</translation>
+    </message>
+    <message>
+        <source>精细</source>
+        <translation>İnce</translation>
+    </message>
+    <message>
+        <source>标准</source>
+        <translation>Standart</translation>
+    </message>
+    <message>
+        <source>分页模式</source>
+        <translation>Sayfa modu</translation>
+    </message>
+    <message>
+        <source>单页取页</source>
+        <translation>Alınacak sayfa</translation>
+    </message>
+    <message>
+        <source>黑白质量</source>
+        <translation>Siyah beyaz kalitesi</translation>
+    </message>
+    <message>
+        <source>停止录制</source>
+        <translation>Kaydı durdur</translation>
+    </message>
+    <message>
+        <source>开始录制</source>
+        <translation>Kaydı başlat</translation>
+    </message>
+</context>
+<context>
+    <name>NoticeBar</name>
+    <message>
+        <source>关闭</source>
+        <translation>Kapalı</translation>
+    </message>
+</context>
+<context>
+    <name>OcrProgressPanel</name>
+    <message>
+        <source>取消</source>
+        <translation>İptal</translation>
+    </message>
+    <message>
+        <source>正在取消文字识别…</source>
+        <translation>Metin tanıma iptal ediliyor…</translation>
+    </message>
+    <message>
+        <source>正在识别文字：第 %1 页，共 %2 页</source>
+        <translation>Metin tanınıyor: sayfa %1 / %2</translation>
+    </message>
 </context>
 <context>
     <name>OutputService</name>
@@ -1321,6 +1850,10 @@ Lütfen aygıtı yeniden bağlayın</translation>
         <source>OCR Word 失败：%1，未保存文件</source>
         <translation>OCR Word başarısız: %1; dosya kaydedilmedi</translation>
     </message>
+    <message>
+        <source>文字识别已取消，未保存文件</source>
+        <translation>Metin tanıma iptal edildi; dosya kaydedilmedi</translation>
+    </message>
 </context>
 <context>
     <name>PhotoModule</name>
@@ -1364,6 +1897,13 @@ Lütfen aygıtı yeniden bağlayın</translation>
     <message>
         <source>未生成有效图像</source>
         <translation>Geçerli bir görüntü üretilmedi</translation>
+    </message>
+</context>
+<context>
+    <name>QObject</name>
+    <message>
+        <source>图片区域需要位于照片内，四角不能交叉，最多 64 个区域。</source>
+        <translation>Görsel alanları fotoğrafın içinde olmalı, köşeleri kesişemez ve en fazla 64 alan olabilir.</translation>
     </message>
 </context>
 <context>
@@ -1884,6 +2424,18 @@ Lütfen bunun ayak pedalınız olduğunu onaylayın.</translation>
     <message>
         <source>选择图片水印</source>
         <translation>Filigran görüntüsü seç</translation>
+    </message>
+    <message>
+        <source>无水印</source>
+        <translation>Filigran yok</translation>
+    </message>
+    <message>
+        <source>添加水印</source>
+        <translation>Filigran ekle</translation>
+    </message>
+    <message>
+        <source>图片文件 (*.png *.jpg *.jpeg *.bmp)</source>
+        <translation>Görüntü dosyaları (*.png *.jpg *.jpeg *.bmp)</translation>
     </message>
 </context>
 <context>

@@ -75,6 +75,393 @@
         <source>未识别到条码或网址</source>
         <translation>未辨識到條碼或網址</translation>
     </message>
+    <message>
+        <source>已识别：%1</source>
+        <translation>已辨識：%1</translation>
+    </message>
+</context>
+<context>
+    <name>BookGeometryDialog</name>
+    <message>
+        <source>边界由用户确认，请核对页边和正文是否完整。</source>
+        <translation>邊界由使用者確認，請核對頁邊和正文是否完整。</translation>
+    </message>
+    <message>
+        <source>书脊应在左右页之间连续延伸，不能折返或交叉。</source>
+        <translation>書脊應在左右頁之間連續延伸，不能折返或交叉。</translation>
+    </message>
+    <message>
+        <source>请将书脊控制点放在照片内。</source>
+        <translation>請將書脊控制點放在照片內。</translation>
+    </message>
+    <message>
+        <source>曲线越出照片或发生交叉，请调整页边弧线和书脊。</source>
+        <translation>曲線超出照片或發生交叉，請調整頁邊弧線和書脊。</translation>
+    </message>
+    <message>
+        <source>四角需要位于照片内，不能交叉或重叠。</source>
+        <translation>四角需要位於照片內，不能交叉或重疊。</translation>
+    </message>
+    <message>
+        <source>物理页边无效或不连续，请调整四角、弧线和书脊。</source>
+        <translation>實體頁邊無效或不連續，請調整四角、弧線和書脊。</translation>
+    </message>
+    <message>
+        <source>书页范围调整</source>
+        <translation>書頁範圍調整</translation>
+    </message>
+    <message>
+        <source>拖动圆点调整四角和书脊，拖动方点调整页边，双击方点拉直该边。滚轮缩放，中键或空格加拖动平移；Ctrl+Z 撤销，Ctrl+Y 重做，Ctrl+0 适合窗口，Ctrl+R 重置范围。</source>
+        <translation>拖動圓點調整四角和書脊，拖動方點調整頁邊，按兩下方點拉直該邊。滾輪縮放，中鍵或空白鍵加拖動平移；Ctrl+Z 復原，Ctrl+Y 重做，Ctrl+0 符合視窗，Ctrl+R 重設範圍。</translation>
+    </message>
+    <message>
+        <source>自动检测未通过，当前为手动参考框，请对齐实际纸张边缘。</source>
+        <translation>自動偵測未通過，目前為手動參考框，請對齊實際紙張邊緣。</translation>
+    </message>
+    <message>
+        <source>部分书页在照片外，只能确认当前可见范围。</source>
+        <translation>部分書頁在照片外，只能確認目前可見範圍。</translation>
+    </message>
+    <message>
+        <source>书页边界</source>
+        <translation>書頁邊界</translation>
+    </message>
+    <message>
+        <source>图片区域</source>
+        <translation>圖片區域</translation>
+    </message>
+    <message>
+        <source>删除所选图片区域</source>
+        <translation>刪除所選圖片區域</translation>
+    </message>
+    <message>
+        <source>恢复自动识别</source>
+        <translation>恢復自動辨識</translation>
+    </message>
+    <message>
+        <source>拖动方点调整页边，双击方点拉直该边</source>
+        <translation>拖動方點調整頁邊，按兩下方點拉直該邊</translation>
+    </message>
+    <message>
+        <source>图片区域：在空白位置拖动新增框，拖动框内移动、四角缩放，Delete 删除；Ctrl+Z 撤销，Ctrl+Y 重做。</source>
+        <translation>圖片區域：在空白位置拖動新增框，拖動框內移動、四角縮放，Delete 刪除；Ctrl+Z 復原，Ctrl+Y 重做。</translation>
+    </message>
+    <message>
+        <source>取消，保留原图</source>
+        <translation>取消，保留原圖</translation>
+    </message>
+    <message>
+        <source>使用这些边界</source>
+        <translation>使用這些邊界</translation>
+    </message>
+    <message>
+        <source>确认当前书页边界并处理</source>
+        <translation>確認目前書頁邊界並處理</translation>
+    </message>
+</context>
+<context>
+    <name>BookModule</name>
+    <message>
+        <source>书籍</source>
+        <translation>書籍</translation>
+    </message>
+    <message>
+        <source>书籍扫描，支持分页模式</source>
+        <translation>書籍掃描，支援分頁模式</translation>
+    </message>
+</context>
+<context>
+    <name>BookScanService</name>
+    <message>
+        <source>正在精修文字行，请稍候…</source>
+        <translation>正在精修文字行，請稍候…</translation>
+    </message>
+    <message>
+        <source>正在校正书脊与页边…</source>
+        <translation>正在校正書脊與頁邊…</translation>
+    </message>
+    <message>
+        <source>正在生成展平图片…</source>
+        <translation>正在產生展平圖片…</translation>
+    </message>
+    <message>
+        <source>正在生成黑白二值化图片…</source>
+        <translation>正在產生黑白二值化圖片…</translation>
+    </message>
+    <message>
+        <source>正在进行书页曲面展平…</source>
+        <translation>正在進行書頁曲面展平…</translation>
+    </message>
+    <message>
+        <source>正在校正文字行…</source>
+        <translation>正在校正文字行…</translation>
+    </message>
+    <message>
+        <source>正在检查并修复压页手指…</source>
+        <translation>正在檢查並修復壓頁手指…</translation>
+    </message>
+    <message>
+        <source>正在分析书页范围…</source>
+        <translation>正在分析書頁範圍…</translation>
+    </message>
+    <message>
+        <source>已完成几何校正，曲面展平未完成，请检查结果。</source>
+        <translation>已完成幾何校正，曲面展平未完成，請檢查結果。</translation>
+    </message>
+    <message>
+        <source>已展平照片内可见书页。部分纸张超出画面，请检查页边及内容是否完整。</source>
+        <translation>已展平照片內可見書頁。部分紙張超出畫面，請檢查頁邊及內容是否完整。</translation>
+    </message>
+    <message>
+        <source>展平完成，请检查页边与书脊附近的内容。</source>
+        <translation>展平完成，請檢查頁邊與書脊附近的內容。</translation>
+    </message>
+    <message>
+        <source>书页展平完成</source>
+        <translation>書頁展平完成</translation>
+    </message>
+    <message>
+        <source>书页处理已取消，原图已保留。</source>
+        <translation>書頁處理已取消，原圖已保留。</translation>
+    </message>
+    <message>
+        <source>书页处理超过时限，已停止任务并保留原图。可调整书页范围后重试。</source>
+        <translation>書頁處理超過時限，已停止工作並保留原圖。可調整書頁範圍後重試。</translation>
+    </message>
+    <message>
+        <source>当前页边可能裁到文字，已保留原图。请向外调整页边后重试。</source>
+        <translation>目前頁邊可能裁到文字，已保留原圖。請向外調整頁邊後重試。</translation>
+    </message>
+    <message>
+        <source>书页靠近照片边缘，无法确认正文是否被截断，已保留原图。请将整本书移入画面，或调整当前书页范围后重试。</source>
+        <translation>書頁靠近照片邊緣，無法確認正文是否被截斷，已保留原圖。請將整本書移入畫面，或調整目前書頁範圍後重試。</translation>
+    </message>
+    <message>
+        <source>书页处理未完成，已保留原图。可检查并手动调整范围后重试。</source>
+        <translation>書頁處理未完成，已保留原圖。可檢查並手動調整範圍後重試。</translation>
+    </message>
+    <message>
+        <source>图文页面请使用双页范围调整，原图已保留。</source>
+        <translation>圖文頁面請使用雙頁範圍調整，原圖已保留。</translation>
+    </message>
+    <message>
+        <source>图像为空</source>
+        <translation>影像為空</translation>
+    </message>
+    <message>
+        <source>书扫模型不可用，原图已保留。</source>
+        <translation>書掃模型無法使用，原圖已保留。</translation>
+    </message>
+    <message>
+        <source>无法读取书页图像，原图已保留。</source>
+        <translation>無法讀取書頁影像，原圖已保留。</translation>
+    </message>
+    <message>
+        <source>书页处理未通过，原图已保留。请检查书页范围或版式。</source>
+        <translation>書頁處理未通過，原圖已保留。請檢查書頁範圍或版式。</translation>
+    </message>
+    <message>
+        <source>正在检测并展平书页…</source>
+        <translation>正在偵測並展平書頁…</translation>
+    </message>
+    <message>
+        <source>书页处理超时，原图已保留。</source>
+        <translation>書頁處理逾時，原圖已保留。</translation>
+    </message>
+    <message>
+        <source>书页展平完成，请检查图片区域与周围文字。</source>
+        <translation>書頁展平完成，請檢查圖片區域與周圍文字。</translation>
+    </message>
+    <message>
+        <source>书页处理失败，已保留原图。</source>
+        <translation>書頁處理失敗，已保留原圖。</translation>
+    </message>
+</context>
+<context>
+    <name>BookSettingsPanel</name>
+    <message>
+        <source>单页只输出所选一侧书页；双页左翻按左页、右页输出；双页右翻按右页、左页输出；双页合并输出一张横向拼图。</source>
+        <translation>單頁只輸出所選一側書頁；雙頁左翻依左頁、右頁輸出；雙頁右翻依右頁、左頁輸出；雙頁合併輸出一張橫向拼圖。</translation>
+    </message>
+    <message>
+        <source>自动优先取完整、占主要画面的书页；两页接近时首次取左页，扫描后保持所选侧。重新选择自动可重新判断。</source>
+        <translation>自動優先取完整、佔主要畫面的書頁；兩頁接近時首次取左頁，掃描後保持所選側。重新選擇自動可重新判斷。</translation>
+    </message>
+    <message>
+        <source>正文和背景按黑白处理，检测到的红色、蓝色印章保留原色。</source>
+        <translation>正文和背景依黑白處理，偵測到的紅色、藍色印章保留原色。</translation>
+    </message>
+    <message>
+        <source>保留更细腻的笔画边缘，图片尺寸较大。</source>
+        <translation>保留更細膩的筆畫邊緣，圖片尺寸較大。</translation>
+    </message>
+    <message>
+        <source>图片尺寸较小，便于查看和分享。</source>
+        <translation>圖片尺寸較小，便於檢視和分享。</translation>
+    </message>
+    <message>
+        <source>勾选后，文字为黑白，照片和插图保留明暗细节。取消勾选后，照片和插图也转成纯黑白。</source>
+        <translation>勾選後，文字為黑白，照片和插圖保留明暗細節。取消勾選後，照片和插圖也轉成純黑白。</translation>
+    </message>
+    <message>
+        <source>仅修复书页空白边缘的压页手指；遮住正文、图片或印章时保留原样。</source>
+        <translation>僅修復書頁空白邊緣的壓頁手指；遮住正文、圖片或印章時保留原樣。</translation>
+    </message>
+    <message>
+        <source>切换左/右页</source>
+        <translation>切換左/右頁</translation>
+    </message>
+    <message>
+        <source>插图保留灰阶</source>
+        <translation>插圖保留灰階</translation>
+    </message>
+    <message>
+        <source>去除压页手指</source>
+        <translation>去除壓頁手指</translation>
+    </message>
+    <message>
+        <source>黑白细字建议选择 PNG 或 PDF，可无损保存。JPG 会压缩文字边缘。</source>
+        <translation>黑白細字建議選擇 PNG 或 PDF，可無損儲存。JPG 會壓縮文字邊緣。</translation>
+    </message>
+    <message>
+        <source>调整当前书页范围</source>
+        <translation>調整目前書頁範圍</translation>
+    </message>
+    <message>
+        <source>拍下当前画面，拖动页边和书脊后处理</source>
+        <translation>拍下目前畫面，拖動頁邊和書脊後處理</translation>
+    </message>
+    <message>
+        <source>导出</source>
+        <translation>匯出</translation>
+    </message>
+    <message>
+        <source>开始</source>
+        <translation>開始</translation>
+    </message>
+    <message>
+        <source>停止</source>
+        <translation>停止</translation>
+    </message>
+    <message>
+        <source>扫描</source>
+        <translation>掃描</translation>
+    </message>
+    <message>
+        <source>处理中…</source>
+        <translation>處理中…</translation>
+    </message>
+</context>
+<context>
+    <name>BookViewModel</name>
+    <message>
+        <source>当前取页：未检测到所选书页</source>
+        <translation>目前取頁：未偵測到所選書頁</translation>
+    </message>
+    <message>
+        <source>右页</source>
+        <translation>右頁</translation>
+    </message>
+    <message>
+        <source>左页</source>
+        <translation>左頁</translation>
+    </message>
+    <message>
+        <source>（手动）</source>
+        <translation>（手動）</translation>
+    </message>
+    <message>
+        <source>（已保持）</source>
+        <translation>（已保持）</translation>
+    </message>
+    <message>
+        <source>（自动）</source>
+        <translation>（自動）</translation>
+    </message>
+    <message>
+        <source>当前取页：%1%2</source>
+        <translation>目前取頁：%1%2</translation>
+    </message>
+    <message>
+        <source>当前取页：唯一书页</source>
+        <translation>目前取頁：唯一書頁</translation>
+    </message>
+    <message>
+        <source>相机未初始化</source>
+        <translation>相機未初始化</translation>
+    </message>
+    <message>
+        <source>无法获取图像</source>
+        <translation>無法取得影像</translation>
+    </message>
+    <message>
+        <source>书页处理已停止：%1</source>
+        <translation>書頁處理已停止：%1</translation>
+    </message>
+    <message>
+        <source>书页处理已取消，原图已保留。</source>
+        <translation>書頁處理已取消，原圖已保留。</translation>
+    </message>
+    <message>
+        <source>处理或保存图片时发生异常。</source>
+        <translation>處理或儲存圖片時發生異常。</translation>
+    </message>
+    <message>
+        <source>无法保存原图，请检查保存目录或磁盘空间。</source>
+        <translation>無法儲存原圖，請檢查儲存目錄或磁碟空間。</translation>
+    </message>
+    <message>
+        <source>书页处理失败，未生成扫描结果。%1
+原图保存在：%2；可点击“调整当前书页范围”手动处理。</source>
+        <translation>書頁處理失敗，未產生掃描結果。%1
+原圖儲存在：%2；可按一下「調整目前書頁範圍」手動處理。</translation>
+    </message>
+    <message>
+        <source>检测到空白页，已跳过</source>
+        <translation>偵測到空白頁，已略過</translation>
+    </message>
+    <message>
+        <source>书页处理未完成：%1
+原图路径：%2</source>
+        <translation>書頁處理未完成：%1
+原圖路徑：%2</translation>
+    </message>
+    <message>
+        <source>未检测到所选书页，已保留原图。请将所选侧书页移入画面，或重新选择自动取主页。</source>
+        <translation>未偵測到所選書頁，已保留原圖。請將所選側書頁移入畫面，或重新選擇自動取主頁。</translation>
+    </message>
+    <message>
+        <source>双页合并所需内存不足，已保留原图。请关闭其他程序后重试。</source>
+        <translation>雙頁合併所需記憶體不足，已保留原圖。請關閉其他程式後重試。</translation>
+    </message>
+    <message>
+        <source>当前版本未启用书页范围修正功能</source>
+        <translation>目前版本未啟用書頁範圍修正功能</translation>
+    </message>
+    <message>
+        <source>正在识别书页范围…</source>
+        <translation>正在辨識書頁範圍…</translation>
+    </message>
+    <message>
+        <source>保存失败: %1</source>
+        <translation>儲存失敗: %1</translation>
+    </message>
+    <message>
+        <source>未检测到所选书页，请调整位置或重新选择自动取主页。</source>
+        <translation>未偵測到所選書頁，請調整位置或重新選擇自動取主頁。</translation>
+    </message>
+    <message>
+        <source>无法打开书籍照片：%1</source>
+        <translation>無法開啟書籍照片：%1</translation>
+    </message>
+    <message>
+        <source>已载入保存的页边和处理参数，可调整后重新生成。</source>
+        <translation>已載入儲存的頁邊和處理參數，可調整後重新產生。</translation>
+    </message>
+    <message>
+        <source>已取消，原图未修改</source>
+        <translation>已取消，原圖未修改</translation>
+    </message>
 </context>
 <context>
     <name>CacheItemWidget</name>
@@ -1055,6 +1442,70 @@
         <source>适应屏幕</source>
         <translation>符合螢幕</translation>
     </message>
+    <message>
+        <source>删除选中项</source>
+        <translation>刪除選取項目</translation>
+    </message>
+    <message>
+        <source>打开</source>
+        <translation>開啟</translation>
+    </message>
+    <message>
+        <source>复制</source>
+        <translation>複製</translation>
+    </message>
+    <message>
+        <source>重命名</source>
+        <translation>重新命名</translation>
+    </message>
+    <message>
+        <source>提示</source>
+        <translation>提示</translation>
+    </message>
+    <message>
+        <source>图像数据无效</source>
+        <translation>影像資料無效</translation>
+    </message>
+    <message>
+        <source>错误</source>
+        <translation>錯誤</translation>
+    </message>
+    <message>
+        <source>无法创建临时文件</source>
+        <translation>無法建立暫存檔案</translation>
+    </message>
+    <message>
+        <source>文件不存在，无法重命名</source>
+        <translation>檔案不存在，無法重新命名</translation>
+    </message>
+    <message>
+        <source>重命名失败</source>
+        <translation>重新命名失敗</translation>
+    </message>
+    <message>
+        <source>同名文件已存在</source>
+        <translation>同名檔案已存在</translation>
+    </message>
+    <message>
+        <source>确认删除</source>
+        <translation>確認刪除</translation>
+    </message>
+    <message>
+        <source>确定要删除此图像吗？</source>
+        <translation>確定要刪除此影像嗎？</translation>
+    </message>
+    <message>
+        <source>确定要删除选中的图像吗？</source>
+        <translation>確定要刪除選取的影像嗎？</translation>
+    </message>
+    <message>
+        <source>确定要删除选中的 %1 个图像吗？</source>
+        <translation>確定要刪除選取的 %1 個影像嗎？</translation>
+    </message>
+    <message>
+        <source>无法打开浏览器，请手动访问帮助页面：%1</source>
+        <translation>無法開啟瀏覽器，請手動造訪說明頁面：%1</translation>
+    </message>
 </context>
 <context>
     <name>ModuleSettings</name>
@@ -1246,6 +1697,84 @@
         <source>拍照</source>
         <translation>拍照</translation>
     </message>
+    <message>
+        <source>单页</source>
+        <translation>單頁</translation>
+    </message>
+    <message>
+        <source>双页左翻</source>
+        <translation>雙頁左翻</translation>
+    </message>
+    <message>
+        <source>双页右翻</source>
+        <translation>雙頁右翻</translation>
+    </message>
+    <message>
+        <source>双页合并</source>
+        <translation>雙頁合併</translation>
+    </message>
+    <message>
+        <source>自动取主页</source>
+        <translation>自動取主頁</translation>
+    </message>
+    <message>
+        <source>左页</source>
+        <translation>左頁</translation>
+    </message>
+    <message>
+        <source>右页</source>
+        <translation>右頁</translation>
+    </message>
+    <message>
+        <source>精细</source>
+        <translation>精細</translation>
+    </message>
+    <message>
+        <source>标准</source>
+        <translation>標準</translation>
+    </message>
+    <message>
+        <source>分页模式</source>
+        <translation>分頁模式</translation>
+    </message>
+    <message>
+        <source>单页取页</source>
+        <translation>單頁取頁</translation>
+    </message>
+    <message>
+        <source>黑白质量</source>
+        <translation>黑白品質</translation>
+    </message>
+    <message>
+        <source>停止录制</source>
+        <translation>停止錄影</translation>
+    </message>
+    <message>
+        <source>开始录制</source>
+        <translation>開始錄影</translation>
+    </message>
+</context>
+<context>
+    <name>NoticeBar</name>
+    <message>
+        <source>关闭</source>
+        <translation>關閉</translation>
+    </message>
+</context>
+<context>
+    <name>OcrProgressPanel</name>
+    <message>
+        <source>取消</source>
+        <translation>取消</translation>
+    </message>
+    <message>
+        <source>正在取消文字识别…</source>
+        <translation>正在取消文字辨識…</translation>
+    </message>
+    <message>
+        <source>正在识别文字：第 %1 页，共 %2 页</source>
+        <translation>正在辨識文字：第 %1 頁，共 %2 頁</translation>
+    </message>
 </context>
 <context>
     <name>OutputService</name>
@@ -1321,6 +1850,10 @@
         <source>OCR Word 失败：%1，未保存文件</source>
         <translation>OCR Word 失敗：%1，未儲存檔案</translation>
     </message>
+    <message>
+        <source>文字识别已取消，未保存文件</source>
+        <translation>文字辨識已取消，未儲存檔案</translation>
+    </message>
 </context>
 <context>
     <name>PhotoModule</name>
@@ -1364,6 +1897,13 @@
     <message>
         <source>未生成有效图像</source>
         <translation>未產生有效影像</translation>
+    </message>
+</context>
+<context>
+    <name>QObject</name>
+    <message>
+        <source>图片区域需要位于照片内，四角不能交叉，最多 64 个区域。</source>
+        <translation>圖片區域需要位於照片內，四角不能交叉，最多 64 個區域。</translation>
     </message>
 </context>
 <context>
@@ -1884,6 +2424,18 @@
     <message>
         <source>选择图片水印</source>
         <translation>選擇圖片浮水印</translation>
+    </message>
+    <message>
+        <source>无水印</source>
+        <translation>無浮水印</translation>
+    </message>
+    <message>
+        <source>添加水印</source>
+        <translation>加入浮水印</translation>
+    </message>
+    <message>
+        <source>图片文件 (*.png *.jpg *.jpeg *.bmp)</source>
+        <translation>圖片檔案 (*.png *.jpg *.jpeg *.bmp)</translation>
     </message>
 </context>
 <context>
