@@ -315,7 +315,8 @@ TEST_F(MainWindowTest, BookModuleIsWiredOnFirstShow)
     }
 
     // A busy Book view model locks the shared controls everywhere and its own
-    // only while Book is current.
+    // only while Book is current (the failure's action above made it current).
+    window->onModuleButtonClicked(1);
     vm->setBusy(true);
     EXPECT_FALSE(child<QComboBox>("deviceCombo")->isEnabled());
     EXPECT_TRUE(child<QPushButton>("choiceBtn")->isEnabled());
