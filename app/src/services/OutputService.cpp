@@ -235,10 +235,16 @@ bool OutputService::saveImage(const QImage& image, const QString& filePath, Outp
     return outcome.ok;
 }
 
-OutputService::WriteOutcome OutputService::writeImageFile(const QImage& scaled, const QString& filePath,
+OutputService::WriteOutcome OutputService::writeImageFile(const QImage& image, const QString& filePath,
                                                           OutputFormat format, int quality)
 {
     using namespace BookImageTags;
+    // A capture states one resolution in every format: the one its PDF page
+    // is laid out at (the library's own encoders state the same 300).
+    QImage scaled = image;
+    const int dotsPerMeter = qRound(BinaryImageEncoding::pdfPageDpi(image) / 0.0254);
+    scaled.setDotsPerMeterX(dotsPerMeter);
+    scaled.setDotsPerMeterY(dotsPerMeter);
     if (format == FormatPng || format == FormatTif) {
         bool handled = true;
         bool ok = false;

@@ -215,6 +215,37 @@ TEST(BookCapture, OutcomesOfOneCapture)
 
 // The capture task settles its token on the pool; every receiver on the UI
 // thread still runs there.
+// A failed capture keeps its photo for the adjustment it offers; once the
+// user closes the failure without adjusting, the photo follows the "keep
+// originals" setting (off here) and goes with the next capture.
+TEST(BookCapture, ADeclinedFailureLetsItsOriginalGo)
+{
+    Rig rig;
+    Observed seen;
+    observe(rig.vm, seen);
+    QSignalSpy failed(&rig.vm, &BookViewModel::processingFailed);
+    rig.engine.process = [](const QImage&, const Geometry*) {
+        Result r;
+        r.success = false;
+        r.message = QStringLiteral("scripted miss");
+        return r;
+    };
+    const QImage photo = spreadPhoto();
+    capture(rig, photo);
+    ASSERT_EQ(failed.count(), 1);
+    const QString original = failed.at(0).at(1).toString();
+    ASSERT_TRUE(QFileInfo(original).isFile()) << "kept for the adjustment";
+    EXPECT_TRUE(failed.at(0).at(0).toString().contains(original)) << "the message says where";
+
+    capture(rig, photo);
+    EXPECT_TRUE(QFileInfo(original).isFile()) << "not released yet: a later capture leaves it";
+
+    rig.vm.releaseFailedOriginal(original);
+    rig.engine.process = [](const QImage&, const Geometry*) { return nativeResult({textPage(), textPage()}); };
+    capture(rig, photo);
+    EXPECT_FALSE(QFileInfo::exists(original)) << "released, then gone with the next capture";
+}
+
 TEST(BookCapture, CancellationNoticeReachesTheUiThreadQueued)
 {
     Rig rig(false);

@@ -392,3 +392,35 @@ TEST(OutputExports, ExcelAppendKeepsEverythingTheUserHadInTheWorkbook)
     ASSERT_EQ(after7.size(), 4);
     EXPECT_EQ(after7[3], "QR_CODE,after seven");
 }
+
+// The same capture in every format states one resolution, and a PDF page is
+// as large as the other files say the picture is.
+TEST(OutputExports, EveryFormatStatesTheSameResolution)
+{
+    Fixture f;
+    const QImage colour = page(7, QSize(900, 1200));
+    const struct {
+        const char* name;
+        QImage image;
+    } captures[] = {{"colour", colour}, {"black and white", colour.convertToFormat(QImage::Format_Mono)}};
+    const struct {
+        const char* ext;
+        OutputFormat format;
+    } formats[] = {{"png", FormatPng}, {"jpg", FormatJpg}, {"bmp", FormatBmp}, {"tif", FormatTif}};
+    const int dotsPerMeter = qRound(300 / 0.0254);
+    for (const auto& c : captures) {
+        for (const auto& format : formats) {
+            SCOPED_TRACE(std::string(c.name) + " " + format.ext);
+            const QString path = f.dir.filePath(QStringLiteral("%1.%2").arg(QString::fromUtf8(c.name), format.ext));
+            ASSERT_TRUE(f.output.saveImage(c.image, path, format.format, 90));
+            const QImage back(path);
+            ASSERT_FALSE(back.isNull());
+            EXPECT_NEAR(back.dotsPerMeterX(), dotsPerMeter, 1);
+            EXPECT_NEAR(back.dotsPerMeterY(), dotsPerMeter, 1);
+        }
+        const QString pdf = f.dir.filePath(QStringLiteral("%1.pdf").arg(QString::fromUtf8(c.name)));
+        ASSERT_TRUE(f.output.saveImage(c.image, pdf, FormatPdf, 90));
+        const QString info = testsupport::runTool("pdfinfo", {pdf}).out;
+        EXPECT_TRUE(info.contains(QRegularExpression("Page size:\\s+216 x 288 pts"))) << info.toStdString();
+    }
+}

@@ -1,6 +1,7 @@
 #include "output/image_writer.h"
 
 #include <png.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <csetjmp>
@@ -68,8 +69,8 @@ int saveMonoBmp(const folica_image& image, const char* path) {
   putLe16(h + 28, 1);
   putLe32(h + 30, 0);
   putLe32(h + 34, static_cast<uint32_t>(pixelBytes));
-  putLe32(h + 38, 0);
-  putLe32(h + 42, 0);
+  putLe32(h + 38, dotsPerMetre(kFileDpi));
+  putLe32(h + 42, dotsPerMetre(kFileDpi));
   putLe32(h + 46, 2);
   putLe32(h + 50, 0);
   putLe32(h + 54, 0x00000000);  // entry 0: black
@@ -103,6 +104,7 @@ int writeMonoPng(std::FILE* file, const folica_image* image) {
   png_init_io(png, file);
   png_set_IHDR(png, info, static_cast<png_uint_32>(image->width), static_cast<png_uint_32>(image->height), 1,
                PNG_COLOR_TYPE_GRAY, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  png_set_pHYs(png, info, dotsPerMetre(kFileDpi), dotsPerMetre(kFileDpi), PNG_RESOLUTION_METER);
   png_write_info(png, info);
   for (int y = 0; y < image->height; ++y)
     png_write_row(png, image->data + static_cast<size_t>(image->stride) * static_cast<size_t>(y));
@@ -131,7 +133,54 @@ std::string extensionOf(const char* path) {
   return p.substr(dot);
 }
 
+void putBe16(uint8_t* p, uint32_t v) {
+  p[0] = static_cast<uint8_t>(v >> 8);
+  p[1] = static_cast<uint8_t>(v);
+}
+void putBe32(uint8_t* p, uint32_t v) {
+  for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(v >> (24 - 8 * i));
+}
+
 }  // namespace
+
+bool stampResolution(std::vector<uint8_t>& bytes, folica_image_format format, int dpi) {
+  if (dpi <= 0 || dpi > 65535) return false;
+  switch (format) {
+    case FOLICA_IMAGE_FORMAT_JPEG: {
+      // SOI, then the JFIF APP0 segment libjpeg writes first.
+      static const uint8_t kJfif[] = {0xFF, 0xD8, 0xFF, 0xE0};
+      if (bytes.size() < 18 || std::memcmp(bytes.data(), kJfif, 4) != 0 || std::memcmp(bytes.data() + 6, "JFIF", 5) != 0)
+        return false;
+      bytes[13] = 1;  // dots per inch
+      putBe16(bytes.data() + 14, static_cast<uint32_t>(dpi));
+      putBe16(bytes.data() + 16, static_cast<uint32_t>(dpi));
+      return true;
+    }
+    case FOLICA_IMAGE_FORMAT_PNG: {
+      static const uint8_t kSignature[] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
+      constexpr size_t kAfterHeader = 8 + 4 + 4 + 13 + 4;
+      if (bytes.size() < kAfterHeader || std::memcmp(bytes.data(), kSignature, 8) != 0 ||
+          std::memcmp(bytes.data() + 12, "IHDR", 4) != 0)
+        return false;
+      uint8_t chunk[4 + 4 + 9 + 4];
+      putBe32(chunk, 9);
+      std::memcpy(chunk + 4, "pHYs", 4);
+      putBe32(chunk + 8, dotsPerMetre(dpi));
+      putBe32(chunk + 12, dotsPerMetre(dpi));
+      chunk[16] = 1;  // metre
+      putBe32(chunk + 17, static_cast<uint32_t>(crc32(crc32(0L, Z_NULL, 0), chunk + 4, 4 + 9)));
+      bytes.insert(bytes.begin() + kAfterHeader, chunk, chunk + sizeof chunk);
+      return true;
+    }
+    case FOLICA_IMAGE_FORMAT_BMP: {
+      if (bytes.size() < 54 || bytes[0] != 'B' || bytes[1] != 'M' || bytes[14] < 40) return false;
+      putLe32(bytes.data() + 38, dotsPerMetre(dpi));
+      putLe32(bytes.data() + 42, dotsPerMetre(dpi));
+      return true;
+    }
+    default: return false;
+  }
+}
 
 int saveMonoImage(const folica_image* image, const char* path, folica_image_format format) {
   if (!validImage(image, true) || !path || image->format != FOLICA_PIXEL_MONO1) return FOLICA_ERR_INVALID_ARGUMENT;
@@ -156,7 +205,9 @@ int ImageWriter::save(const folica_image* image, const char* path, folica_image_
     case FOLICA_IMAGE_FORMAT_BMP: break;
     case FOLICA_IMAGE_FORMAT_PNG: params = {cv::IMWRITE_PNG_COMPRESSION, 3}; break;
     case FOLICA_IMAGE_FORMAT_JPEG: params = {cv::IMWRITE_JPEG_QUALITY, std::clamp(quality, 1, 100)}; break;
-    case FOLICA_IMAGE_FORMAT_TIFF: break;
+    case FOLICA_IMAGE_FORMAT_TIFF:
+      params = {cv::IMWRITE_TIFF_RESUNIT, 2, cv::IMWRITE_TIFF_XDPI, kFileDpi, cv::IMWRITE_TIFF_YDPI, kFileDpi};
+      break;
     default: return FOLICA_ERR_INVALID_ARGUMENT;
   }
 
@@ -177,6 +228,7 @@ int ImageWriter::save(const folica_image* image, const char* path, folica_image_
     if (extension.empty()) return FOLICA_ERR_INVALID_ARGUMENT;
     std::vector<uint8_t> bytes;
     if (!cv::imencode(extension, ordered, bytes, params)) return FOLICA_ERR_INVALID_ARGUMENT;
+    if (format != FOLICA_IMAGE_FORMAT_TIFF) stampResolution(bytes, format, kFileDpi);
     TargetFile target;
     if (!target.create(path) || !common::writeBinaryFileUtf8(target.tempPath().c_str(), bytes.data(), bytes.size()) ||
         !target.commit())

@@ -1,5 +1,7 @@
 #include "output/tiff_writer.h"
 
+#include "output/image_writer.h"
+
 #include <tiffio.h>
 
 #include <algorithm>
@@ -294,6 +296,9 @@ int writePage(TIFF* t, const EncodedPage& page) {
     TIFFSetField(t, TIFFTAG_EXTRASAMPLES, 1, extra);
   }
   TIFFSetField(t, TIFFTAG_COMPRESSION, page.compression);
+  TIFFSetField(t, TIFFTAG_RESOLUTIONUNIT, RESUNIT_INCH);
+  TIFFSetField(t, TIFFTAG_XRESOLUTION, static_cast<float>(kFileDpi));
+  TIFFSetField(t, TIFFTAG_YRESOLUTION, static_cast<float>(kFileDpi));
   if (page.photometric == PHOTOMETRIC_YCBCR)
     TIFFSetField(t, TIFFTAG_YCBCRSUBSAMPLING, page.subsampling[0], page.subsampling[1]);
   TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, page.rowsPerStrip);

@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
+
+#include <png.h>
+#include <tiffio.h>
 
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
@@ -40,6 +44,45 @@ ImagePtr cardIn(folica_pixel_format format, const cv::Mat& bgr) {
     default: break;
   }
   return ImagePtr(folica::wrapImage(m, format));
+}
+
+uint32_t be16(const std::vector<uint8_t>& b, size_t at) { return uint32_t(b[at]) << 8 | b[at + 1]; }
+
+// The horizontal resolution a file states, in dots per inch (0: none), read
+// the way a viewer reads it: libpng drops a pHYs chunk whose check fails.
+double statedDpi(const std::string& path, folica_image_format format) {
+  const auto b = readFile(path);
+  switch (format) {
+    case FOLICA_IMAGE_FORMAT_BMP: return le32(b, 38) * 0.0254;
+    case FOLICA_IMAGE_FORMAT_JPEG: return b.size() > 17 && b[13] == 1 ? be16(b, 14) : 0;
+    case FOLICA_IMAGE_FORMAT_TIFF: {
+      TIFF* t = TIFFOpen(path.c_str(), "r");
+      if (!t) return -1;
+      float x = 0;
+      uint16_t unit = 0;
+      TIFFGetFieldDefaulted(t, TIFFTAG_RESOLUTIONUNIT, &unit);
+      const bool found = TIFFGetField(t, TIFFTAG_XRESOLUTION, &x) == 1;
+      TIFFClose(t);
+      return found && unit == RESUNIT_INCH ? x : 0;
+    }
+    case FOLICA_IMAGE_FORMAT_PNG: {
+      std::FILE* f = std::fopen(path.c_str(), "rb");
+      if (!f) return -1;
+      png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+      png_infop info = png_create_info_struct(png);
+      png_uint_32 x = 0, y = 0;
+      int unit = -1;
+      if (!setjmp(png_jmpbuf(png))) {
+        png_init_io(png, f);
+        png_read_info(png, info);
+        png_get_pHYs(png, info, &x, &y, &unit);
+      }
+      png_destroy_read_struct(&png, &info, nullptr);
+      std::fclose(f);
+      return unit == PNG_RESOLUTION_METER ? x * 0.0254 : 0;
+    }
+    default: return -1;
+  }
 }
 
 TEST(SaveImage, ColourAndGreyReachTheFileUnchanged) {
@@ -214,6 +257,33 @@ TEST(SaveMonoImage, TiffIsOneLzwPage) {
   ASSERT_EQ(back.size(), cv::Size(9, 3));
   for (int y = 0; y < 3; ++y)
     for (int x = 0; x < 9; ++x) EXPECT_EQ(back.at<uint8_t>(y, x), kNineWide[y][x] == '.' ? 255 : 0) << x << "," << y;
+}
+
+TEST(SaveImage, EveryFileStatesTheResolutionPdfPagesAreLaidOutAt) {
+  TempFolder dir;
+  ImagePtr colour = cardIn(FOLICA_PIXEL_BGR, colourCard(17, 13));
+  ImagePtr grey = cardIn(FOLICA_PIXEL_GRAY8, colourCard(17, 13));
+  ImagePtr mono = monoFromText(kNineWide);
+  const struct {
+    const char* name;
+    const folica_image* image;
+  } images[] = {{"colour", colour.get()}, {"grey", grey.get()}, {"mono", mono.get()}};
+  const struct {
+    const char* ext;
+    folica_image_format format;
+  } files[] = {{".png", FOLICA_IMAGE_FORMAT_PNG},
+               {".bmp", FOLICA_IMAGE_FORMAT_BMP},
+               {".tif", FOLICA_IMAGE_FORMAT_TIFF},
+               {".jpg", FOLICA_IMAGE_FORMAT_JPEG}};
+  for (const auto& i : images)
+    for (const auto& f : files) {
+      if (i.image == mono.get() && f.format == FOLICA_IMAGE_FORMAT_JPEG) continue;
+      SCOPED_TRACE(std::string(i.name) + f.ext);
+      const std::string path = dir.file(std::string(i.name) + f.ext);
+      ASSERT_EQ(folica_save_image(i.image, path.c_str(), f.format, 90), 0);
+      EXPECT_NEAR(statedDpi(path, f.format), 300.0, 0.1);
+      EXPECT_FALSE(cv::imread(path, cv::IMREAD_UNCHANGED).empty()) << "still a readable file";
+    }
 }
 
 }  // namespace
