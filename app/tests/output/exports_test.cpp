@@ -402,7 +402,7 @@ TEST(OutputExports, EveryFormatStatesTheSameResolution)
     const struct {
         const char* name;
         QImage image;
-    } captures[] = {{"colour", colour}, {"black and white", colour.convertToFormat(QImage::Format_Mono)}};
+    } captures[] = {{"colour", colour}, {"black and white", colour.convertToFormat(QImage::Format_Mono).convertToFormat(QImage::Format_Grayscale8)}};
     const struct {
         const char* ext;
         OutputFormat format;
