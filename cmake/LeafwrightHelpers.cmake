@@ -26,11 +26,13 @@ function(leafwright_add_test_dirs root)
 endfunction()
 
 # leafwright_add_test_program(<target> <dir> LIBS <libs...> [PCH <headers...>]
-#   [DEFINES <definitions...>] [DEPENDS <targets...>] [LABELS <labels...>])
+#   [DEFINES <definitions...>] [DEPENDS <targets...>] [LABELS <labels...>] [SERIAL])
 # One GoogleTest program from the .cpp files of <dir>, its tests discovered
-# when CTest runs; the folder above <dir> is on the include path.
+# when CTest runs; the folder above <dir> is on the include path. SERIAL
+# keeps CTest from running anything beside its tests (tests that load the
+# machine themselves and compare times).
 function(leafwright_add_test_program target dir)
-  cmake_parse_arguments(ARG "" "" "LIBS;PCH;DEFINES;DEPENDS;LABELS" ${ARGN})
+  cmake_parse_arguments(ARG "SERIAL" "" "LIBS;PCH;DEFINES;DEPENDS;LABELS" ${ARGN})
   file(GLOB _srcs CONFIGURE_DEPENDS ${dir}/*.cpp)
   add_executable(${target} ${_srcs})
   target_link_libraries(${target} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
@@ -51,11 +53,15 @@ function(leafwright_add_test_program target dir)
   # The discovery script flattens the property list, so a list value keeps
   # its separators only when escaped.
   string(REPLACE ";" "\\;" _labels "${ARG_LABELS}")
+  set(_serial FALSE)
+  if(ARG_SERIAL)
+    set(_serial TRUE)
+  endif()
   gtest_discover_tests(${target}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
     PROPERTIES TIMEOUT 300 ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
-               LABELS "${_labels}")
+               LABELS "${_labels}" RUN_SERIAL ${_serial})
 endfunction()
 
 # leafwright_shared_test_pch(<out-var> PCH <headers...> LIBS <libs...>)

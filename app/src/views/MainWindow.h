@@ -70,6 +70,7 @@ public:
     void refreshScanControls();
     bool canCaptureFromPedal() const;
     void positionPreviewToolbars();
+    void retranslateWhiteboardTools();
     void updatePreviewToolbars(bool previewRunning);
 
     static QWidget* createPlaceholderPanel(int index);

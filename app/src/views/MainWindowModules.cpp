@@ -650,6 +650,7 @@ void MainWindow::retranslateUi()
     for (const auto& [button, tip] : toolTips)
         if (button)
             button->setToolTip(tr(tip));
+    retranslateWhiteboardTools();
     syncFitWindowButtonAppearance();
     if (m_fullScreenBtn)
         m_fullScreenBtn->setToolTip(m_isFullScreen ? tr("退出全屏") : tr("全屏"));

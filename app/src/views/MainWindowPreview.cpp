@@ -46,6 +46,28 @@ QFrame* separator(QWidget* parent)
     return line;
 }
 
+struct WhiteboardTool {
+    const char* name;
+    const char* tip;
+    bool checkable;
+    bool separatorAfter;
+};
+// Tool tips are translated where they are shown, as the window's own texts.
+const WhiteboardTool kWhiteboardTools[] = {
+    {"tool_freeze", QT_TRANSLATE_NOOP("MainWindow", "冻结"), true, true},
+    {"tool_brush", QT_TRANSLATE_NOOP("MainWindow", "画笔大小"), false, false},
+    {"tool_color", QT_TRANSLATE_NOOP("MainWindow", "颜色选择"), false, true},
+    {"tool_move", QT_TRANSLATE_NOOP("MainWindow", "移动"), true, false},
+    {"tool_select", QT_TRANSLATE_NOOP("MainWindow", "选择"), true, true},
+    {"tool_rect", QT_TRANSLATE_NOOP("MainWindow", "矩形"), true, false},
+    {"tool_line", QT_TRANSLATE_NOOP("MainWindow", "直线"), true, false},
+    {"tool_arrow", QT_TRANSLATE_NOOP("MainWindow", "箭头"), true, false},
+    {"tool_pencil", QT_TRANSLATE_NOOP("MainWindow", "铅笔"), true, false},
+    {"tool_text", QT_TRANSLATE_NOOP("MainWindow", "文本输入"), true, true},
+    {"tool_eraser", QT_TRANSLATE_NOOP("MainWindow", "橡皮擦"), true, false},
+    {"tool_clear", QT_TRANSLATE_NOOP("MainWindow", "清空"), false, false},
+};
+
 QPushButton* toolButton(QWidget* parent, const char* name, const QString& tip, bool fixed = true)
 {
     auto* button = new QPushButton(parent);
@@ -197,25 +219,7 @@ void MainWindow::setupCenterPanel()
     auto* top = new QHBoxLayout(m_topToolbar);
     top->setContentsMargins(20, 0, 20, 0);
     top->setSpacing(4);
-    struct Tool {
-        const char* name;
-        const char* tip;
-        bool checkable;
-        bool separatorAfter;
-    };
-    static const Tool tools[] = {{"tool_freeze", QT_TR_NOOP("冻结"), true, true},
-                                 {"tool_brush", QT_TR_NOOP("画笔大小"), false, false},
-                                 {"tool_color", QT_TR_NOOP("颜色选择"), false, true},
-                                 {"tool_move", QT_TR_NOOP("移动"), true, false},
-                                 {"tool_select", QT_TR_NOOP("选择"), true, true},
-                                 {"tool_rect", QT_TR_NOOP("矩形"), true, false},
-                                 {"tool_line", QT_TR_NOOP("直线"), true, false},
-                                 {"tool_arrow", QT_TR_NOOP("箭头"), true, false},
-                                 {"tool_pencil", QT_TR_NOOP("铅笔"), true, false},
-                                 {"tool_text", QT_TR_NOOP("文本输入"), true, true},
-                                 {"tool_eraser", QT_TR_NOOP("橡皮擦"), true, false},
-                                 {"tool_clear", QT_TR_NOOP("清空"), false, false}};
-    for (const Tool& tool : tools) {
+    for (const WhiteboardTool& tool : kWhiteboardTools) {
         QPushButton* button = toolButton(m_topToolbar, tool.name, tr(tool.tip), false);
         button->setCheckable(tool.checkable);
         top->addWidget(button);
@@ -229,6 +233,15 @@ void MainWindow::setupCenterPanel()
     // Taking a toolbar into a scroll area shows it; both start hidden.
     m_bottomToolbar->hide();
     m_topToolbar->hide();
+}
+
+void MainWindow::retranslateWhiteboardTools()
+{
+    if (!m_topToolbar)
+        return;
+    for (const WhiteboardTool& tool : kWhiteboardTools)
+        if (auto* button = m_topToolbar->findChild<QPushButton*>(QLatin1String(tool.name)))
+            button->setToolTip(tr(tool.tip));
 }
 
 void MainWindow::positionPreviewToolbars()

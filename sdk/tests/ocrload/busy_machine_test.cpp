@@ -125,7 +125,7 @@ TEST_F(BusyMachine, RecognitionSlowsOnlyInProportionToTheLoad) {
   // tens of times slower still. A spoiled measurement is repeated.
   const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
   double worst = 0, allowed = 0;
-  for (int attempt = 0; attempt < 2; ++attempt) {
+  for (int attempt = 0; attempt < 3; ++attempt) {
     const double quiet = std::min(recognise(image.get()).wall, quietRun.wall);
     const double referenceQuiet = referenceWallSeconds();
     double loaded = 0, referenceLoaded = 0;

@@ -305,7 +305,12 @@ TEST_F(ManagedRecorderTest, DestroyWhileAnotherCallRunsKeepsTheSessionAlive) {
   ASSERT_EQ(folica_recorder_start(recorder), 0);
   log_.finishDelayMs = 200;
   auto stopper = std::async(std::launch::async, [&] { return folica_recorder_stop(recorder); });
-  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  // Destroy only once stop is inside finish: on a busy machine the stopping
+  // thread may not have started yet after any fixed pause.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (log_.finishCalls.load() == 0 && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  ASSERT_EQ(log_.finishCalls.load(), 1);
   folica_recorder_destroy(recorder);  // while stop is inside finish
   EXPECT_EQ(stopper.get(), 0);
   EXPECT_EQ(folica_recorder_get_state(recorder), 0);

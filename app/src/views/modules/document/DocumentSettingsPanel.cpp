@@ -245,7 +245,8 @@ void DocumentSettingsPanel::retranslateUI()
     const auto tr = [](const char* text) { return QCoreApplication::translate("ModuleSettings", text); };
     m_prefixEdit->setPlaceholderText(tr("输入前缀"));
     m_scanButton->setText(tr("扫描"));
-    m_exportButton->setText(tr("导出"));
+    // Its text lives under this panel's own name, not the shared settings texts.
+    m_exportButton->setText(QCoreApplication::translate("DocumentSettingsPanel", "导出"));
     refillCombo(m_photoModeCombo, photoModeTable());
     refillCombo(m_scanModeCombo, scanModeTable());
     refillCombo(m_cropCombo, cropTable());
