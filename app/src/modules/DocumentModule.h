@@ -2,6 +2,8 @@
 
 #include "modules/BaseModule.h"
 
+#include <QPointer>
+
 class CacheListViewModel;
 class CaptureProcessor;
 class DocumentOverlay;
@@ -33,7 +35,7 @@ public:
     DocumentViewModel* documentViewModel() const { return m_viewModel; }
     CacheListViewModel* cacheListViewModel() const { return m_cacheList; }
     CacheListViewModel* mergeCacheListViewModel() const { return m_mergeCacheList; }
-    DocumentSettingsPanel* settingsPanel() const { return m_settingsPanel; }
+    DocumentSettingsPanel* settingsPanel() const;
 
     void setImageProcessingService(ImageProcessingService* s) { m_processing = s; }
     void setOutputService(OutputService* s) { m_output = s; }
@@ -53,8 +55,9 @@ private:
     DocumentViewModel* m_viewModel = nullptr;
     CacheListViewModel* m_cacheList = nullptr;
     CacheListViewModel* m_mergeCacheList = nullptr;
-    DocumentOverlay* m_overlay = nullptr;
-    DocumentSettingsPanel* m_settingsPanel = nullptr;
+    // The window takes both widgets and deletes them, possibly before the module.
+    QPointer<DocumentOverlay> m_overlay;
+    QPointer<DocumentSettingsPanel> m_settingsPanel;
     ImageProcessingService* m_processing = nullptr;
     OutputService* m_output = nullptr;
     DocumentDetector* m_detector = nullptr;

@@ -143,7 +143,8 @@ private:
     bool selectionEditingActive() const;
 
     SharedCameraViewModel* m_cameraViewModel = nullptr;
-    SelectionViewModel* m_selectionViewModel = nullptr;
+    // Owned by the module manager, which the program may delete before the window.
+    QPointer<SelectionViewModel> m_selectionViewModel;
     QPointer<BaseViewModel> m_scanFeedbackViewModel;
     QLabel* m_scanStatusLabel = nullptr;
     QVariantAnimation* m_scanSweepAnimation = nullptr;
