@@ -19,7 +19,8 @@ QString BarcodeModule::moduleName() const { return tr("条码"); }
 QString BarcodeModule::moduleDescription() const { return tr("条码扫描，支持单码/多码识别、多种输出格式"); }
 QIcon BarcodeModule::moduleIcon() const { return QIcon(QStringLiteral(":/icons/barcode.svg")); }
 BaseViewModel* BarcodeModule::viewModel() { return m_viewModel; }
-QWidget* BarcodeModule::overlayWidget() { return m_overlay; }
+QWidget* BarcodeModule::overlayWidget() { return m_overlay.data(); }
+BarcodeSettingsPanel* BarcodeModule::settingsPanel() const { return m_settingsPanel.data(); }
 
 bool BarcodeModule::initialize()
 {

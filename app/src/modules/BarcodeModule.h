@@ -32,7 +32,7 @@ public:
     bool handleShortcut(int key, int modifiers) override;
 
     BarcodeViewModel* barcodeViewModel() const { return m_viewModel; }
-    BarcodeSettingsPanel* settingsPanel() const { return m_settingsPanel; }
+    BarcodeSettingsPanel* settingsPanel() const;
 
     void setImageProcessingService(ImageProcessingService* s) { m_processing = s; }
     void setOutputService(OutputService* s) { m_output = s; }
@@ -50,9 +50,9 @@ private:
     void createViewModel();
 
     BarcodeViewModel* m_viewModel = nullptr;
-    // The window owns the overlay once it shows it, and may delete it first.
+    // The window takes both widgets and deletes them, possibly before the module.
     QPointer<BarcodeOverlay> m_overlay;
-    BarcodeSettingsPanel* m_settingsPanel = nullptr;
+    QPointer<BarcodeSettingsPanel> m_settingsPanel;
     ImageProcessingService* m_processing = nullptr;
     OutputService* m_output = nullptr;
     BarcodeService* m_barcodes = nullptr;

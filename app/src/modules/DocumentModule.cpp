@@ -20,7 +20,8 @@ QString DocumentModule::moduleName() const { return tr("文档"); }
 QString DocumentModule::moduleDescription() const { return tr("扫描文档，支持自动裁剪、多页扫描、证件扫描"); }
 QIcon DocumentModule::moduleIcon() const { return QIcon(QStringLiteral(":/icons/document.svg")); }
 BaseViewModel* DocumentModule::viewModel() { return m_viewModel; }
-QWidget* DocumentModule::overlayWidget() { return m_overlay; }
+QWidget* DocumentModule::overlayWidget() { return m_overlay.data(); }
+DocumentSettingsPanel* DocumentModule::settingsPanel() const { return m_settingsPanel.data(); }
 
 bool DocumentModule::initialize()
 {

@@ -35,7 +35,7 @@ public:
     DocumentViewModel* documentViewModel() const { return m_viewModel; }
     CacheListViewModel* cacheListViewModel() const { return m_cacheList; }
     CacheListViewModel* mergeCacheListViewModel() const { return m_mergeCacheList; }
-    DocumentSettingsPanel* settingsPanel() const { return m_settingsPanel; }
+    DocumentSettingsPanel* settingsPanel() const;
 
     void setImageProcessingService(ImageProcessingService* s) { m_processing = s; }
     void setOutputService(OutputService* s) { m_output = s; }
@@ -55,9 +55,9 @@ private:
     DocumentViewModel* m_viewModel = nullptr;
     CacheListViewModel* m_cacheList = nullptr;
     CacheListViewModel* m_mergeCacheList = nullptr;
-    // The window owns the overlay once it shows it, and may delete it first.
+    // The window takes both widgets and deletes them, possibly before the module.
     QPointer<DocumentOverlay> m_overlay;
-    DocumentSettingsPanel* m_settingsPanel = nullptr;
+    QPointer<DocumentSettingsPanel> m_settingsPanel;
     ImageProcessingService* m_processing = nullptr;
     OutputService* m_output = nullptr;
     DocumentDetector* m_detector = nullptr;

@@ -589,7 +589,9 @@ QFuture<CameraPropertySnapshot> CameraService::resetPropertiesAsync(const std::v
 QFuture<CameraPropertySnapshot> CameraService::startPropertyOperation(bool reset,
                                                                        std::vector<folica_property_info> properties)
 {
-    if (m_propertyFuture.isRunning()) {
+    // The worker still counts as running for a moment after it handed over its
+    // snapshot; a caller who already has that snapshot must get a fresh read.
+    if (m_propertyFuture.isRunning() && !m_propertyFuture.isResultReadyAt(0)) {
         if (reset && !m_propertyIsReset) {
             CameraPropertySnapshot refused;
             refused.status = -6;

@@ -50,14 +50,18 @@ TEST_F(InstalledLeafwright, StartsOnTheCameraSwitchesModulesAndClosesCleanly)
     // window's width from the left edge.
     const int buttonWidth = width * 174 / 1280;
     const int barY = y + 29 + 20;
-    for (int module : {1, 2, 3, 0}) {
+    // Each switch is waited for in the log before the next click (Photo was
+    // switched to at the start already).
+    auto switchTo = [&](int module) {
+        const QString line = QStringLiteral("Switched to module: %1").arg(module);
+        const int before = log().count(line);
         const int cx = x + buttonWidth * module + buttonWidth / 2;
         xdotool({"mousemove", "--sync", QString::number(cx), QString::number(barY)});
         xdotool({"click", "1"});
-        EXPECT_TRUE(waitForLog(QStringLiteral("Switched to module: %1").arg(module), 5000)) << module;
-        // Back to Photo is seen only after the other switches.
-        QThread::msleep(300);
-    }
+        return waitForLog(line, 30000, before + 1);
+    };
+    for (int module : {1, 2, 3, 0})
+        ASSERT_TRUE(switchTo(module)) << module << "\n" << log().toStdString();
 
     // Capture in Photo (current again) and in Document with the settings
     // panel's capture button at the foot of the right panel; a fresh install
@@ -65,12 +69,8 @@ TEST_F(InstalledLeafwright, StartsOnTheCameraSwitchesModulesAndClosesCleanly)
     const int height = window.height;
     const QString captureFolder = env.value("HOME") + "/Documents/Leafwright/Capture/";
     auto capture = [&](int module, const QString& folder) {
-        if (module != 0) {
-            xdotool({"mousemove", "--sync", QString::number(x + buttonWidth * module + buttonWidth / 2),
-                     QString::number(barY)});
-            xdotool({"click", "1"});
-            QThread::msleep(500);
-        }
+        if (module != 0 && !switchTo(module))
+            return QString();
         xdotool({"mousemove", "--sync", QString::number(x + width - 137), QString::number(y + height - 52)});
         xdotool({"click", "1"});
         QElapsedTimer timer;

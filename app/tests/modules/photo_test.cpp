@@ -1,8 +1,10 @@
 #include "module_rig.h"
 
+#include "platform/FolicaCalls.h"
 #include "services/CameraService.h"
 #include "services/SoundService.h"
 #include "support/message_capture.h"
+#include "utils/FolicaImageRef.h"
 #include "viewmodels/modules/PhotoSettingsViewModel.h"
 #include "viewmodels/modules/PhotoViewModel.h"
 
@@ -328,6 +330,10 @@ TEST(PhotoViewModel, StillCaptureFallsBackToThePreviewAndTheSimulatedCameraGives
         ASSERT_TRUE(cameraService.openDevice(simulated));
         ASSERT_TRUE(cameraService.startPreview(1280, 960));
         ASSERT_TRUE(settle([&] { return !rig.camera->currentFrame().isNull() && rig.camera->currentFrame().width() == 1280; }, 10000));
+        // The library keeps its still only after it handed the frame over.
+        ASSERT_TRUE(settle(
+            [&] { return !FolicaImageRef::toQImage(folicaCalls().captureFrame(cameraService.currentDevice())).isNull(); },
+            10000));
         rig.vm.capture();
         ASSERT_TRUE(rig.waitCapture());
         EXPECT_TRUE(log.texts().join('\n').contains(QRegularExpression("usedPreviewFallback= ?0")));

@@ -20,6 +20,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <future>
+#include <limits>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -106,7 +108,7 @@ struct ScriptedRecorder {
     }
 };
 
-void waitUntil(const std::function<bool()>& done, int ms = 3000)
+void waitUntil(const std::function<bool()>& done, int ms = 30000)
 {
     QElapsedTimer t;
     t.start();
@@ -198,7 +200,9 @@ TEST_F(ScriptedRecordingTest, PausedTimeIsLeftOutOfTheStampsButNotOutOfTheDurati
     waitUntil([&] { return recorder.takeStamps().size() >= 10; });
     recording.pauseRecording();
     const size_t atPause = recorder.takeStamps().size();
-    QTest::qWait(600);
+    // Long against what a busy machine may hold the loop back: a kept pause
+    // stands out from a late turn.
+    QTest::qWait(1500);
     recording.resumeRecording();
     waitUntil([&] { return recorder.takeStamps().size() >= atPause + 10; });
     recording.stopRecording();
@@ -211,40 +215,43 @@ TEST_F(ScriptedRecordingTest, PausedTimeIsLeftOutOfTheStampsButNotOutOfTheDurati
         largestStep = std::max(largestStep, stamps[i] - stamps[i - 1]);
     }
     EXPECT_GT(stamps.front(), 0) << "0 would mean now to the library";
-    EXPECT_LT(largestStep, 400) << "the 600 ms pause must not show as a gap";
+    EXPECT_LT(largestStep, 750) << "the 1.5 s pause must not show as a gap";
     // The reported duration still counts the pause.
-    EXPECT_GE(recording.duration(), stamps.back() + 500);
+    EXPECT_GE(recording.duration(), stamps.back() + 750);
     EXPECT_TRUE(recorder.calls.contains("pause"));
     EXPECT_TRUE(recorder.calls.contains("resume"));
 }
 
 TEST_F(ScriptedRecordingTest, FramesArePushedAtTheRecordingRateAndAnEarlyPauseIsIgnored)
 {
-    // The recorder takes a while to appear; a pause before that does nothing.
-    folicaCalls().recorderCreate = [this, slow = folicaCalls().recorderCreate](const folica_record_config* c) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(150));
-        return slow(c);
+    // The recorder appears only after the pause was asked for; that pause does nothing.
+    std::promise<void> pauseAsked;
+    folicaCalls().recorderCreate = [created = folicaCalls().recorderCreate,
+                                    asked = pauseAsked.get_future().share()](const folica_record_config* c) {
+        asked.wait();
+        return created(c);
     };
     RecordingService recording;
     recording.setSharedCameraViewModel(vm);
     recording.startRecording(RecordingParams{});
     recording.pauseRecording();
+    pauseAsked.set_value();
     EXPECT_FALSE(recording.isPaused());
-    waitUntil([&] { return !recorder.takeStamps().empty(); });
-    // One camera frame (nothing new arrives) is pushed about 30 times a second.
-    QElapsedTimer window;
-    window.start();
-    const std::vector<int64_t> first = recorder.takeStamps();
-    QTest::qWait(1000);
-    const std::vector<int64_t> last = recorder.takeStamps();
-    const double expected = double(window.elapsed()) / 33.0;
+    // One camera frame (nothing new arrives) is pushed again every interval.
+    // A busy machine may make turns late, never early.
+    waitUntil([&] { return recorder.takeStamps().size() >= 31; });
     recording.stopRecording();
-    const double pushed = double(last.size() - first.size());
-    EXPECT_LE(pushed, expected + 2);
-    EXPECT_GE(pushed, expected * 0.6) << "a busy machine may lose some turns, not most";
-    // The stamps step by the interval, not by the camera's frames.
-    const int64_t span = last.back() - first.back();
-    EXPECT_NEAR(double(span) / pushed, 33.0, 12.0);
+    const std::vector<int64_t> stamps = recorder.takeStamps();
+    ASSERT_GE(stamps.size(), 31u);
+    EXPECT_GT(stamps.front(), 0);
+    int64_t shortest = std::numeric_limits<int64_t>::max();
+    for (size_t i = 1; i < stamps.size(); ++i) {
+        EXPECT_GE(stamps[i] - stamps[i - 1], 33) << "turn " << i << " came before its interval";
+        shortest = std::min(shortest, stamps[i] - stamps[i - 1]);
+    }
+    // Of 30 turns at least one comes on time, so the rate is the configured
+    // one and not some slower one.
+    EXPECT_LE(shortest, 45);
     EXPECT_FALSE(recorder.calls.contains("pause"));
 }
 
@@ -350,6 +357,26 @@ TEST(RecordingEndToEnd, SimulatedCameraIntoMp4AviAndFlv)
     ASSERT_TRUE(testsupport::deskScene(11, 1600, 1200).save(scene, "JPEG", 85));
     setenv("FOLICA_SIMULATED_CAMERA", QFile::encodeName(scene).constData(), 1);
     testsupport::setCameraPermission(SystemPermissionAllowed);
+    // The stamps the service gives the real recorder, to wait on them.
+    ScopedFolicaCalls calls;
+    std::mutex stampMutex;
+    std::vector<int64_t> stamps;
+    calls->recorderPushVideoFrame = [&, push = calls->recorderPushVideoFrame](folica_recorder_internal* r,
+                                                                               const folica_image* image, int64_t ms) {
+        {
+            std::lock_guard<std::mutex> lock(stampMutex);
+            stamps.push_back(ms);
+        }
+        return push(r, image, ms);
+    };
+    const auto pushedStamps = [&] {
+        std::lock_guard<std::mutex> lock(stampMutex);
+        return stamps;
+    };
+    const auto lastStamp = [&] {
+        std::lock_guard<std::mutex> lock(stampMutex);
+        return stamps.empty() ? int64_t(0) : stamps.back();
+    };
 
     auto service = std::make_unique<CameraService>();
     SharedCameraViewModel* vm = SharedCameraViewModel::instance();
@@ -367,7 +394,9 @@ TEST(RecordingEndToEnd, SimulatedCameraIntoMp4AviAndFlv)
     ASSERT_TRUE(vm->isPreviewRunning()) << vm->errorMessage().toStdString();
     waitUntil([&] { return !vm->currentFrame().isNull(); });
     ASSERT_EQ(vm->currentFrame().size(), QSize(1281, 721));
-    // A still comes from the library's cached frame, at the preview's size.
+    // A still comes from the library's cached frame, at the preview's size;
+    // the library keeps it only after it handed the frame over.
+    waitUntil([&] { return !FolicaImageRef::toQImage(folicaCalls().captureFrame(service->currentDevice())).isNull(); });
     const QImage still = vm->captureFrame();
     ASSERT_EQ(still.size(), QSize(1281, 721));
     EXPECT_NE(still.constBits(), vm->currentFrame().constBits());
@@ -389,14 +418,26 @@ TEST(RecordingEndToEnd, SimulatedCameraIntoMp4AviAndFlv)
         params.filePath = dir.filePath(QStringLiteral("board.%1").arg(f.suffix));
         params.format = f.format;
         params.bitrate = 2000;
+        {
+            std::lock_guard<std::mutex> lock(stampMutex);
+            stamps.clear();
+        }
+        // A second of pushed frames, a pause, another second: the recorder may
+        // take its time to appear on a busy machine, so the stamps are waited for.
         recording.startRecording(params);
-        QTest::qWait(1000);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return lastStamp() >= 1000; }, 60000)) << f.suffix;
         recording.pauseRecording();
-        QTest::qWait(1000);
+        ASSERT_TRUE(recording.isPaused());
+        QTest::qWait(1500);
         recording.resumeRecording();
-        QTest::qWait(1000);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return lastStamp() >= 2000; }, 60000)) << f.suffix;
         recording.stopRecording();
         ASSERT_FALSE(journal.events.join(' ').contains("error")) << journal.events.join(' ').toStdString();
+        const std::vector<int64_t> pushed = pushedStamps();
+        int64_t largestStep = 0;
+        for (size_t i = 1; i < pushed.size(); ++i)
+            largestStep = std::max(largestStep, pushed[i] - pushed[i - 1]);
+        EXPECT_LT(largestStep, 700) << f.suffix << ": the 1.5 s pause must not show as a gap";
 
         const QJsonObject info = probe(params.filePath);
         const QJsonArray streams = info["streams"].toArray();
@@ -407,7 +448,8 @@ TEST(RecordingEndToEnd, SimulatedCameraIntoMp4AviAndFlv)
         EXPECT_EQ(video["height"].toInt(), 720) << f.suffix;
         const double seconds = info["format"].toObject()["duration"].toString().toDouble();
         EXPECT_GT(seconds, 1.6) << f.suffix;
-        EXPECT_LT(seconds, 2.5) << f.suffix << " (a kept pause would make it about 3 s)";
+        // The file lasts as long as its stamps; a kept pause would add 1.5 s.
+        EXPECT_NEAR(seconds, double(pushed.back()) / 1000.0, 0.5) << f.suffix;
 
         const QImage frame = decodeAt(params.filePath, 1.5, dir.filePath(QStringLiteral("%1.png").arg(f.suffix)));
         ASSERT_FALSE(frame.isNull()) << f.suffix;

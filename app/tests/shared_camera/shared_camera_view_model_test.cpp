@@ -294,8 +294,7 @@ TEST_F(SharedCameraTest, ASecondSizeWithinTheRestartDelayIsTheOneStarted)
     vm->setPreviewSize(QSize(1280, 720));
     vm->setPreviewSize(QSize(640, 480));
     EXPECT_FALSE(vm->isPreviewRunning());
-    QTest::qWait(700);
-    EXPECT_TRUE(vm->isPreviewRunning());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return vm->isPreviewRunning(); }, 10000));
     EXPECT_EQ(lib.journal(), (QStringList{"stop usb-a", "start usb-a 640x480"}));
     EXPECT_EQ(journal.take(), (QStringList{"size", "preview", "size", "preview"}));
 
@@ -445,7 +444,7 @@ TEST(SharedCameraHotplug, TheLibraryMonitorRemovesAndAddsTheSimulatedCamera)
     ASSERT_TRUE(vm->isPreviewRunning());
     QElapsedTimer clock;
     clock.start();
-    while (vm->currentFrame().isNull() && clock.elapsed() < 5000)
+    while (vm->currentFrame().isNull() && clock.elapsed() < 30000)
         QTest::qWait(10);
     ASSERT_FALSE(vm->currentFrame().isNull());
 

@@ -85,12 +85,13 @@ protected:
         }
         return text;
     }
-    bool waitForLog(const QString& text, int ms = 20000)
+    // Waits until the log holds `text` at least `times` times.
+    bool waitForLog(const QString& text, int ms = 20000, int times = 1)
     {
         QElapsedTimer timer;
         timer.start();
         while (timer.elapsed() < ms) {
-            if (log().contains(text))
+            if (log().count(text) >= times)
                 return true;
             QThread::msleep(100);
         }

@@ -1,12 +1,14 @@
 #pragma once
 
 #include <QList>
+#include <QMutex>
 #include <QString>
 #include <QtGlobal>
 
 namespace testsupport {
 
 // Collects Qt log messages while alive, then restores the previous handler.
+// Any thread may log while the test reads.
 class MessageCapture {
 public:
     struct Message {
@@ -21,9 +23,14 @@ public:
         current() = nullptr;
     }
 
-    const QList<Message>& messages() const { return m_messages; }
+    QList<Message> messages() const
+    {
+        QMutexLocker lock(&m_mutex);
+        return m_messages;
+    }
     QStringList texts() const
     {
+        QMutexLocker lock(&m_mutex);
         QStringList out;
         for (const Message& m : m_messages)
             out << m.text;
@@ -38,11 +45,14 @@ private:
     }
     static void handle(QtMsgType type, const QMessageLogContext&, const QString& text)
     {
-        if (current())
-            current()->m_messages.append({type, text});
+        if (MessageCapture* c = current()) {
+            QMutexLocker lock(&c->m_mutex);
+            c->m_messages.append({type, text});
+        }
     }
 
     QtMessageHandler m_previous = nullptr;
+    mutable QMutex m_mutex;
     QList<Message> m_messages;
 };
 

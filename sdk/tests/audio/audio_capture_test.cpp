@@ -70,11 +70,12 @@ AudioCaptureConfig config(int channels = 2) {
 }
 
 bool waitUntil(const std::function<bool()>& done) {
-  for (int i = 0; i < 2000; ++i) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (std::chrono::steady_clock::now() < end) {
     if (done()) return true;
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
-  return false;
+  return done();
 }
 
 TEST(AudioCapture, InitializeRefusesWhatItCannotCapture) {

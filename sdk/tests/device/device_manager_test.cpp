@@ -280,7 +280,12 @@ TEST(DeviceNotifyTest, EachNotificationRunsOnceAndStopWaitsForRunningCallbacks) 
   hotplug->fire();
   std::this_thread::sleep_for(100ms);
   hotplug->fire();
-  std::this_thread::sleep_for(500ms);
+  const auto ran = [&] {
+    std::lock_guard<std::mutex> lock(m);
+    return runs.size();
+  };
+  // A busy machine may run them late; merged, they would stay one run.
+  for (int i = 0; i < 2000 && ran() < 2; ++i) std::this_thread::sleep_for(5ms);
   {
     std::lock_guard<std::mutex> lock(m);
     ASSERT_EQ(runs.size(), 2u);  // two notifications, two runs: not merged

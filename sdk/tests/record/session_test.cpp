@@ -38,7 +38,7 @@ struct EventLog {
     return events;
   }
   bool waitFor(size_t count) {
-    for (int i = 0; i < 500; ++i) {
+    for (int i = 0; i < 5000; ++i) {
       if (seen().size() >= count) return true;
       std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }

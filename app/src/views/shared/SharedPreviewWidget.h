@@ -143,7 +143,7 @@ private:
     bool selectionEditingActive() const;
 
     SharedCameraViewModel* m_cameraViewModel = nullptr;
-    // Owned by the module manager, which can go before the preview does.
+    // Owned by the module manager, which the program may delete before the window.
     QPointer<SelectionViewModel> m_selectionViewModel;
     QPointer<BaseViewModel> m_scanFeedbackViewModel;
     QLabel* m_scanStatusLabel = nullptr;
