@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 #include <opencv2/core.hpp>
 #include <opencv2/imgproc.hpp>
+#include <tesseract/baseapi.h>
 
 #include "support/devset.h"
 #include "support/flatness.h"
@@ -185,32 +186,48 @@ TEST(ClassicalFlattening, PhotosWithoutTextAreNeverClaimedFlattened) {
   }
 }
 
-// The development set of real photos: a page for (nearly) every photo, and
-// text lines no more bowed than the ceiling users accept from a flat scan.
+// The development set of real photos: a page for (nearly) every photo, text
+// lines no more bowed than the ceiling users accept from a flat scan, and
+// text that tesseract reads at least as surely as on a plain perspective
+// crop of the page.
 TEST(ClassicalFlattening, RealPhotoDevelopmentSet) {
   const std::vector<devset::Photo> photos = devset::photos();
   ASSERT_FALSE(photos.empty()) << "no development set under " << devset::folder();
+  tesseract::TessBaseAPI ocr;
+  ASSERT_EQ(ocr.Init(nullptr, "eng"), 0);
+  ocr.SetPageSegMode(tesseract::PSM_AUTO);
   BookPipeline pipeline(devset::bookCaptureConfig());
   int pages = 0;
-  std::vector<double> after, before;
-  std::printf("%-28s %-14s %5s %7s %7s\n", "photo", "route", "pages", "before", "after");
+  std::vector<double> after, before, confCrop, confFlat;
+  std::printf("%-28s %-14s %5s %7s %7s %6s %6s\n", "photo", "route", "pages", "before", "after", "c.crop", "c.flat");
   for (const devset::Photo& photo : photos) {
     const devset::Row row = devset::run(photo, pipeline);
     pages += row.page ? 1 : 0;
     if (!row.page) std::printf("  %s\n", row.message.c_str());
-    std::printf("%-28s %-14s %5d %7.2f %7.2f\n", row.name.c_str(), row.route.c_str(), row.pages, row.before.p90,
-                row.after.p90);
+    const int cropConf = devset::meanWordConfidence(ocr, row.crop);
+    const int flatConf = row.page ? devset::meanWordConfidence(ocr, row.flat) : -1;
+    std::printf("%-28s %-14s %5d %7.2f %7.2f %6d %6d\n", row.name.c_str(), row.route.c_str(), row.pages,
+                row.before.p90, row.after.p90, cropConf, flatConf);
     if (row.page && row.after.measured() && row.before.measured()) {
       after.push_back(row.after.p90);
       before.push_back(row.before.p90);
     }
+    if (row.page && cropConf >= 0) {
+      confCrop.push_back(cropConf);
+      confFlat.push_back(flatConf);
+    }
   }
+  ocr.End();
   const double found = static_cast<double>(pages) / static_cast<double>(photos.size());
   const double medianAfter = after.empty() ? 99.0 : flatness::detail::quantile(after, 0.5);
   const double medianBefore = before.empty() ? 99.0 : flatness::detail::quantile(before, 0.5);
-  std::printf("pages %d/%zu, median p90 bow %.2f -> %.2f\n", pages, photos.size(), medianBefore, medianAfter);
+  const double medianConfCrop = flatness::detail::quantile(confCrop, 0.5);
+  const double medianConfFlat = confFlat.empty() ? -1.0 : flatness::detail::quantile(confFlat, 0.5);
+  std::printf("pages %d/%zu, median p90 bow %.2f -> %.2f, median confidence %.0f -> %.0f\n", pages, photos.size(),
+              medianBefore, medianAfter, medianConfCrop, medianConfFlat);
   EXPECT_GE(found, 0.9);
   EXPECT_LE(medianAfter, 0.6);
+  EXPECT_GE(medianConfFlat, medianConfCrop);
 }
 
 }  // namespace
