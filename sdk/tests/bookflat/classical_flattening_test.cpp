@@ -130,6 +130,45 @@ TEST(ClassicalFlattening, TextStagesStraightenAHandSetPageWithoutModels) {
   EXPECT_LT(after.p90, 0.5 * before.p90);
 }
 
+// Page edges read wrongly (here: top and bottom edges bowed although the
+// paper lies flat) must not bend straight print: whatever route the page
+// takes, its lines come out no more bowed than in a plain crop, and a page
+// given unflattened asks for review.
+TEST(ClassicalFlattening, WronglyCurvedEdgesNeverBendStraightPrint) {
+  const CurledPhoto p = curledLetter(0.0, 11);
+  DetectionResult geometry = handSetPage(p);
+  PageGeometry& page = geometry.pages[0];
+  const double sag = 90.0;  // px, far beyond any curl the print shows
+  for (int e : {0, 2}) {
+    const cv::Point2f a = p.quad[static_cast<size_t>(e)], b = p.quad[static_cast<size_t>((e + 1) % 4)];
+    std::vector<cv::Point2f> edge;
+    for (int k = 0; k <= 16; ++k) {
+      const float t = static_cast<float>(k) / 16.f;
+      cv::Point2f q = a + t * (b - a);
+      q.y += static_cast<float>((e == 0 ? 1.0 : -1.0) * sag * std::sin(CV_PI * t));
+      edge.push_back(q);
+    }
+    page.edges[static_cast<size_t>(e)] = edge;
+  }
+  page.outline.clear();
+  for (const auto& edge : page.edges) page.outline.insert(page.outline.end(), edge.begin(), edge.end() - 1);
+  const std::array<cv::Point2f, 4> corners{p.quad[0], p.quad[1], p.quad[2], p.quad[3]};
+  const flatness::PageFlatness plain = flatness::measure(devset::perspectiveCrop(p.image, corners));
+  BookPipeline pipeline(devset::bookCaptureConfig());
+  const ProcessResult r = pipeline.process(p.image, Layout::SinglePage, &geometry);
+  ASSERT_TRUE(r.success) << r.message;
+  ASSERT_EQ(r.pages.size(), 1u);
+  const flatness::PageFlatness after = flatness::measure(r.pages[0].image);
+  std::printf("bow p90 plain %.2f, output %.2f: %s\n", plain.p90, after.p90, r.pages[0].message.c_str());
+  ASSERT_TRUE(plain.measured());
+  ASSERT_TRUE(after.measured());
+  EXPECT_LE(after.p90, std::max(0.6, plain.p90 + 0.3));
+  if (r.pages[0].message.find(kPlainPerspectivePage) != std::string::npos) {
+    EXPECT_TRUE(r.detection.needsReview);
+    EXPECT_FALSE(r.pages[0].textRefinement.applied);
+  }
+}
+
 // Photos without a readable page: a clear failure or an unflattened page,
 // never a crash and never a page claimed flattened.
 TEST(ClassicalFlattening, PhotosWithoutTextAreNeverClaimedFlattened) {
@@ -211,6 +250,9 @@ TEST(ClassicalFlattening, RealPhotoDevelopmentSet) {
     if (row.page && row.after.measured() && row.before.measured()) {
       after.push_back(row.after.p90);
       before.push_back(row.before.p90);
+      // A page given as flattened never bends the print clearly more than the
+      // photograph does.
+      EXPECT_LE(row.after.p90, std::max(0.6, row.before.p90 + 0.3)) << row.name;
     }
     if (row.page && cropConf >= 0) {
       confCrop.push_back(cropConf);
