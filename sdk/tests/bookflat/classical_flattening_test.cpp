@@ -135,10 +135,15 @@ TEST(ClassicalFlattening, TextStagesStraightenAHandSetPageWithoutModels) {
 // takes, its lines come out no more bowed than in a plain crop, and a page
 // given unflattened asks for review.
 TEST(ClassicalFlattening, WronglyCurvedEdgesNeverBendStraightPrint) {
-  const CurledPhoto p = curledLetter(0.0, 11);
+  // At 0.6 of the drawn size the test stays cheap; the print stays legible.
+  CurledPhoto p = curledLetter(0.0, 11);
+  const double f = 0.6;
+  cv::resize(p.image, p.image, cv::Size(), f, f, cv::INTER_AREA);
+  for (auto& c : p.quad) c *= static_cast<float>(f);
   DetectionResult geometry = handSetPage(p);
   PageGeometry& page = geometry.pages[0];
-  const double sag = 90.0;  // px, far beyond any curl the print shows
+  page.outputSize = cv::Size(cvRound(1150 * f), cvRound(1520 * f));
+  const double sag = 55.0;  // px, far beyond any curl the print shows
   for (int e : {0, 2}) {
     const cv::Point2f a = p.quad[static_cast<size_t>(e)], b = p.quad[static_cast<size_t>((e + 1) % 4)];
     std::vector<cv::Point2f> edge;
