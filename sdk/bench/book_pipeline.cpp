@@ -53,7 +53,7 @@ static void BM_BookCaptureRealPhoto12MP(benchmark::State& state) {
   config.threads = 2;
   config.glyphWarmup = true;
   varnel::bookscan::BookPipeline pipeline(config);
-  double detectMs = 0, flattenMs = 0, effectMs = 0, totalMs = 0;
+  double detectMs = 0, flattenMs = 0, effectMs = 0, totalMs = 0, textMs = 0, samplingMs = 0;
   for (auto _ : state) {
     const auto start = std::chrono::steady_clock::now();
     auto result = pipeline.process(image, varnel::bookscan::Layout::SinglePage, nullptr);
@@ -75,6 +75,10 @@ static void BM_BookCaptureRealPhoto12MP(benchmark::State& state) {
     const double pipelineMs = std::chrono::duration<double, std::milli>(flattened - start).count();
     detectMs += result.detection.elapsedMs + result.geometryMs;
     flattenMs += pipelineMs - result.detection.elapsedMs - result.geometryMs;
+    // Within flattening: the text stages that refine the grid, and the
+    // sampling of the page from the photograph.
+    textMs += result.pages[0].refinementMs;
+    samplingMs += result.pages[0].samplingMs;
     effectMs += std::chrono::duration<double, std::milli>(end - flattened).count();
     totalMs += std::chrono::duration<double, std::milli>(end - start).count();
     benchmark::DoNotOptimize(effect);
@@ -83,6 +87,8 @@ static void BM_BookCaptureRealPhoto12MP(benchmark::State& state) {
     state.counters["detect_share"] = detectMs / totalMs;
     state.counters["flatten_cleanup_share"] = flattenMs / totalMs;
     state.counters["effect_share"] = effectMs / totalMs;
+    state.counters["text_stages_share"] = textMs / totalMs;
+    state.counters["sampling_share"] = samplingMs / totalMs;
   }
   cv::setNumThreads(threadsBefore);
 }

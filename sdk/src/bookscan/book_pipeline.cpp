@@ -373,6 +373,8 @@ ProcessResult BookPipeline::process(const cv::Mat& image, Layout layout, const D
         page = flattenPageSurface(image, detection.pages[i], uvdoc);
         page.inferenceMs = inferenceMs;
         page.usedModel = false;
+        // A page given unflattened needs the user's eye on its corners.
+        if (page.message.rfind(kPlainPerspectivePage, 0) == 0) detection.needsReview = true;
         page.message = noted + " | " + page.message;
         if (!page.ok || page.image.empty() || page.contentRisk) {
           failurePage = std::move(page);

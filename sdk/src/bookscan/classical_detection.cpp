@@ -243,7 +243,26 @@ bool paperArea(const cv::Mat& image, std::vector<cv::Point>& contour) {
   cv::cvtColor(image, grey, cv::COLOR_BGR2GRAY);
   cv::GaussianBlur(grey, blurred, {5, 5}, 0);
   cv::cvtColor(image, hsv, cv::COLOR_BGR2HSV);
-  cv::threshold(blurred, bright, 0, 255, cv::THRESH_BINARY | cv::THRESH_OTSU);
+  // Otsu splits paper from desk; on a photo that is all paper it splits the
+  // lit part of the page from its shaded part instead, so the threshold is
+  // held below what still counts as paper in the shade: a share of the
+  // brightest paper.
+  const double otsu = cv::threshold(blurred, bright, 0, 255, cv::THRESH_BINARY | cv::THRESH_OTSU);
+  int histSize = 256;
+  float range[] = {0, 256};
+  const float* ranges[] = {range};
+  const int channel = 0;
+  cv::Mat hist;
+  cv::calcHist(&blurred, 1, &channel, cv::Mat(), hist, 1, &histSize, ranges);
+  double below = 0.0, p95 = 255.0;
+  for (int v = 0; v < 256; ++v) {
+    below += hist.at<float>(v);
+    if (below >= 0.95 * static_cast<double>(blurred.total())) {
+      p95 = v;
+      break;
+    }
+  }
+  if (0.65 * p95 < otsu) cv::threshold(blurred, bright, 0.65 * p95, 255, cv::THRESH_BINARY);
   cv::Mat planes[3];
   cv::split(hsv, planes);
   cv::threshold(planes[1], pale, 80, 255, cv::THRESH_BINARY_INV);
@@ -264,20 +283,60 @@ bool paperArea(const cv::Mat& image, std::vector<cv::Point>& contour) {
 
 // A page (or, in two-page mode, a spread cut at its middle) taken without a
 // clean boundary: always for review, with the reason in the message.
+// The four corners that cover a region cut by the frame best. The corners
+// of its outline alone can fall on the frame's cuts and span a skewed quad
+// over a page that fills the photo, so the outline's quad competes with its
+// upright and its rotated bounding boxes by overlap with the region; all are
+// held inside the photo.
+Quad fallbackQuad(const std::vector<cv::Point>& contour, cv::Size size) {
+  const auto inside = [size](Quad q) {
+    for (auto& c : q) {
+      c.x = std::clamp(c.x, 0.0f, static_cast<float>(size.width - 1));
+      c.y = std::clamp(c.y, 0.0f, static_cast<float>(size.height - 1));
+    }
+    return q;
+  };
+  const cv::Rect box = cv::boundingRect(contour);
+  cv::Point2f rotated[4];
+  cv::minAreaRect(contour).points(rotated);
+  std::vector<Quad> candidates{
+      inside(contourQuad(contour)),
+      inside(contourQuad({box.tl(), {box.x + box.width - 1, box.y}, box.br() - cv::Point(1, 1),
+                          {box.x, box.y + box.height - 1}})),
+      inside(contourQuad({cv::Point(rotated[0]), cv::Point(rotated[1]), cv::Point(rotated[2]), cv::Point(rotated[3])}))};
+  // Overlaps measured on a small raster: the photo may have 12 MP.
+  const double scale = std::min(1.0, 400.0 / std::max(size.width, size.height));
+  const cv::Size small(std::max(1, cvRound(size.width * scale)), std::max(1, cvRound(size.height * scale)));
+  const auto fill = [&](const std::vector<cv::Point2f>& polygon) {
+    std::vector<cv::Point> points;
+    for (const cv::Point2f& p : polygon) points.emplace_back(cvRound(p.x * scale), cvRound(p.y * scale));
+    cv::Mat mask = cv::Mat::zeros(small, CV_8U);
+    cv::fillPoly(mask, std::vector<std::vector<cv::Point>>{points}, cv::Scalar(255));
+    return mask;
+  };
+  const cv::Mat region = fill({contour.begin(), contour.end()});
+  Quad best = candidates[0];
+  double bestOverlap = -1.0;
+  for (const Quad& q : candidates) {
+    const std::vector<cv::Point2f> corners(q.begin(), q.end());
+    if (!std::isfinite(corners[0].x) || !cv::isContourConvex(corners) || cv::contourArea(corners, true) < 16.0)
+      continue;
+    const cv::Mat mask = fill(corners);
+    const double both = cv::countNonZero(mask & region), either = cv::countNonZero(mask | region);
+    const double overlap = either > 0 ? both / either : 0.0;
+    if (overlap > bestOverlap + 1e-9) {
+      bestOverlap = overlap;
+      best = q;
+    }
+  }
+  return bestOverlap < 0.0 ? inImageAnalysisQuad(contour, size, nullptr) : best;
+}
+
 DetectionResult reviewedFallback(const std::vector<cv::Point>& contour, Layout layout, cv::Size size,
                                  const std::string& note) {
   DetectionResult result;
   result.method = "classical-opencv-fallback";
-  // The corners of a region cut by the frame are held inside the photo.
-  Quad quad = contourQuad(contour);
-  for (auto& c : quad) {
-    c.x = std::clamp(c.x, 0.0f, static_cast<float>(size.width - 1));
-    c.y = std::clamp(c.y, 0.0f, static_cast<float>(size.height - 1));
-  }
-  const std::vector<cv::Point2f> corners(quad.begin(), quad.end());
-  if (!std::isfinite(corners[0].x) || !cv::isContourConvex(corners) || cv::contourArea(corners, true) < 16.0) {
-    quad = inImageAnalysisQuad(contour, size, nullptr);
-  }
+  const Quad quad = fallbackQuad(contour, size);
   const cv::Rect bounds = cv::boundingRect(contour);
   result.partial = bounds.x <= 1 || bounds.y <= 1 || bounds.x + bounds.width >= size.width - 1 ||
                    bounds.y + bounds.height >= size.height - 1;

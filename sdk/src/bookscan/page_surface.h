@@ -162,8 +162,12 @@ DewarpResult rectifyPageSurface(const cv::Mat& image, const PageGeometry& geomet
                                 int32_t outputLimit);
 // The flat page without the grid model: the boundary-constrained grid refined
 // by the text stages; when that fails outright (not for a content risk), the
-// geometry-only page above.
+// geometry-only page above. Where the flattened page's text lines bow clearly
+// more than those of a plain perspective crop of the corners, the crop is
+// given instead, its message starting with kPlainPerspectivePage.
 DewarpResult flattenPageSurface(const cv::Mat& image, const PageGeometry& geometry, const UvDocConfig& config);
+inline constexpr const char* kPlainPerspectivePage =
+    "Plain perspective page: flattening bent the text lines more than the photograph shows them";
 
 // ---- bottom edges from source evidence --------------------------------------
 

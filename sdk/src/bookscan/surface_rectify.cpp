@@ -8,7 +8,10 @@
 
 #include "bookscan/page_surface.h"
 #include "bookscan/processing.h"
+#include "bookscan/text_flatness.h"
 #include "bookscan/uvdoc_dewarper.h"
+
+#include <opencv2/imgproc.hpp>
 
 namespace varnel::bookscan {
 
@@ -56,12 +59,88 @@ DewarpResult rectifyPageSurface(const cv::Mat& image, const PageGeometry& geomet
   }
 }
 
+namespace {
+
+// The homography from the output page of `size` to the photograph, through
+// the page's four corners (top-left first, clockwise).
+cv::Matx33d pageToPhoto(const PageGeometry& geometry, cv::Size size) {
+  const cv::Point2f from[4] = {{0.f, 0.f},
+                               {static_cast<float>(size.width - 1), 0.f},
+                               {static_cast<float>(size.width - 1), static_cast<float>(size.height - 1)},
+                               {0.f, static_cast<float>(size.height - 1)}};
+  const cv::Point2f to[4] = {geometry.corners[0], geometry.corners[1], geometry.corners[2], geometry.corners[3]};
+  return cv::Matx33d(cv::getPerspectiveTransform(from, to));
+}
+
+cv::Mat perspectiveCrop(const cv::Mat& image, const PageGeometry& geometry, cv::Size size, int interpolation) {
+  cv::Mat out;
+  cv::warpPerspective(image, out, cv::Mat(pageToPhoto(geometry, size)), size, interpolation | cv::WARP_INVERSE_MAP,
+                      cv::BORDER_REPLICATE);
+  return out;
+}
+
+// The page as a plain perspective crop of its corners, at the size of the
+// flattened page `like`, with a grid of the same layout in photograph
+// coordinates for the stages that read it.
+DewarpResult perspectivePage(const cv::Mat& image, const PageGeometry& geometry, const DewarpResult& like) {
+  DewarpResult page;
+  const cv::Size size = like.image.size();
+  const cv::Matx33d h = pageToPhoto(geometry, size);
+  cv::warpPerspective(image, page.image, cv::Mat(h), size, cv::INTER_LINEAR | cv::WARP_INVERSE_MAP,
+                      cv::BORDER_REPLICATE);
+  const cv::Mat inside(image.size(), CV_32F, cv::Scalar(1.0));
+  cv::warpPerspective(inside, page.coverage, cv::Mat(h), size, cv::INTER_NEAREST | cv::WARP_INVERSE_MAP,
+                      cv::BORDER_CONSTANT, cv::Scalar(0.0));
+  const cv::Size nodes = like.grid.empty() ? cv::Size(31, 45) : like.grid.size();
+  page.grid.create(nodes, CV_32FC2);
+  for (int r = 0; r < nodes.height; ++r)
+    for (int c = 0; c < nodes.width; ++c) {
+      const double x = (size.width - 1) * static_cast<double>(c) / std::max(1, nodes.width - 1);
+      const double y = (size.height - 1) * static_cast<double>(r) / std::max(1, nodes.height - 1);
+      const cv::Vec3d p = h * cv::Vec3d(x, y, 1.0);
+      page.grid.at<cv::Vec2f>(r, c) = {static_cast<float>(2.0 * p[0] / p[2] / (image.cols - 1) - 1.0),
+                                       static_cast<float>(2.0 * p[1] / p[2] / (image.rows - 1) - 1.0)};
+    }
+  page.invalidFraction = 1.0 - cv::mean(page.coverage)[0];
+  page.ok = true;
+  return page;
+}
+
+}  // namespace
+
 DewarpResult flattenPageSurface(const cv::Mat& image, const PageGeometry& geometry, const UvDocConfig& config) {
   UvDocConfig own = config;
   own.modelPath.clear();
   UvDocDewarper dewarper(own);
   DewarpResult flat = dewarper.flattenWithoutModel(image, geometry);
-  if (flat.ok || flat.contentRisk) return flat;
+  if (flat.ok && !flat.image.empty()) {
+    // A surface read wrongly from the page's edges bends straight print; such
+    // a page is worse than no flattening at all, so the plain crop of the
+    // corners is given instead and the user is asked to check the page.
+    processingCheckpoint();
+    const int previewWidth = std::min(flat.image.cols, 1000);
+    const cv::Size preview(previewWidth,
+                           std::max(2, static_cast<int>(std::lround(flat.image.rows * static_cast<double>(previewWidth) /
+                                                                    flat.image.cols))));
+    cv::Mat flatPreview;
+    cv::resize(flat.image, flatPreview, preview, 0, 0, cv::INTER_AREA);
+    const TextFlatness after = measureTextFlatness(flatPreview);
+    const TextFlatness plain = measureTextFlatness(perspectiveCrop(image, geometry, preview, cv::INTER_AREA));
+    const bool bent = plain.measured() && (after.measured() ? after.p90 > std::max(0.6, plain.p90 + 0.25)
+                                                            : plain.lines >= 8);
+    if (bent) {
+      DewarpResult crop = perspectivePage(image, geometry, flat);
+      crop.boundaryMs = flat.boundaryMs;
+      crop.refinementMs = flat.refinementMs;
+      crop.samplingMs = flat.samplingMs;
+      crop.geometryNote = flat.geometryNote + "; " + kPlainPerspectivePage;
+      crop.message = std::string(kPlainPerspectivePage) + cv::format(" (text-line bow %.2f flattened, %.2f plain)",
+                                                                     after.p90, plain.p90);
+      return crop;
+    }
+    return flat;
+  }
+  if (flat.contentRisk) return flat;
   processingCheckpoint();
   DewarpResult plain = rectifyPageSurface(image, geometry, config.pixelBudget, config.outputSizeLimit);
   plain.geometryNote += "; classical text flattening failed: " + flat.message;

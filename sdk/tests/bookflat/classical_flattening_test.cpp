@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 #include <opencv2/core.hpp>
 #include <opencv2/imgproc.hpp>
+#include <tesseract/baseapi.h>
 
 #include "support/devset.h"
 #include "support/flatness.h"
@@ -129,6 +130,50 @@ TEST(ClassicalFlattening, TextStagesStraightenAHandSetPageWithoutModels) {
   EXPECT_LT(after.p90, 0.5 * before.p90);
 }
 
+// Page edges read wrongly (here: top and bottom edges bowed although the
+// paper lies flat) must not bend straight print: whatever route the page
+// takes, its lines come out no more bowed than in a plain crop, and a page
+// given unflattened asks for review.
+TEST(ClassicalFlattening, WronglyCurvedEdgesNeverBendStraightPrint) {
+  // At 0.6 of the drawn size the test stays cheap; the print stays legible.
+  CurledPhoto p = curledLetter(0.0, 11);
+  const double f = 0.6;
+  cv::resize(p.image, p.image, cv::Size(), f, f, cv::INTER_AREA);
+  for (auto& c : p.quad) c *= static_cast<float>(f);
+  DetectionResult geometry = handSetPage(p);
+  PageGeometry& page = geometry.pages[0];
+  page.outputSize = cv::Size(cvRound(1150 * f), cvRound(1520 * f));
+  const double sag = 55.0;  // px, far beyond any curl the print shows
+  for (int e : {0, 2}) {
+    const cv::Point2f a = p.quad[static_cast<size_t>(e)], b = p.quad[static_cast<size_t>((e + 1) % 4)];
+    std::vector<cv::Point2f> edge;
+    for (int k = 0; k <= 16; ++k) {
+      const float t = static_cast<float>(k) / 16.f;
+      cv::Point2f q = a + t * (b - a);
+      q.y += static_cast<float>((e == 0 ? 1.0 : -1.0) * sag * std::sin(CV_PI * t));
+      edge.push_back(q);
+    }
+    page.edges[static_cast<size_t>(e)] = edge;
+  }
+  page.outline.clear();
+  for (const auto& edge : page.edges) page.outline.insert(page.outline.end(), edge.begin(), edge.end() - 1);
+  const std::array<cv::Point2f, 4> corners{p.quad[0], p.quad[1], p.quad[2], p.quad[3]};
+  const flatness::PageFlatness plain = flatness::measure(devset::perspectiveCrop(p.image, corners));
+  BookPipeline pipeline(devset::bookCaptureConfig());
+  const ProcessResult r = pipeline.process(p.image, Layout::SinglePage, &geometry);
+  ASSERT_TRUE(r.success) << r.message;
+  ASSERT_EQ(r.pages.size(), 1u);
+  const flatness::PageFlatness after = flatness::measure(r.pages[0].image);
+  std::printf("bow p90 plain %.2f, output %.2f: %s\n", plain.p90, after.p90, r.pages[0].message.c_str());
+  ASSERT_TRUE(plain.measured());
+  ASSERT_TRUE(after.measured());
+  EXPECT_LE(after.p90, std::max(0.6, plain.p90 + 0.3));
+  if (r.pages[0].message.find(kPlainPerspectivePage) != std::string::npos) {
+    EXPECT_TRUE(r.detection.needsReview);
+    EXPECT_FALSE(r.pages[0].textRefinement.applied);
+  }
+}
+
 // Photos without a readable page: a clear failure or an unflattened page,
 // never a crash and never a page claimed flattened.
 TEST(ClassicalFlattening, PhotosWithoutTextAreNeverClaimedFlattened) {
@@ -185,32 +230,51 @@ TEST(ClassicalFlattening, PhotosWithoutTextAreNeverClaimedFlattened) {
   }
 }
 
-// The development set of real photos: a page for (nearly) every photo, and
-// text lines no more bowed than the ceiling users accept from a flat scan.
+// The development set of real photos: a page for (nearly) every photo, text
+// lines no more bowed than the ceiling users accept from a flat scan, and
+// text that tesseract reads at least as surely as on a plain perspective
+// crop of the page.
 TEST(ClassicalFlattening, RealPhotoDevelopmentSet) {
   const std::vector<devset::Photo> photos = devset::photos();
   ASSERT_FALSE(photos.empty()) << "no development set under " << devset::folder();
+  tesseract::TessBaseAPI ocr;
+  ASSERT_EQ(ocr.Init(nullptr, "eng"), 0);
+  ocr.SetPageSegMode(tesseract::PSM_AUTO);
   BookPipeline pipeline(devset::bookCaptureConfig());
   int pages = 0;
-  std::vector<double> after, before;
-  std::printf("%-28s %-14s %5s %7s %7s\n", "photo", "route", "pages", "before", "after");
+  std::vector<double> after, before, confCrop, confFlat;
+  std::printf("%-28s %-14s %5s %7s %7s %6s %6s\n", "photo", "route", "pages", "before", "after", "c.crop", "c.flat");
   for (const devset::Photo& photo : photos) {
     const devset::Row row = devset::run(photo, pipeline);
     pages += row.page ? 1 : 0;
     if (!row.page) std::printf("  %s\n", row.message.c_str());
-    std::printf("%-28s %-14s %5d %7.2f %7.2f\n", row.name.c_str(), row.route.c_str(), row.pages, row.before.p90,
-                row.after.p90);
+    const int cropConf = devset::meanWordConfidence(ocr, row.crop);
+    const int flatConf = row.page ? devset::meanWordConfidence(ocr, row.flat) : -1;
+    std::printf("%-28s %-14s %5d %7.2f %7.2f %6d %6d\n", row.name.c_str(), row.route.c_str(), row.pages,
+                row.before.p90, row.after.p90, cropConf, flatConf);
     if (row.page && row.after.measured() && row.before.measured()) {
       after.push_back(row.after.p90);
       before.push_back(row.before.p90);
+      // A page given as flattened never bends the print clearly more than the
+      // photograph does.
+      EXPECT_LE(row.after.p90, std::max(0.6, row.before.p90 + 0.3)) << row.name;
+    }
+    if (row.page && cropConf >= 0) {
+      confCrop.push_back(cropConf);
+      confFlat.push_back(flatConf);
     }
   }
+  ocr.End();
   const double found = static_cast<double>(pages) / static_cast<double>(photos.size());
   const double medianAfter = after.empty() ? 99.0 : flatness::detail::quantile(after, 0.5);
   const double medianBefore = before.empty() ? 99.0 : flatness::detail::quantile(before, 0.5);
-  std::printf("pages %d/%zu, median p90 bow %.2f -> %.2f\n", pages, photos.size(), medianBefore, medianAfter);
+  const double medianConfCrop = flatness::detail::quantile(confCrop, 0.5);
+  const double medianConfFlat = confFlat.empty() ? -1.0 : flatness::detail::quantile(confFlat, 0.5);
+  std::printf("pages %d/%zu, median p90 bow %.2f -> %.2f, median confidence %.0f -> %.0f\n", pages, photos.size(),
+              medianBefore, medianAfter, medianConfCrop, medianConfFlat);
   EXPECT_GE(found, 0.9);
   EXPECT_LE(medianAfter, 0.6);
+  EXPECT_GE(medianConfFlat, medianConfCrop);
 }
 
 }  // namespace

@@ -1,18 +1,9 @@
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <unistd.h>
+#include "support/one_omp_thread.h"
 
-// tesseract's OpenMP workers spin while they wait; several test programs at
-// once on a busy machine then take minutes instead of seconds. The OpenMP
-// runtime reads its settings when it is loaded, so the program starts itself
-// again with one thread when they are not set.
 int main(int argc, char** argv) {
-  if (!std::getenv("OMP_THREAD_LIMIT")) {
-    setenv("OMP_THREAD_LIMIT", "1", 1);
-    setenv("OMP_WAIT_POLICY", "PASSIVE", 1);
-    execv("/proc/self/exe", argv);
-  }
+  restartWithOneOpenMpThread(argv);
   ::testing::InitGoogleTest(&argc, argv);
   return RUN_ALL_TESTS();
 }

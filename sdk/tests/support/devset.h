@@ -15,7 +15,9 @@
 #include <opencv2/core.hpp>
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
+#include <tesseract/baseapi.h>
 
+#include "bookscan/page_surface.h"
 #include "support/flatness.h"
 #include "varnel/bookscan/book_pipeline.h"
 
@@ -85,6 +87,22 @@ inline varnel::bookscan::PipelineConfig bookCaptureConfig() {
   return config;
 }
 
+// Tesseract's mean word confidence on a page, read at a width of at most
+// `width` pixels so that a crop and a flattened page of different sizes are
+// read alike (-1: nothing read).
+inline int meanWordConfidence(tesseract::TessBaseAPI& api, const cv::Mat& bgr, int width = 1200) {
+  if (bgr.empty()) return -1;
+  cv::Mat grey;
+  cv::cvtColor(bgr, grey, cv::COLOR_BGR2GRAY);
+  if (grey.cols > width)
+    cv::resize(grey, grey, cv::Size(width, cvRound(grey.rows * static_cast<double>(width) / grey.cols)), 0, 0,
+               cv::INTER_AREA);
+  api.SetImage(grey.data, grey.cols, grey.rows, 1, static_cast<int>(grey.step));
+  api.SetSourceResolution(300);
+  if (api.Recognize(nullptr) != 0) return -1;
+  return api.MeanTextConf();
+}
+
 struct Row {
   std::string name;
   bool page = false;
@@ -114,6 +132,7 @@ inline Row run(const Photo& photo, varnel::bookscan::BookPipeline& pipeline) {
     row.flat = page.image;
     row.after = flatness::measure(page.image);
     row.route = page.usedModel ? "model"
+                : page.message.find(varnel::bookscan::kPlainPerspectivePage) != std::string::npos ? "plain crop"
                 : page.message.find("Classical text-surface flattening") == std::string::npos ? "geometry-only"
                 : page.textRefinement.applied                                                   ? "text-surface"
                                                                                                 : "boundary";

@@ -1,0 +1,33 @@
+#pragma once
+
+// How straight the printed lines of a page image run: every text line is
+// found from its ink, its centre line is followed across the page and
+// compared with the straight line fitted through it. A line's bow is the
+// largest distance of its centre line from that fit, in character heights;
+// a page is described by the 90th percentile of its lines' bows. A flat
+// scan of printed text measures about 0.2 to 0.35 (ascenders, descenders and
+// short words keep it above zero); a curled page photographed from above
+// measures 0.8 and more.
+
+#include <vector>
+
+#include <opencv2/core.hpp>
+
+namespace varnel::bookscan {
+
+struct TextFlatness {
+  int lines = 0;             // text lines long enough to measure
+  double charHeight = 0.0;   // px, median height of the characters
+  double p90 = 0.0;          // 90th percentile of the lines' bows (character heights)
+  double median = 0.0;
+  std::vector<double> bows;  // per line, character heights
+  bool measured() const { return lines >= 3; }
+};
+
+// `image`: BGR or grey page (a flattened page, or a plain crop of one).
+TextFlatness measureTextFlatness(const cv::Mat& image);
+
+// Linear-interpolated quantile `q` in 0..1 of `v` (0 for an empty set).
+double flatnessQuantile(std::vector<double> v, double q);
+
+}  // namespace varnel::bookscan
