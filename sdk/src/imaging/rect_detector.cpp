@@ -412,7 +412,7 @@ cv::Point roundClamp(cv::Point2f p, int cols, int rows) {
 struct Workspace {
   cv::Mat scaled, work, grey, background, quarter, quarterBlurred, normalised, smooth, dx16, dy16, dx, dy, gradient,
       bright, edges, greyIntegral, maskIntegral, halved, hsv, saturated, cleaned, eroded, brightest, plainBlurred,
-      plainEdges;
+      plainEdges, plainDx, plainDy;
   std::vector<cv::Mat> planes;
 };
 
@@ -777,7 +777,12 @@ class Detector {
   // corner beyond the border) is dropped by extending its neighbours.
   std::vector<RectWithArea> plainEdgeOutlines() {
     cv::GaussianBlur(grey_, ws_.plainBlurred, cv::Size(5, 5), 0, 0, cv::BORDER_DEFAULT);
-    cv::Canny(ws_.plainBlurred, ws_.plainEdges, 75, 200);
+    // Canny's own derivatives live in buffers it takes and returns on every
+    // call, and on a 640 x 360 frame that churn cost three times the edge
+    // search; the same derivatives from kept buffers give the same edges.
+    cv::Sobel(ws_.plainBlurred, ws_.plainDx, CV_16S, 1, 0, 3, 1, 0, cv::BORDER_REPLICATE);
+    cv::Sobel(ws_.plainBlurred, ws_.plainDy, CV_16S, 0, 1, 3, 1, 0, cv::BORDER_REPLICATE);
+    cv::Canny(ws_.plainDx, ws_.plainDy, ws_.plainEdges, 75, 200);
     cv::morphologyEx(ws_.plainEdges, ws_.plainEdges, cv::MORPH_CLOSE,
                      cv::getStructuringElement(cv::MORPH_RECT, cv::Size(3, 3)), cv::Point(-1, -1), 1,
                      cv::BORDER_CONSTANT);
