@@ -7,6 +7,7 @@
 #include <opencv2/imgproc.hpp>
 
 #include "../tests/support/photo_scenes.h"
+#include "../tests/support/textbook_scanner.h"
 #include "common/image.h"
 #include "folica/folica.h"
 
@@ -73,4 +74,45 @@ BENCHMARK(BM_DetectRectsPhoto)
     ->ArgNames({"width", "height", "threads"})
     ->Args({1920, 1080, 1})
     ->Args({4208, 3120, 1})
+    ->Unit(benchmark::kMillisecond);
+
+// folica_detect_rects beside the textbook contour scanner (grey, 5x5 blur,
+// Canny 75/200, closing, largest convex four-point contour on a 500-row
+// copy) on one core, on the same photo-like scene at full size (12 MP),
+// as a 1920x1080 frame and as the 640-wide copy the live preview uses.
+// Argument 2 picks the method: 0 the detector, 1 the scanner.
+static void BM_DetectRectsVersusScanner(benchmark::State& state) {
+  setenv("FOLICA_DOCALIGNER_MODEL", "/nonexistent/document-model.onnx", 1);
+  const int w = static_cast<int>(state.range(0)), h = static_cast<int>(state.range(1));
+  static const photo::Scene scene = photo::photograph(
+      cv::Size(4000, 3000), photo::Desk::DarkWood, photo::Content::Letter,
+      photo::outline({2000, 1560}, 1800, 2400, -7, 0.04f), 5);
+  cv::Mat frame;
+  cv::resize(scene.image, frame, cv::Size(w, h), 0, 0, cv::INTER_AREA);
+  const int threadsBefore = cv::getNumThreads();
+  cv::setNumThreads(1);
+  folica::ImagePtr image(folica::wrapImage(frame, FOLICA_PIXEL_BGR));
+  folica_rect_detect_config config = folica_create_default_rect_detect_config();
+  config.refine_edges = 1;
+  for (auto _ : state) {
+    if (state.range(2) == 0) {
+      folica_detection_result* result = folica_detect_rects(image.get(), &config);
+      if (!result || result->count != 1) state.SkipWithError("page not found");
+      folica_free_detection_result(result);
+    } else {
+      const auto quad = textbook::scan(frame);
+      if (!quad) state.SkipWithError("scanner found nothing");
+      benchmark::DoNotOptimize(quad);
+    }
+  }
+  cv::setNumThreads(threadsBefore);
+}
+BENCHMARK(BM_DetectRectsVersusScanner)
+    ->ArgNames({"width", "height", "scanner"})
+    ->Args({4000, 3000, 0})
+    ->Args({4000, 3000, 1})
+    ->Args({1920, 1080, 0})
+    ->Args({1920, 1080, 1})
+    ->Args({640, 360, 0})
+    ->Args({640, 360, 1})
     ->Unit(benchmark::kMillisecond);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <stdexcept>
 #include <string>
 
@@ -17,6 +18,16 @@ int cannyLowThreshold(double meanMagnitude, int edgeThreshold) {
   if (low < 6) low = 5;
   if (low >= edgeThreshold) low = edgeThreshold;
   return low;
+}
+
+float workingScale(int cols, int rows, bool proposalMode) {
+  if (proposalMode) {
+    if (rows <= kMaxProposalRows && cols <= kMaxProposalCols) return 1.0f;
+    return std::min(static_cast<float>(kMaxProposalRows) / static_cast<float>(rows),
+                    static_cast<float>(kMaxProposalCols) / static_cast<float>(cols));
+  }
+  const double pixels = static_cast<double>(cols) * rows;
+  return pixels > kMaxWorkPixels ? static_cast<float>(std::sqrt(kMaxWorkPixels / pixels)) : 1.0f;
 }
 
 int borderMargin(int rows, int cols) { return std::max(4, std::min(rows, cols) / 80); }
@@ -344,6 +355,51 @@ namespace {
 
 using rect_detail::RectWithArea;
 
+// Point tests against one convex quadrilateral, as cv::pointPolygonTest
+// answers them but without its per-call overhead: the scoring and the
+// page-growth grids ask thousands of them per frame.
+class ConvexQuad {
+ public:
+  explicit ConvexQuad(const std::vector<cv::Point>& quad) {
+    double twiceArea = 0;
+    for (int k = 0; k < 4; ++k) {
+      a_[k] = cv::Point2d(quad[k]);
+      const cv::Point2d b(quad[(k + 1) % 4]);
+      d_[k] = b - a_[k];
+      len_[k] = std::sqrt(d_[k].dot(d_[k]));
+      twiceArea += a_[k].x * b.y - b.x * a_[k].y;
+    }
+    orientation_ = twiceArea > 0 ? 1.0 : twiceArea < 0 ? -1.0 : 0.0;
+  }
+
+  // Inside or on the outline.
+  bool contains(double x, double y) const {
+    if (orientation_ == 0) return false;
+    for (int k = 0; k < 4; ++k)
+      if (orientation_ * (d_[k].x * (y - a_[k].y) - d_[k].y * (x - a_[k].x)) < 0) return false;
+    return true;
+  }
+
+  // Distance to the outline, positive inside and negative outside.
+  double signedDistance(double x, double y) const {
+    const bool inside = contains(x, y);
+    double best = std::numeric_limits<double>::max();
+    for (int k = 0; k < 4; ++k) {
+      const cv::Point2d pa(x - a_[k].x, y - a_[k].y);
+      const double l2 = len_[k] * len_[k];
+      const double t = l2 > 0 ? std::clamp(pa.dot(d_[k]) / l2, 0.0, 1.0) : 0.0;
+      const cv::Point2d off = pa - t * d_[k];
+      best = std::min(best, std::sqrt(off.dot(off)));
+    }
+    return inside ? best : -best;
+  }
+
+ private:
+  cv::Point2d a_[4], d_[4];
+  double len_[4] = {0, 0, 0, 0};
+  double orientation_ = 0;
+};
+
 cv::Point roundClamp(cv::Point2f p, int cols, int rows) {
   const int x = static_cast<int>(std::round(p.x));
   const int y = static_cast<int>(std::round(p.y));
@@ -355,7 +411,8 @@ cv::Point roundClamp(cv::Point2f p, int cols, int rows) {
 // every frame. Nothing in it carries meaning from one call to the next.
 struct Workspace {
   cv::Mat scaled, work, grey, background, quarter, quarterBlurred, normalised, smooth, dx16, dy16, dx, dy, gradient,
-      bright, edges, greyIntegral, maskIntegral, halved, hsv, saturated, cleaned, eroded, brightest;
+      bright, edges, greyIntegral, maskIntegral, halved, hsv, saturated, cleaned, eroded, brightest, plainBlurred,
+      plainEdges, plainDx, plainDy;
   std::vector<cv::Mat> planes;
 };
 
@@ -385,9 +442,22 @@ class Detector {
       return pageGrowth(large, small);
     };
     rect_detail::selectCandidates(list_, union_, params, [this](RectWithArea& c) { score(c); });
+    if (!proposal_) {
+      preferEvidencedOutline();
+      dropWhatIsNoPaper();
+    }
 
     for (auto& c : list_) {
-      if (config_.refine_edges && c.quad.size() == 4) rect_detail::refineQuad(c.quad, c.hull, grey_, gradient_);
+      if (config_.refine_edges && c.quad.size() == 4) {
+        const std::vector<cv::Point> before = c.quad;
+        rect_detail::refineQuad(c.quad, c.hull, grey_, gradient_);
+        // The strongest nearby edge can be a printed block's rim inside the
+        // page; a move that leaves the sides on weaker steps is undone.
+        if (!proposal_) {
+          const Evidence was = evidence(before), now = evidence(c.quad);
+          if (now.minSupport + now.meanSupport < was.minSupport + was.meanSupport - 0.1) c.quad = before;
+        }
+      }
       rect_detail::orderCorners(c.quad);
     }
     return std::move(list_);
@@ -407,9 +477,8 @@ class Detector {
     const size_t step = image.stride > 0 ? static_cast<size_t>(image.stride)
                                          : static_cast<size_t>(image.width) * channels;
     const cv::Mat wrapped(image.height, image.width, type, image.data, step);
-    if (wrapped.rows > rect_detail::kMaxWorkRows || wrapped.cols > rect_detail::kMaxWorkCols) {
-      scale_ = std::min(static_cast<float>(rect_detail::kMaxWorkRows) / static_cast<float>(wrapped.rows),
-                        static_cast<float>(rect_detail::kMaxWorkCols) / static_cast<float>(wrapped.cols));
+    scale_ = rect_detail::workingScale(wrapped.cols, wrapped.rows, proposal_);
+    if (scale_ < 1.0f) {
       rect_detail::shrinkToWork(wrapped, scale_, grey_, ws_.work, ws_.scaled, ws_.halved);
     } else {
       if (channels == 4) cv::cvtColor(wrapped, ws_.work, cv::COLOR_BGRA2BGR);
@@ -491,15 +560,21 @@ class Detector {
     }
   }
 
-  bool acceptQuad(const std::vector<cv::Point>& quad, const std::vector<cv::Point>& hull) {
-    const double area = std::abs(cv::contourArea(quad));
-    if (!(area > minArea_) || quad.size() != 4) return false;
-    if (!cv::isContourConvex(quad)) return false;
+  // Corners near right angles and sides no more than five times longer than
+  // the ends.
+  bool pageShaped(const std::vector<cv::Point>& quad) const {
     if (!(rect_detail::maxCornerCosine(quad) < config_.max_corner_cosine)) return false;
     auto len = [&](int a, int b) { return cv::norm(cv::Point2d(quad[a]) - cv::Point2d(quad[b])); };
     const float s1 = static_cast<float>(len(0, 1)) + static_cast<float>(len(2, 3));
     const float s2 = static_cast<float>(len(1, 2)) + static_cast<float>(len(3, 0));
-    if (std::max(s1, s2) / (std::min(s1, s2) + 0.00001f) > 5.0f) return false;
+    return std::max(s1, s2) / (std::min(s1, s2) + 0.00001f) <= 5.0f;
+  }
+
+  bool acceptQuad(const std::vector<cv::Point>& quad, const std::vector<cv::Point>& hull) {
+    const double area = std::abs(cv::contourArea(quad));
+    if (!(area > minArea_) || quad.size() != 4) return false;
+    if (!cv::isContourConvex(quad)) return false;
+    if (!pageShaped(quad)) return false;
     RectWithArea candidate;
     candidate.quad = quad;
     candidate.hull = hull;
@@ -527,12 +602,13 @@ class Detector {
     c.brightRatio = (box.empty() ? 0.0 : boxSum(ws_.maskIntegral, box)) / 255.0 / b;
 
     if (fill < 0.75 && c.quad.size() == 4 && !box.empty()) {
+      const ConvexQuad outline(c.quad);
       const int sx = std::max(1, box.width / 12), sy = std::max(1, box.height / 12);
       double sum = 0;
       int points = 0, brightPoints = 0;
       for (int y = box.y; y < box.y + box.height; y += sy) {
         for (int x = box.x; x < box.x + box.width; x += sx) {
-          if (cv::pointPolygonTest(c.quad, cv::Point2f(static_cast<float>(x), static_cast<float>(y)), false) >= 0) {
+          if (outline.contains(x, y)) {
             sum += grey_.at<uchar>(y, x);
             ++points;
             brightPoints += bright_.at<uchar>(y, x) != 0;
@@ -563,6 +639,282 @@ class Detector {
               surroundPenalty;
   }
 
+  // What the sides and the bands either side of an outline show, measured
+  // on the plain grey image (and the saturation of the colour copy).
+  struct Evidence {
+    double minSupport = 0;   // worst side: share of its samples on a clear step across it
+    double meanSupport = 0;  // over the sides inside the picture
+    int borderSides = 0;     // sides along the picture's border, which show nothing
+    double inside = 0, outside = 0;                   // grey of the bands just inside and outside
+    double insideSaturation = 0, outsideSaturation = 0;
+    bool paperLike = false;  // bright, and brighter or less coloured than its surround
+    bool eligible = false;   // every side evidenced and paper inside
+    double rank = 0;
+  };
+
+  Evidence evidence(const std::vector<cv::Point>& quad) const {
+    Evidence e;
+    if (quad.size() != 4) return e;
+    const int cols = grey_.cols, rows = grey_.rows;
+    const cv::Mat& sat = ws_.planes.size() > 1 ? ws_.planes[1] : cv::Mat();
+    const double sx = sat.empty() ? 0 : static_cast<double>(sat.cols) / cols;
+    const double sy = sat.empty() ? 0 : static_cast<double>(sat.rows) / rows;
+    cv::Point2d centre(0, 0);
+    for (const auto& p : quad) centre += cv::Point2d(p);
+    centre *= 0.25;
+    // A step across a side spreads over the optics' blur; probes this far
+    // either side read the two surfaces, the band probes further out read
+    // what lies beyond a thin shadow or a rim.
+    const double step = 3, band = std::max(6.0, std::min(cols, rows) / 60.0);
+    const int edgeMargin = std::max(2, margin_ / 2);
+    auto at = [&](const cv::Point2d& p, int& v) {
+      const int x = cvRound(p.x), y = cvRound(p.y);
+      if (x < 0 || y < 0 || x >= cols || y >= rows) return false;
+      v = grey_.at<uchar>(y, x);
+      return true;
+    };
+    auto satAt = [&](const cv::Point2d& p, double& v) {
+      if (sat.empty()) return false;
+      const int x = std::clamp(static_cast<int>(p.x * sx), 0, sat.cols - 1);
+      const int y = std::clamp(static_cast<int>(p.y * sy), 0, sat.rows - 1);
+      v = sat.at<uchar>(y, x);
+      return true;
+    };
+    double supportSum = 0, worst = 1;
+    int sides = 0, inCount = 0, outCount = 0, inSatCount = 0, outSatCount = 0;
+    for (int k = 0; k < 4; ++k) {
+      const cv::Point2d a(quad[k]), b(quad[(k + 1) % 4]);
+      const cv::Point2d d = b - a;
+      const double len = std::sqrt(d.dot(d));
+      auto nearBorder = [&](const cv::Point2d& p, int which) {
+        return which == 0 ? p.x <= edgeMargin : which == 1 ? p.y <= edgeMargin
+               : which == 2 ? p.x >= cols - 1 - edgeMargin : p.y >= rows - 1 - edgeMargin;
+      };
+      bool onBorder = false;
+      for (int w = 0; w < 4; ++w) onBorder = onBorder || (nearBorder(a, w) && nearBorder(b, w));
+      if (onBorder) {
+        ++e.borderSides;
+        continue;
+      }
+      if (len < 8) {
+        worst = 0;
+        ++sides;
+        continue;
+      }
+      const cv::Point2d u = d / len;
+      cv::Point2d n(u.y, -u.x);
+      if (n.dot((a + b) * 0.5 - centre) < 0) n = -n;  // outwards
+      const int samples = std::clamp(static_cast<int>(len / 6), 8, 40);
+      int positive = 0, negative = 0, valid = 0;
+      for (int i = 0; i < samples; ++i) {
+        const cv::Point2d p = a + d * (0.1 + 0.8 * (i + 0.5) / samples);
+        int best = 0;
+        bool any = false;
+        for (int o = -2; o <= 2; ++o) {
+          int inner, outer;
+          if (!at(p + (o - step) * n, inner) || !at(p + (o + step) * n, outer)) continue;
+          any = true;
+          if (std::abs(inner - outer) > std::abs(best)) best = inner - outer;
+        }
+        if (!any) continue;
+        ++valid;
+        positive += best >= 14;
+        negative += best <= -14;
+        for (const double side : {-1.0, 1.0}) {
+          const cv::Point2d q = p + side * band * n;
+          int v;
+          double sv;
+          if (at(q, v)) {
+            (side < 0 ? e.inside : e.outside) += v;
+            ++(side < 0 ? inCount : outCount);
+          }
+          if (satAt(q, sv)) {
+            (side < 0 ? e.insideSaturation : e.outsideSaturation) += sv;
+            ++(side < 0 ? inSatCount : outSatCount);
+          }
+        }
+      }
+      const double support = valid ? static_cast<double>(std::max(positive, negative)) / valid : 0.0;
+      supportSum += support;
+      worst = std::min(worst, support);
+      ++sides;
+    }
+    if (sides == 0) return e;
+    e.minSupport = worst;
+    e.meanSupport = supportSum / sides;
+    e.inside = inCount ? e.inside / inCount : 0;
+    e.outside = outCount ? e.outside / outCount : 0;
+    e.insideSaturation = inSatCount ? e.insideSaturation / inSatCount : 0;
+    e.outsideSaturation = outSatCount ? e.outsideSaturation / outSatCount : 0;
+    // Paper is light and neutral; on a light desk it is at least the
+    // lighter of the two, on a coloured one at least the plainer.
+    e.paperLike = e.inside >= 110 && e.insideSaturation < 100 &&
+                  (e.inside >= e.outside + 12 || (e.insideSaturation + 25 <= e.outsideSaturation && e.inside >= e.outside - 10));
+    e.eligible = e.paperLike && e.borderSides <= 1 && sides >= 3 && e.minSupport >= 0.55;
+    e.rank = e.minSupport + e.meanSupport + std::min(1.0, std::abs(e.inside - e.outside) / 80.0);
+    return e;
+  }
+
+  // A dark patch of desk, a wooden table top or a keyboard outlined by its
+  // own rim: dark inside, or strongly coloured, at least as coloured as its
+  // surround and no lighter than wood. Paper is neither.
+  void dropWhatIsNoPaper() {
+    std::vector<RectWithArea> kept;
+    for (auto& c : list_) {
+      const Evidence e = evidence(c.quad);
+      const bool dark = e.inside < 90;
+      // Coloured notes are paper too, and lighter than any wood.
+      const bool coloured =
+          e.insideSaturation >= 100 && e.insideSaturation > e.outsideSaturation - 10 && e.inside < 190;
+      if (!dark && !coloured) kept.push_back(std::move(c));
+    }
+    list_ = std::move(kept);
+  }
+
+  // Outlines from the edges of the plain image, as a textbook scanner finds
+  // them: convex hulls of edge contours simplified to four corners; a fifth
+  // corner that only cuts one corner off (a folded or torn corner, or a
+  // corner beyond the border) is dropped by extending its neighbours.
+  std::vector<RectWithArea> plainEdgeOutlines() {
+    cv::GaussianBlur(grey_, ws_.plainBlurred, cv::Size(5, 5), 0, 0, cv::BORDER_DEFAULT);
+    // Canny's own derivatives live in buffers it takes and returns on every
+    // call, and on a 640 x 360 frame that churn cost three times the edge
+    // search; the same derivatives from kept buffers give the same edges.
+    cv::Sobel(ws_.plainBlurred, ws_.plainDx, CV_16S, 1, 0, 3, 1, 0, cv::BORDER_REPLICATE);
+    cv::Sobel(ws_.plainBlurred, ws_.plainDy, CV_16S, 0, 1, 3, 1, 0, cv::BORDER_REPLICATE);
+    cv::Canny(ws_.plainDx, ws_.plainDy, ws_.plainEdges, 75, 200);
+    cv::morphologyEx(ws_.plainEdges, ws_.plainEdges, cv::MORPH_CLOSE,
+                     cv::getStructuringElement(cv::MORPH_RECT, cv::Size(3, 3)), cv::Point(-1, -1), 1,
+                     cv::BORDER_CONSTANT);
+    std::vector<std::vector<cv::Point>> contours;
+    cv::findContours(ws_.plainEdges, contours, cv::RETR_LIST, cv::CHAIN_APPROX_SIMPLE);
+    std::vector<RectWithArea> found;
+    for (const auto& contour : contours) {
+      const cv::Rect bounds = cv::boundingRect(contour);
+      if (!(static_cast<double>(bounds.width) * bounds.height > minArea_)) continue;
+      std::vector<cv::Point> hull, approx;
+      cv::convexHull(contour, hull);
+      cv::approxPolyDP(hull, approx, 0.02 * cv::arcLength(hull, true), true);
+      if (approx.size() == 5) approx = withoutCutCorner(approx);
+      if (approx.size() != 4) continue;
+      const double area = std::abs(cv::contourArea(approx));
+      if (!(area > minArea_) || !cv::isContourConvex(approx) || !pageShaped(approx)) continue;
+      bool again = false;
+      for (const auto& f : found) again = again || overlap(f.quad, approx) > 0.95;
+      if (again) continue;
+      RectWithArea c;
+      c.quad = approx;
+      c.hull = hull;
+      c.area = area;
+      found.push_back(std::move(c));
+    }
+    return found;
+  }
+
+  std::vector<cv::Point> withoutCutCorner(const std::vector<cv::Point>& five) const {
+    double perimeter = 0, shortest = std::numeric_limits<double>::max();
+    int cut = 0;
+    for (int i = 0; i < 5; ++i) {
+      const double l = cv::norm(five[(i + 1) % 5] - five[i]);
+      perimeter += l;
+      if (l < shortest) {
+        shortest = l;
+        cut = i;
+      }
+    }
+    if (shortest > 0.25 * (perimeter - shortest) / 4) return {};
+    const cv::Point2d p0(five[(cut + 4) % 5]), p1(five[cut]), q0(five[(cut + 1) % 5]), q1(five[(cut + 2) % 5]);
+    const cv::Point2d v = p1 - p0, w = q1 - q0;
+    const double det = v.x * w.y - v.y * w.x;
+    if (std::abs(det) < 1e-6) return {};
+    const double t = ((q0 - p0).x * w.y - (q0 - p0).y * w.x) / det;
+    const cv::Point corner = roundClamp(cv::Point2f(p0 + t * v), grey_.cols, grey_.rows);
+    std::vector<cv::Point> four;
+    for (int i = 0; i < 5; ++i) {
+      if (i == cut) four.push_back(corner);
+      else if (i != (cut + 1) % 5) four.push_back(five[i]);
+    }
+    return four;
+  }
+
+  static double overlap(const std::vector<cv::Point>& a, const std::vector<cv::Point>& b) {
+    std::vector<cv::Point2f> fa(a.begin(), a.end()), fb(b.begin(), b.end()), inter;
+    const double areaA = std::abs(cv::contourArea(fa)), areaB = std::abs(cv::contourArea(fb));
+    if (areaA <= 0 || areaB <= 0) return 0;
+    const double i = cv::intersectConvexConvex(fa, fb, inter, true);
+    return i / (areaA + areaB - i);
+  }
+
+  static bool encloses(const std::vector<cv::Point>& outer, const std::vector<cv::Point>& inner) {
+    const ConvexQuad o(outer);
+    for (const auto& p : inner)
+      if (o.signedDistance(p.x, p.y) < -3) return false;
+    return true;
+  }
+
+  // Of an outline lying inside a larger one: true when the larger one's
+  // inside, along its sides, looks like the smaller one's surround (a desk
+  // or table top the sheet lies on), false when it looks like the smaller
+  // one's inside (the smaller one is part of the page).
+  static bool largerIsSurface(const Evidence& small, const Evidence& large) {
+    return std::abs(large.inside - small.outside) < std::abs(large.inside - small.inside);
+  }
+
+  // Weighs the chosen outline against the plain-edge outlines by what their
+  // sides and bands show. Between nested outlines the sheet wins over the
+  // table it lies on, and the page over a block printed on it; a page may
+  // fill the frame when its sides show.
+  void preferEvidencedOutline() {
+    std::vector<RectWithArea> plain = plainEdgeOutlines();
+    std::vector<Evidence> ev;
+    std::vector<size_t> eligible;
+    for (size_t i = 0; i < plain.size(); ++i) {
+      ev.push_back(evidence(plain[i].quad));
+      if (ev.back().eligible) eligible.push_back(i);
+    }
+    if (eligible.empty()) return;
+    std::vector<char> dropped(plain.size(), 0);
+    for (size_t a : eligible)
+      for (size_t b : eligible) {
+        if (a == b || dropped[a] || dropped[b]) continue;
+        if (!(plain[a].area < 0.9 * plain[b].area) || !encloses(plain[b].quad, plain[a].quad)) continue;
+        if (largerIsSurface(ev[a], ev[b])) dropped[b] = 1;
+        else dropped[a] = 1;
+      }
+    int best = -1;
+    for (size_t i : eligible) {
+      if (dropped[i]) continue;
+      const double rank = ev[i].rank + 0.5 * std::sqrt(plain[i].area / imageArea_);
+      if (best < 0 || rank > ev[best].rank + 0.5 * std::sqrt(plain[best].area / imageArea_)) best = static_cast<int>(i);
+    }
+    if (best < 0) return;
+    RectWithArea& winner = plain[best];
+    const Evidence& we = ev[best];
+    if (!list_.empty()) {
+      const RectWithArea& top = list_.front();
+      if (overlap(top.quad, winner.quad) >= 0.92) return;  // the same page: its outline stands
+      const Evidence te = evidence(top.quad);
+      if (te.eligible) {
+        bool keepTop;
+        if (encloses(top.quad, winner.quad)) keepTop = !largerIsSurface(we, te);
+        else if (encloses(winner.quad, top.quad)) keepTop = largerIsSurface(te, we);
+        else keepTop = !(we.rank > te.rank + 0.3);
+        if (keepTop) return;
+      }
+    }
+    score(winner);
+    // The winner leads; what overlaps it goes.
+    std::vector<RectWithArea> rest;
+    for (auto& c : list_)
+      if (overlap(c.quad, winner.quad) < 0.5 && !encloses(c.quad, winner.quad) && !encloses(winner.quad, c.quad))
+        rest.push_back(std::move(c));
+    list_.clear();
+    list_.push_back(std::move(winner));
+    for (auto& c : rest) list_.push_back(std::move(c));
+    const size_t n = static_cast<size_t>(std::clamp(config_.max_results, 0, 64));
+    if (list_.size() > n) list_.resize(n);
+  }
+
   // What the larger of two overlapping outlines adds to the smaller one,
   // sampled on a grid and compared with the smaller one's inside and its
   // surround: +1 page, -1 desk, 0 unknown. A rectangle fitted around a
@@ -579,14 +931,14 @@ class Detector {
     // The band just outside the smaller outline, at least one grid step
     // wide so that every side of it is sampled.
     const double band = 3 + std::max(9, std::max(sx, sy));
+    const ConvexQuad largeOutline(large.quad), smallOutline(small.quad);
     double inside = 0, added = 0, near = 0;
     int insideCount = 0, addedCount = 0, nearCount = 0;
     for (int y = box.y; y < box.y + box.height; y += sy)
       for (int x = box.x; x < box.x + box.width; x += sx) {
-        const cv::Point2f p(static_cast<float>(x), static_cast<float>(y));
-        if (cv::pointPolygonTest(large.quad, p, false) < 0) continue;
+        if (!largeOutline.contains(x, y)) continue;
         const double g = grey_.at<uchar>(y, x);
-        const double d = cv::pointPolygonTest(small.quad, p, true);
+        const double d = smallOutline.signedDistance(x, y);
         if (d >= 3) {
           inside += g;
           ++insideCount;

@@ -31,9 +31,20 @@ struct RectWithArea {
   double surroundMean = 0;
 };
 
-// Working-image size limits and the values derived from the working size.
-inline constexpr int kMaxWorkRows = 720;
-inline constexpr int kMaxWorkCols = 1280;
+// The working image: every input larger than this many pixels is shrunk to
+// it, whatever its shape, so a 1080p frame is worked no larger than a 12 MP
+// photo. Page outlines need no more: at this size a page a quarter of the
+// frame is still some 200 pixels wide.
+inline constexpr double kMaxWorkPixels = 640.0 * 360.0;
+// Proposals for the corner model keep the former, larger working box: the
+// model's passes cost far more than the detector, and a striped desk's
+// bright mask closes into a frame-wide proposal at the smaller size.
+inline constexpr int kMaxProposalRows = 720;
+inline constexpr int kMaxProposalCols = 1280;
+// The scale that brings `cols` x `rows` to the working size (1 when it is
+// already no larger).
+float workingScale(int cols, int rows, bool proposalMode);
+// The values derived from the working size.
 int cannyLowThreshold(double meanMagnitude, int edgeThreshold);
 int borderMargin(int rows, int cols);
 int maskKernelSize(int rows, int cols);

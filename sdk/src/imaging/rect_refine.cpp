@@ -37,21 +37,49 @@ void rebuildCorners(std::vector<cv::Point>& quad, const std::array<Line, 4>& lin
   }
 }
 
+// Hull points within a side's tolerance, and how much of the side's length
+// they span.
+float sidePoints(const std::vector<cv::Point2f>& outline, cv::Point2f a, cv::Point2f d, float len,
+                 std::vector<cv::Point2f>& near) {
+  const float tolerance = std::max(0.015f * len, 2.0f);
+  const float reach = 0.12f * len;
+  near.clear();
+  float first = len + reach, last = -reach;
+  for (const cv::Point2f& h : outline) {
+    const cv::Point2f pa = h - a;
+    const float t = pa.dot(d) / len;
+    const float dist = std::abs(pa.x * d.y - pa.y * d.x) / len;
+    if (t >= -reach && t <= len + reach && dist <= tolerance) {
+      near.push_back(h);
+      first = std::min(first, t);
+      last = std::max(last, t);
+    }
+  }
+  return near.empty() ? 0.0f : last - first;
+}
+
 void fitSidesToHull(std::vector<cv::Point>& quad, const std::vector<cv::Point>& hull, int cols, int rows) {
+  const std::vector<cv::Point2f> corners(hull.begin(), hull.end());
+  std::vector<cv::Point2f> dense;
   std::array<Line, 4> lines{};
   for (int k = 0; k < 4; ++k) {
     const cv::Point2f a = quad[k], b = quad[(k + 1) % 4];
     const cv::Point2f d = b - a;
     const float len = std::sqrt(d.dot(d));
     if (len < 0.00001f) continue;
-    const float tolerance = std::max(0.015f * len, 2.0f);
-    const float reach = 0.12f * len;
     std::vector<cv::Point2f> near;
-    for (const cv::Point& h : hull) {
-      const cv::Point2f pa = cv::Point2f(h) - a;
-      const float t = pa.dot(d) / len;
-      const float dist = std::abs(pa.x * d.y - pa.y * d.x) / len;
-      if (t >= -reach && t <= len + reach && dist <= tolerance) near.push_back(cv::Point2f(h));
+    // A long straight run of the hull has only its two ends among the hull's
+    // corners; when one end lies just beyond the tolerance, the corners left
+    // cluster at the other end and their line can point anywhere. The run
+    // itself, sampled every two pixels or so, is fitted instead.
+    if (sidePoints(corners, a, d, len, near) < 0.5f * len) {
+      if (dense.empty())
+        for (size_t i = 0; i < corners.size(); ++i) {
+          const cv::Point2f from = corners[i], step = corners[(i + 1) % corners.size()] - from;
+          const int n = std::max(1, static_cast<int>(std::sqrt(step.dot(step)) / 2.0f));
+          for (int s = 0; s < n; ++s) dense.push_back(from + step * (static_cast<float>(s) / static_cast<float>(n)));
+        }
+      sidePoints(dense, a, d, len, near);
     }
     if (near.size() >= 2) {
       cv::Vec4f fit;

@@ -370,6 +370,24 @@ TEST(ClassicalRefinement, SidesMoveOntoStrongEdgesOnly) {
   rd::refineQuad(q, hull, grey, grad);
   EXPECT_TRUE(near(q, 1)) << q[0] << q[1];
 
+  // A slanted side, first guessed too upright: the hull's straight run
+  // along it ends just beyond the guess's tolerance at the top, so only the
+  // rounded bottom corner's few hull points lie near the guess. Their line
+  // is nearly upright and would carry the top corner 12 pixels outwards.
+  const std::vector<cv::Point> slantedHull = {{150, 100}, {440, 100}, {452, 340}, {452, 355}, {450, 359}, {150, 359}};
+  cv::Mat slanted(480, 640, CV_8UC1, cv::Scalar(40));
+  cv::fillConvexPoly(slanted, slantedHull, cv::Scalar(220));
+  cv::GaussianBlur(slanted, slanted, cv::Size(0, 0), 1.0);
+  cv::Sobel(slanted, dx, CV_32F, 1, 0, 3);
+  cv::Sobel(slanted, dy, CV_32F, 0, 1, 3);
+  cv::magnitude(dx, dy, grad);
+  q = {{150, 100}, {446, 100}, {452, 359}, {150, 359}};
+  rd::refineQuad(q, slantedHull, slanted, grad);
+  EXPECT_NEAR(q[1].x, 440, 2) << q[1];
+  EXPECT_NEAR(q[1].y, 100, 2) << q[1];
+  EXPECT_NEAR(q[2].x, 453, 2) << q[2];
+  EXPECT_NEAR(q[2].y, 359, 2) << q[2];
+
   // A page at the image border: corners stay inside the image.
   cv::Mat border(200, 200, CV_8UC1, cv::Scalar(40));
   cv::rectangle(border, cv::Rect(0, 0, 120, 150), cv::Scalar(220), cv::FILLED);

@@ -34,7 +34,9 @@ inline cv::Mat smoothNoise(cv::Size size, int cell, cv::RNG& rng) {
 
 // ---------------------------------------------------------------- desks
 
-enum class Desk { Black, LightWood, DarkWood, DarkFabric, ClutteredEdge };
+// The first five are the original desks (scenes pick them by number); the
+// rest are the kinds a page detector confuses with a page or loses a page on.
+enum class Desk { Black, LightWood, DarkWood, DarkFabric, ClutteredEdge, GreyLaminate, GreyTable, WoodTable, Keyboard };
 
 inline cv::Mat woodGrain(cv::Size size, cv::Scalar base, double depth, cv::RNG& rng) {
   const cv::Mat warp = smoothNoise(size, 160, rng);
@@ -115,6 +117,66 @@ inline cv::Mat clutteredDesk(cv::Size size, cv::RNG& rng) {
   return img;
 }
 
+// Light grey laminate: nearly as bright as paper under good light, with a
+// fine speckle and a faint sheen.
+inline cv::Mat laminate(cv::Size size, cv::RNG& rng) {
+  cv::Mat img(size, CV_8UC3);
+  const cv::Mat sheen = smoothNoise(size, 300, rng);
+  cv::Mat speckle(size, CV_32F);
+  rng.fill(speckle, cv::RNG::NORMAL, 0.0, 1.0);
+  cv::GaussianBlur(speckle, speckle, cv::Size(0, 0), 1.2);
+  const cv::Scalar base(176, 178, 178);
+  for (int y = 0; y < size.height; ++y) {
+    const float* s = sheen.ptr<float>(y);
+    const float* n = speckle.ptr<float>(y);
+    cv::Vec3b* out = img.ptr<cv::Vec3b>(y);
+    for (int x = 0; x < size.width; ++x) {
+      const double v = 0.95 + 0.1 * s[x] + 0.06 * n[x];
+      for (int c = 0; c < 3; ++c) out[x][c] = cv::saturate_cast<uchar>(base[c] * v);
+    }
+  }
+  return img;
+}
+
+// A table top that ends inside the picture on every side, a darker floor
+// around it: its own outline is a large, clean quadrilateral.
+inline cv::Mat tableInView(cv::Size size, const cv::Mat& top, cv::RNG& rng) {
+  cv::Mat img = fabric(size, cv::Scalar(58, 62, 66), rng);
+  const float w = static_cast<float>(size.width), h = static_cast<float>(size.height);
+  const std::vector<cv::Point> outline = {{cvRound(w * 0.1f), cvRound(h * 0.09f)},
+                                          {cvRound(w * 0.9f), cvRound(h * 0.11f)},
+                                          {cvRound(w * 0.95f), cvRound(h * 0.93f)},
+                                          {cvRound(w * 0.05f), cvRound(h * 0.91f)}};
+  cv::Mat mask(size, CV_8UC1, cv::Scalar(0));
+  cv::fillConvexPoly(mask, outline, cv::Scalar(255), cv::LINE_AA);
+  for (int y = 0; y < size.height; ++y) {
+    const uchar* m = mask.ptr<uchar>(y);
+    const cv::Vec3b* t = top.ptr<cv::Vec3b>(y);
+    cv::Vec3b* out = img.ptr<cv::Vec3b>(y);
+    for (int x = 0; x < size.width; ++x)
+      for (int c = 0; c < 3; ++c) out[x][c] = static_cast<uchar>((out[x][c] * (255 - m[x]) + t[x][c] * m[x]) / 255);
+  }
+  // The table's front edge catches the light.
+  cv::line(img, outline[3], outline[2], cv::Scalar(205, 208, 210), std::max(2, size.height / 250), cv::LINE_AA);
+  return img;
+}
+
+// A dark keyboard on a wooden desk, seen from above: a large dark
+// rectangle full of small key squares with pale legends.
+inline cv::Mat keyboardDesk(cv::Size size, cv::RNG& rng) {
+  cv::Mat img = woodGrain(size, cv::Scalar(90, 130, 170), 0.3, rng);
+  const cv::Rect board(size.width / 8, size.height / 4, size.width * 3 / 4, size.height * 2 / 5);
+  cv::rectangle(img, board, cv::Scalar(38, 38, 40), cv::FILLED, cv::LINE_AA);
+  const int key = std::max(6, board.height / 7);
+  for (int y = board.y + key / 3; y + key < board.y + board.height; y += key + key / 5)
+    for (int x = board.x + key / 3; x + key < board.x + board.width; x += key + key / 5) {
+      cv::rectangle(img, cv::Rect(x, y, key, key), cv::Scalar(70, 70, 74), cv::FILLED, cv::LINE_AA);
+      cv::rectangle(img, cv::Rect(x + key / 4, y + key / 4, std::max(1, key / 4), std::max(1, key / 3)),
+                    cv::Scalar(200, 200, 205), cv::FILLED);
+    }
+  return img;
+}
+
 inline cv::Mat desk(Desk kind, cv::Size size, cv::RNG& rng) {
   switch (kind) {
     case Desk::Black: {
@@ -125,6 +187,10 @@ inline cv::Mat desk(Desk kind, cv::Size size, cv::RNG& rng) {
     case Desk::DarkWood: return woodGrain(size, cv::Scalar(45, 70, 100), 0.45, rng);
     case Desk::DarkFabric: return fabric(size, cv::Scalar(70, 52, 45), rng);
     case Desk::ClutteredEdge: return clutteredDesk(size, rng);
+    case Desk::GreyLaminate: return laminate(size, rng);
+    case Desk::GreyTable: return tableInView(size, laminate(size, rng), rng);
+    case Desk::WoodTable: return tableInView(size, woodGrain(size, cv::Scalar(112, 165, 212), 0.28, rng), rng);
+    case Desk::Keyboard: return keyboardDesk(size, rng);
   }
   return cv::Mat(size, CV_8UC3, cv::Scalar::all(60));
 }
@@ -297,11 +363,14 @@ struct Look {
   double noise = 3.0;      // sensor noise, grey levels
   int jpegQuality = 85;
   double blur = 0.8;       // optics, pixels
+  double crumple = 0;      // creases: displacement of the sheet, as a fraction of its size
 };
 
 // Lays `page` (BGR) onto `desk` so that its corners land on `quad`, with a
-// gentle curl that bows the long edges but keeps the corners in place.
-inline void layPage(cv::Mat& deskImg, const cv::Mat& page, const Quad& quad, double curl) {
+// gentle curl that bows the long edges but keeps the corners in place, and
+// optionally crumpled: its outline wavy and its surface in lit and shaded
+// facets (the corners stay put).
+inline void layPage(cv::Mat& deskImg, const cv::Mat& page, const Quad& quad, double curl, double crumple = 0) {
   const cv::Point2f src[4] = {{0, 0},
                               {static_cast<float>(page.cols - 1), 0},
                               {static_cast<float>(page.cols - 1), static_cast<float>(page.rows - 1)},
@@ -316,6 +385,16 @@ inline void layPage(cv::Mat& deskImg, const cv::Mat& page, const Quad& quad, dou
   box &= cv::Rect(0, 0, deskImg.cols, deskImg.rows);
   cv::Mat mapX(box.size(), CV_32F), mapY(box.size(), CV_32F);
   const double* m = toPage.ptr<double>();
+  // Crease fields of their own generator, so that a flat sheet's scene is
+  // drawn exactly as before.
+  cv::RNG creaseRng(static_cast<uint64_t>(box.width) * 7919u + static_cast<uint64_t>(box.height));
+  const int creaseCell = std::max(8, std::min(box.width, box.height) / 5);
+  cv::Mat creaseU, creaseV, facets;
+  if (crumple > 0) {
+    creaseU = smoothNoise(box.size(), creaseCell, creaseRng);
+    creaseV = smoothNoise(box.size(), creaseCell, creaseRng);
+    facets = smoothNoise(box.size(), std::max(6, creaseCell / 2), creaseRng);
+  }
   for (int y = 0; y < box.height; ++y) {
     float* mx = mapX.ptr<float>(y);
     float* my = mapY.ptr<float>(y);
@@ -328,12 +407,28 @@ inline void layPage(cv::Mat& deskImg, const cv::Mat& page, const Quad& quad, dou
       // outwards a little while the corners stay on the desk.
       const double un = u / (page.cols - 1), vn = v / (page.rows - 1);
       v += curl * page.rows * std::sin(CV_PI * std::clamp(un, 0.0, 1.0)) * (2 * vn - 1);
+      if (crumple > 0) {
+        // Creases vanish at the corners, which stay where they were laid.
+        const double keep = std::sin(CV_PI * std::clamp(un, 0.0, 1.0)) + std::sin(CV_PI * std::clamp(vn, 0.0, 1.0));
+        const double reach = crumple * std::max(page.cols, page.rows) * std::min(1.0, keep);
+        u += reach * 2 * (creaseU.at<float>(y, x) - 0.5);
+        v += reach * 2 * (creaseV.at<float>(y, x) - 0.5);
+      }
       mx[x] = static_cast<float>(u);
       my[x] = static_cast<float>(v);
     }
   }
   cv::Mat warped, alpha;
   cv::remap(page, warped, mapX, mapY, cv::INTER_LINEAR, cv::BORDER_CONSTANT, cv::Scalar::all(0));
+  if (crumple > 0) {
+    // Facets of a crumpled sheet turn to and from the light.
+    for (int y = 0; y < box.height; ++y) {
+      const float* f = facets.ptr<float>(y);
+      cv::Vec3b* p = warped.ptr<cv::Vec3b>(y);
+      for (int x = 0; x < box.width; ++x)
+        for (int c = 0; c < 3; ++c) p[x][c] = cv::saturate_cast<uchar>(p[x][c] * (0.86 + 0.22 * f[x]));
+    }
+  }
   const cv::Mat ones(page.size(), CV_8UC1, cv::Scalar(255));
   cv::remap(ones, alpha, mapX, mapY, cv::INTER_LINEAR, cv::BORDER_CONSTANT, cv::Scalar(0));
 
@@ -448,7 +543,7 @@ inline cv::Mat photographSheets(cv::Size frame, Desk deskKind, const std::vector
     if (sheet.content != Content::Blank || pw > 0) {
       const cv::Mat page =
           renderPage(sheet.content, cv::Size(std::max(32, cvRound(pw)), std::max(32, cvRound(ph))), rng);
-      layPage(image, page, quad, look.curl);
+      layPage(image, page, quad, look.curl, look.crumple);
     }
   }
   light(image, look, rng);

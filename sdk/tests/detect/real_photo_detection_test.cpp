@@ -1,0 +1,206 @@
+// Document detection measured against the textbook contour scanner, on real
+// phone photos of sheets on desks (corners marked by hand, see SOURCES.tsv)
+// and on rendered scenes of the kinds of photo the detector used to miss.
+// The classical detector carries the result (no corner model installed).
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+
+#include <opencv2/imgcodecs.hpp>
+
+#include "common/image.h"
+#include "folica/folica.h"
+#include "support/photo_scenes.h"
+#include "support/textbook_scanner.h"
+
+namespace {
+
+using photo::Content;
+using photo::Desk;
+
+struct Truth {
+  std::string name;
+  cv::Mat image;
+  photo::Quad page;
+};
+
+// The photos and the corners marked in the last column of SOURCES.tsv
+// ("corners tl,tr,br,bl: x y x y x y x y (...)").
+std::vector<Truth> realPhotos() {
+  const std::string dir = LEAFWRIGHT_SOURCE_DIR "/sdk/tests/data/real/document/";
+  std::ifstream sources(dir + "SOURCES.tsv");
+  std::vector<Truth> photos;
+  std::string line;
+  std::getline(sources, line);  // header
+  while (std::getline(sources, line)) {
+    if (line.empty()) continue;
+    const std::string file = line.substr(0, line.find('\t'));
+    const size_t colon = line.find("corners tl,tr,br,bl:");
+    if (colon == std::string::npos) continue;
+    std::istringstream numbers(line.substr(colon + 20));
+    Truth t;
+    t.name = file;
+    for (auto& p : t.page) numbers >> p.x >> p.y;
+    t.image = cv::imread(dir + file, cv::IMREAD_COLOR);
+    if (numbers && !t.image.empty()) photos.push_back(std::move(t));
+  }
+  return photos;
+}
+
+// The rendered failure classes: light grey tables (with and without their
+// own outline in view), steep angles on wood, a crumpled sheet, a page
+// filling about 95% of the frame, notepads, and the earlier hard cases.
+std::vector<Truth> renderedScenes() {
+  const cv::Size landscape(1632, 1224), portrait(1224, 1632), hd(1920, 1080);
+  struct Case {
+    const char* name;
+    cv::Size frame;
+    Desk desk;
+    Content content;
+    photo::Quad quad;
+    uint64_t seed;
+    double crumple;
+  };
+  const std::vector<Case> cases = {
+      {"white letter on light grey laminate", landscape, Desk::GreyLaminate, Content::Letter,
+       photo::outline({820, 610}, 700, 960, 3, 0.04f), 101, 0},
+      {"receipt on light grey laminate", portrait, Desk::GreyLaminate, Content::Receipt,
+       photo::outline({600, 800}, 420, 1000, -6), 102, 0},
+      {"handwriting on light grey laminate, turned", landscape, Desk::GreyLaminate, Content::Handwriting,
+       photo::outline({800, 620}, 640, 880, 21, 0.05f), 103, 0},
+      {"letter on a grey table whose edges are in view", landscape, Desk::GreyTable, Content::Letter,
+       photo::outline({800, 620}, 520, 720, -4, 0.05f), 104, 0},
+      {"blank sheet on a grey table whose edges are in view", portrait, Desk::GreyTable, Content::Blank,
+       photo::outline({620, 830}, 560, 780, 5), 105, 0},
+      {"tinted table on a grey table in view", hd, Desk::GreyTable, Content::TintedTable,
+       photo::outline({960, 540}, 640, 460, 2, 0.03f), 106, 0},
+      {"letter at a steep angle on light wood", landscape, Desk::LightWood, Content::Letter,
+       photo::outline({830, 640}, 760, 470, 1, 0.36f), 107, 0},
+      {"handwriting at a steep angle on dark wood", landscape, Desk::DarkWood, Content::Handwriting,
+       photo::outline({760, 700}, 700, 420, -7, 0.4f), 108, 0},
+      {"crumpled letter on dark wood", portrait, Desk::DarkWood, Content::Letter,
+       photo::outline({610, 820}, 820, 1140, 3, 0.03f), 109, 0.012},
+      {"crumpled handwriting on light grey laminate", landscape, Desk::GreyLaminate, Content::Handwriting,
+       photo::outline({810, 610}, 720, 980, -2), 110, 0.01},
+      {"letter filling 95% of the frame", portrait, Desk::DarkWood, Content::Letter,
+       photo::outline({612, 816}, 1170, 1560, 0.4f), 111, 0},
+      {"handwriting filling 95% of the frame, light wood", landscape, Desk::LightWood, Content::Handwriting,
+       photo::outline({816, 612}, 1560, 1170, -0.3f), 112, 0},
+      {"notepad on light grey laminate", portrait, Desk::GreyLaminate, Content::Notepad,
+       photo::outline({600, 820}, 760, 1100, 2, 0.05f), 113, 0},
+      {"notepad on light wood", landscape, Desk::LightWood, Content::Notepad,
+       photo::outline({800, 600}, 600, 860, -8, 0.06f), 114, 0},
+      {"receipt at a cluttered desk edge", landscape, Desk::ClutteredEdge, Content::Receipt,
+       photo::outline({760, 560}, 360, 880, 7), 115, 0},
+      {"letter on dark fabric", hd, Desk::DarkFabric, Content::Letter, photo::outline({940, 560}, 560, 780, -4, 0.05f),
+       116, 0},
+      {"handwriting on black", hd, Desk::Black, Content::Handwriting, photo::outline({960, 540}, 600, 840, 12), 117,
+       0},
+      {"letter on light wood, 640 wide", cv::Size(640, 480), Desk::LightWood, Content::Letter,
+       photo::outline({320, 250}, 250, 340, 6, 0.04f), 118, 0},
+      {"letter on grey laminate, 640 wide", cv::Size(640, 360), Desk::GreyLaminate, Content::Letter,
+       photo::outline({320, 180}, 200, 280, -3, 0.04f), 119, 0},
+      {"tinted table on black", landscape, Desk::Black, Content::TintedTable,
+       photo::outline({820, 620}, 1300, 920, 2.5f, 0.03f), 120, 0},
+  };
+  std::vector<Truth> scenes;
+  for (const auto& c : cases) {
+    photo::Look look;
+    look.crumple = c.crumple;
+    const photo::Scene s = photo::photograph(c.frame, c.desk, c.content, c.quad, c.seed, look);
+    scenes.push_back({c.name, s.image, s.page});
+  }
+  return scenes;
+}
+
+struct Detected {
+  folica_detection_result* r = nullptr;
+  explicit Detected(folica_detection_result* p) : r(p) {}
+  ~Detected() { folica_free_detection_result(r); }
+};
+
+Detected detect(const cv::Mat& bgr) {
+  folica::ImagePtr image(folica::wrapImage(bgr.clone(), FOLICA_PIXEL_BGR));
+  folica_rect_detect_config config = folica_create_default_rect_detect_config();
+  config.refine_edges = 1;  // as the application asks
+  return Detected(folica_detect_rects(image.get(), &config));
+}
+
+struct Tally {
+  int found = 0;
+  double iouSum = 0;
+};
+
+// Counts the pages each method finds (overlap 0.90 or more), printing one
+// line per picture when FOLICA_TEST_VERBOSE is set and the totals always.
+void compare(const char* setName, const std::vector<Truth>& set, Tally& detector, Tally& scanner) {
+  const bool verbose = std::getenv("FOLICA_TEST_VERBOSE") != nullptr;
+  for (const Truth& t : set) {
+    Detected found = detect(t.image);
+    double ours = 0;
+    if (found.r && found.r->count > 0) ours = textbook::iou(found.r->rects[0].corners, t.page);
+    const auto theirs = textbook::scan(t.image);
+    const double baseline = theirs ? textbook::iou(*theirs, t.page) : 0.0;
+    detector.found += ours >= 0.9;
+    detector.iouSum += ours;
+    scanner.found += baseline >= 0.9;
+    scanner.iouSum += baseline;
+    if (verbose) std::printf("%-50s detector %.3f  scanner %.3f\n", t.name.c_str(), ours, baseline);
+  }
+  const double n = std::max<size_t>(1, set.size());
+  std::printf("%s: %zu pictures; detector finds %d (mean IoU %.3f), textbook scanner finds %d (mean IoU %.3f)\n",
+              setName, set.size(), detector.found, detector.iouSum / n, scanner.found, scanner.iouSum / n);
+}
+
+class PhotoDetectionAgainstScanner : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { setenv("FOLICA_DOCALIGNER_MODEL", "/nonexistent/document-model.onnx", 1); }
+};
+
+}  // namespace
+
+TEST_F(PhotoDetectionAgainstScanner, RealPhotos) {
+  const std::vector<Truth> photos = realPhotos();
+  ASSERT_GE(photos.size(), 30u);
+  Tally detector, scanner;
+  compare("real photos", photos, detector, scanner);
+  EXPECT_GE(detector.found, scanner.found);
+  EXPECT_GE(detector.found, std::ceil(0.9 * static_cast<double>(photos.size())));
+}
+
+TEST_F(PhotoDetectionAgainstScanner, RenderedScenes) {
+  const std::vector<Truth> scenes = renderedScenes();
+  Tally detector, scanner;
+  compare("rendered scenes", scenes, detector, scanner);
+  EXPECT_GE(detector.found, scanner.found);
+  EXPECT_GE(detector.found, std::ceil(0.9 * static_cast<double>(scenes.size())));
+}
+
+// A wooden table top alone, an empty laminate desk and a keyboard are no
+// pages. (A light grey table top alone, its rim in view, is left out: it is
+// a grey sheet as far as any picture can tell.)
+TEST_F(PhotoDetectionAgainstScanner, NoPageOnTablesAndKeyboards) {
+  struct Case {
+    const char* name;
+    cv::Size frame;
+    Desk desk;
+  };
+  const std::vector<Case> cases = {
+      {"light grey laminate", cv::Size(1632, 1224), Desk::GreyLaminate},
+      {"wooden table top with its edges in view", cv::Size(1920, 1080), Desk::WoodTable},
+      {"keyboard on a desk", cv::Size(1632, 1224), Desk::Keyboard},
+      {"keyboard on a desk, 640 wide", cv::Size(640, 480), Desk::Keyboard},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const cv::Mat img = photo::emptyDesk(c.frame, c.desk, 70 + static_cast<int>(c.desk));
+    Detected found = detect(img);
+    ASSERT_NE(found.r, nullptr);
+    EXPECT_EQ(found.r->count, 0);
+  }
+}
