@@ -297,14 +297,7 @@ BookScanService::BookScanService(std::unique_ptr<BookEngineAdapter> engine, QObj
     if (!fromEnvironment.isEmpty()) {
         m_state->modelDirectory = fromEnvironment;
     } else {
-        const QDir appDir(QCoreApplication::applicationDirPath());
-        for (const QString& candidate : {QStringLiteral("bookscan-models"), QStringLiteral("../Resources/bookscan-models")}) {
-            const QDir dir(appDir.filePath(candidate));
-            if (QFileInfo::exists(dir.filePath(QStringLiteral("uvdoc_grid.onnx")))) {
-                m_state->modelDirectory = dir.absolutePath();
-                break;
-            }
-        }
+        m_state->modelDirectory = bookscan_detail::defaultModelDirectory();
     }
     qCInfo(lcBookScan) << "Book processing backend: FOLICA / offline CPU";
     m_state->computeExperimental();
@@ -602,15 +595,19 @@ BookScanService::BookProcessResult BookScanService::processAcceptedNative(const 
     const QDir models(m_state->modelDirectory);
     const QString textModel = models.filePath(QStringLiteral("bookscan_ctc.onnx"));
     const QString fingerFolder = models.filePath(QStringLiteral("finger-removal"));
-    bool ready = !m_state->modelDirectory.isEmpty() && QFileInfo(textModel).isFile();
-    if (ready && removeFingers) {
-        for (const char* name : {"finger-research.onnx", "mobile_sam.encoder.onnx", "mobile_sam.decoder.onnx"})
-            ready = ready && QFileInfo(QDir(fingerFolder).filePath(QString::fromLatin1(name))).isFile();
-    }
-    if (!ready) {
+    if (m_state->modelDirectory.isEmpty() || !QFileInfo(textModel).isFile()) {
         *modelsMissing = true;
         result.message = kModelsUnavailable;
         return result;
+    }
+    // Only the recogniser is required: a stage whose own model is missing is
+    // skipped with a note, and the capture goes on.
+    QStringList skipped;
+    if (removeFingers) {
+        for (const char* name : {"finger-research.onnx", "mobile_sam.encoder.onnx", "mobile_sam.decoder.onnx"})
+            removeFingers = removeFingers && QFileInfo(QDir(fingerFolder).filePath(QString::fromLatin1(name))).isFile();
+        if (!removeFingers)
+            skipped << QStringLiteral("Finger removal skipped: no finger removal model is installed.");
     }
 
     const QImage rgb = photo.convertToFormat(QImage::Format_RGB888);
@@ -628,10 +625,12 @@ BookScanService::BookProcessResult BookScanService::processAcceptedNative(const 
 
     emit processingProgress(QStringLiteral("正在检测并展平书页…"));
     const QString stampModel = bookscan_detail::stampModelPath();
-    if ((preserveStamps || removeFingers) && !QFileInfo(stampModel).isFile()) {
-        *modelsMissing = true;
-        result.message = kModelsUnavailable;
-        return result;
+    const bool stampModelPresent = QFileInfo(stampModel).isFile();
+    if (!stampModelPresent) {
+        if (preserveStamps || removeFingers)
+            skipped << QStringLiteral("Stamp detection skipped: no stamp model is installed.");
+        preserveStamps = false;
+        removeFingers = false;
     }
 
     bs::detail::PictureOptions pictures;
@@ -640,7 +639,8 @@ BookScanService::BookProcessResult BookScanService::processAcceptedNative(const 
     if (geometry) {
         confirmed = fromQtGeometry(*geometry);
         pictures.geometry = &confirmed;
-        pictures.regionsGiven = geometry->pictureRegionsKnown;
+        // Without the detector model, regions the user did not give are none.
+        pictures.regionsGiven = geometry->pictureRegionsKnown || !stampModelPresent;
         for (const QPolygonF& region : geometry->pictureRegions)
             pictures.regions.push_back(toFloatPoints(region));
     }
@@ -649,7 +649,7 @@ BookScanService::BookProcessResult BookScanService::processAcceptedNative(const 
     request.modelDirectory = utf8(m_state->modelDirectory);
     request.textModelPath = utf8(textModel);
     request.binaryScale = bilevel8 ? 8 : 0;
-    request.pictures = &pictures;
+    request.pictures = geometry || stampModelPresent ? &pictures : nullptr;
     if (removeFingers) {
         request.stampModelPath = utf8(stampModel);
         request.fingerModelDirectory = utf8(fingerFolder);
@@ -694,6 +694,8 @@ BookScanService::BookProcessResult BookScanService::processAcceptedNative(const 
     g.partial = detection.partial != 0;
     g.method = QString::fromLatin1(kNativeMethod) + QLatin1Char('/') + QString::fromUtf8(detection.method ? detection.method : "");
     g.message = QString::fromUtf8(detection.message ? detection.message : "");
+    for (const QString& note : skipped)
+        g.message = g.message.isEmpty() ? note : g.message + QLatin1Char(' ') + note;
     g.spine = spread->curve(0, FOLICA_BOOKSCAN_CURVE_SPINE);
     QString pageMessages[2];
     zv_bookscan_page_info infos[2] = {};

@@ -396,30 +396,39 @@ TEST(BookNativeReadBack, EngineCodesAndMissingModels)
         EXPECT_EQ(r.message, QStringLiteral("书页处理未通过，原图已保留。请检查书页范围或版式。"));
         EXPECT_EQ(r.geometry.method, QString()) << "no geometry without a result";
     }
-    {
-        // No stamp model while stamps are asked for: the classical pipeline
-        // stands in, the native run never starts.
-        EnvGuard seal("VARNEL_BOOKSCAN_SEAL_MODEL", QDir(models.dir.path()).filePath("absent.onnx").toUtf8());
+    // Only the recogniser is required: a missing stamp or finger model skips
+    // its stage with a note in the geometry message, and the native run goes on.
+    struct Missing {
+        const char* what;
+        bool stamps;
+        bool fingers;
+        bool stampModel;
+        const char* note;
+    };
+    for (const Missing& c : {Missing{"stamps asked, no stamp model", true, false, false,
+                                     "Stamp detection skipped: no stamp model is installed."},
+                             Missing{"fingers asked, no finger models", false, true, true,
+                                     "Finger removal skipped: no finger removal model is installed."},
+                             Missing{"fingers asked, no stamp model", false, true, false,
+                                     "Stamp detection skipped: no stamp model is installed."}}) {
+        SCOPED_TRACE(c.what);
+        EnvGuard seal("VARNEL_BOOKSCAN_SEAL_MODEL",
+                      QDir(models.dir.path()).filePath(c.stampModel ? "seal_detector.onnx" : "absent.onnx").toUtf8());
         Script script;
         auto* engine = new NativeEngine(&script);
         BookScanService service{std::unique_ptr<BookEngineAdapter>(engine)};
         service.setModelDirectory(models.dir.path());
-        const Result r = service.processBookAutomatically(spreadPhoto(), BookScanService::TwoPageSpread, false, true, false);
-        EXPECT_FALSE(script.ran);
-        EXPECT_EQ(engine->pipelineRuns, 1);
-        EXPECT_EQ(r.processingRoute, QStringLiteral("classical-native-models-unavailable"));
-        EXPECT_FALSE(r.nativePipeline);
-    }
-    {
-        // Finger removal without its models: the same stand-in.
-        Script script;
-        auto* engine = new NativeEngine(&script);
-        BookScanService service{std::unique_ptr<BookEngineAdapter>(engine)};
-        service.setModelDirectory(models.dir.path());
-        const Result r = service.processBookAutomatically(spreadPhoto(), BookScanService::TwoPageSpread, false, false, true);
-        EXPECT_FALSE(script.ran);
-        EXPECT_EQ(engine->pipelineRuns, 1);
-        EXPECT_EQ(r.processingRoute, QStringLiteral("classical-native-models-unavailable"));
+        const Result r
+            = service.processBookAutomatically(spreadPhoto(), BookScanService::TwoPageSpread, false, c.stamps, c.fingers);
+        EXPECT_TRUE(script.ran);
+        EXPECT_EQ(engine->pipelineRuns, 0);
+        EXPECT_TRUE(r.success) << r.message.toStdString();
+        EXPECT_TRUE(r.nativePipeline);
+        EXPECT_TRUE(r.processingRoute.isEmpty());
+        EXPECT_TRUE(script.request.fingerModelDirectory.empty());
+        EXPECT_TRUE(script.request.stampModelPath.empty()) << "neither stamps nor a finger run to protect them";
+        EXPECT_EQ(script.request.pictures != nullptr, c.stampModel) << "no picture detection without its model";
+        EXPECT_TRUE(r.geometry.message.endsWith(QLatin1String(c.note))) << r.geometry.message.toStdString();
     }
 }
 

@@ -1,0 +1,115 @@
+#include <gtest/gtest.h>
+
+#include "services/BookProcessingRecord.h"
+#include "services/BookScanService.h"
+#include "services/BookStampModel.h"
+#include "utils/BundleLayout.h"
+
+#include "../../../sdk/tests/support/book_spread.h"
+#include "../../../sdk/tests/support/printed_words.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTemporaryDir>
+
+#include <opencv2/imgproc.hpp>
+
+namespace {
+
+struct EnvGuard {
+    const char* name;
+    QByteArray saved;
+    EnvGuard(const char* n, const QByteArray& value) : name(n), saved(qgetenv(n)) { qputenv(n, value); }
+    ~EnvGuard() { qputenv(name, saved); }
+};
+
+struct RootGuard {
+    explicit RootGuard(const QString& root) { BundleLayout::setRootForTesting(root); }
+    ~RootGuard() { BundleLayout::setRootForTesting(QString()); }
+};
+
+void touch(const QString& path)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("x");
+}
+
+const QString kRecognizerDir = QStringLiteral(RECOGNIZER_DIR);
+
+// A photographed open book whose pages carry lines of printed words.
+QImage textSpread(cv::Size size)
+{
+    book_spread::Options o;
+    o.size = size;
+    o.seed = 40;
+    o.textPainter = printed_words::painter();
+    const book_spread::Spread s = book_spread::draw(o);
+    cv::Mat rgb;
+    cv::cvtColor(s.image, rgb, cv::COLOR_BGR2RGB);
+    return QImage(rgb.data, rgb.cols, rgb.rows, int(rgb.step), QImage::Format_RGB888).copy();
+}
+
+} // namespace
+
+// Setup installs the recogniser into share/leafwright/bookscan-models of the
+// application folder; with it there, no setting is needed to find the folder.
+TEST(BookModelFolder, DefaultFolderIsFoundByTheRecogniserOrThePageSurfaceModel)
+{
+    EnvGuard none("VARNEL_BOOKSCAN_MODEL_DIR", QByteArray());
+    QTemporaryDir root;
+    RootGuard guard(root.path());
+    const QString data = root.path() + QStringLiteral("/share/leafwright/bookscan-models");
+    QDir().mkpath(data);
+    EXPECT_EQ(bookscan_detail::defaultModelDirectory(), QString()) << "an empty folder is no model folder";
+
+    touch(data + QStringLiteral("/bookscan_ctc.onnx"));
+    EXPECT_EQ(bookscan_detail::defaultModelDirectory(), QDir(data).absolutePath());
+    BookScanService service;
+    EXPECT_EQ(service.modelDirectory(), QDir(data).absolutePath());
+
+    QFile::remove(data + QStringLiteral("/bookscan_ctc.onnx"));
+    touch(data + QStringLiteral("/uvdoc_grid.onnx"));
+    EXPECT_EQ(bookscan_detail::defaultModelDirectory(), QDir(data).absolutePath());
+}
+
+// With the converted published recogniser, an automatic Book capture of a
+// printed spread takes the native route, and its record says so.
+TEST(BookNativeModel, SpreadTakesTheNativeRouteAndItsRecordNamesIt)
+{
+    if (!QFileInfo(kRecognizerDir + QStringLiteral("/bookscan_ctc.onnx")).isFile())
+        GTEST_SKIP() << "the text-row recogniser is not installed in " << RECOGNIZER_DIR
+                     << " (scripts/setup could not fetch or convert it; see its output)";
+    EnvGuard seal("VARNEL_BOOKSCAN_SEAL_MODEL", QByteArray("/nonexistent/seal_detector.onnx"));
+    BookScanService service;
+    service.setModelDirectory(kRecognizerDir);
+
+    const BookScanService::BookProcessResult r
+        = service.processBookAutomatically(textSpread(cv::Size(2400, 1800)), BookScanService::TwoPageSpread, false, true, false);
+    ASSERT_TRUE(r.success) << r.message.toStdString() << " / " << r.geometry.message.toStdString();
+    EXPECT_TRUE(r.nativePipeline);
+    EXPECT_TRUE(r.processingRoute.isEmpty());
+    EXPECT_TRUE(r.geometry.method.startsWith(QStringLiteral("native-gcs-v5-v3/"))) << r.geometry.method.toStdString();
+    EXPECT_TRUE(r.geometry.message.contains(QStringLiteral("Stamp detection skipped: no stamp model is installed.")));
+    ASSERT_EQ(r.pages.size(), 2);
+    for (const QImage& page : r.pages) {
+        EXPECT_FALSE(page.isNull());
+        EXPECT_GT(page.height(), page.width()) << "portrait page";
+    }
+
+    QTemporaryDir folder;
+    const QString original = folder.filePath(QStringLiteral("BOOK_0001.jpg"));
+    touch(original);
+    BookScanParams params;
+    params.pageMode = BookPageTwoLeft;
+    saveBookProcessingRecord(original, params, r, false);
+    QFile file(original + QStringLiteral(".bookscan.json"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QJsonObject record = QJsonDocument::fromJson(file.readAll()).object();
+    EXPECT_TRUE(record.value(QStringLiteral("pipeline_version")).toString().startsWith(QStringLiteral("native-gcs-v5-v3/")));
+    EXPECT_FALSE(record.contains(QStringLiteral("processing_route")));
+}
