@@ -443,22 +443,22 @@ TEST(SpreadPreparation, AutomaticDetection) {
     EXPECT_GT(cv::countNonZero(pages[k].support & truth), 0.9 * cv::countNonZero(truth));
   }
 
-  // Without the detector model the automatic detection fails: rejected with
-  // the detection's message, and the report still written.
+  // Without the page detector model the classical detection stands in and
+  // says so; the spread is still prepared.
   TempDir dir;
-  fs::create_directories(dir.path);
+  fs::create_directories(dir.path / "missing-models");
   StageTimings again;
-  const std::string error = failure([&] {
-    prepare("", spread.image, dir.path / "missing-models", dir.path / "prepared", false, again, detection, nullptr,
-            cv::Mat());
-  });
-  EXPECT_FALSE(detection.ok);
-  EXPECT_EQ(error, "Automatic detection did not produce two pages: " + detection.message);
-  EXPECT_EQ(detection.message.rfind("Experimental neural partition unavailable", 0), 0u) << detection.message;
+  const std::vector<PreparedPage> classical = prepare("", spread.image, dir.path / "missing-models",
+                                                      dir.path / "prepared", false, again, detection, nullptr, cv::Mat());
+  ASSERT_EQ(classical.size(), 2u) << detection.message;
+  EXPECT_TRUE(detection.ok);
+  EXPECT_NE(detection.method.find("-model-unavailable"), std::string::npos) << detection.method;
+  EXPECT_EQ(detection.message.rfind("Local detector unavailable", 0), 0u) << detection.message;
+  for (int k = 0; k < 2; ++k)
+    EXPECT_GT(book_spread::polygonIoU(detection.pages[k].outline, spread.truth.labels, k + 1), 0.9);
   cv::FileStorage report = openStrictJson(fileText(dir.path / "prepared" / "detection.json"));
-  EXPECT_EQ(static_cast<int>(report["valid"]), 0);
+  EXPECT_EQ(static_cast<int>(report["valid"]), 1);
   EXPECT_EQ(static_cast<std::string>(report["message"]), detection.message);
-  EXPECT_EQ(again.laps.size(), 2u);
 
   // One page in the photograph is no automatic spread.
   o.onePage = true;
