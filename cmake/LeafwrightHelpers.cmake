@@ -113,3 +113,14 @@ function(leafwright_add_benchmarks dir)
     set_target_properties(bench_${_n} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
   endforeach()
 endfunction()
+
+# leafwright_add_fuzz_target(<name> <source> LIBS <libs...> SEEDS <folder> RUNS <n>)
+# A libFuzzer-style target built with the seeded mutation driver, run as a
+# short CTest test (label "fuzz") over the seeds in <folder>.
+function(leafwright_add_fuzz_target name source)
+  cmake_parse_arguments(ARG "" "SEEDS;RUNS" "LIBS;DEPENDS" ${ARGN})
+  add_executable(${name} ${source} ${CMAKE_SOURCE_DIR}/cmake/fuzz/seeded_driver.cpp)
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS})
+  add_test(NAME ${name} COMMAND ${name} -runs=${ARG_RUNS} -seed=1 ${ARG_SEEDS})
+  set_tests_properties(${name} PROPERTIES LABELS "fuzz" TIMEOUT 300 ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+endfunction()

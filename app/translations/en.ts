@@ -732,10 +732,6 @@
 <context>
     <name>MainWindow</name>
     <message>
-        <source>引导</source>
-        <translation type="vanished">Guide</translation>
-    </message>
-    <message>
         <source>帮助</source>
         <translation>Help</translation>
     </message>
@@ -950,10 +946,6 @@ Connect a document camera or check the USB connection</translation>
 请重新连接设备</source>
         <translation>The device was disconnected
 Please reconnect it</translation>
-    </message>
-    <message>
-        <source>适应窗口</source>
-        <translation type="vanished">Fit to window</translation>
     </message>
     <message>
         <source>WiFi 设备已连接：%1</source>

@@ -32,6 +32,8 @@ int main(int argc, char** argv) {
     rc = runPrepare(opts);
   } else if (opts.mode == "apply") {
     rc = runApply(opts, selfPath());
+  } else if (opts.mode == "recover") {
+    rc = runRecover(opts, selfPath());
   } else {
     log_msg("ERROR: Unknown mode '%s'", opts.mode.c_str());
     rc = 1;

@@ -1,6 +1,11 @@
 #include "prepare.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
 
 #include <cstdio>
 #include <cstring>
@@ -51,19 +56,31 @@ int hexValue(char c) {
 
 void sha256_file(const std::string& path, uint8_t digest[32]) {
   std::memset(digest, 0, 32);
-  FilePtr f(std::fopen(path.c_str(), "rb"));
-  if (!f) return;
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return;
+  sha256_fd(fd, digest);
+  ::close(fd);
+}
+
+bool sha256_fd(int fd, uint8_t digest[32]) {
+  std::memset(digest, 0, 32);
   std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> ctx(EVP_MD_CTX_new(), EVP_MD_CTX_free);
-  if (!ctx || EVP_DigestInit_ex(ctx.get(), EVP_sha256(), nullptr) != 1) return;
+  if (!ctx || EVP_DigestInit_ex(ctx.get(), EVP_sha256(), nullptr) != 1) return false;
   std::vector<uint8_t> buffer(262144);
-  size_t n;
-  while ((n = std::fread(buffer.data(), 1, buffer.size(), f.get())) > 0) {
-    if (EVP_DigestUpdate(ctx.get(), buffer.data(), n) != 1) return;
+  off_t offset = 0;
+  while (true) {
+    ssize_t n = ::pread(fd, buffer.data(), buffer.size(), offset);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return false;
+    if (n == 0) break;
+    if (EVP_DigestUpdate(ctx.get(), buffer.data(), static_cast<size_t>(n)) != 1) return false;
+    offset += n;
   }
-  if (std::ferror(f.get())) return;
   unsigned int len = 0;
   uint8_t out[EVP_MAX_MD_SIZE];
-  if (EVP_DigestFinal_ex(ctx.get(), out, &len) == 1 && len == 32) std::memcpy(digest, out, 32);
+  if (EVP_DigestFinal_ex(ctx.get(), out, &len) != 1 || len != 32) return false;
+  std::memcpy(digest, out, 32);
+  return true;
 }
 
 std::string toHex(const uint8_t digest[32]) {
@@ -196,17 +213,41 @@ int decompress_zstd(const std::string& input, const std::string& output, uint8_t
     std::fprintf(stderr, "[Patcher] zstd write failed\n");
     return -1;
   }
+  if (total == 0) {
+    // An empty package (or one of empty frames) holds no archive.
+    std::fprintf(stderr, "[Patcher] zstd package holds no data\n");
+    return -1;
+  }
   std::fprintf(stderr, "[Patcher] zstd decompressed -> %zu bytes\n", total);
   if (digest) sha256_file(output, digest);
   return 0;
 }
 
+namespace {
+
+// Same file by identity, so that another spelling of the path or a link
+// to it counts too.
+bool sameFile(const std::string& a, const std::string& b) {
+  if (a.empty() || b.empty()) return false;
+  if (a == b) return true;
+  struct stat sa {}, sb {};
+  return ::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
+}  // namespace
+
 int runPrepare(const Options& opts) {
   log_msg("=== Prepare mode: %s ===", opts.mode.c_str());
   stage("loading");
+  // Writing the output would truncate the input before it is read.
+  const bool delta = opts.mode == "prepare-delta";
+  if (sameFile(opts.output, opts.patch) || (delta && sameFile(opts.output, opts.oldArchive))) {
+    log_msg("ERROR: --output names an input file: %s", opts.output.c_str());
+    return 1;
+  }
   uint8_t digest[32] = {};
   int rc;
-  if (opts.mode == "prepare-delta") {
+  if (delta) {
     stage("patching");
     log_msg("xdelta3: old=%s patch=%s out=%s", opts.oldArchive.c_str(), opts.patch.c_str(), opts.output.c_str());
     rc = apply_delta_patch(opts.oldArchive, opts.patch, opts.output, digest);

@@ -10,6 +10,9 @@ namespace helper {
 // SHA-256 of a file's content, read 256 KiB at a time; 32 zero bytes when the
 // file cannot be read.
 void sha256_file(const std::string& path, uint8_t digest[32]);
+// The same over an open file, from its start, without moving its offset;
+// false (and 32 zero bytes) when it cannot be read.
+bool sha256_fd(int fd, uint8_t digest[32]);
 std::string toHex(const uint8_t digest[32]);
 // Parses the first 64 characters as 32 hex pairs (either case); false for a
 // shorter text or a non-hex pair.

@@ -1,8 +1,14 @@
 #include <benchmark/benchmark.h>
 
+#include <chrono>
+#include <string>
+
 #include <opencv2/core.hpp>
+#include <opencv2/imgcodecs.hpp>
+#include <opencv2/imgproc.hpp>
 
 #include "../tests/support/book_spread.h"
+#include "varnel/bookscan/book_effect.h"
 #include "varnel/bookscan/book_pipeline.h"
 
 // BookPipeline::detect on a drawn 12 MP open-book photograph with an empty
@@ -26,3 +32,58 @@ static void BM_BookPipelineDetect12MP(benchmark::State& state) {
   cv::setNumThreads(threadsBefore);
 }
 BENCHMARK(BM_BookPipelineDetect12MP)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The whole default Book capture of one real 12 MP photograph without models
+// (a photo of the development set enlarged to 4000 x 3000): detection and
+// geometry, flattening by the text stages, gutter cleanup, then the black
+// and white effect, on two cores. The counters give each stage's share.
+static void BM_BookCaptureRealPhoto12MP(benchmark::State& state) {
+  const int threadsBefore = cv::getNumThreads();
+  cv::setNumThreads(2);
+  const cv::Mat photo =
+      cv::imread(std::string(LEAFWRIGHT_SOURCE_DIR) + "/sdk/tests/data/real/book/paperedge_1.jpg", cv::IMREAD_COLOR);
+  if (photo.empty()) {
+    state.SkipWithError("development-set photo missing");
+    return;
+  }
+  cv::Mat image;
+  cv::resize(photo, image, photo.cols < photo.rows ? cv::Size(3000, 4000) : cv::Size(4000, 3000), 0, 0,
+             cv::INTER_CUBIC);
+  varnel::bookscan::PipelineConfig config;
+  config.threads = 2;
+  config.glyphWarmup = true;
+  varnel::bookscan::BookPipeline pipeline(config);
+  double detectMs = 0, flattenMs = 0, effectMs = 0, totalMs = 0;
+  for (auto _ : state) {
+    const auto start = std::chrono::steady_clock::now();
+    auto result = pipeline.process(image, varnel::bookscan::Layout::SinglePage, nullptr);
+    const auto flattened = std::chrono::steady_clock::now();
+    if (!result.success || result.pages.empty()) {
+      state.SkipWithError(result.message.c_str());
+      break;
+    }
+    varnel::bookscan::BookEffectRequest request;
+    request.image = result.pages[0].image;
+    request.coverage = result.pages[0].coverage;
+    request.preset = 3;
+    varnel::bookscan::BookEffectResult effect;
+    if (zv_bookscan_render_effect(&request, &effect) != 0) {
+      state.SkipWithError(effect.error.c_str());
+      break;
+    }
+    const auto end = std::chrono::steady_clock::now();
+    const double pipelineMs = std::chrono::duration<double, std::milli>(flattened - start).count();
+    detectMs += result.detection.elapsedMs + result.geometryMs;
+    flattenMs += pipelineMs - result.detection.elapsedMs - result.geometryMs;
+    effectMs += std::chrono::duration<double, std::milli>(end - flattened).count();
+    totalMs += std::chrono::duration<double, std::milli>(end - start).count();
+    benchmark::DoNotOptimize(effect);
+  }
+  if (totalMs > 0) {
+    state.counters["detect_share"] = detectMs / totalMs;
+    state.counters["flatten_cleanup_share"] = flattenMs / totalMs;
+    state.counters["effect_share"] = effectMs / totalMs;
+  }
+  cv::setNumThreads(threadsBefore);
+}
+BENCHMARK(BM_BookCaptureRealPhoto12MP)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);

@@ -2,8 +2,10 @@
 #include "app/ModuleManager.h"
 #include "main/SingleInstance.h"
 #include "main/StartupFlags.h"
+#include "services/update/UpdateRecovery.h"
 #include "services/update/UpdateService.h"
 #include "utils/AppPaths.h"
+#include "utils/BundleLayout.h"
 #include "utils/CrashHandler.h"
 #include "utils/DisplayScaling.h"
 #include "utils/Logger.h"
@@ -72,6 +74,17 @@ int main(int argc, char** argv)
     Application app(argc, argv);
     DisplayScaling::install(app);
     CrashHandler::install();
+
+    // Before anything reads the installation: an update killed halfway is
+    // rolled back, and this process, started from the half-changed files,
+    // starts again from the restored ones.
+    AppPaths::ensureLogPathExists();
+    if (Varnel::UpdateRecovery::recoverIfInterrupted(BundleLayout::root(), BundleLayout::helperPath(), AppPaths::logPath())
+        == Varnel::UpdateRecovery::Result::RolledBack) {
+        ::execv("/proc/self/exe", argv);
+        qCritical() << "Cannot restart after the update recovery";
+        return 1;
+    }
 
     SingleInstance guard(QStringLiteral("Leafwright"));
     if (!guard.tryLock()) {

@@ -18,7 +18,7 @@ QString fixedText(const char* field, size_t capacity)
     return QString::fromUtf8(field, static_cast<qsizetype>(strnlen(field, capacity)));
 }
 
-QList<BarcodeResult> decodeImage(const QImage& image, bool tryHarder, int maxSymbols)
+QList<BarcodeResult> decodeImage(const QImage& image, bool tryHarder, int maxSymbols, int budgetMs = 0)
 {
     QList<BarcodeResult> results;
     if (image.isNull())
@@ -27,6 +27,7 @@ QList<BarcodeResult> decodeImage(const QImage& image, bool tryHarder, int maxSym
     folica_barcode_config config = folica_create_default_barcode_config();
     config.try_harder = tryHarder ? 1 : 0;
     config.max_symbols = maxSymbols;
+    config.reserved = budgetMs > 0 ? budgetMs : 0;
     folica_barcode_result* found = folica_scan_barcodes(handle.get(), &config);
     if (!found)
         return results;
@@ -51,13 +52,19 @@ QList<BarcodeResult> decodeImage(const QImage& image, bool tryHarder, int maxSym
     return results;
 }
 
-void scanBarcodeBands(QList<BarcodeResult>& results, const QImage& image, int)
+void scanBarcodeBands(QList<BarcodeResult>& results, const QImage& image, int, const QElapsedTimer& timer,
+                      int budgetMs)
 {
     const QImage grey = image.convertToFormat(QImage::Format_Grayscale8);
     const QList<barcode_detail::Band> bands = barcode_detail::findBands(barcode_detail::stripeScores(grey));
     for (const barcode_detail::Band& band : bands) {
-        const QList<BarcodeResult> found =
-            decodeImage(image.copy(0, band.top, image.width(), band.bottom - band.top), true, 1);
+        const qint64 left = budgetMs > 0 ? budgetMs - timer.elapsed() : 0;
+        if (budgetMs > 0 && left <= 0) {
+            qInfo() << "[Barcode] band pass out of time budgetMs=" << budgetMs;
+            return;
+        }
+        const QList<BarcodeResult> found = decodeImage(
+            image.copy(0, band.top, image.width(), band.bottom - band.top), true, 1, static_cast<int>(left));
         qInfo() << "[Barcode] band" << band.top << band.bottom << "results=" << found.size();
         results = barcode_detail::mergeResults(results, found);
     }
@@ -164,7 +171,7 @@ bool BarcodeService::isAvailable() const
     return folica_is_barcode_available() != 0;
 }
 
-QList<BarcodeResult> BarcodeService::recognize(const QImage& image, bool tryHarder, int maxSymbols)
+QList<BarcodeResult> BarcodeService::recognize(const QImage& image, bool tryHarder, int maxSymbols, int budgetMs)
 {
     if (image.isNull())
         return {};
@@ -175,9 +182,9 @@ QList<BarcodeResult> BarcodeService::recognize(const QImage& image, bool tryHard
         ? image.scaled(limit, limit, Qt::KeepAspectRatio, Qt::FastTransformation)
         : image;
 
-    QList<BarcodeResult> results = decodeImage(working, tryHarder, maxSymbols);
+    QList<BarcodeResult> results = decodeImage(working, tryHarder, maxSymbols, budgetMs);
     if (maxSymbols != 1 && tryHarder && working.width() >= 160 && working.height() >= 80)
-        scanBarcodeBands(results, working, maxSymbols);
+        scanBarcodeBands(results, working, maxSymbols, timer, budgetMs);
 
     qInfo().nospace() << "[Barcode] recognize image= " << working.size() << " tryHarder= "
                       << (tryHarder ? "true" : "false") << " maxSymbols= " << maxSymbols

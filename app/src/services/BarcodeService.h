@@ -29,6 +29,13 @@ Q_DECLARE_METATYPE(QList<BarcodeResult>)
 // library. Besides one whole-image decode it cuts out horizontal bands of
 // rows that look like barcode stripes and decodes them alone, which finds
 // codes a decode of a busy page misses. Stateless: calls may overlap.
+// Time a live frame's thorough pass may take, in milliseconds. Measured on
+// one core: a plain read of a 1.2-1.8 MP camera photo costs about 25 ms, the
+// thorough pass on such a photo without a code about 150 ms, and a label
+// found only by the late turned stages about 250 ms; so a scan on a timer
+// keeps pace with its one-second interval and still gets those labels.
+inline constexpr int kLiveFrameBudgetMs = 250;
+
 class BarcodeService : public QObject {
     Q_OBJECT
 
@@ -39,7 +46,10 @@ public:
     bool isAvailable() const;
     // maxSymbols is the library's symbol limit (0: the library's own); a
     // limit of exactly 1 also skips the band pass, as does tryHarder false.
-    QList<BarcodeResult> recognize(const QImage& image, bool tryHarder, int maxSymbols);
+    // budgetMs > 0 bounds the thorough work on a live frame: the library's
+    // stages stop when it is spent and no band is read after it; a frame
+    // that runs out yields to the next one. 0: no limit (a still capture).
+    QList<BarcodeResult> recognize(const QImage& image, bool tryHarder, int maxSymbols, int budgetMs = 0);
 };
 
 namespace barcode_detail {

@@ -31,7 +31,9 @@ public:
     };
     Q_ENUM(CropMode)
 
-    enum ImageEffect {
+    // Stored as int: any int read from the settings is a value of the type,
+    // and an unknown one leaves the image unchanged.
+    enum ImageEffect : int {
         EffectOriginal = 0,
         EffectGrayscale = 1,
         EffectBinary = 2,

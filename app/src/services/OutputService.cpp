@@ -12,6 +12,7 @@
 #include <QFileInfo>
 #include <QMutexLocker>
 #include <QImageWriter>
+#include <QSaveFile>
 #include <QPromise>
 #include <QRegularExpression>
 #include <QThreadPool>
@@ -178,6 +179,38 @@ QImage OutputService::applyVirtualScale(const QImage& image) const
     return image.scaled(width, height, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
 }
 
+namespace {
+
+// Qt's image writers report success when a full disk swallowed the data; the
+// file is written beside the target and moved into place only when every
+// write, the flush and the close went through, so a failed save never leaves
+// a short file under the target's name.
+bool writeImageWhole(const QImage& image, const QString& path, const char* format, int quality, QString* error)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        if (error)
+            *error = file.errorString();
+        return false;
+    }
+    QImageWriter writer(&file, format);
+    writer.setQuality(quality);
+    if (!writer.write(image)) {
+        if (error)
+            *error = writer.errorString();
+        file.cancelWriting();
+        return false;
+    }
+    if (!file.commit()) {
+        if (error)
+            *error = file.errorString();
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
 bool OutputService::saveImage(const QImage& image, const QString& filePath, OutputFormat format, int quality)
 {
     if (image.isNull()) {
@@ -219,17 +252,14 @@ OutputService::WriteOutcome OutputService::writeImageFile(const QImage& scaled, 
                     direct ? scaled : scaled.convertToFormat(QImage::Format_RGB888), filePath, &error);
                 failure = error;
             } else {
-                QImageWriter writer(filePath, "TIFF");
-                ok = writer.write(scaled);
-                failure = writer.errorString();
+                ok = writeImageWhole(scaled, filePath, "TIFF", -1, &failure);
             }
         } else if (isSet(scaled, kStampComposite)) {
             QString error;
             if (format == FormatPng) {
                 ok = BinaryImageEncoding::writeStampPng(scaled, filePath, &error);
             } else {
-                QImageWriter writer(filePath, "TIFF");
-                ok = writer.write(scaled);
+                ok = writeImageWhole(scaled, filePath, "TIFF", -1, &error);
             }
             if (!error.isEmpty())
                 failure = error;
@@ -238,16 +268,20 @@ OutputService::WriteOutcome OutputService::writeImageFile(const QImage& scaled, 
             if (packed.isNull())
                 handled = false;
             else
-                ok = packed.save(filePath, format == FormatPng ? "PNG" : "TIFF");
+                ok = writeImageWhole(packed, filePath, format == FormatPng ? "PNG" : "TIFF", -1, nullptr);
         }
         if (handled)
             return {ok, ok ? QString() : tr("保存失败: %1").arg(failure)};
     }
 
-    if (m_processingService)
-        return {m_processingService->saveImage(scaled, filePath, format, quality), QString()};
+    if (m_processingService) {
+        // The processing service reports through its own signal; a save that
+        // did not reach the disk is this service's error to report too.
+        const bool ok = m_processingService->saveImage(scaled, filePath, format, quality);
+        return {ok, ok ? QString() : tr("保存失败: %1").arg(filePath)};
+    }
     const char* name = format == FormatPng ? "PNG" : format == FormatBmp ? "BMP" : format == FormatTif ? "TIFF" : "JPG";
-    if (!scaled.save(filePath, name, quality))
+    if (!writeImageWhole(scaled, filePath, name, quality, nullptr))
         return {false, tr("保存失败: %1").arg(filePath)};
     return {true, QString()};
 }

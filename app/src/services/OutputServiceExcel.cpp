@@ -1,7 +1,8 @@
-// The Excel export of the output service. The workbook writer cannot edit an
-// existing file, so appending reads every sheet's cell values back from the
-// package and writes the whole workbook again beside it, then renames it over
-// the old file. Of a cell's formatting only a bold font is carried over.
+// The Excel export of the output service. A new workbook is written by the
+// workbook writer; appending to an existing one edits it in place: only the
+// active sheet's XML and the shared strings are rewritten, every other part
+// (styles, charts, comments, drawings) is copied byte for byte, so the
+// user's formulas and formatting stay as they were.
 
 #include "services/OutputService.h"
 
@@ -10,12 +11,14 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMap>
+#include <QRegularExpression>
 #include <QTemporaryFile>
 #include <QXmlStreamReader>
 
 #include <xlsxwriter.h>
 #include <zip.h>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -23,24 +26,7 @@ namespace {
 constexpr zip_uint64_t kMaxPartBytes = 256ULL * 1024 * 1024;
 constexpr int kMaxRows = 1048576;
 constexpr int kMaxColumns = 16384;
-
-struct Cell {
-    enum Kind { Text, Number, Boolean } kind = Text;
-    QString text;
-    double number = 0;
-    bool bold = false; // the one piece of formatting carried over
-};
-
-struct Sheet {
-    QString name;
-    QMap<QPair<int, int>, Cell> cells; // (row, column), 0-based
-    int lastRow = -1;                   // 0-based, -1 when empty
-};
-
-struct Workbook {
-    QList<Sheet> sheets;
-    int activeSheet = 0;
-};
+constexpr int kMaxCellChars = 32767;
 
 bool readPart(zip_t* archive, const QString& name, QByteArray* out)
 {
@@ -87,148 +73,40 @@ bool parseCellReference(const QString& reference, int* row, int* column)
     return true;
 }
 
-bool readSharedStrings(const QByteArray& bytes, QStringList* strings)
+QString columnName(int column)
 {
-    QXmlStreamReader xml(bytes);
-    QString current;
-    bool inItem = false;
-    int phonetic = 0;
-    while (!xml.atEnd()) {
-        xml.readNext();
-        if (xml.isStartElement()) {
-            if (xml.name() == QLatin1String("si")) {
-                inItem = true;
-                current.clear();
-            } else if (xml.name() == QLatin1String("rPh")) {
-                ++phonetic;
-            } else if (xml.name() == QLatin1String("t") && inItem && phonetic == 0) {
-                current += xml.readElementText();
-            }
-        } else if (xml.isEndElement()) {
-            if (xml.name() == QLatin1String("si")) {
-                strings->append(current);
-                inItem = false;
-            } else if (xml.name() == QLatin1String("rPh")) {
-                --phonetic;
-            }
-        }
-    }
-    return !xml.hasError();
+    QString name;
+    for (int c = column + 1; c > 0; c = (c - 1) / 26)
+        name.prepend(QChar('A' + (c - 1) % 26));
+    return name;
 }
 
-// For each cell style index: whether its font is bold.
-QList<bool> readBoldStyles(const QByteArray& bytes)
+// Text as XML character data. Characters XML cannot carry are written in
+// the workbook's own _xHHHH_ escape, as spreadsheet programs read it.
+QString xmlText(const QString& text)
 {
-    QList<bool> fontBold;
-    QList<bool> styleBold;
-    QXmlStreamReader xml(bytes);
-    enum { None, Fonts, CellXfs } section = None;
-    while (!xml.atEnd()) {
-        xml.readNext();
-        if (xml.isStartElement()) {
-            if (xml.name() == QLatin1String("fonts"))
-                section = Fonts;
-            else if (xml.name() == QLatin1String("cellXfs"))
-                section = CellXfs;
-            else if (section == Fonts && xml.name() == QLatin1String("font"))
-                fontBold.append(false);
-            else if (section == Fonts && xml.name() == QLatin1String("b") && !fontBold.isEmpty())
-                fontBold.last() = attribute(xml, QStringLiteral("val")) != QLatin1String("0");
-            else if (section == CellXfs && xml.name() == QLatin1String("xf"))
-                styleBold.append(fontBold.value(attribute(xml, QStringLiteral("fontId")).toInt(), false));
-        } else if (xml.isEndElement()
-                   && (xml.name() == QLatin1String("fonts") || xml.name() == QLatin1String("cellXfs"))) {
-            section = None;
-        }
+    QString out;
+    out.reserve(text.size());
+    for (const QChar ch : text) {
+        const char16_t u = ch.unicode();
+        if (u == '&')
+            out += QLatin1String("&amp;");
+        else if (u == '<')
+            out += QLatin1String("&lt;");
+        else if (u == '>')
+            out += QLatin1String("&gt;");
+        else if ((u < 0x20 && u != '\t' && u != '\n' && u != '\r') || u == 0xFFFE || u == 0xFFFF)
+            out += QStringLiteral("_x%1_").arg(static_cast<int>(u), 4, 16, QLatin1Char('0')).toUpper().replace("_X", "_x");
+        else
+            out += ch;
     }
-    return styleBold;
+    return out;
 }
 
-bool readSheet(const QByteArray& bytes, const QStringList& shared, const QList<bool>& boldStyles, Sheet* sheet)
+// The active sheet's part and whether it is a worksheet (a chart sheet has
+// no cells to add to).
+bool activeSheetPart(zip_t* archive, QString* part, QString* reason)
 {
-    QXmlStreamReader xml(bytes);
-    int row = -1;
-    int column = -1;
-    while (!xml.atEnd()) {
-        xml.readNext();
-        if (!xml.isStartElement())
-            continue;
-        if (xml.name() == QLatin1String("row")) {
-            bool ok = false;
-            const int r = attribute(xml, QStringLiteral("r")).toInt(&ok);
-            row = ok && r >= 1 && r <= kMaxRows ? r - 1 : row + 1;
-            column = -1;
-            continue;
-        }
-        if (xml.name() != QLatin1String("c"))
-            continue;
-        const QString reference = attribute(xml, QStringLiteral("r"));
-        if (reference.isEmpty() || !parseCellReference(reference, &row, &column))
-            ++column;
-        if (row < 0 || row >= kMaxRows || column < 0 || column >= kMaxColumns)
-            return false;
-        const QString type = attribute(xml, QStringLiteral("t"));
-        const bool bold = boldStyles.value(attribute(xml, QStringLiteral("s")).toInt(), false);
-        QString value;
-        bool hasValue = false;
-        while (!xml.atEnd()) {
-            xml.readNext();
-            if (xml.isEndElement() && xml.name() == QLatin1String("c"))
-                break;
-            if (!xml.isStartElement())
-                continue;
-            if (xml.name() == QLatin1String("v")) {
-                value = xml.readElementText();
-                hasValue = true;
-            } else if (xml.name() == QLatin1String("t")) {
-                value += xml.readElementText(QXmlStreamReader::IncludeChildElements);
-                hasValue = true;
-            }
-        }
-        if (!hasValue)
-            continue;
-        Cell cell;
-        cell.bold = bold;
-        if (type == QLatin1String("s")) {
-            bool ok = false;
-            const int index = value.toInt(&ok);
-            if (!ok || index < 0 || index >= shared.size())
-                return false;
-            cell.text = shared.at(index);
-        } else if (type == QLatin1String("b")) {
-            cell.kind = Cell::Boolean;
-            cell.number = value.trimmed() == QLatin1String("1") ? 1 : 0;
-        } else if (type.isEmpty() || type == QLatin1String("n")) {
-            bool ok = false;
-            cell.number = value.toDouble(&ok);
-            if (ok)
-                cell.kind = Cell::Number;
-            else
-                cell.text = value;
-        } else {
-            cell.text = value;
-        }
-        sheet->cells.insert({row, column}, cell);
-        sheet->lastRow = std::max(sheet->lastRow, row);
-    }
-    return !xml.hasError();
-}
-
-// Every sheet's values, in workbook order; false when the file is not a
-// workbook this export can read completely.
-bool readWorkbook(const QString& path, Workbook* workbook, QString* reason)
-{
-    int errorCode = 0;
-    zip_t* archive = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, &errorCode);
-    if (!archive) {
-        *reason = QStringLiteral("not a ZIP package (libzip error %1)").arg(errorCode);
-        return false;
-    }
-    struct Closer {
-        zip_t* a;
-        ~Closer() { zip_discard(a); }
-    } closer{archive};
-
     QByteArray workbookXml;
     QByteArray relsXml;
     if (!readPart(archive, QStringLiteral("xl/workbook.xml"), &workbookXml)
@@ -236,20 +114,22 @@ bool readWorkbook(const QString& path, Workbook* workbook, QString* reason)
         *reason = QStringLiteral("workbook parts missing");
         return false;
     }
-    QMap<QString, QString> targets;
+    QMap<QString, QPair<QString, QString>> targets; // id → target, type
     {
         QXmlStreamReader xml(relsXml);
         while (!xml.atEnd()) {
             xml.readNext();
             if (xml.isStartElement() && xml.name() == QLatin1String("Relationship"))
-                targets.insert(attribute(xml, QStringLiteral("Id")), attribute(xml, QStringLiteral("Target")));
+                targets.insert(attribute(xml, QStringLiteral("Id")),
+                               {attribute(xml, QStringLiteral("Target")), attribute(xml, QStringLiteral("Type"))});
         }
         if (xml.hasError()) {
             *reason = QStringLiteral("relationships: %1").arg(xml.errorString());
             return false;
         }
     }
-    QList<QPair<QString, QString>> sheetParts; // name, part
+    int active = 0;
+    QStringList sheetIds;
     {
         QXmlStreamReader xml(workbookXml);
         while (!xml.atEnd()) {
@@ -258,53 +138,305 @@ bool readWorkbook(const QString& path, Workbook* workbook, QString* reason)
                 continue;
             if (xml.name() == QLatin1String("workbookView")) {
                 bool ok = false;
-                const int active = attribute(xml, QStringLiteral("activeTab")).toInt(&ok);
+                const int tab = attribute(xml, QStringLiteral("activeTab")).toInt(&ok);
                 if (ok)
-                    workbook->activeSheet = active;
+                    active = tab;
             } else if (xml.name() == QLatin1String("sheet")) {
-                QString target = targets.value(attribute(xml, QStringLiteral("r:id")));
-                if (target.isEmpty()) {
-                    *reason = QStringLiteral("sheet without part");
-                    return false;
+                // The relationship attribute's prefix is the document's choice.
+                QString id;
+                for (const QXmlStreamAttribute& a : xml.attributes()) {
+                    if (a.name() == QLatin1String("id") && !a.namespaceUri().isEmpty())
+                        id = a.value().toString();
                 }
-                target = target.startsWith(QLatin1Char('/')) ? target.mid(1) : QStringLiteral("xl/") + target;
-                sheetParts.append({attribute(xml, QStringLiteral("name")), QDir::cleanPath(target)});
+                sheetIds.append(id);
             }
         }
-        if (xml.hasError() || sheetParts.isEmpty()) {
+        if (xml.hasError() || sheetIds.isEmpty()) {
             *reason = xml.hasError() ? xml.errorString() : QStringLiteral("no sheet");
             return false;
         }
     }
-    QStringList shared;
-    QByteArray sharedXml;
-    if (zip_name_locate(archive, "xl/sharedStrings.xml", 0) >= 0) {
-        if (!readPart(archive, QStringLiteral("xl/sharedStrings.xml"), &sharedXml) || !readSharedStrings(sharedXml, &shared)) {
+    if (active < 0 || active >= sheetIds.size())
+        active = 0;
+    const auto target = targets.value(sheetIds.at(active));
+    if (target.first.isEmpty() || !target.second.endsWith(QLatin1String("/worksheet"))) {
+        *reason = QStringLiteral("active sheet is not a worksheet");
+        return false;
+    }
+    const QString path = target.first.startsWith(QLatin1Char('/')) ? target.first.mid(1)
+                                                                   : QStringLiteral("xl/") + target.first;
+    *part = QDir::cleanPath(path);
+    return true;
+}
+
+// The 0-based index of the sheet's last row (-1 when it has none): a row
+// that holds only formatting counts, since new rows may not reuse it.
+bool lastSheetRow(const QByteArray& bytes, int* lastRow)
+{
+    QXmlStreamReader xml(bytes);
+    int row = -1;
+    int last = -1;
+    while (!xml.atEnd()) {
+        xml.readNext();
+        if (!xml.isStartElement() || xml.name() != QLatin1String("row"))
+            continue;
+        bool ok = false;
+        const int r = attribute(xml, QStringLiteral("r")).toInt(&ok);
+        row = ok && r >= 1 && r <= kMaxRows ? r - 1 : row + 1;
+        last = std::max(last, row);
+    }
+    *lastRow = last;
+    return !xml.hasError();
+}
+
+// Number of string items in the shared string table.
+bool sharedStringCount(const QByteArray& bytes, int* count)
+{
+    QXmlStreamReader xml(bytes);
+    int depth = 0;
+    int items = 0;
+    while (!xml.atEnd()) {
+        xml.readNext();
+        if (xml.isStartElement()) {
+            ++depth;
+            if (depth == 2 && xml.name() == QLatin1String("si"))
+                ++items;
+        } else if (xml.isEndElement()) {
+            --depth;
+        }
+    }
+    *count = items;
+    return !xml.hasError();
+}
+
+// Our edits are text edits of the XML; a part that does not survive a
+// round trip through UTF-8 unchanged is not edited.
+bool utf8Text(const QByteArray& bytes, QString* text)
+{
+    *text = QString::fromUtf8(bytes);
+    return text->toUtf8() == bytes;
+}
+
+// The one element `name` of a part: the whole start tag (self-closing or
+// not) and the namespace prefix it uses.
+struct Element {
+    qsizetype start = -1;
+    qsizetype length = 0;
+    QString prefix;
+    bool selfClosing = false;
+};
+
+bool findOnlyElement(const QString& xml, const QString& name, Element* element)
+{
+    const QRegularExpression open(QStringLiteral("<(\\w+:)?%1(?=[\\s/>])[^>]*>").arg(name));
+    auto it = open.globalMatch(xml);
+    int found = 0;
+    while (it.hasNext()) {
+        const QRegularExpressionMatch m = it.next();
+        ++found;
+        element->start = m.capturedStart();
+        element->length = m.capturedLength();
+        element->prefix = m.captured(1);
+        element->selfClosing = m.captured().endsWith(QLatin1String("/>"));
+    }
+    return found == 1;
+}
+
+// Inserts `content` at the end of the one element `name`.
+bool appendToElement(QString* xml, const QString& name, const QString& content)
+{
+    Element element;
+    if (!findOnlyElement(*xml, name, &element))
+        return false;
+    if (element.selfClosing) {
+        QString tag = xml->mid(element.start, element.length);
+        tag.chop(2);
+        xml->replace(element.start, element.length,
+                     tag + QLatin1Char('>') + content + QStringLiteral("</%1%2>").arg(element.prefix, name));
+        return true;
+    }
+    const QString close = QStringLiteral("</%1%2>").arg(element.prefix, name);
+    const qsizetype at = xml->indexOf(close, element.start + element.length);
+    if (at < 0 || xml->indexOf(close, at + close.size()) >= 0)
+        return false;
+    xml->insert(at, content);
+    return true;
+}
+
+// Adds `added` to a count attribute of the start tag of `name`, when it has one.
+void raiseCount(QString* xml, const QString& name, const QString& attributeName, int added)
+{
+    Element element;
+    if (!findOnlyElement(*xml, name, &element))
+        return;
+    const QRegularExpression count(QStringLiteral("(\\s%1\\s*=\\s*[\"'])(\\d+)([\"'])").arg(attributeName));
+    const QString tag = xml->mid(element.start, element.length);
+    const QRegularExpressionMatch m = count.match(tag);
+    if (!m.hasMatch())
+        return;
+    const qint64 value = m.captured(2).toLongLong() + added;
+    xml->replace(element.start + m.capturedStart(2), m.capturedLength(2), QString::number(value));
+}
+
+// Widens the sheet's recorded used range to take in the new rows.
+void widenDimension(QString* xml, const QString& prefix, int lastRow, int lastColumn)
+{
+    const QRegularExpression dimension(QStringLiteral("<%1dimension\\s+ref=\"([^\"]*)\"").arg(prefix));
+    const QRegularExpressionMatch m = dimension.match(*xml);
+    if (!m.hasMatch())
+        return;
+    const QStringList ends = m.captured(1).split(QLatin1Char(':'));
+    int firstRow = 0, firstColumn = 0, endRow = 0, endColumn = 0;
+    if (!parseCellReference(ends.first(), &firstRow, &firstColumn))
+        return;
+    if (ends.size() != 2 || !parseCellReference(ends.last(), &endRow, &endColumn)) {
+        endRow = firstRow;
+        endColumn = firstColumn;
+    }
+    const QString widened = QStringLiteral("%1%2:%3%4")
+                                .arg(columnName(firstColumn))
+                                .arg(firstRow + 1)
+                                .arg(columnName(std::max(endColumn, lastColumn)))
+                                .arg(std::max(endRow, lastRow) + 1);
+    xml->replace(m.capturedStart(1), m.capturedLength(1), widened);
+}
+
+// Appends the rows below the active sheet's last row, editing the package
+// in place; false (with the file unchanged) when that cannot be done safely.
+bool appendInPlace(const QString& path, const QStringList& headers, const QList<QStringList>& rows, QString* reason)
+{
+    int errorCode = 0;
+    zip_t* archive = zip_open(QFile::encodeName(path).constData(), 0, &errorCode);
+    if (!archive) {
+        *reason = QStringLiteral("not a ZIP package (libzip error %1)").arg(errorCode);
+        return false;
+    }
+    struct Closer {
+        zip_t* a;
+        ~Closer()
+        {
+            if (a)
+                zip_discard(a);
+        }
+    } closer{archive};
+
+    QString sheetPart;
+    if (!activeSheetPart(archive, &sheetPart, reason))
+        return false;
+    QByteArray sheetBytes;
+    int lastRow = -1;
+    QString sheetXml;
+    if (!readPart(archive, sheetPart, &sheetBytes) || !lastSheetRow(sheetBytes, &lastRow)
+        || !utf8Text(sheetBytes, &sheetXml)) {
+        *reason = QStringLiteral("sheet %1 unreadable").arg(sheetPart);
+        return false;
+    }
+    QList<QStringList> added = rows;
+    if (lastRow < 0)
+        added.prepend(headers);
+    const int firstRow = lastRow + 1;
+    if (static_cast<qint64>(firstRow) + added.size() > kMaxRows) {
+        *reason = QStringLiteral("worksheet row limit reached");
+        return false;
+    }
+
+    // New text goes into the shared string table when the workbook has one,
+    // else into the cells themselves.
+    const bool hasShared = zip_name_locate(archive, "xl/sharedStrings.xml", 0) >= 0;
+    QString sharedXml;
+    int sharedCount = 0;
+    if (hasShared) {
+        QByteArray sharedBytes;
+        if (!readPart(archive, QStringLiteral("xl/sharedStrings.xml"), &sharedBytes)
+            || !sharedStringCount(sharedBytes, &sharedCount) || !utf8Text(sharedBytes, &sharedXml)) {
             *reason = QStringLiteral("shared strings unreadable");
             return false;
         }
     }
-    QList<bool> boldStyles;
-    QByteArray stylesXml;
-    if (zip_name_locate(archive, "xl/styles.xml", 0) >= 0 && readPart(archive, QStringLiteral("xl/styles.xml"), &stylesXml))
-        boldStyles = readBoldStyles(stylesXml);
-    for (const auto& [name, part] : sheetParts) {
-        QByteArray sheetXml;
-        Sheet sheet;
-        sheet.name = name;
-        if (!readPart(archive, part, &sheetXml) || !readSheet(sheetXml, shared, boldStyles, &sheet)) {
-            *reason = QStringLiteral("sheet %1 unreadable").arg(part);
+    Element sheetData;
+    Element sst;
+    if (!findOnlyElement(sheetXml, QStringLiteral("sheetData"), &sheetData)
+        || (hasShared && !findOnlyElement(sharedXml, QStringLiteral("sst"), &sst))) {
+        *reason = QStringLiteral("sheet layout not understood");
+        return false;
+    }
+    const QString p = sheetData.prefix;
+    const QString sp = sst.prefix;
+    QString newRows;
+    QString newStrings;
+    int lastColumn = 0;
+    for (int r = 0; r < added.size(); ++r) {
+        const int row = firstRow + r + 1;
+        newRows += QStringLiteral("<%1row r=\"%2\">").arg(p).arg(row);
+        for (int c = 0; c < added.at(r).size() && c < kMaxColumns; ++c) {
+            const QString& value = added.at(r).at(c);
+            if (value.size() > kMaxCellChars) {
+                *reason = QStringLiteral("cell text too long");
+                return false;
+            }
+            lastColumn = std::max(lastColumn, c);
+            const QString ref = columnName(c) + QString::number(row);
+            const QString text = QStringLiteral("<%1t xml:space=\"preserve\">%2</%1t>");
+            // Always a text cell: "=1+1" stays the text it was.
+            if (hasShared) {
+                newStrings += QStringLiteral("<%1si>").arg(sp) + text.arg(sp, xmlText(value))
+                    + QStringLiteral("</%1si>").arg(sp);
+                newRows += QStringLiteral("<%1c r=\"%2\" t=\"s\"><%1v>%3</%1v></%1c>").arg(p, ref).arg(sharedCount++);
+            } else {
+                newRows += QStringLiteral("<%1c r=\"%2\" t=\"inlineStr\"><%1is>").arg(p, ref) + text.arg(p, xmlText(value))
+                    + QStringLiteral("</%1is></%1c>").arg(p);
+            }
+        }
+        newRows += QStringLiteral("</%1row>").arg(p);
+    }
+    if (!appendToElement(&sheetXml, QStringLiteral("sheetData"), newRows)) {
+        *reason = QStringLiteral("sheet layout not understood");
+        return false;
+    }
+    widenDimension(&sheetXml, p, firstRow + static_cast<int>(added.size()) - 1, lastColumn);
+
+    // The buffers must outlive zip_close, which reads them.
+    const QByteArray sheetOut = sheetXml.toUtf8();
+    QByteArray sharedOut;
+    auto replace = [&](const char* name, const QByteArray& bytes) {
+        const zip_int64_t index = zip_name_locate(archive, name, 0);
+        zip_source_t* source = zip_source_buffer(archive, bytes.constData(), static_cast<zip_uint64_t>(bytes.size()), 0);
+        if (index < 0 || !source)
+            return false;
+        if (zip_file_replace(archive, static_cast<zip_uint64_t>(index), source, 0) != 0) {
+            zip_source_free(source);
             return false;
         }
-        workbook->sheets.append(sheet);
+        return true;
+    };
+    int addedCells = 0;
+    for (const QStringList& row : added)
+        addedCells += static_cast<int>(std::min<qsizetype>(row.size(), kMaxColumns));
+    if (hasShared) {
+        if (!appendToElement(&sharedXml, QStringLiteral("sst"), newStrings)) {
+            *reason = QStringLiteral("shared strings layout not understood");
+            return false;
+        }
+        raiseCount(&sharedXml, QStringLiteral("sst"), QStringLiteral("count"), addedCells);
+        raiseCount(&sharedXml, QStringLiteral("sst"), QStringLiteral("uniqueCount"), addedCells);
+        sharedOut = sharedXml.toUtf8();
     }
-    if (workbook->activeSheet < 0 || workbook->activeSheet >= workbook->sheets.size())
-        workbook->activeSheet = 0;
+    if (!replace(sheetPart.toUtf8().constData(), sheetOut)
+        || (hasShared && !replace("xl/sharedStrings.xml", sharedOut))) {
+        *reason = QStringLiteral("package update failed");
+        return false;
+    }
+    // libzip writes the whole package to a temporary file beside it and
+    // renames that over the old one only when every write succeeded.
+    if (zip_close(archive) != 0) {
+        *reason = QStringLiteral("package write failed: %1").arg(QString::fromUtf8(zip_strerror(archive)));
+        return false;
+    }
+    closer.a = nullptr;
     return true;
 }
 
-bool writeWorkbook(const QString& path, const Workbook& workbook, int headerRow, const QStringList& headers,
-                   int firstDataRow, const QList<QStringList>& rows)
+bool writeWorkbook(const QString& path, const QStringList& headers, const QList<QStringList>& rows)
 {
     lxw_workbook* book = workbook_new(QFile::encodeName(path).constData());
     if (!book)
@@ -312,51 +444,20 @@ bool writeWorkbook(const QString& path, const Workbook& workbook, int headerRow,
     lxw_format* bold = workbook_add_format(book);
     if (bold)
         format_set_bold(bold);
-    bool ok = bold != nullptr;
-    for (int s = 0; s < workbook.sheets.size() && ok; ++s) {
-        const Sheet& sheet = workbook.sheets.at(s);
-        const QByteArray name = sheet.name.toUtf8();
-        lxw_worksheet* ws = workbook_add_worksheet(book, name.isEmpty() ? nullptr : name.constData());
-        if (!ws) {
-            ok = false;
-            break;
-        }
-        for (auto it = sheet.cells.cbegin(); it != sheet.cells.cend() && ok; ++it) {
-            const auto row = static_cast<lxw_row_t>(it.key().first);
-            const auto col = static_cast<lxw_col_t>(it.key().second);
-            lxw_error rc = LXW_NO_ERROR;
-            lxw_format* format = it->bold ? bold : nullptr;
-            switch (it->kind) {
-            case Cell::Number: rc = worksheet_write_number(ws, row, col, it->number, format); break;
-            case Cell::Boolean: rc = worksheet_write_boolean(ws, row, col, it->number != 0, format); break;
-            case Cell::Text: {
-                const QByteArray text = it->text.toUtf8();
-                rc = worksheet_write_string(ws, row, col, text.constData(), format);
-                break;
-            }
-            }
-            ok = rc == LXW_NO_ERROR;
-        }
-        if (s != workbook.activeSheet)
-            continue;
-        worksheet_activate(ws);
-        if (headerRow >= 0) {
-            for (int c = 0; c < headers.size() && ok; ++c) {
-                const QByteArray text = headers.at(c).toUtf8();
-                ok = worksheet_write_string(ws, static_cast<lxw_row_t>(headerRow), static_cast<lxw_col_t>(c),
-                                            text.constData(), bold)
-                    == LXW_NO_ERROR;
-            }
-        }
-        for (int r = 0; r < rows.size() && ok; ++r) {
-            const QStringList& values = rows.at(r);
-            for (int c = 0; c < values.size() && ok; ++c) {
-                const QByteArray text = values.at(c).toUtf8();
-                // Always a text cell: "=1+1" stays the text it was.
-                ok = worksheet_write_string(ws, static_cast<lxw_row_t>(firstDataRow + r), static_cast<lxw_col_t>(c),
-                                            text.constData(), nullptr)
-                    == LXW_NO_ERROR;
-            }
+    lxw_worksheet* ws = workbook_add_worksheet(book, nullptr);
+    bool ok = bold != nullptr && ws != nullptr;
+    for (int c = 0; c < headers.size() && ok; ++c) {
+        const QByteArray text = headers.at(c).toUtf8();
+        ok = worksheet_write_string(ws, 0, static_cast<lxw_col_t>(c), text.constData(), bold) == LXW_NO_ERROR;
+    }
+    for (int r = 0; r < rows.size() && ok; ++r) {
+        const QStringList& values = rows.at(r);
+        for (int c = 0; c < values.size() && ok; ++c) {
+            const QByteArray text = values.at(c).toUtf8();
+            // Always a text cell: "=1+1" stays the text it was.
+            ok = worksheet_write_string(ws, static_cast<lxw_row_t>(1 + r), static_cast<lxw_col_t>(c), text.constData(),
+                                        nullptr)
+                == LXW_NO_ERROR;
         }
     }
     const lxw_error closed = workbook_close(book);
@@ -379,25 +480,17 @@ bool OutputService::exportToExcel(const QStringList& headers, const QList<QStrin
 
 bool OutputService::writeExcel(const QStringList& headers, const QList<QStringList>& rows, const QString& filePath)
 {
-    Workbook workbook;
-    int headerRow = 0;
-    int firstDataRow = 1;
     if (QFileInfo::exists(filePath)) {
         QString reason;
-        if (!readWorkbook(filePath, &workbook, &reason)) {
-            // Replacing it would lose whatever the user kept there.
-            qWarning().noquote() << "[Excel] existing workbook unreadable, left untouched:" << filePath << reason;
+        if (!appendInPlace(filePath, headers, rows, &reason)) {
+            // Rewriting it from its cell values would lose whatever the user
+            // kept there beyond them.
+            qWarning().noquote() << "[Excel] existing workbook left untouched:" << filePath << reason;
             return false;
         }
-        const Sheet& active = workbook.sheets.at(workbook.activeSheet);
-        if (active.lastRow >= 0) {
-            headerRow = -1;
-            firstDataRow = active.lastRow + 1;
-        }
-    } else {
-        workbook.sheets.append(Sheet{});
+        return true;
     }
-    if (static_cast<qint64>(firstDataRow) + rows.size() > kMaxRows) {
+    if (static_cast<qint64>(rows.size()) + 1 > kMaxRows) {
         qWarning().noquote() << "[Excel] worksheet row limit reached:" << filePath;
         return false;
     }
@@ -412,16 +505,15 @@ bool OutputService::writeExcel(const QStringList& headers, const QList<QStringLi
         temporary = probe.fileName();
         probe.setAutoRemove(false);
     }
-    if (!writeWorkbook(temporary, workbook, headerRow, headers, firstDataRow, rows)) {
+    if (!writeWorkbook(temporary, headers, rows)) {
         QFile::remove(temporary);
         return false;
     }
-    // A temporary file is private to its owner; the workbook keeps the old
-    // file's permissions, or ordinary ones.
-    const QFileDevice::Permissions permissions = QFileInfo::exists(filePath)
-        ? QFile::permissions(filePath)
-        : QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther;
-    QFile::setPermissions(temporary, permissions);
+    // A temporary file is private to its owner; the workbook gets ordinary
+    // permissions.
+    QFile::setPermissions(temporary,
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup
+                              | QFileDevice::ReadOther);
     if (std::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(filePath).constData()) != 0) {
         QFile::remove(temporary);
         return false;

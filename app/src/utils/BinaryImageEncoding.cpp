@@ -1,15 +1,15 @@
 #include "utils/BinaryImageEncoding.h"
 
 #include "utils/BookImageTags.h"
+#include "utils/FolicaImageRef.h"
+
+#include "folica/folica_save.h"
 
 #include <QBuffer>
 #include <QColorSpace>
 #include <QFile>
-#include <QPageLayout>
-#include <QPageSize>
-#include <QPainter>
-#include <QPdfWriter>
 #include <QSaveFile>
+#include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <png.h>
@@ -19,6 +19,7 @@
 #include <csetjmp>
 #include <cstring>
 #include <deque>
+#include <memory>
 #include <future>
 #include <stdexcept>
 #include <thread>
@@ -711,36 +712,43 @@ int pdfPageDpi(const QImage& image)
 
 namespace {
 
+// Qt's PDF engine embedded every page it was not told to keep lossless as a
+// JPEG of this quality; pages asked at quality 100 still get exactly that.
+constexpr int kUntouchedPageQuality = 94;
+
+// One page ready for the library's PDF writer: the bytes of its one JPEG
+// encode, or the pixels it keeps without loss (a one-bit copy of a
+// black-and-white page, or a stamp composite as it is).
 struct PreparedPage {
-    QImage image;
-    bool lossless = false;
+    QByteArray jpeg;
+    FolicaImageRef pixels;
+    int width = 0;
+    int height = 0;
 };
 
-// The image that goes onto a page: a one-bit copy of a black-and-white page,
-// otherwise the page after a JPEG round trip at the export's quality (stamp
-// composites and quality 100 keep their pixels).
 PreparedPage preparePdfPage(const QImage& source, int quality)
 {
     PreparedPage page;
-    page.image = pack(source);
-    if (!page.image.isNull()) {
-        page.lossless = true;
+    const QImage packed = pack(source);
+    const QImage& kept = packed.isNull() ? source : packed;
+    page.width = kept.width();
+    page.height = kept.height();
+    if (!packed.isNull() || BookImageTags::isSet(source, BookImageTags::kStampComposite)) {
+        page.pixels = FolicaImageRef::fromQImage(kept);
         return page;
     }
-    page.image = source;
-    const bool stamp = BookImageTags::isSet(source, BookImageTags::kStampComposite);
-    page.lossless = stamp;
-    if (quality <= 99 && !stamp) {
-        QByteArray jpeg;
-        QBuffer buffer(&jpeg);
-        if (buffer.open(QIODevice::WriteOnly) && source.save(&buffer, "JPEG", quality)) {
-            QImage decoded;
-            if (decoded.loadFromData(jpeg, "JPEG") && !decoded.isNull())
-                page.image = decoded;
-        }
+    QBuffer buffer(&page.jpeg);
+    const int encodeQuality = quality <= 99 ? quality : kUntouchedPageQuality;
+    if (!buffer.open(QIODevice::WriteOnly) || !source.save(&buffer, "JPEG", encodeQuality)) {
+        page.jpeg.clear();
+        page.pixels = FolicaImageRef::fromQImage(source);
     }
     return page;
 }
+
+struct PdfWriterDiscard {
+    void operator()(folica_pdf_writer* writer) const { folica_pdf_discard(writer); }
+};
 
 } // namespace
 
@@ -758,15 +766,22 @@ bool writePdf(const QList<QImage>& images, const QString& path, QString* error, 
         }
     }
 
-    QPdfWriter writer(path);
-    writer.setResolution(300);
-    writer.setTitle(QStringLiteral("Leafwright Export"));
-    writer.setCreator(QStringLiteral("Leafwright"));
-    QPainter painter;
+    // Qt's PDF writer cannot embed encoded bytes (it JPEG-compresses the
+    // pixels it is given once more), so the pages go through the library's
+    // writer, which embeds the one JPEG encode as it is, keeps the lossless
+    // pages lossless and writes nothing at the path until the file is whole.
+    const folica_pdf_config config{300, 2, 0};
+    const QByteArray pathUtf8 = QFile::encodeName(path);
+    folica_pdf_writer* opened = nullptr;
+    if (folica_pdf_begin(pathUtf8.constData(), &config, "Leafwright Export", "Leafwright", &opened) != 0) {
+        setError(error, QStringLiteral("Cannot create PDF"));
+        return false;
+    }
+    std::unique_ptr<folica_pdf_writer, PdfWriterDiscard> writer(opened);
 
     // Page images are prepared a few pages ahead on the thread pool, since
-    // packing and the JPEG round trip dominate and pages are independent;
-    // drawing stays in page order on this thread.
+    // packing and the JPEG encode dominate and pages are independent;
+    // pages are added in order on this thread.
     // At most four pages wait beside the caller's list, which bounds the memory.
     const int lookahead = std::clamp(QThreadPool::globalInstance()->maxThreadCount(), 1, 4);
     std::deque<QFuture<PreparedPage>> pending;
@@ -788,31 +803,27 @@ bool writePdf(const QList<QImage>& images, const QString& path, QString* error, 
         if (progress)
             progress(i + 1, static_cast<int>(images.size()));
         schedule();
-        PreparedPage page = pending.front().result();
+        const PreparedPage page = pending.front().result();
         pending.pop_front();
 
-        const QImage& input = images.at(i);
-        const double dpi = pdfPageDpi(input);
-        const QSizeF points(page.image.width() * 72.0 / dpi, page.image.height() * 72.0 / dpi);
-        writer.setPageSize(QPageSize(points, QPageSize::Point, QString(), QPageSize::FuzzyMatch));
-        writer.setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
-        if (i == 0) {
-            if (!painter.begin(&writer)) {
-                drain();
-                setError(error, QStringLiteral("Cannot create PDF"));
-                return false;
-            }
-        } else if (!writer.newPage()) {
+        const double dpi = pdfPageDpi(images.at(i));
+        folica_page pdfPage{};
+        pdfPage.width_pt = static_cast<float>(page.width * 72.0 / dpi);
+        pdfPage.height_pt = static_cast<float>(page.height * 72.0 / dpi);
+        if (!page.jpeg.isEmpty()) {
+            pdfPage.jpeg_data = reinterpret_cast<const uint8_t*>(page.jpeg.constData());
+            pdfPage.jpeg_size = page.jpeg.size();
+        } else {
+            pdfPage.image = page.pixels.get();
+            pdfPage.encoding = FOLICA_PAGE_LOSSLESS;
+        }
+        if ((!pdfPage.jpeg_data && !pdfPage.image) || folica_pdf_add_page(writer.get(), &pdfPage) != 0) {
             drain();
             setError(error, QStringLiteral("Cannot create PDF page"));
-            painter.end();
             return false;
         }
-        painter.setRenderHint(QPainter::LosslessImageRendering, page.lossless);
-        const QRectF target(0, 0, writer.width(), writer.height());
-        painter.drawImage(target, page.image, QRectF(0, 0, page.image.width(), page.image.height()));
     }
-    return painter.end();
+    return folica_pdf_finish(writer.release()) == 0;
 }
 
 } // namespace BinaryImageEncoding

@@ -263,7 +263,8 @@ TEST_F(CaptureProcessorTest, EffectsFollowTheDocumentPath)
     params.effect = CaptureProcessor::EffectOriginal;
     const QImage cropped = processor.process(*frame, params).image;
     for (auto effect : {CaptureProcessor::EffectBookScanColor, CaptureProcessor::EffectBookScanGray,
-                        CaptureProcessor::EffectBookScanBinary, CaptureProcessor::ImageEffect(42)}) {
+                        CaptureProcessor::EffectBookScanBinary, CaptureProcessor::ImageEffect(42),
+                        CaptureProcessor::ImageEffect(-1)}) {
         params.effect = effect;
         const CaptureProcessor::ProcessResult result = processor.process(*frame, params);
         ASSERT_TRUE(result.success);

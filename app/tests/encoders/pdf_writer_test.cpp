@@ -4,6 +4,8 @@
 #include "utils/BinaryImageEncoding.h"
 #include "utils/BookImageTags.h"
 
+#include <QBuffer>
+#include <QFile>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
@@ -137,4 +139,31 @@ TEST(ImagePdfWriter, RefusesBeforeCreatingAnything)
     EXPECT_EQ(error, "Empty page");
     EXPECT_EQ(calls, 0);
     EXPECT_FALSE(QFileInfo::exists(path));
+}
+
+TEST(ImagePdfWriter, PhotoPagesAreOneJpegEncodeEmbeddedAsItIs)
+{
+    QTemporaryDir dir;
+    const QImage photo = testsupport::renderCapturedPage({"photo page", "second line"}, {QSize(1000, 750)});
+    const QString path = dir.filePath("one.pdf");
+    ASSERT_TRUE(writePdf({photo}, path, nullptr, 70));
+
+    // The page's exact size at 300 dpi, no longer snapped to a paper size.
+    const QList<QSizeF> sizes = pageSizes(path, 1);
+    ASSERT_EQ(sizes.size(), 1);
+    EXPECT_DOUBLE_EQ(sizes[0].width(), 240.0);
+    EXPECT_DOUBLE_EQ(sizes[0].height(), 180.0);
+
+    // The DCT stream is exactly one encode of the page at the asked quality,
+    // so it decodes to the pixels that encode gives (no second compression).
+    QByteArray expected;
+    QBuffer buffer(&expected);
+    ASSERT_TRUE(buffer.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(photo.save(&buffer, "JPEG", 70));
+    ASSERT_EQ(testsupport::runTool("pdfimages", {"-j", path, dir.filePath("x")}).exitCode, 0);
+    QFile embedded(dir.filePath("x-000.jpg"));
+    ASSERT_TRUE(embedded.open(QIODevice::ReadOnly));
+    const QByteArray bytes = embedded.readAll();
+    EXPECT_EQ(bytes, expected);
+    EXPECT_EQ(QImage::fromData(bytes, "JPEG"), QImage::fromData(expected, "JPEG"));
 }

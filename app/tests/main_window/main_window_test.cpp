@@ -350,6 +350,44 @@ TEST_F(MainWindowTest, ALanguageThatCannotLoadLeavesThePreviousOne)
     BundleLayout::setRootForTesting(QString());
 }
 
+TEST_F(MainWindowTest, EveryShippedLanguageRetranslatesTheTitleBarAtRunTime)
+{
+    struct Case {
+        int index;
+        const char* file;
+        const char* help;
+    };
+    const Case cases[] = {
+        {2, "en", "Help"},           {3, "zh_TW", "說明"},     {4, "jp", "ヘルプ"},     {5, "ru_RU", "Справка"},
+        {6, "de_DE", "Hilfe"},       {7, "it_IT", "Aiuto"},    {8, "fr", "Aide"},       {9, "es_ES", "Ayuda"},
+        {10, "nl_NL", "Help"},       {11, "pl_PL", "Pomoc"},   {12, "pt_PT", "Ajuda"},  {13, "sv_SE", "Hjälp"},
+        {14, "cs_CZ", "Nápověda"},   {15, "ro_RO", "Ajutor"},  {16, "tr_TR", "Yardım"}, {17, "ko_KR", "도움말"},
+    };
+    QTemporaryDir bundle;
+    BundleLayout::setRootForTesting(bundle.path());
+    const QString dir = bundle.filePath("share/leafwright/translations");
+    QDir().mkpath(dir);
+    for (const Case& c : cases) {
+        const QString name = QString::fromLatin1(c.file) + ".qm";
+        ASSERT_TRUE(QFile::copy(LEAFWRIGHT_BINARY_DIR "/app/" + name, dir + "/" + name)) << c.file;
+    }
+    open(false);
+    auto* help = child<QPushButton>("titleHelpBtn");
+    auto* settings = child<QPushButton>("titleSettingsBtn");
+    ASSERT_EQ(help->toolTip(), QStringLiteral("帮助"));
+
+    for (const Case& c : cases) {
+        ASSERT_TRUE(window->selectLanguage(c.index)) << c.file;
+        EXPECT_EQ(window->currentLanguage(), c.index) << c.file;
+        EXPECT_EQ(help->toolTip(), QString::fromUtf8(c.help)) << c.file;
+        EXPECT_NE(settings->toolTip(), QStringLiteral("设置")) << c.file;
+        EXPECT_EQ(config.value("System/language").toInt(), c.index + 1) << c.file;
+    }
+    EXPECT_TRUE(window->selectLanguage(1));
+    EXPECT_EQ(help->toolTip(), QStringLiteral("帮助"));
+    BundleLayout::setRootForTesting(QString());
+}
+
 TEST_F(MainWindowTest, GuideTourWalksTheStepsAndEnds)
 {
     open(false);

@@ -4,6 +4,7 @@
 #include "services/update/UpdateDownloader.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -129,6 +130,76 @@ TEST_F(Downloader, InactivityTimeoutEndsAStalledTransfer)
     ASSERT_TRUE(failed.wait(5000));
     QTest::qWait(100);
     EXPECT_EQ(failed.size(), 1);
+}
+
+// The manifest states each package's size: a server that sends more is cut
+// off, not streamed onto the disk until it is full.
+TEST_F(Downloader, StopsAtTheLimitAndAtWriteErrors)
+{
+    struct Case {
+        const char* name;
+        QString target;
+        qint64 limit;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"larger than the limit", dir.path() + "/limited.bin", 1000, "Download larger than expected (1000 bytes at most)"},
+        {"one byte over", dir.path() + "/limited2.bin", payload.size() - 1, "Download larger than expected"},
+        {"disk full", QStringLiteral("/dev/full"), 0, "Cannot write file: /dev/full"},
+    };
+    for (const Case& c : cases) {
+        UpdateDownloader d;
+        QSignalSpy finished(&d, &UpdateDownloader::finished);
+        QSignalSpy failed(&d, &UpdateDownloader::failed);
+        d.download(url("/file.bin"), c.target, 5000, c.limit);
+        ASSERT_TRUE(failed.wait(5000)) << c.name;
+        QTest::qWait(100);
+        EXPECT_EQ(failed.size(), 1) << c.name;
+        EXPECT_TRUE(finished.isEmpty()) << c.name;
+        EXPECT_TRUE(failed.at(0).at(0).toString().startsWith(c.text)) << c.name << ": "
+                                                                      << failed.at(0).at(0).toString().toStdString();
+        if (c.limit > 0)
+            EXPECT_LE(QFileInfo(c.target).size(), c.limit) << c.name;
+    }
+    // Exactly the stated size is fine.
+    UpdateDownloader d;
+    QSignalSpy finished(&d, &UpdateDownloader::finished);
+    d.download(url("/file.bin"), dir.path() + "/exact.bin", 5000, payload.size());
+    ASSERT_TRUE(finished.wait(5000));
+}
+
+TEST_F(Downloader, OnlyTlsOrThisMachineIsAsked)
+{
+    server->redirect("/away", "http://update.example.invalid/file.bin");
+    server->redirect("/home", server->url("/file.bin"));
+    struct Case {
+        QString address;
+        const char* text; // empty: the transfer succeeds
+    };
+    const Case cases[] = {
+        {"file:///etc/passwd", "Refused download address: file:///etc/passwd"},
+        {"http://update.example.invalid/full.tar.zst", "Refused download address"},
+        {"ftp://127.0.0.1/full.tar.zst", "Refused download address"},
+        {server->url("/away"), "Refused redirect to http://update.example.invalid/file.bin"},
+        {server->url("/home"), ""},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        UpdateDownloader d;
+        QSignalSpy finished(&d, &UpdateDownloader::finished);
+        QSignalSpy failed(&d, &UpdateDownloader::failed);
+        const QString target = dir.path() + "/addr" + QString::number(n++) + ".bin";
+        d.download(QUrl(c.address), target, 5000);
+        if (*c.text) {
+            ASSERT_TRUE(failed.size() == 1 || failed.wait(5000)) << c.address.toStdString();
+            EXPECT_TRUE(failed.at(0).at(0).toString().startsWith(c.text)) << failed.at(0).at(0).toString().toStdString();
+            QTest::qWait(100);
+            EXPECT_TRUE(finished.isEmpty());
+        } else {
+            ASSERT_TRUE(finished.wait(5000)) << c.address.toStdString();
+        }
+    }
+    EXPECT_EQ(server->count("/file.bin"), 1) << "only the redirect on this machine was followed";
 }
 
 } // namespace

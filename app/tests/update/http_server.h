@@ -17,7 +17,7 @@ namespace updatetest {
 
 class HttpServer : public QObject {
 public:
-    enum class Answer { File, NotFound, ServerError, Empty, Stall };
+    enum class Answer { File, NotFound, ServerError, Empty, Stall, Redirect };
 
     explicit HttpServer(const QString& root)
         : m_root(root)
@@ -41,6 +41,12 @@ public:
     QString base() const { return QStringLiteral("http://127.0.0.1:%1").arg(m_server.serverPort()); }
     QString url(const QString& path) const { return base() + path; }
     void answer(const QString& path, Answer a) { m_answers.insert(path, a); }
+    // A 302 from `path` to `location`.
+    void redirect(const QString& path, const QString& location)
+    {
+        m_answers.insert(path, Answer::Redirect);
+        m_locations.insert(path, location);
+    }
     QStringList requests() const { return m_requests; }
     int count(const QString& path) const { return m_requests.count(path); }
     void clearRequests() { m_requests.clear(); }
@@ -62,6 +68,11 @@ private:
             return;
         QByteArray status = "200 OK";
         QByteArray body;
+        QByteArray extra;
+        if (a == Answer::Redirect) {
+            status = "302 Found";
+            extra = "Location: " + m_locations.value(path).toUtf8() + "\r\n";
+        }
         if (a == Answer::NotFound) {
             status = "404 Not Found";
             body = "not here";
@@ -78,7 +89,7 @@ private:
             }
         }
         socket->write("HTTP/1.1 " + status + "\r\nContent-Type: application/octet-stream\r\nContent-Length: "
-                      + QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n");
+                      + QByteArray::number(body.size()) + "\r\n" + extra + "Connection: close\r\n\r\n");
         socket->write(body);
         socket->disconnectFromHost();
     }
@@ -86,6 +97,7 @@ private:
     QString m_root;
     QTcpServer m_server;
     QHash<QString, Answer> m_answers;
+    QHash<QString, QString> m_locations;
     QHash<QTcpSocket*, QByteArray> m_buffers;
     QList<QPointer<QTcpSocket>> m_sockets;
     QStringList m_requests;

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+
+#include <atomic>
+#include <thread>
 #include <zstd.h>
 
 #include "prepare.h"
@@ -75,6 +78,29 @@ TEST_F(Prepare, FullPackageAndTruncatedPackage) {
   EXPECT_NE(log().find("ERROR: Patch/decompress failed (code -1)"), std::string::npos);
 }
 
+TEST_F(Prepare, OutputNamingAnInputIsRefused) {
+  std::string content = archiveBytes(3);
+  std::string packed(ZSTD_compressBound(content.size()), '\0');
+  packed.resize(ZSTD_compress(packed.data(), packed.size(), content.data(), content.size(), 3));
+  writeFile(t / "full.zst", packed);
+  ASSERT_EQ(::symlink((t / "full.zst").c_str(), (t / "alias.zst").c_str()), 0);
+  for (std::string output : {t / "full.zst", t / "alias.zst", t.path + "/./full.zst"}) {
+    auto r = runHelper({"--mode", "prepare-full", "--patch", t / "full.zst", "--output", output, "--log-dir", logDir()});
+    EXPECT_EQ(r.exitCode, 1) << output;
+    EXPECT_EQ(readFile(t / "full.zst"), packed) << "the input is untouched, " << output;
+  }
+  writeFile(t / "old.tar", archiveBytes(1));
+  auto delta = runHelper({"--mode", "prepare-delta", "--patch", t / "full.zst", "--old-archive", t / "old.tar",
+                          "--output", t / "old.tar", "--result-sha256", std::string(64, 'a'), "--log-dir", logDir()});
+  EXPECT_EQ(delta.exitCode, 1);
+  EXPECT_EQ(readFile(t / "old.tar"), archiveBytes(1));
+  EXPECT_NE(log().find("ERROR: --output names an input file"), std::string::npos);
+
+  writeFile(t / "empty.zst", "");
+  auto empty = runHelper({"--mode", "prepare-full", "--patch", t / "empty.zst", "--output", t / "e.tar", "--log-dir", logDir()});
+  EXPECT_EQ(empty.exitCode, 1);
+}
+
 TEST_F(Prepare, UnknownModesAndRefusedOptions) {
   std::vector<std::vector<std::string>> cases = {
       {}, {"--mode"}, {"--mode", "Apply"}, {"--mode", "prepare-full "}, {"--mode", std::string(30, 'a')}};
@@ -115,12 +141,13 @@ TEST_F(Prepare, ElevatedLogIsHandedToTheInvokingUser) {
 // ---- apply phase ----
 
 class Apply : public ::testing::Test {
- protected:
+ public:
   TempDir t;
   std::string target() { return t / "apps/Leafwright.app"; }
   std::string marker() { return t / "launched"; }
   std::string backup() { return t / "data/update_backup/1.0.0"; }
   std::string log() { return readFile(t / "log/update_helper.log"); }
+  std::string workFolder() { return t / "apps/.Leafwright.app.update"; }
 
   void SetUp() override {
     writeFile(target() + "/Contents/MacOS/Leafwright", "#!/bin/sh\necho \"$1\" > '" + marker() + "'\n", 0755);
@@ -166,12 +193,15 @@ TEST_F(Apply, InstallsOverlaysCachesAndRelaunches) {
   EXPECT_EQ(readFile(target() + "/Contents/data.txt"), "new data");
   EXPECT_EQ(readFile(target() + "/Contents/new.txt"), "added");
   EXPECT_EQ(readFile(target() + "/Contents/old-only.txt"), "stays");
-  EXPECT_EQ(readFile(backup() + "/Contents/data.txt"), "old data");
   struct stat st {};
-  ASSERT_EQ(::stat((backup() + "/Contents/bin/tool").c_str(), &st), 0);
-  EXPECT_TRUE(st.st_mode & S_IXUSR) << "the backup keeps modes";
-  ASSERT_EQ(::lstat((backup() + "/Contents/Current").c_str(), &st), 0);
-  EXPECT_TRUE(S_ISLNK(st.st_mode)) << "the backup keeps links";
+  ASSERT_EQ(::stat((target() + "/Contents/new.txt").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0755u);
+  ASSERT_EQ(::stat((target() + "/Contents/bin/tool").c_str(), &st), 0);
+  EXPECT_TRUE(st.st_mode & S_IXUSR) << "files the archive does not hold keep their modes";
+  ASSERT_EQ(::lstat((target() + "/Contents/Current").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISLNK(st.st_mode));
+  EXPECT_FALSE(exists(workFolder())) << "the backup is removed once the new version is verified";
+  EXPECT_FALSE(exists(backup())) << "no backup is left in the user's folder";
   EXPECT_TRUE(exists(t / "cache/2.0.0.tar"));
   EXPECT_FALSE(exists(tar)) << "moved into the cache";
   EXPECT_FALSE(exists(t / "cache/0.9.0.tar"));
@@ -221,7 +251,7 @@ TEST_F(Apply, FailedExtractionRollsBackToTheExactTree) {
   auto r = runHelper(args(t / "fail.tar"));
   EXPECT_EQ(r.exitCode, 1);
   EXPECT_EQ(snapshot(target()), before);
-  EXPECT_TRUE(exists(backup() + "/Contents/data.txt")) << "the backup stays";
+  EXPECT_FALSE(exists(workFolder())) << "nothing is left once the old version is back";
   EXPECT_EQ(waitForFile(marker()), "--update-failed\n");
   EXPECT_NE(log().find("ERROR: Untar direct failed"), std::string::npos);
   EXPECT_NE(log().find("Rollback OK"), std::string::npos);
@@ -250,6 +280,224 @@ TEST_F(Apply, UnusableTargetsAreRefused) {
   EXPECT_TRUE(exists(tar));
   EXPECT_FALSE(exists(backup()));
   EXPECT_NE(log().find("ERROR: Refusing target"), std::string::npos);
+}
+
+// A gzip stream whose first 512 bytes are also a valid tar header (the
+// gzip extra field carries the header fields): a tar program decompresses it
+// and extracts the hidden archive, which holds device nodes and a FIFO.
+std::string gzipPolyglot(const std::string& dir) {
+  const std::string script = R"PY(
+import gzip, io, sys, tarfile, zlib, struct
+inner = io.BytesIO()
+with tarfile.open(fileobj=inner, mode="w", format=tarfile.GNU_FORMAT) as t:
+    for name, kind in (("Leafwright.app/Contents/sda", tarfile.BLKTYPE), ("Leafwright.app/Contents/tty", tarfile.CHRTYPE),
+                       ("Leafwright.app/Contents/pipe", tarfile.FIFOTYPE), ("outside", tarfile.REGTYPE)):
+        i = tarfile.TarInfo(name); i.type = kind; t.addfile(i)
+data = inner.getvalue()
+block = bytearray(512)
+block[0:12] = b"\x1f\x8b\x08\x04" + b"AAAA" + b"\x00\x03" + struct.pack("<H", 500)
+block[12:40] = b"Leafwright.app/Contents/pad".ljust(28, b"\0")
+block[100:108] = b"0000644\0"; block[108:116] = b"0000000\0"; block[116:124] = b"0000000\0"
+block[124:136] = b"00000000000\0"; block[136:148] = b"07033241600\0"
+block[156:157] = b"0"; block[257:265] = b"ustar  \0"
+block[148:156] = b" " * 8
+block[148:156] = ("%06o\0 " % sum(block)).encode()
+body = zlib.compressobj(9, zlib.DEFLATED, -15)
+deflated = body.compress(data) + body.flush()
+out = bytes(block) + deflated + struct.pack("<II", zlib.crc32(data), len(data) & 0xffffffff)
+assert gzip.decompress(out) == data
+open(sys.argv[1], "wb").write(out)
+)PY";
+  writeFile(dir + "/polyglot.py", script);
+  std::string out = dir + "/polyglot.tar";
+  if (std::system(("/usr/bin/python3 '" + dir + "/polyglot.py' '" + out + "'").c_str()) != 0) return {};
+  return out;
+}
+
+TEST_F(Apply, HostileArchivesInstallNothing) {
+  struct Case {
+    const char* name;
+    std::string (*make)(Apply&);
+  } cases[] = {
+      {"gzip polyglot", [](Apply& a) { return gzipPolyglot(a.t.path); }},
+      {"regular entry named like a folder, data read as headers by tar",
+       [](Apply& a) {
+         TarBuilder b;
+         b.file("Leafwright.app/Contents/data.txt", "evil");
+         std::string hidden = TarBuilder::headerBlock("Leafwright.app/Contents/sda", '4', 0) +
+                              TarBuilder::headerBlock("Leafwright.app/Contents/pipe", '6', 0) +
+                              TarBuilder::headerBlock("../../escaped", '0', 0);
+         b.entry("Leafwright.app/Contents/x/", '0', hidden);
+         b.writeTo(a.t / "slash.tar");
+         return a.t / "slash.tar";
+       }},
+      {"link planted to leave the installation",
+       [](Apply& a) {
+         TarBuilder b;
+         b.symlink("Leafwright.app/Contents/plugins", "../../..");
+         b.writeTo(a.t / "link.tar");
+         return a.t / "link.tar";
+       }},
+  };
+  for (auto& c : cases) {
+    std::string tar = c.make(*this);
+    ASSERT_FALSE(tar.empty()) << c.name;
+    auto before = snapshot(target());
+    auto r = runHelper(args(tar));
+    EXPECT_EQ(r.exitCode, 1) << c.name;
+    EXPECT_EQ(snapshot(target()), before) << c.name;
+    EXPECT_FALSE(exists(t / "apps/outside")) << c.name;
+    EXPECT_FALSE(exists(workFolder())) << c.name;
+    EXPECT_NE(log().find("Archive refused"), std::string::npos) << c.name;
+  }
+}
+
+// A link already in the installation (left by whatever means) is replaced
+// by the new version's folder, never written through.
+TEST_F(Apply, ExtractionNeverFollowsInstalledLinks) {
+  mkdirs(t / "elsewhere");
+  ASSERT_EQ(::symlink((t / "elsewhere").c_str(), (target() + "/Contents/plugins").c_str()), 0);
+  TarBuilder b;
+  b.file("Leafwright.app/Contents/plugins/x.so", "plugin");
+  b.file("Leafwright.app/Contents/Current/through-link", "x");
+  b.writeTo(t / "new.tar");
+  auto r = runHelper(args(t / "new.tar"));
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(snapshot(t / "elsewhere"), (std::map<std::string, std::string>{}));
+  EXPECT_FALSE(exists(target() + "/Contents/MacOS/through-link"));
+  struct stat st {};
+  ASSERT_EQ(::lstat((target() + "/Contents/plugins").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISDIR(st.st_mode));
+  EXPECT_EQ(readFile(target() + "/Contents/plugins/x.so"), "plugin");
+}
+
+// The archive is swapped for another the moment the helper has verified
+// it: what gets installed is still the verified archive.
+TEST_F(Apply, SwappingTheArchiveAfterTheCheckChangesNothing) {
+  std::string tar = goodArchive();
+  std::string digest = digestOf(tar);
+  TarBuilder evil;
+  evil.file("Leafwright.app/Contents/data.txt", "swapped in");
+  evil.writeTo(t / "evil.tar");
+  std::atomic<bool> swapped{false}, stop{false};
+  std::thread swapper([&] {
+    while (!stop) {
+      if (log().find("Archive SHA-256 OK") != std::string::npos) {
+        swapped = std::rename((t / "evil.tar").c_str(), tar.c_str()) == 0;
+        return;
+      }
+      std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+  });
+  auto r = runHelper(args(tar, {"--baseline-sha256", digest}));
+  stop = true;
+  swapper.join();
+  EXPECT_TRUE(swapped);
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(readFile(target() + "/Contents/data.txt"), "new data");
+  EXPECT_EQ(readFile(target() + "/Contents/new.txt"), "added");
+}
+
+TEST_F(Apply, SymlinkedTargetIsBackedUpAndRestoredAsAFolder) {
+  ASSERT_EQ(std::rename(target().c_str(), (t / "apps/Leafwright-1.0").c_str()), 0);
+  ASSERT_EQ(::symlink("Leafwright-1.0", target().c_str()), 0);
+  writeFile(t / "apps/Leafwright-1.0/Contents/plugins/a.so", "plugin", 0755);
+  auto before = snapshot(t / "apps/Leafwright-1.0");
+  TarBuilder b;
+  b.file("Leafwright.app/Contents/data.txt", "new data");
+  b.file("Leafwright.app/Contents/plugins", "not a folder");
+  b.writeTo(t / "fail.tar");
+  auto r = runHelper(args(t / "fail.tar"));
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_EQ(snapshot(t / "apps/Leafwright-1.0"), before) << "the folder behind the link is restored";
+  struct stat st {};
+  ASSERT_EQ(::lstat(target().c_str(), &st), 0);
+  EXPECT_TRUE(S_ISLNK(st.st_mode));
+  EXPECT_NE(log().find("Rollback OK"), std::string::npos);
+  EXPECT_FALSE(exists(t / "apps/.Leafwright-1.0.update"));
+
+  auto ok = runHelper(args(goodArchive()));
+  EXPECT_EQ(ok.exitCode, 0) << ok.err;
+  EXPECT_EQ(readFile(t / "apps/Leafwright-1.0/Contents/data.txt"), "new data");
+}
+
+// The state a SIGKILL in the middle of moving files into place leaves: the
+// journal says the installation was being changed. Both the next apply and
+// the recover mode (run by the program at start) put the old version back.
+TEST_F(Apply, InterruptedUpdateIsRolledBackAtTheNextStart) {
+  auto before = snapshot(target());
+  for (const char* next : {"recover", "apply"}) {
+    mkdirs(workFolder());
+    ::chmod(workFolder().c_str(), 0700);
+    ASSERT_EQ(std::system(("cp -a '" + target() + "' '" + workFolder() + "/backup'").c_str()), 0);
+    writeFile(workFolder() + "/journal", "leafwright-update-journal 1\ninstalling\n");
+    writeFile(target() + "/Contents/MacOS/Leafwright", "new binary", 0755);
+    ::unlink((target() + "/Contents/data.txt").c_str());
+    RunResult r;
+    if (std::string(next) == "recover") {
+      r = runHelper({"--mode", "recover", "--target", target(), "--log-dir", t / "log"});
+      EXPECT_EQ(r.out, "[RECOVERY] rolled-back\n");
+      EXPECT_EQ(snapshot(target()), before);
+    } else {
+      TarBuilder b;
+      b.file("Leafwright.app/Contents/other.txt", "x");
+      b.writeTo(t / "other.tar");
+      r = runHelper(args(t / "other.tar"));
+      auto expected = before;
+      expected["/Contents/other.txt"] = "420:x";
+      EXPECT_EQ(snapshot(target()), expected) << "the old version came back before the new update";
+    }
+    EXPECT_EQ(r.exitCode, 0) << next << r.err;
+    EXPECT_FALSE(exists(workFolder())) << next;
+  }
+  auto nothing = runHelper({"--mode", "recover", "--target", target(), "--log-dir", t / "log"});
+  EXPECT_EQ(nothing.exitCode, 0);
+  EXPECT_EQ(nothing.out, "");
+  EXPECT_NE(log().find("No interrupted update"), std::string::npos);
+}
+
+// A real kill at a random moment of a large update: afterwards (and after
+// the recovery the next start runs) the installation is one whole version.
+TEST_F(Apply, KilledMidwayLeavesOneWholeVersion) {
+  TarBuilder b;
+  mkdirs(target() + "/Contents/data");
+  for (int i = 0; i < 800; ++i) {
+    std::ofstream(target() + "/Contents/data/" + std::to_string(i) + ".txt") << "old " << i;
+    b.file("Leafwright.app/Contents/data/" + std::to_string(i) + ".txt", "new " + std::to_string(i));
+  }
+  b.file("Leafwright.app/Contents/MacOS/Leafwright", "new binary", 0755);
+  b.writeTo(t / "big.tar");
+  auto oldTree = snapshot(target());
+  pid_t helperPid = ::fork();
+  if (helperPid == 0) {
+    int null = ::open("/dev/null", O_WRONLY);
+    ::dup2(null, 1);
+    ::dup2(null, 2);
+    auto a = args(t / "big.tar");
+    std::vector<char*> argv;
+    std::string bin = helperBinary();
+    argv.push_back(bin.data());
+    for (auto& s : a) argv.push_back(s.data());
+    argv.push_back(nullptr);
+    ::execv(bin.c_str(), argv.data());
+    ::_exit(98);
+  }
+  // Kill as soon as the installation starts to change.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (std::chrono::steady_clock::now() < deadline &&
+         readFile(workFolder() + "/journal").find("installing") == std::string::npos)
+    std::this_thread::sleep_for(std::chrono::microseconds(100));
+  ::kill(helperPid, SIGKILL);
+  int status = 0;
+  ::waitpid(helperPid, &status, 0);
+  auto r = runHelper({"--mode", "recover", "--target", target(), "--log-dir", t / "log"});
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_FALSE(exists(workFolder()));
+  auto now = snapshot(target());
+  const bool whole = now == oldTree || (readFile(target() + "/Contents/data/799.txt") == "new 799" &&
+                                        readFile(target() + "/Contents/data/0.txt") == "new 0" &&
+                                        readFile(target() + "/Contents/MacOS/Leafwright") == "new binary");
+  EXPECT_TRUE(whole) << "neither the old nor the new version; recovery said: " << r.out;
 }
 
 // The unprivileged side elevates through pkexec when it cannot write the

@@ -102,6 +102,25 @@ class TarBuilder {
   void dir(const std::string& name) { header(name, '5', 0, 0755, ""); }
   void symlink(const std::string& name, const std::string& target) { header(name, '2', 0, 0777, target); }
   void special(const std::string& name, char type) { header(name, type, 0, 0644, ""); }
+  // Any header with data behind it, for archives no honest writer makes.
+  void entry(const std::string& name, char type, const std::string& content, const std::string& link = "") {
+    header(name, type, content.size(), 0644, link);
+    data_ += content;
+    data_.append((512 - content.size() % 512) % 512, '\0');
+  }
+  // A GNU long-name ('L') or long-link ('K') record on its own.
+  void longRecord(char type, const std::string& text) {
+    std::string body = text + '\0';
+    rawHeader("././@LongLink", type, body.size(), 0644, "");
+    data_ += body;
+    data_.append((512 - body.size() % 512) % 512, '\0');
+  }
+  // One header block alone, to hide inside another entry's data.
+  static std::string headerBlock(const std::string& name, char type, size_t size) {
+    TarBuilder b;
+    b.rawHeader(name, type, size, 0644, "");
+    return b.data_;
+  }
   std::string finish() const {
     std::string out = data_;
     out.append(1024, '\0');

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <signal.h>
 #include <zstd.h>
 
@@ -85,9 +86,13 @@ TEST(Zstd, FullEmptyAndTruncatedPackages) {
   sha256_file(t / "full.tar", expect);
   EXPECT_EQ(std::memcmp(d, expect, 32), 0);
 
+  // An empty package, or one holding only an empty frame, holds no archive.
   writeFile(t / "empty.zst", "");
-  ASSERT_EQ(decompress_zstd(t / "empty.zst", t / "empty.tar", nullptr), 0);
-  EXPECT_EQ(readFile(t / "empty.tar"), "");
+  EXPECT_EQ(decompress_zstd(t / "empty.zst", t / "empty.tar", nullptr), -1);
+  std::string emptyFrame(ZSTD_compressBound(0), '\0');
+  emptyFrame.resize(ZSTD_compress(emptyFrame.data(), emptyFrame.size(), "", 0, 3));
+  writeFile(t / "empty-frame.zst", emptyFrame);
+  EXPECT_EQ(decompress_zstd(t / "empty-frame.zst", t / "empty.tar", nullptr), -1);
 
   writeFile(t / "cut.zst", packed.substr(0, packed.size() / 2));
   EXPECT_EQ(decompress_zstd(t / "cut.zst", t / "cut.tar", nullptr), -1);
@@ -117,7 +122,7 @@ TEST(ArchiveCheck, RefusesUnsafeEntries) {
       {"absolute", [](TarBuilder& b) { b.file("/etc/x", "x"); }, "absolute"},
       {"beneath symlink",
        [](TarBuilder& b) {
-         b.symlink("Leafwright.app/lib", "/etc");
+         b.symlink("Leafwright.app/lib", "Contents");
          b.file("Leafwright.app/lib/passwd", "x");
        },
        "beneath a symbolic link"},
@@ -131,6 +136,59 @@ TEST(ArchiveCheck, RefusesUnsafeEntries) {
        "outside the top folder"},
       {"long name with dot-dot", [](TarBuilder& b) { b.file("Leafwright.app/" + std::string(110, 'a') + "/../../x", "x"); },
        "'..'"},
+      {"character device", [](TarBuilder& b) { b.special("Leafwright.app/tty", '3'); }, "not allowed"},
+      {"fifo", [](TarBuilder& b) { b.special("Leafwright.app/pipe", '6'); }, "not allowed"},
+      {"pax header", [](TarBuilder& b) { b.entry("Leafwright.app/pax", 'x', "30 path=Leafwright.app/../../x\n"); },
+       "not allowed"},
+      // A tar program reads a regular entry named like a folder as a folder
+      // and the "data" behind it as further headers.
+      {"regular entry named like a folder",
+       [](TarBuilder& b) {
+         b.entry("Leafwright.app/Contents/dir/", '0', TarBuilder::headerBlock("Leafwright.app/sda", '4', 0));
+       },
+       "named like a folder"},
+      {"empty regular entry named like a folder", [](TarBuilder& b) { b.entry("Leafwright.app/x/", '0', ""); },
+       "named like a folder"},
+      {"data behind a folder",
+       [](TarBuilder& b) { b.entry("Leafwright.app/d", '5', TarBuilder::headerBlock("Leafwright.app/sda", '4', 0)); },
+       "data behind"},
+      {"data behind a link", [](TarBuilder& b) { b.entry("Leafwright.app/l", '2', std::string(512, 'x'), "ok.txt"); },
+       "data behind"},
+      {"absolute link", [](TarBuilder& b) { b.symlink("Leafwright.app/lib/plugins", "/etc"); }, "absolute"},
+      {"link climbing out", [](TarBuilder& b) { b.symlink("Leafwright.app/lib/plugins", "../../etc"); },
+       "leaves the top folder"},
+      {"link climbing out through another link",
+       [](TarBuilder& b) {
+         b.symlink("Leafwright.app/a/b", "..");
+         b.symlink("Leafwright.app/c", "a/b/..");
+       },
+       "leaves the top folder"},
+      {"long link text climbing out",
+       [](TarBuilder& b) {
+         b.longRecord('K', std::string(60, 'x') + "/../../../" + std::string(60, 'y'));
+         b.symlink("Leafwright.app/l", "fine");
+       },
+       "leaves the top folder"},
+      {"repeated long name",
+       [](TarBuilder& b) {
+         b.longRecord('L', "Leafwright.app/one");
+         b.longRecord('L', "Leafwright.app/two");
+         b.file("Leafwright.app/x", "x");
+       },
+       "repeated long-name"},
+      {"entry beneath a file",
+       [](TarBuilder& b) {
+         b.file("Leafwright.app/f", "f");
+         b.file("Leafwright.app/f/g", "g");
+       },
+       "beneath a file"},
+      {"link over a folder",
+       [](TarBuilder& b) {
+         b.file("Leafwright.app/lib/a.so", "a");
+         b.symlink("Leafwright.app/lib", "Contents");
+       },
+       "replaces a folder"},
+      {"top folder as a file", [](TarBuilder& b) { b.file("Leafwright.app", "x"); }, "top folder is not a folder"},
   };
   for (const auto& c : cases) {
     TempDir t;
@@ -141,6 +199,75 @@ TEST(ArchiveCheck, RefusesUnsafeEntries) {
     std::string reason = checkUpdateArchive(t / "bad.tar");
     EXPECT_NE(reason.find(c.reason), std::string::npos) << c.name << ": " << reason;
   }
+}
+
+TEST(ArchiveCheck, LinksInsideTheTopFolderAreAccepted) {
+  struct Case {
+    const char* link;
+    const char* target;
+  } cases[] = {{"Leafwright.app/Contents/Current", "MacOS"},
+               {"Leafwright.app/Contents/a/up", "../MacOS/./x"},
+               {"Leafwright.app/Contents/top", ".."},
+               {"Leafwright.app/lib/libfolica.so", "libfolica.so.1"}};
+  for (const auto& c : cases) {
+    TempDir t;
+    TarBuilder b;
+    b.dir("Leafwright.app/");
+    b.symlink(c.link, c.target);
+    b.writeTo(t / "ok.tar");
+    EXPECT_EQ(checkUpdateArchive(t / "ok.tar"), "") << c.link << " -> " << c.target;
+  }
+}
+
+TEST(ArchiveCheck, RefusesCompressedAndForeignData) {
+  TempDir t;
+  TarBuilder b;
+  b.file("Leafwright.app/a", "a");
+  const std::string tar = b.finish();
+  // Each magic in front of an otherwise valid archive: a tar program would
+  // hand the whole file to a decompressor.
+  for (std::string magic : {std::string("\x1f\x8b", 2), std::string("BZh"), std::string("\xfd" "7zXZ\0", 6),
+                            std::string("\x28\xb5\x2f\xfd", 4), std::string("PK\x03\x04", 4)}) {
+    writeFile(t / "c.tar", magic + tar.substr(magic.size()));
+    EXPECT_NE(checkUpdateArchive(t / "c.tar").find("compressed"), std::string::npos);
+  }
+  std::string v7 = tar;
+  std::memset(&v7[257], 0, 8);
+  writeFile(t / "v7.tar", v7);
+  EXPECT_NE(checkUpdateArchive(t / "v7.tar"), "");
+}
+
+TEST(ArchiveCheck, ExtractsExactlyTheCheckedEntries) {
+  TempDir t;
+  TarBuilder b;
+  b.dir("Leafwright.app/");
+  b.file("Leafwright.app/bin/Leafwright", "#!/bin/sh\n", 0755);
+  b.file("Leafwright.app/share/" + std::string(130, 'n') + ".txt", std::string(70000, 'd'));
+  b.file("Leafwright.app/share/twice.txt", "first");
+  b.file("Leafwright.app/share/twice.txt", "second");
+  b.symlink("Leafwright.app/lib/libfolica.so", "libfolica.so.1");
+  b.file("Leafwright.app/lib/libfolica.so.1", "elf");
+  b.writeTo(t / "a.tar");
+  int fd = ::open((t / "a.tar").c_str(), O_RDONLY);
+  ASSERT_GE(fd, 0);
+  std::vector<TarEntry> entries;
+  ASSERT_EQ(readUpdateArchive(fd, &entries), "");
+  mkdirs(t / "stage");
+  int stage = ::open((t / "stage").c_str(), O_RDONLY | O_DIRECTORY);
+  EXPECT_EQ(extractUpdateArchive(fd, entries, stage), "");
+  EXPECT_EQ(verifyExtracted(fd, entries, stage), "");
+  EXPECT_EQ(readFile(t / "stage/share/twice.txt"), "second");
+  EXPECT_EQ(readFile(t / "stage/share/" + std::string(130, 'n') + ".txt"), std::string(70000, 'd'));
+  struct stat st {};
+  ASSERT_EQ(::stat((t / "stage/bin/Leafwright").c_str(), &st), 0);
+  EXPECT_TRUE(st.st_mode & S_IXUSR);
+  ASSERT_EQ(::lstat((t / "stage/lib/libfolica.so").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISLNK(st.st_mode));
+
+  writeFile(t / "stage/share/twice.txt", "changed");
+  EXPECT_NE(verifyExtracted(fd, entries, stage).find("twice.txt"), std::string::npos);
+  ::close(stage);
+  ::close(fd);
 }
 
 TEST(ArchiveCheck, RefusesDamagedArchives) {

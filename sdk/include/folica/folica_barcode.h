@@ -12,7 +12,9 @@ FOLICA_EXTERN_C_BEGIN
 typedef struct folica_barcode_config {
   int32_t try_harder;  /* non-zero: every image variant and row fallback; 0: one fast read */
   int32_t max_symbols; /* 1..255 symbols per read; any other value allows 255 */
-  int32_t reserved;
+  int32_t reserved;    /* > 0: milliseconds the try-harder stages may take
+                          (a live frame); a scan out of time reports
+                          nothing; 0: no limit (a still capture) */
 } folica_barcode_config;
 
 typedef struct folica_barcode_item {

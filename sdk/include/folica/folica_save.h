@@ -55,6 +55,45 @@ FOLICA_API int folica_export_multipage_pdf(const folica_image* const* images, in
 FOLICA_API int folica_export_multipage_tiff(const folica_image* const* images, int count,
                                             const char* path, folica_tiff_compression compression);
 
+/* A page given either as pixels or as the bytes of a complete JPEG file,
+ * which are embedded unchanged (a PDF DCT stream, or one JPEG strip of a
+ * TIFF page) instead of being decoded and compressed again. */
+typedef int32_t folica_page_encoding;
+enum {
+  FOLICA_PAGE_LOSSLESS = 0, /* PDF: Flate of the pixels, 1-bit pages CCITT G4 */
+  FOLICA_PAGE_JPEG = 1      /* PDF: one JPEG encode at `quality` */
+};
+
+typedef struct folica_page {
+  const folica_image* image; /* the pixels, or NULL when jpeg_data is given */
+  const uint8_t* jpeg_data;  /* a complete JPEG file (baseline or progressive) */
+  int64_t jpeg_size;
+  int32_t jpeg_quality;      /* quality jpeg_data was encoded at, 0 when unknown */
+  folica_page_encoding encoding; /* PDF, pixel pages only */
+  int32_t quality;           /* PDF, FOLICA_PAGE_JPEG: 1..100 */
+  float width_pt;            /* PDF: both > 0 give this page's size in points, */
+  float height_pt;           /* otherwise the writer's config sizes it */
+} folica_page;
+
+/* A PDF written page by page: only the page being added is held in memory;
+ * encoded pages wait in a spool file beside the target until the document
+ * is finished. Nothing appears at `path` until folica_pdf_finish succeeds;
+ * a failed or discarded document leaves the path as it was. `title` and
+ * `creator` (either may be NULL) go into the document information. */
+typedef struct folica_pdf_writer folica_pdf_writer;
+FOLICA_API int folica_pdf_begin(const char* path, const folica_pdf_config* config, const char* title,
+                                const char* creator, folica_pdf_writer** out);
+FOLICA_API int folica_pdf_add_page(folica_pdf_writer* writer, const folica_page* page);
+/* Completes the file and frees the writer, whatever the result. */
+FOLICA_API int folica_pdf_finish(folica_pdf_writer* writer);
+FOLICA_API void folica_pdf_discard(folica_pdf_writer* writer);
+
+/* Multipage TIFF of pages that may come as JPEG bytes: with JPEG compression
+ * a page whose jpeg_quality is 85 keeps its bytes; every other page is
+ * encoded (pages in parallel, written in order). */
+FOLICA_API int folica_export_tiff_pages(const folica_page* pages, int count, const char* path,
+                                        folica_tiff_compression compression);
+
 FOLICA_EXTERN_C_END
 
 #endif

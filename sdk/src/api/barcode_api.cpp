@@ -33,6 +33,7 @@ FOLICA_API folica_barcode_result* folica_scan_barcodes(const folica_image* image
     if (!folica::borrowImage(image, borrowed)) return nullptr;
     folica::IBarcodeEngine* engine = folica::getBarcodeEngine();
     if (!engine->isAvailable()) return nullptr;
+    const folica::barcode::ScanBudget budget(config->reserved);
     const auto items = engine->scan(&borrowed, config->try_harder != 0, config->max_symbols);
     if (items.empty()) return nullptr;
 

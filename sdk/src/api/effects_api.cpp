@@ -2,8 +2,11 @@
 
 #include <chrono>
 #include <cmath>
+#include <cstdint>
 #include <exception>
 #include <filesystem>
+#include <fstream>
+#include <limits>
 #include <new>
 #include <string>
 #include <system_error>
@@ -134,14 +137,59 @@ cv::Mat stampLook(const cv::Mat& page, const cv::Mat& binary, const cv::Mat& cov
   return detail::preserveColoredStampInk(page, binary, coverage, combined.support);
 }
 
+// Bytes this process can still get before the kernel (or its control
+// group) kills it: the kernel's own estimate of available memory plus free
+// swap, within the group's limit. Unknown reads as unlimited.
+uint64_t availableMemory() {
+  uint64_t memory = 0, swap = 0;
+  bool known = false;
+  std::ifstream meminfo("/proc/meminfo");
+  std::string line;
+  while (std::getline(meminfo, line)) {
+    if (line.rfind("MemAvailable:", 0) == 0) {
+      memory = std::stoull(line.substr(13)) * 1024;  // in kB
+      known = true;
+    } else if (line.rfind("SwapFree:", 0) == 0) {
+      swap = std::stoull(line.substr(9)) * 1024;
+    }
+  }
+  uint64_t available = known ? memory + swap : std::numeric_limits<uint64_t>::max();
+  std::ifstream groups("/proc/self/cgroup");
+  while (std::getline(groups, line)) {
+    if (line.rfind("0::", 0) != 0) continue;
+    const std::string folder = "/sys/fs/cgroup" + line.substr(3);
+    std::ifstream maxFile(folder + "/memory.max"), currentFile(folder + "/memory.current");
+    uint64_t limit = 0, current = 0;
+    if (maxFile >> limit && currentFile >> current)  // "max" reads as no number
+      available = std::min(available, limit > current ? limit - current : 0);
+  }
+  return available;
+}
+
+// Peak working memory of a colour mode, in bytes per pixel of the page: 45
+// measured on a 12-megapixel page (the BGR page, grey and coverage planes,
+// the float planes of the paper normalisation, the binary layer).
+constexpr uint64_t kWorkingBytesPerPixel = 48;
+
 int applyColorMode(const folica_image* image, int mode, folica_image** out) {
   using namespace varnel::bookscan;
   const auto start = Clock::now();
+  // Allocations beyond what is there are granted lazily and end in the
+  // kernel killing the process; asking first turns that into an error.
+  const auto refuse = [](uint64_t needed) {
+    if (needed <= availableMemory()) return false;
+    folica_log_emit(FOLICA_LOG_ERROR, kTag, "Document effect needs %llu MiB, more than is available",
+                    static_cast<unsigned long long>(needed >> 20));
+    return true;
+  };
   if (mode == FOLICA_COLOR_MODE_ORIGINAL) {
+    if (refuse(static_cast<uint64_t>(image->data_size))) return FOLICA_ERR_OUT_OF_MEMORY;
     *out = folica::copyImage(*image);
     return *out != nullptr ? FOLICA_OK : FOLICA_ERR_OUT_OF_MEMORY;
   }
   if (image->format == FOLICA_PIXEL_MONO1) return FOLICA_ERR_UNSUPPORTED_FORMAT;
+  const uint64_t pixels = static_cast<uint64_t>(image->width) * static_cast<uint64_t>(image->height);
+  if (refuse(pixels * kWorkingBytesPerPixel)) return FOLICA_ERR_OUT_OF_MEMORY;
 
   try {
     const cv::Mat page = colourPage(*image);

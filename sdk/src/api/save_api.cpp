@@ -12,6 +12,10 @@
 // Part of the interface: hosts lay the record out themselves.
 static_assert(sizeof(folica_pdf_config) == 12);
 
+struct folica_pdf_writer {
+  folica::output::PdfDocument document;
+};
+
 namespace {
 
 constexpr const char* kTag = "output";
@@ -89,6 +93,43 @@ FOLICA_API int folica_export_multipage_tiff(const folica_image* const* images, i
     return withInputs(images, count, [&](const folica_image** list, int n) -> int {
       return folica::output::TiffWriter::exportMultipage(list, n, path, compression);
     });
+  });
+}
+
+FOLICA_API int folica_pdf_begin(const char* path, const folica_pdf_config* config, const char* title,
+                                const char* creator, folica_pdf_writer** out) {
+  return guardedWrite("folica_pdf_begin", [&]() -> int {
+    if (!out) return FOLICA_ERR_INVALID_ARGUMENT;
+    *out = nullptr;
+    auto writer = std::make_unique<folica_pdf_writer>();
+    const int code = writer->document.begin(path, config, title, creator);
+    if (code == FOLICA_OK) *out = writer.release();
+    return code;
+  });
+}
+
+FOLICA_API int folica_pdf_add_page(folica_pdf_writer* writer, const folica_page* page) {
+  return guardedWrite("folica_pdf_add_page", [&]() -> int {
+    if (!writer || !page) return FOLICA_ERR_INVALID_ARGUMENT;
+    return writer->document.addPage(*page);
+  });
+}
+
+FOLICA_API int folica_pdf_finish(folica_pdf_writer* writer) {
+  return guardedWrite("folica_pdf_finish", [&]() -> int {
+    if (!writer) return FOLICA_ERR_INVALID_ARGUMENT;
+    std::unique_ptr<folica_pdf_writer> owned(writer);
+    return owned->document.finish();
+  });
+}
+
+FOLICA_API void folica_pdf_discard(folica_pdf_writer* writer) { delete writer; }
+
+FOLICA_API int folica_export_tiff_pages(const folica_page* pages, int count, const char* path,
+                                        folica_tiff_compression compression) {
+  return guardedWrite("folica_export_tiff_pages", [&]() -> int {
+    if (!pages || count < 1) return FOLICA_ERR_INVALID_ARGUMENT;
+    return folica::output::TiffWriter::exportPages(pages, count, path, compression);
   });
 }
 

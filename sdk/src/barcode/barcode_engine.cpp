@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <limits>
 #include <mutex>
 
 #include <opencv2/imgproc.hpp>
@@ -46,7 +47,13 @@ namespace barcode {
 
 namespace {
 
+thread_local int t_budgetMs = 0;
+
 constexpr int kMaxStageSide = 1280;
+constexpr uint32_t kWeakFormats = kITF | kCodabar;
+constexpr int kWholeFrameArea = 160 * 120;
+constexpr int kRowAttemptsPerScan = 120;
+constexpr long long kStagePixelsPerFramePixel = 1;
 constexpr const char* kTag = "barcode";
 
 bool counts(const ReadResult& r) { return r.valid && !r.text.empty(); }
@@ -106,6 +113,114 @@ bool contradicts(const ReadResult& r, const std::vector<const ReadResult*>& plai
   return false;
 }
 
+// Where a frame may hold a code, judged on a copy of at most
+// kRegionCopySide pixels a side: cells of 8 x 8 copy pixels crowded with
+// strong edges are busy; a busy cell whose edges run parallel is a stripe
+// cell (the bars of a linear code). Touching cells of a kind form regions,
+// returned in frame pixels with a margin for the quiet zone. Text, wood,
+// cloth and keys give busy cells too, but a frame without any busy cell
+// cannot hold a readable code, and only stripes gain from small turns.
+struct CodeRegions {
+  std::vector<cv::Rect> busy;
+  std::vector<cv::Rect> stripes;
+};
+
+constexpr int kRegionCopySide = 640;
+constexpr int kCell = 8;
+// Share of a cell's pixels on a strong edge: a single outline covers about a
+// quarter of a cell, bars of one to three pixels nearly all of it.
+constexpr float kBusyDensity = 0.3f;
+constexpr float kStripeDensity = 0.5f;
+constexpr float kStripeCoherence = 0.8f;
+
+std::vector<cv::Rect> regionsOf(const cv::Mat& mask, double scale, cv::Size frame) {
+  cv::Mat labels, stats, centroids;
+  const int n = cv::connectedComponentsWithStats(mask, labels, stats, centroids, 8, CV_32S);
+  std::vector<cv::Rect> out;
+  for (int i = 1; i < n; ++i) {
+    if (stats.at<int>(i, cv::CC_STAT_AREA) < 3) continue;
+    const double x = stats.at<int>(i, cv::CC_STAT_LEFT) * kCell / scale;
+    const double y = stats.at<int>(i, cv::CC_STAT_TOP) * kCell / scale;
+    const double w = stats.at<int>(i, cv::CC_STAT_WIDTH) * kCell / scale;
+    const double h = stats.at<int>(i, cv::CC_STAT_HEIGHT) * kCell / scale;
+    const double mx = 0.15 * std::max(w, h) + 2 * kCell / scale + 8;
+    const cv::Rect r(cv::Point(static_cast<int>(std::floor(x - mx)), static_cast<int>(std::floor(y - mx))),
+                     cv::Point(static_cast<int>(std::ceil(x + w + mx)), static_cast<int>(std::ceil(y + h + mx))));
+    out.push_back(r & cv::Rect(cv::Point(0, 0), frame));
+  }
+  // Overlapping regions are read as one.
+  for (bool merged = true; merged;) {
+    merged = false;
+    for (size_t i = 0; i < out.size() && !merged; ++i)
+      for (size_t j = i + 1; j < out.size() && !merged; ++j)
+        if ((out[i] & out[j]).area() > 0) {
+          out[i] |= out[j];
+          out.erase(out.begin() + static_cast<long>(j));
+          merged = true;
+        }
+  }
+  return out;
+}
+
+CodeRegions findCodeRegions(const cv::Mat& grey) {
+  CodeRegions regions;
+  if (grey.empty()) return regions;
+  const double scale = std::min(1.0, static_cast<double>(kRegionCopySide) / std::max(grey.cols, grey.rows));
+  cv::Mat small = grey;
+  if (scale < 1.0) cv::resize(grey, small, cv::Size(), scale, scale, cv::INTER_AREA);
+  if (small.cols < kCell || small.rows < kCell) {
+    regions.busy = regions.stripes = {cv::Rect(0, 0, grey.cols, grey.rows)};
+    return regions;
+  }
+  // One pass of a 3 x 3 Sobel over the copy, summed per cell: the structure
+  // tensor (xx, yy, xy) and the count of strong-edge pixels.
+  const cv::Size cells(small.cols / kCell, small.rows / kCell);
+  const size_t cellCount = static_cast<size_t>(cells.area());
+  std::vector<double> cxx(cellCount), cyy(cellCount), cxy(cellCount);
+  std::vector<int> strong(cellCount);
+  // A Sobel response of 120 is a step of about 30 grey levels.
+  constexpr int kStrong = 120 * 120;
+  for (int y = 1; y < cells.height * kCell - 1; ++y) {
+    const uint8_t* up = small.ptr<uint8_t>(y - 1);
+    const uint8_t* row = small.ptr<uint8_t>(y);
+    const uint8_t* down = small.ptr<uint8_t>(y + 1);
+    const size_t base = static_cast<size_t>(y / kCell) * cells.width;
+    for (int x = 1; x < cells.width * kCell - 1; ++x) {
+      const int gx = (up[x + 1] + 2 * row[x + 1] + down[x + 1]) - (up[x - 1] + 2 * row[x - 1] + down[x - 1]);
+      const int gy = (down[x - 1] + 2 * down[x] + down[x + 1]) - (up[x - 1] + 2 * up[x] + up[x + 1]);
+      const size_t c = base + static_cast<size_t>(x / kCell);
+      cxx[c] += gx * gx;
+      cyy[c] += gy * gy;
+      cxy[c] += gx * gy;
+      strong[c] += gx * gx + gy * gy > kStrong;
+    }
+  }
+  cv::Mat busy(cells, CV_8UC1, cv::Scalar(0)), stripe(cells, CV_8UC1, cv::Scalar(0));
+  for (int y = 0; y < cells.height; ++y)
+    for (int x = 0; x < cells.width; ++x) {
+      const size_t c = static_cast<size_t>(y) * cells.width + x;
+      const float d = static_cast<float>(strong[c]) / (kCell * kCell);
+      if (d < kBusyDensity) continue;
+      busy.at<uint8_t>(y, x) = 1;
+      const double a = cxx[c], b = cyy[c], xy = cxy[c];
+      const double coherence = std::sqrt((a - b) * (a - b) + 4 * xy * xy) / std::max(1e-3, a + b);
+      if (d >= kStripeDensity && coherence >= kStripeCoherence) stripe.at<uint8_t>(y, x) = 1;
+    }
+  regions.busy = regionsOf(busy, scale, grey.size());
+  regions.stripes = regionsOf(stripe, scale, grey.size());
+  return regions;
+}
+
+// Whether stretching the grey range can change what the reader sees: its
+// binarisers follow local contrast and skip blocks below a minimum step, so
+// only a range well short of the full one gains from being stretched.
+bool narrowRange(const cv::Mat& grey) {
+  if (grey.empty()) return false;
+  int low = 255, high = 0;
+  trimmedRange(grey, low, high);
+  return high - low > 15 && high - low < 160;
+}
+
 struct Winner {
   std::string stage;
   int width = 0;
@@ -124,6 +239,17 @@ class Cascade {
   }
 
   const ReaderOptions& base() const { return base_; }
+  // Rows read in one scan at most; each costs two reads of a thin strip.
+  void limitAttempts(int limit) { attemptLimit_ = limit; }
+  void setDeadline(std::chrono::steady_clock::time_point deadline) {
+    deadline_ = deadline;
+    hasDeadline_ = true;
+  }
+  bool expired() {
+    if (!hasDeadline_ || expired_) return expired_;
+    expired_ = std::chrono::steady_clock::now() >= deadline_;
+    return expired_;
+  }
   int attempts() const { return attempts_; }
 
   // Full read with the retail filter. On the caller's own image
@@ -151,17 +277,22 @@ class Cascade {
       }
       if (!callersImage && (r.format & kLinearFormats) && !(r.format & kRetailFormats) && r.lineCount < minLines)
         continue;
-      if ((r.format & kRetailFormats) && !trusted) {
+      // ITF and Codabar carry no check character; a stretch of wood grain,
+      // cloth or text spells one now and then, so, as the row scan asks of
+      // its rows, the lines a quarter from either edge must read it too.
+      const bool weak = (r.format & kWeakFormats) != 0;
+      if (((r.format & kRetailFormats) || weak) && !trusted) {
         if (r.lineCount < minLines) continue;
         if (!greyMade) {
           grey = grayscale(d);
           greyMade = true;
         }
-        const bool confirmed = matchesRetailTrace(grey, r, options, 0.5, reader_) ||
+        const bool confirmed = (!weak && matchesRetailTrace(grey, r, options, 0.5, reader_)) ||
                                (matchesRetailTrace(grey, r, options, 0.25, reader_) &&
                                 matchesRetailTrace(grey, r, options, 0.75, reader_));
         if (!confirmed) {
-          folica_log_emit(FOLICA_LOG_DEBUG, kTag, "[reject] format=%s reason=nonuniform-retail-stripes lines=%d",
+          folica_log_emit(FOLICA_LOG_DEBUG, kTag, weak ? "[reject] format=%s reason=unconfirmed-stripes lines=%d"
+                               : "[reject] format=%s reason=nonuniform-retail-stripes lines=%d",
                           formatName(r.format), r.lineCount);
           continue;
         }
@@ -229,6 +360,7 @@ class Cascade {
       return false;
     };
     for (const int y : candidates) {
+      if (attempts_ >= attemptLimit_ || expired()) break;
       ++attempts_;
       auto results = readRow(y);
       if (!hasResult(results)) continue;
@@ -254,6 +386,10 @@ class Cascade {
   ReaderOptions base_;
   ReaderOptions rows_;
   int attempts_ = 0;
+  int attemptLimit_ = std::numeric_limits<int>::max();
+  std::chrono::steady_clock::time_point deadline_{};
+  bool hasDeadline_ = false;
+  bool expired_ = false;
 };
 
 std::vector<ReadResult> deduplicate(std::vector<ReadResult> list) {
@@ -267,6 +403,9 @@ std::vector<ReadResult> deduplicate(std::vector<ReadResult> list) {
 }
 
 }  // namespace
+
+ScanBudget::ScanBudget(int milliseconds) : previous_(t_budgetMs) { t_budgetMs = milliseconds; }
+ScanBudget::~ScanBudget() { t_budgetMs = previous_; }
 
 bool describeImage(const folica_image* image, ImageDescriptor& out) {
   out = ImageDescriptor{};
@@ -405,48 +544,104 @@ std::vector<BarcodeItem> runCascade(const folica_image* image, bool tryHarder, i
   // Stage 1: the caller's own pixels.
   std::vector<ReadResult> current = cascade.readConfirmed(source, cascade.base(), 1, true);
   if (cascade.base().maxSymbols != 1) current = deduplicate(std::move(current));
-  if (!hasResult(current) && tryHarder) {
-    current = cascade.scanRows(source);
-    if (hasResult(current)) win.rowsUsed = true;
-  }
 
-  if (tryHarder && !hasResult(current)) {
+  if (t_budgetMs > 0) cascade.setDeadline(started + std::chrono::milliseconds(t_budgetMs));
+  if (tryHarder && !hasResult(current) && !cascade.expired()) {
     const cv::Mat grey = toGrayscale(image);
+    const cv::Rect frame(0, 0, grey.cols, grey.rows);
+    // A small frame costs less to read whole at every stage than to map.
+    const bool whole = frame.area() <= kWholeFrameArea;
+    const CodeRegions regions = whole ? CodeRegions{{frame}, {frame}} : findCodeRegions(grey);
+    // Work beyond the first read is bounded on large frames: rows and stage
+    // images in proportion to the frame, spent on the likeliest places first
+    // (stripes, then small busy regions), so a frame full of texture costs
+    // a few reads of itself, not dozens.
+    if (!whole) cascade.limitAttempts(kRowAttemptsPerScan);
+    long long stagePixels = 0;
+    const long long stagePixelLimit = kStagePixelsPerFramePixel * frame.area();
+    long long stripeArea = 0;
+    for (const cv::Rect& r : regions.stripes) stripeArea += r.area();
+    folica_log_emit(FOLICA_LOG_DEBUG, kTag, "[regions] busy=%zu stripes=%zu stripeArea=%lld frame=%dx%d",
+                    regions.busy.size(), regions.stripes.size(), stripeArea, image->width, image->height);
 
-    cv::Mat vertical;
-    if (!grey.empty()) cv::rotate(grey, vertical, cv::ROTATE_90_CLOCKWISE);
-    if (!vertical.empty()) {
+    // Rows inside the stripe regions, across and then along.
+    for (const cv::Rect& r : regions.stripes) {
+      if (hasResult(current)) break;
+      current = cascade.scanRows(greyDescriptor(grey(r)));
+      if (hasResult(current)) win.rowsUsed = true;
+    }
+    for (const cv::Rect& r : regions.stripes) {
+      if (hasResult(current)) break;
+      cv::Mat vertical;
+      cv::rotate(grey(r), vertical, cv::ROTATE_90_CLOCKWISE);
       current = cascade.scanRows(greyDescriptor(vertical));
       if (hasResult(current)) win = {"verticalSourceTryHarder", vertical.cols, vertical.rows, true};
     }
 
-    auto stagePass = [&](const char* name, const cv::Mat& stageImage) {
-      if (hasResult(current) || stageImage.empty()) return;
+    // Rows of an enlarged or stretched region are the rows already read,
+    // only wider or steeper: the row fallback runs where the stage changes
+    // what a row holds (a border at its ends, a slant, less noise).
+    // Small turns get a budget of their own: they are the stages that find
+    // tilted bars, and they come last.
+    long long turnPixels = 0;
+    auto stagePass = [&](const char* name, const cv::Mat& stageImage, bool rows = true, bool turn = false) {
+      if (hasResult(current) || stageImage.empty() || cascade.expired()) return;
+      long long& spent = turn ? turnPixels : stagePixels;
+      spent += static_cast<long long>(stageImage.total());
+      if (!whole && spent > (turn ? 3 : 1) * stagePixelLimit) return;
+      folica_log_emit(FOLICA_LOG_DEBUG, kTag, "[stage] %s size=%dx%d", name, stageImage.cols, stageImage.rows);
       bool rowsUsed = false;
-      current = cascade.scanCandidate(greyDescriptor(stageImage), true, 2, rowsUsed);
+      current = cascade.scanCandidate(greyDescriptor(stageImage), rows || whole, 2, rowsUsed);
       if (hasResult(current)) win = {name, stageImage.cols, stageImage.rows, rowsUsed};
     };
-
-    if (!hasResult(current)) stagePass("quietZoneTryHarder", addQuietZone(grey));
-    if (!hasResult(current)) stagePass("autoContrastTryHarder", autoContrast(grey));
-    if (!hasResult(current)) stagePass("scale150TryHarder", scaleNearest(grey, 1.5, kMaxStageSide));
-    cv::Mat scaled200;
-    if (!hasResult(current)) {
-      scaled200 = scaleNearest(grey, 2.0, kMaxStageSide);
-      stagePass("scale200TryHarder", scaled200);
+    // Each stage reads only the regions where it can change what the reader
+    // sees: a border only helps a code cut by the frame's edge, a stretch
+    // only a narrow range of grey, an enlargement only where the region can
+    // still grow by a quarter or more, and turns and blur only help bars. Busy regions without
+    // stripes (matrix codes, but also text and texture) get the border, the
+    // stretch and the enlargements while they are small enough to be one
+    // symbol; a page of text is not read again.
+    std::vector<cv::Rect> compact;
+    for (const cv::Rect& r : regions.busy)
+      if (4LL * r.area() <= static_cast<long long>(frame.area())) compact.push_back(r);
+    std::vector<cv::Rect> worth = regions.stripes;
+    for (const cv::Rect& r : compact)
+      if (std::none_of(worth.begin(), worth.end(), [&](const cv::Rect& w) { return (w & r) == r; }))
+        worth.push_back(r);
+    for (const cv::Rect& r : worth) {
+      const bool atEdge = r.x == 0 || r.y == 0 || r.br().x == frame.width || r.br().y == frame.height;
+      if (whole || atEdge) stagePass("quietZoneTryHarder", addQuietZone(grey(r)));
     }
-    if (!hasResult(current) && !scaled200.empty()) {
+    for (const cv::Rect& r : worth)
+      if (whole || narrowRange(grey(r))) stagePass("autoContrastTryHarder", autoContrast(grey(r)), false);
+    // Both enlargements stop at the same side on a large region: one read.
+    auto factorFor = [](const cv::Rect& r, double factor) {
+      return std::min(factor, static_cast<double>(kMaxStageSide) / std::max(r.width, r.height));
+    };
+    for (const cv::Rect& r : worth)
+      if (whole || factorFor(r, 1.5) >= 1.25) stagePass("scale150TryHarder", scaleNearest(grey(r), 1.5, kMaxStageSide), false);
+    for (const cv::Rect& r : worth)
+      if (whole || (factorFor(r, 2.0) >= 1.25 && factorFor(r, 2.0) > factorFor(r, 1.5) + 0.01))
+        stagePass("scale200TryHarder", scaleNearest(grey(r), 2.0, kMaxStageSide), false);
+    for (const cv::Rect& r : regions.stripes) {
+      if (hasResult(current)) break;
+      // A region already large is turned as it is: enlarging it adds
+      // pixels to every turn but nothing to bars that are wide enough.
+      const bool large = std::max(r.width, r.height) >= kMaxStageSide / 2;
+      const cv::Mat scaled200 = whole || !large ? scaleNearest(grey(r), 2.0, kMaxStageSide) : grey(r);
       for (const int angle : {-3, -2, 2, 3}) {
         const std::string name = "scale200Rotate" + std::to_string(angle) + "TryHarder";
-        stagePass(name.c_str(), rotateNearest(scaled200, angle, kMaxStageSide));
+        stagePass(name.c_str(), rotateNearest(scaled200, angle, kMaxStageSide), true, true);
         if (hasResult(current)) break;
       }
     }
-    if (!hasResult(current)) stagePass("softenTryHarder", soften(grey));
+    for (const cv::Rect& r : regions.stripes) stagePass("softenTryHarder", soften(grey(r)));
   }
 
   const long long elapsed =
       std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started).count();
+  if (cascade.expired() && !hasResult(current))
+    folica_log_emit(FOLICA_LOG_INFO, kTag, "[budget] budgetMs=%d elapsedMs=%lld: the frame yields", t_budgetMs, elapsed);
   folica_log_emit(FOLICA_LOG_INFO, kTag, "[work] tryHarder=%d scanlineAttempts=%d elapsedMs=%lld", tryHarder ? 1 : 0,
                   cascade.attempts(), elapsed);
 

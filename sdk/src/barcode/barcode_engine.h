@@ -58,6 +58,21 @@ bool matchesRetailTrace(const cv::Mat& grey, const ReadResult& result, const Rea
 std::vector<BarcodeItem> runCascade(const folica_image* image, bool tryHarder, int maxSymbols,
                                     const Reader& reader);
 
+// A time limit for the try-harder work of the scans this thread makes while
+// the object lives (0 or less: none). The first read of the caller's image
+// always runs; the stages after it stop once the time is up, and a scan
+// that found nothing by then reports nothing, as if the frame held no code.
+class ScanBudget {
+ public:
+  explicit ScanBudget(int milliseconds);
+  ~ScanBudget();
+  ScanBudget(const ScanBudget&) = delete;
+  ScanBudget& operator=(const ScanBudget&) = delete;
+
+ private:
+  int previous_;
+};
+
 // Bytes of `text` that fit in `maxBytes` without splitting a UTF-8 character.
 size_t utf8PrefixLength(const std::string& text, size_t maxBytes);
 // Zeroes the item, then copies text, format and the valid flag.

@@ -41,26 +41,31 @@ cv::Mat addQuietZone(const cv::Mat& grey) {
   return out;
 }
 
-cv::Mat autoContrast(const cv::Mat& grey) {
-  if (grey.empty()) return {};
+void trimmedRange(const cv::Mat& grey, int& low, int& high) {
   int hist[256] = {0};
   for (int y = 0; y < grey.rows; ++y) {
     const uint8_t* row = grey.ptr<uint8_t>(y);
     for (int x = 0; x < grey.cols; ++x) ++hist[row[x]];
   }
   const long long cut = std::max<long long>(1, static_cast<long long>(grey.rows) * grey.cols / 100);
-  int low = 255;
+  low = 255;
   long long sum = 0;
   for (int v = 0; v < 256; ++v) {
     sum += hist[v];
     if (sum > cut) { low = v; break; }
   }
-  int high = 0;
+  high = 0;
   sum = 0;
   for (int v = 255; v >= 0; --v) {
     sum += hist[v];
     if (sum > cut) { high = v; break; }
   }
+}
+
+cv::Mat autoContrast(const cv::Mat& grey) {
+  if (grey.empty()) return {};
+  int low = 255, high = 0;
+  trimmedRange(grey, low, high);
   if (high - low <= 15) return grey.clone();
   uint8_t lut[256];
   for (int v = 0; v < 256; ++v) {

@@ -13,6 +13,8 @@ namespace folica::barcode {
 cv::Mat toGrayscale(const folica_image* image);
 // White border: left/right max(16, 10% of the width), top/bottom max(8, 10%).
 cv::Mat addQuietZone(const cv::Mat& grey);
+// The grey range without the darkest and the brightest 1 % of the pixels.
+void trimmedRange(const cv::Mat& grey, int& low, int& high);
 // Stretches the 1%-trimmed value range to 0..255; narrow ranges stay as is.
 cv::Mat autoContrast(const cv::Mat& grey);
 // Nearest-neighbour enlargement, capped so the longer side stays <= maxSide.

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 #include <opencv2/core.hpp>
 #include <opencv2/imgproc.hpp>
@@ -116,8 +117,13 @@ ReadResult convert(const ZXing::Result& r, bool inverted, TextMode mode) {
   // This reader version has no human-readable text mode; GS1 data is the
   // case where it differs from the plain text (separators instead of
   // bracketed application identifiers).
-  if (mode == TextMode::HumanReadable && r.contentType() == ZXing::ContentType::GS1)
-    out.text = ZXing::HRIFromGS1(out.text);
+  // The conversion gives an empty text for data it cannot split into
+  // application identifiers (a Code 128 that starts with FNC1 but holds no
+  // valid element string); the decoded text is then what there is to show.
+  if (mode == TextMode::HumanReadable && r.contentType() == ZXing::ContentType::GS1) {
+    std::string readable = ZXing::HRIFromGS1(out.text);
+    if (!readable.empty()) out.text = std::move(readable);
+  }
   const auto& p = r.position();
   out.corners = {PointI{p.topLeft().x, p.topLeft().y}, PointI{p.topRight().x, p.topRight().y},
                  PointI{p.bottomRight().x, p.bottomRight().y}, PointI{p.bottomLeft().x, p.bottomLeft().y}};
@@ -156,6 +162,153 @@ cv::Mat greyOf(const ImageDescriptor& d, int rowStride) {
     default: return {};
   }
   return grey;
+}
+
+ZXing::ImageView lumView(const cv::Mat& grey) {
+  return ZXing::ImageView(grey.data, grey.cols, grey.rows, ZXing::ImageFormat::Lum, static_cast<int>(grey.step[0]), 1);
+}
+
+struct Line {
+  cv::Point2f a, b;
+};
+
+// Grey values along `line` moved by `offset` along `normal`; false where it
+// leaves the image.
+bool profileAt(const cv::Mat& grey, const Line& line, cv::Point2f normal, float offset, std::vector<uint8_t>& out) {
+  const cv::Point2f from = line.a + normal * offset;
+  const cv::Point2f step = line.b - line.a;
+  const size_t n = out.size();
+  for (size_t i = 0; i < n; ++i) {
+    const cv::Point2f p = from + step * (static_cast<float>(i) / static_cast<float>(n - 1));
+    const int x = static_cast<int>(std::lround(p.x));
+    const int y = static_cast<int>(std::lround(p.y));
+    if (x < 0 || y < 0 || x >= grey.cols || y >= grey.rows) return false;
+    out[i] = grey.at<uint8_t>(y, x);
+  }
+  return true;
+}
+
+// Normalised correlation of two profiles, the second shifted by up to two
+// samples (tilted bars move a little from one line to the next).
+double bestCorrelation(const std::vector<uint8_t>& p, const std::vector<uint8_t>& q) {
+  const int n = static_cast<int>(p.size());
+  double best = -1;
+  for (int shift = -2; shift <= 2; ++shift) {
+    double sp = 0, sq = 0, spp = 0, sqq = 0, spq = 0;
+    int count = 0;
+    for (int i = std::max(0, -shift); i < n && i + shift < n; ++i) {
+      const double a = p[i], b = q[i + shift];
+      sp += a; sq += b; spp += a * a; sqq += b * b; spq += a * b;
+      ++count;
+    }
+    if (count < 8) continue;
+    const double vp = spp - sp * sp / count, vq = sqq - sq * sq / count;
+    if (vp <= 0 || vq <= 0) continue;
+    best = std::max(best, (spq - sp * sq / count) / std::sqrt(vp * vq));
+  }
+  return best;
+}
+
+// How far the bars seen on `line` run on towards `normal`: the lines whose
+// profile still matches their neighbour's.
+float barReach(const cv::Mat& grey, const Line& line, cv::Point2f normal) {
+  const float length = static_cast<float>(cv::norm(line.b - line.a));
+  const size_t n = static_cast<size_t>(std::clamp(static_cast<int>(length) + 1, 9, 4096));
+  std::vector<uint8_t> previous(n), current(n);
+  if (!profileAt(grey, line, normal, 0, previous)) return 0;
+  const int maxSteps = static_cast<int>(2 * length) + 8;
+  int k = 1;
+  for (; k <= maxSteps; ++k) {
+    if (!profileAt(grey, line, normal, static_cast<float>(k), current)) break;
+    const auto [lo, hi] = std::minmax_element(current.begin(), current.end());
+    if (*hi - *lo < 24 || bestCorrelation(previous, current) < 0.5) break;
+    std::swap(previous, current);
+  }
+  return static_cast<float>(k - 1);
+}
+
+struct Painted {
+  cv::Rect area;
+  bool across = true;  // the reader's line runs more across than down
+};
+
+// Paints a linear symbol found by the reader over with its light ground, the
+// whole run of its bars and a little of its quiet zones.
+Painted paintOver(cv::Mat& grey, const ZXing::Result& r) {
+  const auto& q = r.position();
+  auto pt = [](const ZXing::PointI& p) { return cv::Point2f(static_cast<float>(p.x), static_cast<float>(p.y)); };
+  const Line top{pt(q.topLeft()), pt(q.topRight())};
+  const Line bottom{pt(q.bottomLeft()), pt(q.bottomRight())};
+  cv::Point2f along = top.b - top.a;
+  const float length = static_cast<float>(cv::norm(along));
+  if (length < 1) return {};
+  along *= 1.0f / length;
+  cv::Point2f up(along.y, -along.x);
+  const cv::Point2f apart = (top.a + top.b - bottom.a - bottom.b) * 0.5f;
+  if (apart.dot(up) < 0) up = -up;
+  const float reachUp = barReach(grey, top, up) + 2;
+  const float reachDown = barReach(grey, bottom, -up) + 2;
+  const cv::Point2f margin = along * (0.05f * length + 3);
+  const cv::Point corners[4] = {top.a - margin + up * reachUp, top.b + margin + up * reachUp,
+                                bottom.b + margin - up * reachDown, bottom.a - margin - up * reachDown};
+  std::vector<uint8_t> profile(static_cast<size_t>(std::clamp(static_cast<int>(length) + 1, 9, 4096)));
+  uint8_t light = 255;
+  if (profileAt(grey, top, up, 0, profile)) light = *std::max_element(profile.begin(), profile.end());
+  cv::fillConvexPoly(grey, corners, 4, cv::Scalar(light));
+  return {cv::boundingRect(std::vector<cv::Point>(corners, corners + 4)), std::abs(along.x) >= std::abs(along.y)};
+}
+
+// The reader merges the results of one call through a comparison that, for
+// a linear symbol seen on more than one line, is an assertion, and the
+// packaged build aborts on it: two linear results of the same format and
+// text in one call (two equal labels, a tall symbol read in two pieces,
+// stripes read across and along) end the process. So no call may return
+// two: linear symbols are read one per call, and each one found is painted
+// over on a grey copy before the next call. A call stops at its first
+// symbol, so it asks for two lines: a single line might be the misread edge
+// of a better symbol the reader would otherwise have preferred.
+constexpr int kMaxLinearCalls = 24;
+
+void readLinearOneByOne(const cv::Mat& grey, ZXing::DecodeHints hints, int budget,
+                        const std::function<void(const ZXing::Result&)>& found) {
+  hints.setMaxNumberOfSymbols(1);
+  hints.setMinLineCount(static_cast<uint8_t>(std::max<int>(2, hints.minLineCount())));
+  cv::Mat painted;  // copied on the first symbol found
+  struct Seen {
+    ZXing::BarcodeFormat format;
+    std::string text;
+    Painted painted;
+  };
+  std::vector<Seen> seen;
+  for (int call = 0; call < kMaxLinearCalls && budget > 0; ++call) {
+    const ZXing::Results results = ZXing::ReadBarcodes(lumView(painted.empty() ? grey : painted), hints);
+    if (results.empty()) break;
+    const ZXing::Result& r = results.front();
+    if (painted.empty()) painted = grey.clone();
+    const auto& q = r.position();
+    const cv::Rect box = cv::boundingRect(std::vector<cv::Point>{
+        {q.topLeft().x, q.topLeft().y}, {q.topRight().x, q.topRight().y},
+        {q.bottomRight().x, q.bottomRight().y}, {q.bottomLeft().x, q.bottomLeft().y}});
+    // The rest of a symbol the painting did not cover (its bars run on
+    // beyond a gap) is not a second one: same place along the line, close
+    // across it.
+    const bool rest = std::any_of(seen.begin(), seen.end(), [&](const Seen& s) {
+      if (s.format != r.format() || s.text != r.text()) return false;
+      const cv::Rect& a = s.painted.area;
+      const bool across = s.painted.across;
+      const int aFrom = across ? a.x : a.y, aTo = across ? a.br().x : a.br().y;
+      const int bFrom = across ? box.x : box.y, bTo = across ? box.br().x + 1 : box.br().y + 1;
+      const int shared = std::min(aTo, bTo) - std::max(aFrom, bFrom);
+      const int gap = across ? std::max(a.y - box.br().y, box.y - a.br().y) : std::max(a.x - box.br().x, box.x - a.br().x);
+      return 2 * shared >= std::min(aTo - aFrom, bTo - bFrom) && gap <= aTo - aFrom;
+    });
+    const Painted done = paintOver(painted, r);
+    if (done.area.area() <= 0) break;
+    seen.push_back({r.format(), r.text(), done});
+    if (rest) continue;
+    found(r);
+    --budget;
+  }
 }
 
 }  // namespace
@@ -202,6 +355,8 @@ std::vector<ReadResult> readBarcodes(const ImageDescriptor& image, const ReaderO
   if (toReaderFormats(options.formats).empty()) return out;
   const int rowStride = image.stride > 0 ? image.stride : pix * image.width;
   const int limit = std::clamp(options.maxSymbols, 1, 255);
+  const uint32_t matrixFormats = options.formats & ~kLinearFormats;
+  const uint32_t linearFormats = options.formats & kLinearFormats;
 
   // The reader's own downscale pass compares a linear code found on a
   // smaller layer through an assertion that aborts the whole process (the
@@ -210,6 +365,39 @@ std::vector<ReadResult> readBarcodes(const ImageDescriptor& image, const ReaderO
   hints.setTryDownscale(false);
   const int threshold = options.tryDownscale ? std::max(0, options.downscaleThreshold) : 0;
   const int factor = std::clamp(options.downscaleFactor, 2, 4);
+
+  auto keep = [&](ReadResult converted, const ZXing::ImageView& full, const ZXing::ImageView& view, int level) {
+    converted.downscaled = level > 0;
+    if (level > 0) {
+      const double sx = static_cast<double>(full.width()) / view.width();
+      const double sy = static_cast<double>(full.height()) / view.height();
+      for (auto& p : converted.corners) {
+        p.x = static_cast<int>(std::lround(p.x * sx));
+        p.y = static_cast<int>(std::lround(p.y * sy));
+      }
+    }
+    if (!alreadyFound(out, converted)) out.push_back(std::move(converted));
+  };
+
+  // One layer: the matrix formats in one call, the linear ones one symbol
+  // per call (see readLinearOneByOne).
+  auto readLayer = [&](const ZXing::ImageView& full, const ZXing::ImageView& view, const cv::Mat& viewGrey,
+                       int level, bool inverted) {
+    if (matrixFormats && static_cast<int>(out.size()) < limit) {
+      hints.setFormats(toReaderFormats(matrixFormats));
+      hints.setMaxNumberOfSymbols(static_cast<uint8_t>(limit - static_cast<int>(out.size())));
+      for (const auto& r : ZXing::ReadBarcodes(view, hints)) {
+        keep(convert(r, inverted, options.textMode), full, view, level);
+        if (static_cast<int>(out.size()) >= limit) break;
+      }
+    }
+    if (linearFormats && static_cast<int>(out.size()) < limit) {
+      hints.setFormats(toReaderFormats(linearFormats));
+      readLinearOneByOne(viewGrey, hints, limit - static_cast<int>(out.size()), [&](const ZXing::Result& r) {
+        keep(convert(r, inverted, options.textMode), full, view, level);
+      });
+    }
+  };
 
   auto readLayers = [&](const ZXing::ImageView& full, const cv::Mat& fullGrey, bool inverted) {
     cv::Mat layer;  // grey, smaller each round
@@ -226,42 +414,24 @@ std::vector<ReadResult> readBarcodes(const ImageDescriptor& image, const ReaderO
         width = layer.cols;
         height = layer.rows;
       }
-      hints.setMaxNumberOfSymbols(static_cast<uint8_t>(limit - static_cast<int>(out.size())));
-      const ZXing::ImageView view = level == 0 ? full
-                                               : ZXing::ImageView(layer.data, layer.cols, layer.rows,
-                                                                  ZXing::ImageFormat::Lum,
-                                                                  static_cast<int>(layer.step[0]), 1);
-      const double sx = static_cast<double>(full.width()) / view.width();
-      const double sy = static_cast<double>(full.height()) / view.height();
-      for (const auto& r : ZXing::ReadBarcodes(view, hints)) {
-        ReadResult converted = convert(r, inverted, options.textMode);
-        converted.downscaled = level > 0;
-        if (level > 0)
-          for (auto& p : converted.corners) {
-            p.x = static_cast<int>(std::lround(p.x * sx));
-            p.y = static_cast<int>(std::lround(p.y * sy));
-          }
-        if (!alreadyFound(out, converted)) out.push_back(std::move(converted));
-        if (static_cast<int>(out.size()) >= limit) break;
-      }
+      const ZXing::ImageView view = level == 0 ? full : lumView(layer);
+      readLayer(full, view, level == 0 ? fullGrey : layer, level, inverted);
     }
   };
 
-  const ZXing::ImageView view(image.data, image.width, image.height, toReaderLayout(image.layout), rowStride, pix);
-  const bool needLayers = threshold > 0 && std::max(image.width, image.height) > threshold;
-  readLayers(view, needLayers ? greyOf(image, rowStride) : cv::Mat(), false);
+  // Colour input is made grey once here: every call of the reader would
+  // convert it again, and the linear pass paints on a grey copy anyway.
+  const cv::Mat grey = greyOf(image, rowStride);
+  if (grey.empty()) return out;
+  readLayers(lumView(grey), grey, false);
 
   // The reader has no inverted pass of its own: an inverted grey copy stands
   // in for it, and its results are marked so later checks know the ground
   // is dark.
   if (!options.tryInvert || static_cast<int>(out.size()) >= limit) return out;
   cv::Mat inverted;
-  cv::bitwise_not(greyOf(image, rowStride), inverted);
-  if (inverted.empty()) return out;
-  const ZXing::ImageView invView(inverted.data, inverted.cols, inverted.rows, ZXing::ImageFormat::Lum,
-                                 static_cast<int>(inverted.step[0]), 1);
-  readLayers(invView, inverted, true);
+  cv::bitwise_not(grey, inverted);
+  readLayers(lumView(inverted), inverted, true);
   return out;
 }
-
 }  // namespace folica::barcode

@@ -318,10 +318,10 @@ ProcessResult BookPipeline::process(const cv::Mat& image, Layout layout, const D
       if (config.automatic && visiblePageBorderIsBlank(image, detection, note)) {
         detection.message += " " + note;
       } else {
-        return fallback(
-            "Visible page boundaries detected, but the page reaches the photo border. Confirm the visible region "
-            "or retake the photo before processing. " +
-            note);
+        // A readable page that runs off the frame still gives its visible
+        // part, flattened by its text and marked for review.
+        detection.message += " The page reaches the photo border; the visible region was processed. Confirm it "
+                             "in the geometry editor. " + note;
       }
     }
     if (config.glyphWarmup) warmup = processingAsync([warm = stages.warmGlyphAtlas] { warm(); });
@@ -370,7 +370,7 @@ ProcessResult BookPipeline::process(const cv::Mat& image, Layout layout, const D
         }
         const std::string noted = page.message;
         const double inferenceMs = page.inferenceMs;
-        page = rectifyPageSurface(image, detection.pages[i], config.pixelBudget, config.outputSizeLimit);
+        page = flattenPageSurface(image, detection.pages[i], uvdoc);
         page.inferenceMs = inferenceMs;
         page.usedModel = false;
         page.message = noted + " | " + page.message;

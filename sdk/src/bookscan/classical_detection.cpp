@@ -235,11 +235,83 @@ std::vector<Candidate> classicalCandidates(const cv::Mat& image) {
   return kept;
 }
 
+// The paper of the frame when no sheet-like region stands out (the page
+// fills the frame or runs off it, a hand or stacked edges break its
+// outline): the largest bright, nearly colourless area that carries print.
+bool paperArea(const cv::Mat& image, std::vector<cv::Point>& contour) {
+  cv::Mat grey, blurred, hsv, bright, pale;
+  cv::cvtColor(image, grey, cv::COLOR_BGR2GRAY);
+  cv::GaussianBlur(grey, blurred, {5, 5}, 0);
+  cv::cvtColor(image, hsv, cv::COLOR_BGR2HSV);
+  cv::threshold(blurred, bright, 0, 255, cv::THRESH_BINARY | cv::THRESH_OTSU);
+  cv::Mat planes[3];
+  cv::split(hsv, planes);
+  cv::threshold(planes[1], pale, 80, 255, cv::THRESH_BINARY_INV);
+  cv::Mat paper = bright & pale;
+  const int s = std::min(grey.rows, grey.cols);
+  const int k = std::max(5, (s / 18) | 1);
+  paper = closed(paper, cv::getStructuringElement(cv::MORPH_ELLIPSE, {k, k}));
+  const double N = static_cast<double>(grey.total());
+  contour = largestContour(paper, 0.3 * N);
+  if (contour.empty()) return false;
+  cv::Mat region = cv::Mat::zeros(grey.size(), CV_8U), ink;
+  cv::drawContours(region, std::vector<std::vector<cv::Point>>{contour}, 0, cv::Scalar(255), cv::FILLED);
+  cv::adaptiveThreshold(grey, ink, 255, cv::ADAPTIVE_THRESH_MEAN_C, cv::THRESH_BINARY_INV, std::max(15, (s / 30) | 1),
+                        18);
+  const double print = cv::countNonZero(ink & region) / std::max(1.0, static_cast<double>(cv::countNonZero(region)));
+  return print > 0.006 && print < 0.3;
+}
+
+// A page (or, in two-page mode, a spread cut at its middle) taken without a
+// clean boundary: always for review, with the reason in the message.
+DetectionResult reviewedFallback(const std::vector<cv::Point>& contour, Layout layout, cv::Size size,
+                                 const std::string& note) {
+  DetectionResult result;
+  result.method = "classical-opencv-fallback";
+  // The corners of a region cut by the frame are held inside the photo.
+  Quad quad = contourQuad(contour);
+  for (auto& c : quad) {
+    c.x = std::clamp(c.x, 0.0f, static_cast<float>(size.width - 1));
+    c.y = std::clamp(c.y, 0.0f, static_cast<float>(size.height - 1));
+  }
+  const std::vector<cv::Point2f> corners(quad.begin(), quad.end());
+  if (!std::isfinite(corners[0].x) || !cv::isContourConvex(corners) || cv::contourArea(corners, true) < 16.0) {
+    quad = inImageAnalysisQuad(contour, size, nullptr);
+  }
+  const cv::Rect bounds = cv::boundingRect(contour);
+  result.partial = bounds.x <= 1 || bounds.y <= 1 || bounds.x + bounds.width >= size.width - 1 ||
+                   bounds.y + bounds.height >= size.height - 1;
+  result.needsReview = true;
+  result.boundaryRisk = true;
+  result.ok = true;
+  const cv::Size rectified = quadSize(quad);
+  if (layout == Layout::Spread && rectified.width >= 1.1 * rectified.height) {
+    SpinePath middle;
+    const float x = 0.5f * static_cast<float>(rectified.width - 1);
+    middle.points = {{x, 0.0f}, {x, static_cast<float>(rectified.height - 1)}};
+    splitPages(result, quad, middle);
+    result.message = note + " No reliable spine: the spread was cut at its middle. Check the pages and the gutter "
+                            "in the geometry editor.";
+    return result;
+  }
+  std::vector<cv::Point> simplified;
+  cv::approxPolyDP(contour, simplified, 1.5, true);
+  result.pages.push_back(plainPage({simplified.begin(), simplified.end()}, quad));
+  result.message = note + (layout == Layout::Spread ? " No reliable spine: one page was taken." : "") +
+                   " Check the page boundary in the geometry editor.";
+  return result;
+}
+
 DetectionResult classicalDetection(const cv::Mat& image, Layout layout) {
   DetectionResult result;
   result.method = "classical-opencv";
   const std::vector<Candidate> candidates = classicalCandidates(image);
   if (candidates.empty()) {
+    std::vector<cv::Point> paper;
+    if (paperArea(image, paper)) {
+      return reviewedFallback(paper, layout, image.size(),
+                              "No clean page boundary: the paper area of the photo was taken as the page.");
+    }
     result.message = "No reliable page boundary: retain the original and adjust the boundary manually.";
     return result;
   }
@@ -247,8 +319,8 @@ DetectionResult classicalDetection(const cv::Mat& image, Layout layout) {
   for (size_t i = 1; i < candidates.size(); ++i) {
     const Candidate& other = candidates[i];
     if (other.score > 0.91 * best.score && other.area > 0.6 * best.area && rectIoU(other.bounds, best.bounds) < 0.1) {
-      result.message = "Multiple comparable page regions: choose the book before processing.";
-      return result;
+      return reviewedFallback(best.contour, layout, image.size(),
+                              "Multiple comparable page regions: the most page-like one was taken.");
     }
   }
   const int cols = image.cols, rows = image.rows;
@@ -299,17 +371,15 @@ DetectionResult classicalDetection(const cv::Mat& image, Layout layout) {
       return result;
     }
     if (layout == Layout::Spread) {
-      result.message = result.partial ? "A partial page region reaches the photo border, but no reliable spine was "
-                                        "found. No spread split was applied."
-                                      : "A page region was found but no reliable spine: no automatic spread split "
-                                        "was applied.";
-      return result;
+      return reviewedFallback(best.contour, layout, image.size(),
+                              result.partial ? "A partial page region reaches the photo border."
+                                             : "A page region was found.");
     }
   }
 
   if (result.partial) {
-    result.message = "Detected page reaches the photo border; no reliable complete single-page boundary was found.";
-    return result;
+    return reviewedFallback(best.contour, layout, image.size(),
+                            "Detected page reaches the photo border; the visible region was taken as the page.");
   }
   std::vector<cv::Point> simplified;
   cv::approxPolyDP(best.contour, simplified, 1.5, true);

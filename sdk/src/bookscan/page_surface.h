@@ -160,6 +160,10 @@ bool prepareSafeGutterSegments(const cv::Mat& image, PageGeometry& geometry, con
 
 DewarpResult rectifyPageSurface(const cv::Mat& image, const PageGeometry& geometry, int64_t pixelBudget,
                                 int32_t outputLimit);
+// The flat page without the grid model: the boundary-constrained grid refined
+// by the text stages; when that fails outright (not for a content risk), the
+// geometry-only page above.
+DewarpResult flattenPageSurface(const cv::Mat& image, const PageGeometry& geometry, const UvDocConfig& config);
 
 // ---- bottom edges from source evidence --------------------------------------
 

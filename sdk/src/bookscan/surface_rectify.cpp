@@ -8,6 +8,7 @@
 
 #include "bookscan/page_surface.h"
 #include "bookscan/processing.h"
+#include "bookscan/uvdoc_dewarper.h"
 
 namespace varnel::bookscan {
 
@@ -53,6 +54,18 @@ DewarpResult rectifyPageSurface(const cv::Mat& image, const PageGeometry& geomet
   } catch (const std::exception& e) {
     return fail(e.what());
   }
+}
+
+DewarpResult flattenPageSurface(const cv::Mat& image, const PageGeometry& geometry, const UvDocConfig& config) {
+  UvDocConfig own = config;
+  own.modelPath.clear();
+  UvDocDewarper dewarper(own);
+  DewarpResult flat = dewarper.flattenWithoutModel(image, geometry);
+  if (flat.ok || flat.contentRisk) return flat;
+  processingCheckpoint();
+  DewarpResult plain = rectifyPageSurface(image, geometry, config.pixelBudget, config.outputSizeLimit);
+  plain.geometryNote += "; classical text flattening failed: " + flat.message;
+  return plain;
 }
 
 }  // namespace varnel::bookscan

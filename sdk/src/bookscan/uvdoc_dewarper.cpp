@@ -241,6 +241,39 @@ Composition composeResidualGrid(const cv::Mat& grid, const cv::Mat& mesh, int R,
 
 int rounded(double v) { return static_cast<int>(std::nearbyint(v)); }
 
+cv::Mat modelGridInSource(const cv::Mat& grid, const cv::Matx33d& h, cv::Size source) {
+  cv::Mat out(grid.size(), CV_32FC2);
+  for (int y = 0; y < grid.rows; ++y)
+    for (int x = 0; x < grid.cols; ++x) {
+      const cv::Vec2f n = grid.at<cv::Vec2f>(y, x);
+      const double mx = (n[0] + 1.0) / 2.0 * (kModelW - 1), my = (n[1] + 1.0) / 2.0 * (kModelH - 1);
+      const double w = h(2, 0) * mx + h(2, 1) * my + h(2, 2);
+      if (!std::isfinite(w) || std::abs(w) < 1e-9) throw std::runtime_error("Singular page grid transform");
+      out.at<cv::Vec2f>(y, x) = {
+          static_cast<float>(2.0 * (h(0, 0) * mx + h(0, 1) * my + h(0, 2)) / w / (source.width - 1) - 1.0),
+          static_cast<float>(2.0 * (h(1, 0) * mx + h(1, 1) * my + h(1, 2)) / w / (source.height - 1) - 1.0)};
+    }
+  return out;
+}
+
+// The record of the classical route: which text stages changed the grid
+// (a stage that declined or failed its audit is named with its outcome).
+std::string textStagesThatRan(bool lines, bool joint, bool rigid, bool glyph, bool postGlyph, bool envelope) {
+  std::string out;
+  const auto add = [&out](const char* name, bool applied) {
+    if (!out.empty()) out += ", ";
+    out += name;
+    out += applied ? " applied" : " declined";
+  };
+  add("text-line refinement", lines);
+  add("joint text surface", joint);
+  add("rigid text bands", rigid);
+  add("glyph geometry", glyph);
+  if (glyph) add("post-glyph rigid rows", postGlyph);
+  add("envelope row repair", envelope);
+  return out;
+}
+
 }  // namespace
 
 struct UvDocDewarper::Impl {
@@ -251,6 +284,9 @@ struct UvDocDewarper::Impl {
   std::string outputName;
 
   void load();
+  // model false: the page's boundary-constrained grid stands in for the
+  // model's grid.
+  DewarpResult run(const cv::Mat& bgr, const PageGeometry& page, bool model);
   void sampleFinalPage(const cv::Mat& bgr, const PageGeometry& page, const BookPageSurface& pageSurface,
                        const BookPageSurface& analysisSurface, const cv::Matx33d& h, cv::Size workSize,
                        DewarpResult& result) const;
@@ -361,7 +397,20 @@ DewarpResult UvDocDewarper::process(const cv::Mat& bgr, const PageGeometry& page
     result.message = impl_->status;
     return result;
   }
-  const UvDocConfig& config = impl_->config;
+  return impl_->run(bgr, page, true);
+}
+
+DewarpResult UvDocDewarper::flattenWithoutModel(const cv::Mat& bgr, const PageGeometry& page) {
+  if (!impl_) {
+    DewarpResult result;
+    result.message = kMovedFrom;
+    return result;
+  }
+  return impl_->run(bgr, page, false);
+}
+
+DewarpResult UvDocDewarper::Impl::run(const cv::Mat& bgr, const PageGeometry& page, bool model) {
+  DewarpResult result;
   const TextStages& text = textStages();
   const auto start = Clock::now();
   try {
@@ -377,7 +426,7 @@ DewarpResult UvDocDewarper::process(const cv::Mat& bgr, const PageGeometry& page
 
     // A second dewarp of this page of this photograph takes over what the
     // first one prepared.
-    UvDocReuseScope::Impl* scope = UvDocReuseScope::Impl::current;
+    UvDocReuseScope::Impl* scope = model ? UvDocReuseScope::Impl::current : nullptr;
     if (scope != nullptr && !scope->appliesTo(bgr)) scope = nullptr;
     std::optional<UvDocReuseScope::Prepared> reused;
     if (scope != nullptr) reused = scope->find(page, config);
@@ -408,6 +457,29 @@ DewarpResult UvDocDewarper::process(const cv::Mat& bgr, const PageGeometry& page
         r.textRefinement.note += "; " + t.note;
       }
     };
+    auto refineCandidate = [&](DewarpResult& c) {
+      if (!config.textRefinement) return;
+      const auto t0 = Clock::now();
+      if (candidateSize) {
+        const cv::Mat preview = renderGridPreview(bgr, analysisSurface.support, c.grid, h, cv::Size(1000, r1000),
+                                                  "Preview transform is singular");
+        c.textRefinement = text.refineTextLines(preview);
+        if (c.textRefinement.applied) {
+          const cv::Mat& mesh = c.textRefinement.mesh;
+          const Composition comp = composeResidualGrid(c.grid, mesh, std::max(4 * c.grid.rows - 3, 4 * mesh.rows - 3),
+                                                       c.grid.cols, 1.0, h, bgr.size());
+          if (comp.accepted) {
+            accept(c, comp);
+          } else {
+            c.textRefinement.applied = c.textRefinement.alignmentModel = c.textRefinement.localApplied = false;
+            c.textRefinement.correctedRows = 0;
+            c.textRefinement.note = "Residual rejected; validated boundary-constrained UVDoc retained";
+          }
+        }
+        c.textRefinement.mesh.release();
+      }
+      c.refinementMs = msSince(t0);
+    };
 
     if (reused) {
       pageSurface = std::move(reused->pageSurface);
@@ -430,139 +502,139 @@ DewarpResult UvDocDewarper::process(const cv::Mat& bgr, const PageGeometry& page
       }
       result.boundaryMs = msSince(start);
 
-      const auto analysisStart = Clock::now();
       const cv::Point2f corners[4] = {page.corners[0], page.corners[1], page.corners[2], page.corners[3]};
       h = cv::Matx33d(cv::getPerspectiveTransform(kModelQuad, corners));
-      const bool rectify = pageAnalysisRequiresRectification(page, analysisSurface, 6.0).required;
-      const cv::Matx33d m =
-          rectify ? pageAnalysisInputTransform(analysisSurface, cv::Size(kModelW, kModelH), 0.04f) : h;
-      const int dims[4] = {1, 3, kModelH, kModelW};
-      cv::Mat blob(4, dims, CV_32F);
-      float* planes[3] = {blob.ptr<float>(0, 0), blob.ptr<float>(0, 1), blob.ptr<float>(0, 2)};
-      for (int y = 0; y < kModelH; ++y)
-        for (int x = 0; x < kModelW; ++x) {
-          const double d = m(2, 0) * x + m(2, 1) * y + m(2, 2);
-          if (!std::isfinite(d) || std::abs(d) < 1e-9) throw std::runtime_error("Page analysis transform is singular");
-          const float sx = static_cast<float>((m(0, 0) * x + m(0, 1) * y + m(0, 2)) / d);
-          const float sy = static_cast<float>((m(1, 0) * x + m(1, 1) * y + m(1, 2)) / d);
-          const SupportedSourceSample sample = sampleSupportedSource(bgr, analysisSurface.support, sx, sy);
-          for (int c = 0; c < 3; ++c) planes[c][y * kModelW + x] = sample.color[c] / 255.f;
-        }
-      result.analysisMs = msSince(analysisStart);
-
-      const auto inferenceStart = Clock::now();
-      processingStage("uvdoc-inference");
-      const std::vector<cv::Mat> outputs = impl_->session->run({{impl_->inputName, blob}}, {impl_->outputName});
-      processingStage("text-geometry");
-      result.inferenceMs = msSince(inferenceStart);
-      const cv::Mat& out = outputs.at(0);
-      if (out.dims != 4 || out.size[0] != 1 || out.size[1] != 2 || out.size[2] != kGridRows || out.size[3] != kGridCols)
-        throw std::runtime_error("UVDoc returned an unexpected tensor shape");
-      cv::Mat raw(kGridRows, kGridCols, CV_32FC2);
-      const float* xs = out.ptr<float>(0, 0);
-      const float* ys = out.ptr<float>(0, 1);
-      for (int r = 0; r < kGridRows; ++r)
-        for (int c = 0; c < kGridCols; ++c) raw.at<cv::Vec2f>(r, c) = {xs[r * kGridCols + c], ys[r * kGridCols + c]};
-      result.grid = raw;
-      uvdoc::checkRawGrid(raw);
-
-      const auto boundaryStart = Clock::now();
-      const BoundaryGridResult constrained = constrainPageGrid(raw, m, cv::Size(kModelW, kModelH), analysisSurface);
-      BoundaryGridResult second = constrained;
-      if (config.textRefinement) {
-        try {
-          second = localizedPageGrid(raw, m, cv::Size(kModelW, kModelH), analysisSurface);
-        } catch (const std::exception&) {
-          second = constrained;
-        }
-      }
-      cv::Mat dense(97, 65, CV_32FC2);
-      for (int i = 0; i < 97; ++i)
-        for (int j = 0; j < 65; ++j) dense.at<cv::Vec2f>(i, j) = gridAt(raw, j * 30.0 / 64, i * 44.0 / 96);
-      result.grid = constrained.grid;
-      double metric = constrained.areaRatio;
-      cv::Mat secondGrid = second.grid;
-      if (rectify) {
-        result.grid = relabel(constrained.grid, h, m);
-        secondGrid = relabel(second.grid, h, m);
-        dense = relabel(dense, h, m);
-        std::string reason;
-        if (!validatePageGrid(result.grid, h, cv::Size(kModelW, kModelH), bgr.size(), &metric, &reason))
-          throw std::runtime_error("Canonical model-grid relabeling rejected: " + reason);
-      }
-      result.geometryValidated = true;
-      const char* suffix = rectify ? "; model input corner-rectified with complete real source tap support and 4% context"
-                                   : "; canonical model-input heading retained";
-      result.geometryNote = constrained.note + suffix;
-      result.gridMetrics = {metric, constrained.priorScale};
-      result.boundaryMs += msSince(boundaryStart);
-      boundaryEnd = Clock::now();
-
-      // Text-geometry candidates: the established grid and the localized one.
-      DewarpResult localized = result;
-      localized.grid = secondGrid;
-      localized.geometryNote = second.note + suffix;
-      localized.gridMetrics = {second.areaRatio, second.priorScale};
-      localized.textRefinement = TextLineRefinement{};
-      auto refineCandidate = [&](DewarpResult& c) {
-        if (!config.textRefinement) return;
-        const auto t0 = Clock::now();
-        if (candidateSize) {
-          const cv::Mat preview = renderGridPreview(bgr, analysisSurface.support, c.grid, h, cv::Size(1000, r1000),
-                                                    "Preview transform is singular");
-          c.textRefinement = text.refineTextLines(preview);
-          if (c.textRefinement.applied) {
-            const cv::Mat& mesh = c.textRefinement.mesh;
-            const Composition comp = composeResidualGrid(c.grid, mesh, std::max(4 * c.grid.rows - 3, 4 * mesh.rows - 3),
-                                                         c.grid.cols, 1.0, h, bgr.size());
-            if (comp.accepted) {
-              accept(c, comp);
-            } else {
-              c.textRefinement.applied = c.textRefinement.alignmentModel = c.textRefinement.localApplied = false;
-              c.textRefinement.correctedRows = 0;
-              c.textRefinement.note = "Residual rejected; validated boundary-constrained UVDoc retained";
-            }
+      if (!model) {
+        // Without the model the page's own edges give the grid; the text
+        // stages below then refine it as they refine a model grid.
+        processingStage("text-geometry");
+        const auto boundaryStart = Clock::now();
+        const BoundaryGridResult base = constrainPageGrid(cv::Mat(), h, cv::Size(kModelW, kModelH), analysisSurface);
+        result.grid = base.grid;
+        result.geometryValidated = true;
+        result.geometryNote = base.note + "; no UVDoc model: boundary-constrained grid refined by the text stages";
+        result.gridMetrics = {base.areaRatio, 0.0};
+        result.boundaryMs += msSince(boundaryStart);
+        boundaryEnd = Clock::now();
+        refineCandidate(result);
+        st.established = result;
+        st.comparison.reason = "no model candidate";
+        st.selected = result;
+      } else {
+        const auto analysisStart = Clock::now();
+        const bool rectify = pageAnalysisRequiresRectification(page, analysisSurface, 6.0).required;
+        const cv::Matx33d m =
+            rectify ? pageAnalysisInputTransform(analysisSurface, cv::Size(kModelW, kModelH), 0.04f) : h;
+        const int dims[4] = {1, 3, kModelH, kModelW};
+        cv::Mat blob(4, dims, CV_32F);
+        float* planes[3] = {blob.ptr<float>(0, 0), blob.ptr<float>(0, 1), blob.ptr<float>(0, 2)};
+        for (int y = 0; y < kModelH; ++y)
+          for (int x = 0; x < kModelW; ++x) {
+            const double d = m(2, 0) * x + m(2, 1) * y + m(2, 2);
+            if (!std::isfinite(d) || std::abs(d) < 1e-9)
+              throw std::runtime_error("Page analysis transform is singular");
+            const float sx = static_cast<float>((m(0, 0) * x + m(0, 1) * y + m(0, 2)) / d);
+            const float sy = static_cast<float>((m(1, 0) * x + m(1, 1) * y + m(1, 2)) / d);
+            const SupportedSourceSample sample = sampleSupportedSource(bgr, analysisSurface.support, sx, sy);
+            for (int c = 0; c < 3; ++c) planes[c][y * kModelW + x] = sample.color[c] / 255.f;
           }
-          c.textRefinement.mesh.release();
-        }
-        c.refinementMs = msSince(t0);
-      };
-      std::future<void> worker;
-      std::exception_ptr workerError;
-      if (config.textRefinement && std::thread::hardware_concurrency() >= 8)
-        worker = processingAsync([&] {
+        result.analysisMs = msSince(analysisStart);
+
+        const auto inferenceStart = Clock::now();
+        processingStage("uvdoc-inference");
+        const std::vector<cv::Mat> outputs = session->run({{inputName, blob}}, {outputName});
+        processingStage("text-geometry");
+        result.inferenceMs = msSince(inferenceStart);
+        const cv::Mat& out = outputs.at(0);
+        if (out.dims != 4 || out.size[0] != 1 || out.size[1] != 2 || out.size[2] != kGridRows ||
+            out.size[3] != kGridCols)
+          throw std::runtime_error("UVDoc returned an unexpected tensor shape");
+        cv::Mat raw(kGridRows, kGridCols, CV_32FC2);
+        const float* xs = out.ptr<float>(0, 0);
+        const float* ys = out.ptr<float>(0, 1);
+        for (int r = 0; r < kGridRows; ++r)
+          for (int c = 0; c < kGridCols; ++c) raw.at<cv::Vec2f>(r, c) = {xs[r * kGridCols + c], ys[r * kGridCols + c]};
+        result.grid = raw;
+        uvdoc::checkRawGrid(raw);
+
+        const auto boundaryStart = Clock::now();
+        const BoundaryGridResult constrained = constrainPageGrid(raw, m, cv::Size(kModelW, kModelH), analysisSurface);
+        BoundaryGridResult second = constrained;
+        if (config.textRefinement) {
           try {
-            refineCandidate(localized);
-          } catch (...) {
-            workerError = std::current_exception();
+            second = localizedPageGrid(raw, m, cv::Size(kModelW, kModelH), analysisSurface);
+          } catch (const std::exception&) {
+            second = constrained;
           }
-        });
-      refineCandidate(result);
-      st.established = result;
-      if (worker.valid())
-        worker.get();
-      else
-        refineCandidate(localized);
-      if (workerError) std::rethrow_exception(workerError);
-      result = localized;
-      try {
-        if (candidateSize) {
-          const cv::Mat preview = renderGridPreview(bgr, analysisSurface.support, dense, h, cv::Size(1000, r1000), nullptr);
-          st.comparison = text.compareTextGeometry(preview, dense, st.established.grid, localized.grid);
-        } else {
-          st.comparison.reason = "text comparison disabled or page outside size limits";
         }
-      } catch (const std::exception& e) {
-        st.comparison.accepted = false;
-        st.comparison.reason = std::string("optional candidate comparison failed: ") + e.what();
+        cv::Mat dense(97, 65, CV_32FC2);
+        for (int i = 0; i < 97; ++i)
+          for (int j = 0; j < 65; ++j) dense.at<cv::Vec2f>(i, j) = gridAt(raw, j * 30.0 / 64, i * 44.0 / 96);
+        result.grid = constrained.grid;
+        double metric = constrained.areaRatio;
+        cv::Mat secondGrid = second.grid;
+        if (rectify) {
+          result.grid = relabel(constrained.grid, h, m);
+          secondGrid = relabel(second.grid, h, m);
+          dense = relabel(dense, h, m);
+          std::string reason;
+          if (!validatePageGrid(result.grid, h, cv::Size(kModelW, kModelH), bgr.size(), &metric, &reason))
+            throw std::runtime_error("Canonical model-grid relabeling rejected: " + reason);
+        }
+        result.geometryValidated = true;
+        const char* suffix = rectify
+                                 ? "; model input corner-rectified with complete real source tap support and 4% context"
+                                 : "; canonical model-input heading retained";
+        result.geometryNote = constrained.note + suffix;
+        result.gridMetrics = {metric, constrained.priorScale};
+        result.boundaryMs += msSince(boundaryStart);
+        boundaryEnd = Clock::now();
+
+        // Text-geometry candidates: the established grid and the localized one.
+        DewarpResult localized = result;
+        localized.grid = secondGrid;
+        localized.geometryNote = second.note + suffix;
+        localized.gridMetrics = {second.areaRatio, second.priorScale};
+        localized.textRefinement = TextLineRefinement{};
+        std::future<void> worker;
+        std::exception_ptr workerError;
+        if (config.textRefinement && std::thread::hardware_concurrency() >= 8)
+          worker = processingAsync([&] {
+            try {
+              refineCandidate(localized);
+            } catch (...) {
+              workerError = std::current_exception();
+            }
+          });
+        refineCandidate(result);
+        st.established = result;
+        if (worker.valid())
+          worker.get();
+        else
+          refineCandidate(localized);
+        if (workerError) std::rethrow_exception(workerError);
+        result = localized;
+        try {
+          if (candidateSize) {
+            const cv::Mat preview =
+                renderGridPreview(bgr, analysisSurface.support, dense, h, cv::Size(1000, r1000), nullptr);
+            st.comparison = text.compareTextGeometry(preview, dense, st.established.grid, localized.grid);
+          } else {
+            st.comparison.reason = "text comparison disabled or page outside size limits";
+          }
+        } catch (const std::exception& e) {
+          st.comparison.accepted = false;
+          st.comparison.reason = std::string("optional candidate comparison failed: ") + e.what();
+        }
+        if (!st.comparison.accepted) result = st.established;
+        const TextGeometryComparison& cmp = st.comparison;
+        result.geometryNote +=
+            "; paired geometry selection=" + std::string(cmp.accepted ? "localized" : "established") +
+            " rows=" + std::to_string(cmp.sharedRows) + " median=" + fixed6(cmp.medianBefore) + "->" +
+            fixed6(cmp.medianAfter) + " p90=" + fixed6(cmp.p90Before) + "->" + fixed6(cmp.p90After) +
+            " reason=" + cmp.reason;
+        st.selected = result;
       }
-      if (!st.comparison.accepted) result = st.established;
-      const TextGeometryComparison& cmp = st.comparison;
-      result.geometryNote += "; paired geometry selection=" + std::string(cmp.accepted ? "localized" : "established") +
-                             " rows=" + std::to_string(cmp.sharedRows) + " median=" + fixed6(cmp.medianBefore) + "->" +
-                             fixed6(cmp.medianAfter) + " p90=" + fixed6(cmp.p90Before) + "->" + fixed6(cmp.p90After) +
-                             " reason=" + cmp.reason;
-      st.selected = result;
 
       // Joint text surface.
       if (stageSize) {
@@ -718,9 +790,10 @@ DewarpResult UvDocDewarper::process(const cv::Mat& bgr, const PageGeometry& page
          true},
         {st.comparison.accepted, &st.established,
          "; localized candidate failed final coverage/gutter audit; established mesh retained: ", true}};
+    int reverted = 0;  // the stages of levels[0, reverted) were walked back
     std::function<void(int)> attempt = [&](int level) {
       if (level == 0) {
-        impl_->sampleFinalPage(bgr, page, pageSurface, analysisSurface, h, workSize, result);
+        sampleFinalPage(bgr, page, pageSurface, analysisSurface, h, workSize, result);
         return;
       }
       try {
@@ -728,17 +801,19 @@ DewarpResult UvDocDewarper::process(const cv::Mat& bgr, const PageGeometry& page
       } catch (const std::exception& e) {
         const Level& l = levels[level - 1];
         if (!l.enabled) throw;
+        reverted = std::max(reverted, level);
         if (level == 1 && dynamic_cast<const ProcessingStopped*>(&e) != nullptr) throw;
         const std::string text = e.what();
         result = *l.baseline;
         if (l.timed) result.refinementMs = msSince(boundaryEnd);
         result.geometryNote += l.note + text;
-        impl_->sampleFinalPage(bgr, page, pageSurface, analysisSurface, h, workSize, result);
+        sampleFinalPage(bgr, page, pageSurface, analysisSurface, h, workSize, result);
       }
     };
     attempt(5);
 
     // Native envelope row repair of large pages.
+    bool envelopeApplied = false;
     if (config.textRefinement && config.fullRefinement && config.outputSizeLimit == 0 && w >= 1000) {
       for (int pass = 0; pass < 3; ++pass) {
         const DewarpResult baseline = result;
@@ -768,6 +843,7 @@ DewarpResult UvDocDewarper::process(const cv::Mat& bgr, const PageGeometry& page
           result.geometryNote += "; " + n.note + "; " + audit.report;
           result.textRefinement.applied = result.textRefinement.localApplied = true;
           result.textRefinement.correctedRows += n.correctedRows;
+          envelopeApplied = true;
         } catch (const ProcessingStopped&) {
           throw;
         } catch (const std::exception& e) {
@@ -778,10 +854,19 @@ DewarpResult UvDocDewarper::process(const cv::Mat& bgr, const PageGeometry& page
       }
     }
     result.ok = true;
-    result.usedModel = true;
-    result.message = result.textRefinement.applied
-                         ? "Four-edge constrained UVDoc and validated text-line correction completed"
-                         : "Four-edge constrained UVDoc completed";
+    result.usedModel = model;
+    if (model) {
+      result.message = result.textRefinement.applied
+                           ? "Four-edge constrained UVDoc and validated text-line correction completed"
+                           : "Four-edge constrained UVDoc completed";
+    } else {
+      // A grid without the model is read in photograph coordinates downstream.
+      result.grid = modelGridInSource(result.grid, h, bgr.size());
+      result.message = std::string("Classical text-surface flattening: boundary-constrained grid; stages ") +
+                       textStagesThatRan(st.established.textRefinement.applied, st.jointApplied && reverted < 4,
+                                         st.rigidApplied && reverted < 3, st.glyphApplied && reverted < 2,
+                                         st.postGlyphApplied && reverted < 1, envelopeApplied);
+    }
   } catch (const std::exception& e) {
     result.image.release();
     result.coverage.release();

@@ -33,6 +33,10 @@ class UvDocDewarper {
 
   // Never throws: every failure comes back as a result with ok false.
   DewarpResult process(const cv::Mat& bgr, const PageGeometry& page);
+  // The same text stages and audits over the page's boundary-constrained
+  // grid, with or without a model; the result's grid is in photograph
+  // coordinates (usedModel false). Never throws.
+  DewarpResult flattenWithoutModel(const cv::Mat& bgr, const PageGeometry& page);
 
  private:
   struct Impl;

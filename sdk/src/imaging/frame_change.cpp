@@ -70,7 +70,8 @@ folica_image* ImageProcessor::drawRects(const folica_image* image, const folica_
   switch (out.channels()) {
     case 3: colour = cv::Scalar(b, g, r); break;
     case 4: colour = cv::Scalar(b, g, r, 255); break;
-    default: colour = cv::Scalar((r + g + b) / 3); break;
+    // Summed in 64 bits: the components are any int32 the caller put in.
+    default: colour = cv::Scalar(static_cast<double>((int64_t{r} + g + b) / 3)); break;
   }
 
   for (int32_t i = 0; i < rects->count; ++i) {

@@ -3,12 +3,20 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
+#include <system_error>
 
-#include <stb/stb_truetype.h>
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include FT_ADVANCES_H
+#include FT_OUTLINE_H
+#include FT_BITMAP_H
+#include FT_TRUETYPE_TABLES_H
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 
+#include "common/log.h"
 #include "imaging/image_processor.h"
 #include "platform/font_locator.h"
 
@@ -53,9 +61,21 @@ uint8_t luminance(float red, float green, float blue) {
 
 }  // namespace
 
+void WatermarkRenderer::LibraryDeleter::operator()(FT_LibraryRec_* library) const { FT_Done_FreeType(library); }
+
+void WatermarkRenderer::FaceDeleter::operator()(FT_FaceRec_* face) const { FT_Done_Face(face); }
+
 WatermarkRenderer::WatermarkRenderer() = default;
 
 WatermarkRenderer::~WatermarkRenderer() = default;
+
+void WatermarkRenderer::unload() {
+  face_.reset();
+  library_.reset();
+  fontData_.clear();
+  ascent_ = descent_ = 0;
+  loaded_ = false;
+}
 
 bool WatermarkRenderer::loadFont(const char* path) {
   if (!path) return false;
@@ -66,7 +86,7 @@ bool WatermarkRenderer::loadFont(const char* path) {
   std::vector<unsigned char> data(static_cast<size_t>(size));
   file.seekg(0);
   if (!file.read(reinterpret_cast<char*>(data.data()), size)) {
-    fontData_.clear();
+    unload();
     return false;
   }
   return loadFontFromMemory(data.data(), static_cast<int>(data.size()));
@@ -74,18 +94,28 @@ bool WatermarkRenderer::loadFont(const char* path) {
 
 bool WatermarkRenderer::loadFontFromMemory(const unsigned char* data, int size) {
   if (!data || size < 1) return false;
-  fontInfo_.reset();
-  loaded_ = false;
+  unload();
   fontData_.assign(data, data + size);
-  auto info = std::make_unique<stbtt_fontinfo>();
-  *info = stbtt_fontinfo{};
-  // stb_truetype trusts the table directory; a file too short for one would
-  // be read past its end.
-  if (size < 12) return false;
-  const int offset = stbtt_GetFontOffsetForIndex(fontData_.data(), 0);
-  if (offset < 0 || offset >= size - 12) return false;
-  if (!stbtt_InitFont(info.get(), fontData_.data(), offset)) return false;
-  fontInfo_ = std::move(info);
+  FT_Library library = nullptr;
+  if (FT_Init_FreeType(&library) != 0) return false;
+  library_.reset(library);
+  // Index 0: a font collection always uses its first font.
+  FT_Face face = nullptr;
+  if (FT_New_Memory_Face(library, fontData_.data(), size, 0, &face) != 0) {
+    unload();
+    return false;
+  }
+  face_.reset(face);
+  // Only outline fonts with a Unicode character map and a horizontal header
+  // are text watermark fonts; the scale is taken from that header.
+  const auto* hhea = static_cast<const TT_HoriHeader*>(FT_Get_Sfnt_Table(face, FT_SFNT_HHEA));
+  if (!FT_IS_SFNT(face) || !FT_IS_SCALABLE(face) || !hhea || !face->charmap ||
+      face->charmap->encoding != FT_ENCODING_UNICODE || hhea->Ascender - hhea->Descender <= 0) {
+    unload();
+    return false;
+  }
+  ascent_ = hhea->Ascender;
+  descent_ = hhea->Descender;
   loaded_ = true;
   return true;
 }
@@ -125,53 +155,92 @@ std::vector<int> WatermarkRenderer::decodeUtf8(const std::string& text) {
   return codepoints;
 }
 
-float WatermarkRenderer::scaleFor(float size) const { return stbtt_ScaleForPixelHeight(fontInfo_.get(), size); }
+int WatermarkRenderer::glyphIndex(int codepoint) const {
+  if (codepoint < 0) return 0;
+  return static_cast<int>(FT_Get_Char_Index(face_.get(), static_cast<FT_ULong>(codepoint)));
+}
+
+float WatermarkRenderer::scaleFor(float size) const { return size / static_cast<float>(ascent_ - descent_); }
 
 int WatermarkRenderer::glyphAdvance(int glyph, float scale) const {
-  int advance = 0, bearing = 0;
-  stbtt_GetGlyphHMetrics(fontInfo_.get(), glyph, &advance, &bearing);
-  return static_cast<int>(static_cast<float>(advance) * scale);
+  FT_Fixed advance = 0;
+  if (FT_Get_Advance(face_.get(), static_cast<FT_UInt>(glyph), FT_LOAD_NO_SCALE, &advance) != 0) return 0;
+  return static_cast<int>(std::clamp(static_cast<double>(advance) * scale, -1e9, 1e9));
 }
 
 int WatermarkRenderer::kerning(int glyphA, int glyphB, float scale) const {
-  if (!fontInfo_->kern && !fontInfo_->gpos) return 0;
-  return static_cast<int>(static_cast<float>(stbtt_GetGlyphKernAdvance(fontInfo_.get(), glyphA, glyphB)) * scale);
+  if (!FT_HAS_KERNING(face_.get())) return 0;
+  FT_Vector delta{0, 0};
+  if (FT_Get_Kerning(face_.get(), static_cast<FT_UInt>(glyphA), static_cast<FT_UInt>(glyphB), FT_KERNING_UNSCALED,
+                     &delta) != 0)
+    return 0;
+  return static_cast<int>(static_cast<float>(delta.x) * scale);
 }
 
 WatermarkRenderer::GlyphBitmap WatermarkRenderer::renderGlyph(int codepoint, float size) const {
   GlyphBitmap glyph;
   if (!loaded_) return glyph;
-  const int index = stbtt_FindGlyphIndex(fontInfo_.get(), codepoint);
+  const int index = glyphIndex(codepoint);
   if (codepoint != 0 && index == 0) return glyph;
   const float scale = scaleFor(size);
-  int w = 0, h = 0, xoff = 0, yoff = 0;
-  unsigned char* bitmap = stbtt_GetGlyphBitmapSubpixel(fontInfo_.get(), scale, scale, 0.0f, 0.0f, index, &w, &h,
-                                                       &xoff, &yoff);
-  if (bitmap && w > 0 && h > 0) {
-    glyph.pixels.assign(bitmap, bitmap + static_cast<size_t>(w) * static_cast<size_t>(h));
-    glyph.width = w;
-    glyph.height = h;
-    glyph.xOffset = xoff;
-    glyph.yOffset = yoff;
-  }
-  std::free(bitmap);
   glyph.advance = glyphAdvance(index, scale);
+  // Unscaled, unhinted outlines scaled here by exactly the text scale, so
+  // bitmaps and advances agree for every font.
+  FT_Face face = face_.get();
+  if (FT_Load_Glyph(face, static_cast<FT_UInt>(index), FT_LOAD_NO_SCALE) != 0 ||
+      face->glyph->format != FT_GLYPH_FORMAT_OUTLINE || face->glyph->outline.n_points == 0)
+    return glyph;
+  FT_Outline& outline = face->glyph->outline;
+  // Font units are 16-bit, so in 26.6 pixels at any scale the limits allow
+  // the coordinates stay far inside the rasteriser's range.
+  const double toSubpixels = static_cast<double>(scale) * 64.0;
+  if (!(toSubpixels > 0.0 && toSubpixels < 32768.0)) return glyph;
+  const FT_Fixed unit = static_cast<FT_Fixed>(std::llround(toSubpixels * 65536.0));
+  const FT_Matrix matrix{unit, 0, 0, unit};
+  FT_Outline_Transform(&outline, &matrix);
+  FT_BBox box;
+  FT_Outline_Get_CBox(&outline, &box);
+  const int64_t left = static_cast<int64_t>(std::floor(box.xMin / 64.0));
+  const int64_t right = static_cast<int64_t>(std::ceil(box.xMax / 64.0));
+  const int64_t bottom = static_cast<int64_t>(std::floor(box.yMin / 64.0));
+  const int64_t top = static_cast<int64_t>(std::ceil(box.yMax / 64.0));
+  const int64_t w = right - left, h = top - bottom;
+  // A damaged font may draw a glyph far outside its own bounding box; such
+  // a glyph is left blank rather than given a huge bitmap.
+  const double fontW = static_cast<double>(face->bbox.xMax - face->bbox.xMin) * scale;
+  const double fontH = static_cast<double>(face->bbox.yMax - face->bbox.yMin) * scale;
+  if (w <= 0 || h <= 0 || static_cast<double>(w) > 2.0 * fontW + 8.0 || static_cast<double>(h) > 2.0 * fontH + 8.0 ||
+      !fitsImageLimit(w, h, 1))
+    return glyph;
+  FT_Outline_Translate(&outline, static_cast<FT_Pos>(-left * 64), static_cast<FT_Pos>(-bottom * 64));
+  std::vector<uint8_t> pixels(static_cast<size_t>(w) * static_cast<size_t>(h), 0);
+  FT_Bitmap target;
+  FT_Bitmap_Init(&target);
+  target.rows = static_cast<unsigned>(h);
+  target.width = static_cast<unsigned>(w);
+  target.pitch = static_cast<int>(w);  // positive: the first row is the top one
+  target.buffer = pixels.data();
+  target.num_grays = 256;
+  target.pixel_mode = FT_PIXEL_MODE_GRAY;
+  if (FT_Outline_Get_Bitmap(face->glyph->library, &outline, &target) != 0) return glyph;
+  glyph.pixels = std::move(pixels);
+  glyph.width = static_cast<int>(w);
+  glyph.height = static_cast<int>(h);
+  glyph.xOffset = static_cast<int>(left);
+  glyph.yOffset = static_cast<int>(-top);
   return glyph;
 }
 
 std::pair<int, int> WatermarkRenderer::measureText(const std::string& text, float size) const {
   if (!loaded_) return {0, 0};
   const float scale = scaleFor(size);
-  int ascent = 0, descent = 0, gap = 0;
-  stbtt_GetFontVMetrics(fontInfo_.get(), &ascent, &descent, &gap);
-  const int height = static_cast<int>(static_cast<float>(ascent - descent) * scale);
+  const int height = static_cast<int>(static_cast<float>(ascent_ - descent_) * scale);
   const std::vector<int> codepoints = decodeUtf8(text);
   int64_t width = 0;
   for (size_t i = 0; i < codepoints.size(); ++i) {
-    const int glyph = stbtt_FindGlyphIndex(fontInfo_.get(), codepoints[i]);
+    const int glyph = glyphIndex(codepoints[i]);
     width += glyphAdvance(glyph, scale);
-    if (i + 1 < codepoints.size())
-      width += kerning(glyph, stbtt_FindGlyphIndex(fontInfo_.get(), codepoints[i + 1]), scale);
+    if (i + 1 < codepoints.size()) width += kerning(glyph, glyphIndex(codepoints[i + 1]), scale);
   }
   return {static_cast<int>(std::clamp<int64_t>(width, INT32_MIN, INT32_MAX)), height};
 }
@@ -183,9 +252,7 @@ cv::Mat WatermarkRenderer::renderText(const std::string& text, float size, const
   if (w <= 0 || h <= 0 || !fitsImageLimit(w, h, 4)) return {};
   cv::Mat canvas(h, w, CV_8UC4, cv::Scalar::all(0));
   const float scale = scaleFor(size);
-  int ascent = 0, descent = 0, gap = 0;
-  stbtt_GetFontVMetrics(fontInfo_.get(), &ascent, &descent, &gap);
-  const int baseline = static_cast<int>(static_cast<float>(ascent) * scale);
+  const int baseline = static_cast<int>(static_cast<float>(ascent_) * scale);
   const std::vector<int> codepoints = decodeUtf8(text);
   int64_t pen = 0;
   for (size_t i = 0; i < codepoints.size(); ++i) {
@@ -194,8 +261,7 @@ cv::Mat WatermarkRenderer::renderText(const std::string& text, float size, const
       compositeGlyph(canvas, glyph, static_cast<int>(pen) + glyph.xOffset, glyph.yOffset + baseline, colour, opacity);
     pen += glyph.advance;
     if (i + 1 < codepoints.size()) {
-      pen += kerning(stbtt_FindGlyphIndex(fontInfo_.get(), codepoints[i]),
-                     stbtt_FindGlyphIndex(fontInfo_.get(), codepoints[i + 1]), scale);
+      pen += kerning(glyphIndex(codepoints[i]), glyphIndex(codepoints[i + 1]), scale);
     }
   }
   return canvas;
@@ -273,8 +339,8 @@ void WatermarkRenderer::drawAtPosition(cv::Mat& image, const std::string& text, 
 bool WatermarkRenderer::withinLimits(const std::string& text, float size, double angle) const {
   if (!(size > 0.0f) || !std::isfinite(size)) return false;
   // The largest glyph bitmap the font can produce at this size.
-  int fx0 = 0, fy0 = 0, fx1 = 0, fy1 = 0;
-  stbtt_GetFontBoundingBox(fontInfo_.get(), &fx0, &fy0, &fx1, &fy1);
+  const FT_BBox& box = face_->bbox;
+  const double fx0 = box.xMin, fy0 = box.yMin, fx1 = box.xMax, fy1 = box.yMax;
   const double scale = scaleFor(size);
   const double gw = std::ceil((fx1 - fx0) * scale) + 2.0;
   const double gh = std::ceil((fy1 - fy0) * scale) + 2.0;
@@ -399,7 +465,16 @@ folica_image* ImageProcessor::addWatermark(const folica_image* image, const foli
   } else {
     if (!config->text) return nullptr;
     WatermarkRenderer renderer;
-    if (!renderer.loadFont(config->font_path ? config->font_path : getDefaultFontPath())) return nullptr;
+    const char* fontPath = config->font_path ? config->font_path : getDefaultFontPath();
+    if (!renderer.loadFont(fontPath)) {
+      // A file that is there but is no usable font (truncated, damaged, not
+      // a font at all) draws in the default font instead; a missing file
+      // stays a failure the host must see.
+      std::error_code ec;
+      if (!config->font_path || !std::filesystem::is_regular_file(config->font_path, ec)) return nullptr;
+      folica_log_emit(FOLICA_LOG_WARNING, "watermark", "Font unusable, default font used instead: %s", fontPath);
+      if (!renderer.loadFont(getDefaultFontPath())) return nullptr;
+    }
     if (!renderer.renderWatermark(work, config)) return nullptr;
   }
   return imageFromMat(work, image->format);

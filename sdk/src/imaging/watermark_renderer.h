@@ -2,7 +2,9 @@
 
 // Text and picture watermarks. One renderer draws one text watermark: it
 // reads its font file once, rasterises every glyph on demand and is thrown
-// away; nothing is cached between calls.
+// away; nothing is cached between calls. Fonts are read and rasterised by
+// FreeType, which checks every table it reads: the user picks the font file,
+// and a damaged one must not take the program down.
 
 #include <memory>
 #include <string>
@@ -13,7 +15,8 @@
 
 #include "folica/folica_imaging.h"
 
-struct stbtt_fontinfo;
+struct FT_LibraryRec_;
+struct FT_FaceRec_;
 
 namespace folica {
 
@@ -57,13 +60,27 @@ class WatermarkRenderer {
   static bool renderImageWatermark(cv::Mat& image, const folica_watermark_config* config);
 
  private:
+  struct LibraryDeleter {
+    void operator()(FT_LibraryRec_* library) const;
+  };
+  struct FaceDeleter {
+    void operator()(FT_FaceRec_* face) const;
+  };
+
+  void unload();
+  int glyphIndex(int codepoint) const;
   float scaleFor(float size) const;
   int glyphAdvance(int glyph, float scale) const;
   int kerning(int glyphA, int glyphB, float scale) const;
   bool withinLimits(const std::string& text, float size, double angle) const;
 
+  // The face reads the bytes in place, so they live as long as it does and
+  // the face is released first.
   std::vector<unsigned char> fontData_;
-  std::unique_ptr<stbtt_fontinfo> fontInfo_;
+  std::unique_ptr<FT_LibraryRec_, LibraryDeleter> library_;
+  std::unique_ptr<FT_FaceRec_, FaceDeleter> face_;
+  int ascent_ = 0;   // horizontal header, font units
+  int descent_ = 0;
   bool loaded_ = false;
 };
 

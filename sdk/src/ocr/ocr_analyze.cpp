@@ -127,6 +127,7 @@ int TesseractEngine::analyze(const folica_image* image, const std::string& langu
   page.timings_ms["image_conversion"] = ocr::millisecondsSince(started);
 
   started = Clock::now();
+  const TesseractThreadScope oneThread;
   const int recognized = api_->Recognize(nullptr);
   page.timings_ms["ocr"] = ocr::millisecondsSince(started);
   if (recognized != 0) return FOLICA_OCR_ERR_ANALYSIS;

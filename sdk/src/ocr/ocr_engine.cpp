@@ -10,6 +10,7 @@
 #include <fstream>
 #include <set>
 
+#include <omp.h>
 #include <tesseract/baseapi.h>
 
 #include "common/log.h"
@@ -55,6 +56,14 @@ std::recursive_mutex& ocrOperationMutex() {
   static std::recursive_mutex mutex;
   return mutex;
 }
+
+TesseractThreadScope::TesseractThreadScope() : previousLevels_(omp_get_max_active_levels()) {
+  // No active parallel level: every parallel region of tesseract runs on the
+  // calling thread alone.
+  omp_set_max_active_levels(0);
+}
+
+TesseractThreadScope::~TesseractThreadScope() { omp_set_max_active_levels(previousLevels_); }
 
 IOCREngine* getOCREngine() {
   std::lock_guard<std::recursive_mutex> lock(ocrOperationMutex());
@@ -315,6 +324,7 @@ bool TesseractEngine::detectOrientation(const folica_image* image, int* degrees,
   float orientationConfidence = 0;
   const char* script = nullptr;
   float scriptConfidence = 0;
+  const TesseractThreadScope oneThread;
   const bool found = osdApi_->DetectOrientationScript(&orientation, &orientationConfidence, &script,
                                                       &scriptConfidence);
   osdApi_->Clear();

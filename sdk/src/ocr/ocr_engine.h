@@ -86,6 +86,25 @@ class TesseractEngine final : public IOCREngine {
 };
 
 std::recursive_mutex& ocrOperationMutex();
+
+// Holds tesseract to one thread per recognition on the calling thread while
+// it lives. tesseract's OpenMP loops ask for several threads each; on a busy
+// machine every loop then waits for its slowest, descheduled worker, so a
+// page takes hundreds of times longer. Callers run pages in parallel instead.
+// (The OpenMP runtime reads OMP_THREAD_LIMIT and OMP_WAIT_POLICY once, when
+// it is loaded, before this library's code can run; the per-thread limit on
+// active parallel levels is what can still be set, and with no worker threads
+// there is nothing left to wait actively.)
+class TesseractThreadScope {
+ public:
+  TesseractThreadScope();
+  ~TesseractThreadScope();
+  TesseractThreadScope(const TesseractThreadScope&) = delete;
+  TesseractThreadScope& operator=(const TesseractThreadScope&) = delete;
+
+ private:
+  int previousLevels_;
+};
 IOCREngine* getOCREngine();
 void shutdownOCREngine();
 

@@ -12,6 +12,7 @@
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 
+#include "output/target_file.h"
 #include "output/tiff_writer.h"
 
 namespace folica::common {
@@ -78,7 +79,11 @@ int saveMonoBmp(const folica_image& image, const char* path) {
     uint8_t* dst = h + kBmpHeaderBytes + rowSize * static_cast<uint64_t>(image.height - 1 - y);
     std::memcpy(dst, src, static_cast<size_t>(dataBytes));
   }
-  return common::writeBinaryFileUtf8(path, file.data(), file.size()) ? FOLICA_OK : FOLICA_ERR_WRITE_FAILED;
+  TargetFile target;
+  if (!target.create(path)) return FOLICA_ERR_WRITE_FAILED;
+  if (!common::writeBinaryFileUtf8(target.tempPath().c_str(), file.data(), file.size()) || !target.commit())
+    return FOLICA_ERR_WRITE_FAILED;
+  return FOLICA_OK;
 }
 
 // Only plain C data lives in this function: libpng reports errors through
@@ -107,12 +112,23 @@ int writeMonoPng(std::FILE* file, const folica_image* image) {
 }
 
 int saveMonoPng(const folica_image& image, const char* path) {
-  std::FILE* file = std::fopen(path, "wb");
+  TargetFile target;
+  if (!target.create(path)) return FOLICA_ERR_WRITE_FAILED;
+  std::FILE* file = std::fopen(target.tempPath().c_str(), "wb");
   if (!file) return FOLICA_ERR_WRITE_FAILED;
   const int code = writeMonoPng(file, &image);
   const bool closed = std::fclose(file) == 0;
   if (code != FOLICA_OK) return code;
-  return closed ? FOLICA_OK : FOLICA_ERR_WRITE_FAILED;
+  return closed && target.commit() ? FOLICA_OK : FOLICA_ERR_WRITE_FAILED;
+}
+
+// The extension the image library picks its encoder by, dot included.
+std::string extensionOf(const char* path) {
+  const std::string p(path);
+  const auto dot = p.find_last_of('.');
+  const auto slash = p.find_last_of('/');
+  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return std::string();
+  return p.substr(dot);
 }
 
 }  // namespace
@@ -155,7 +171,17 @@ int ImageWriter::save(const folica_image* image, const char* path, folica_image_
     if (matChannels == 4) cv::cvtColor(pixels, ordered, cv::COLOR_BGRA2BGR);
     else if (image->format == FOLICA_PIXEL_RGB) cv::cvtColor(pixels, ordered, cv::COLOR_RGB2BGR);
     else ordered = pixels;
-    return cv::imwrite(path, ordered, params) ? FOLICA_OK : FOLICA_ERR_INVALID_ARGUMENT;
+    // Encoded in memory and written with every write and the close checked:
+    // the image library's file writer reports success on a full disk.
+    const std::string extension = extensionOf(path);
+    if (extension.empty()) return FOLICA_ERR_INVALID_ARGUMENT;
+    std::vector<uint8_t> bytes;
+    if (!cv::imencode(extension, ordered, bytes, params)) return FOLICA_ERR_INVALID_ARGUMENT;
+    TargetFile target;
+    if (!target.create(path) || !common::writeBinaryFileUtf8(target.tempPath().c_str(), bytes.data(), bytes.size()) ||
+        !target.commit())
+      return FOLICA_ERR_INVALID_ARGUMENT;
+    return FOLICA_OK;
   } catch (...) {
     return FOLICA_ERR_INVALID_ARGUMENT;
   }

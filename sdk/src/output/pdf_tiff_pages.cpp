@@ -100,3 +100,39 @@ int packImage(const folica_image* image, bool keepAlpha, std::vector<uint8_t>& o
 }
 
 }  // namespace folica::output
+
+#include <algorithm>
+
+#include <opencv2/imgcodecs.hpp>
+#include <opencv2/imgproc.hpp>
+
+namespace folica::output {
+
+int encodePageJpeg(const folica_image* image, int quality, std::vector<uint8_t>& out) {
+  if (!pageImageValid(image) || image->format == FOLICA_PIXEL_MONO1) return -1;
+  const std::vector<int> params = {cv::IMWRITE_JPEG_QUALITY, std::clamp(quality, 1, 100)};
+  const bool rgbOrder = image->format == FOLICA_PIXEL_RGB;
+  const int channels = image->channels;
+  if (channels == 4) {
+    // Composited over white exactly as the lossless pages are.
+    std::vector<uint8_t> packed;
+    int packedChannels = 0;
+    const int code = packImage(image, false, packed, packedChannels);
+    if (code != 0) return code;
+    cv::Mat rgb(image->height, image->width, CV_8UC3, packed.data());
+    cv::Mat bgr;
+    cv::cvtColor(rgb, bgr, cv::COLOR_RGB2BGR);
+    return cv::imencode(".jpg", bgr, out, params) ? 0 : -1;
+  }
+  const size_t stride = image->stride > 0 ? static_cast<size_t>(image->stride)
+                                          : static_cast<size_t>(image->width) * static_cast<size_t>(channels);
+  const cv::Mat pixels(image->height, image->width, channels == 1 ? CV_8UC1 : CV_8UC3, image->data, stride);
+  if (rgbOrder) {
+    cv::Mat bgr;
+    cv::cvtColor(pixels, bgr, cv::COLOR_RGB2BGR);
+    return cv::imencode(".jpg", bgr, out, params) ? 0 : -1;
+  }
+  return cv::imencode(".jpg", pixels, out, params) ? 0 : -1;
+}
+
+}  // namespace folica::output

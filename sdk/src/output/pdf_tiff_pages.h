@@ -21,3 +21,11 @@ bool pageImageValid(const folica_image* image);
 int packImage(const folica_image* image, bool keepAlpha, std::vector<uint8_t>& out, int& channels);
 
 }  // namespace folica::output
+
+namespace folica::output {
+
+// One baseline JPEG of a colour or grey page at the given quality (1..100),
+// alpha composited over white as packImage does. 0, -1 or the packing code.
+int encodePageJpeg(const folica_image* image, int quality, std::vector<uint8_t>& out);
+
+}  // namespace folica::output

@@ -239,20 +239,31 @@ TEST(BarcodeCascade, StripeCheckOrderAndRejection) {
 
   // What a plain read of the caller's image sees (full size, own colours,
   // two lines or more) is kept unchecked, and a different symbol read at the
-  // same place from a smaller layer or the inverted copy is dropped.
-  ScriptedReader plain;
-  plain.answer = [](const Call& call, int, int) {
-    if (call.kind == Call::Trace) return std::vector<ReadResult>{};
-    ReadResult misread = symbol(kCodabar, "77", 20, 12, 50, 28, 1);
-    misread.inverted = true;
-    return std::vector<ReadResult>{symbol(kUPCA, "036000291452", 10, 10, 60, 30, 2), misread,
-                                   symbol(kCodabar, "1234", 200, 10, 260, 30, 1)};
-  };
-  const auto seen = runCascade(image.get(), true, 0, plain.reader());
-  ASSERT_EQ(seen.size(), 2u);
-  EXPECT_EQ(seen[0].text, "036000291452");
-  EXPECT_EQ(seen[1].text, "1234") << "elsewhere in the picture it is no contradiction";
-  EXPECT_EQ(plain.count(Call::Trace), 0);
+  // same place from a smaller layer or the inverted copy is dropped. A
+  // Codabar seen on one line elsewhere stays only when the lines a quarter
+  // from its edges read it too.
+  for (const bool quartersAgree : {true, false}) {
+    SCOPED_TRACE(quartersAgree);
+    folica_test::LogCapture log;
+    ScriptedReader plain;
+    plain.answer = [&](const Call& call, int, int) {
+      if (call.kind == Call::Trace) {
+        if (quartersAgree && call.options.formats == kCodabar)
+          return std::vector<ReadResult>{symbol(kCodabar, "1234", 0, 0, 1, 1)};
+        return std::vector<ReadResult>{};
+      }
+      ReadResult misread = symbol(kCodabar, "77", 20, 12, 50, 28, 1);
+      misread.inverted = true;
+      return std::vector<ReadResult>{symbol(kUPCA, "036000291452", 10, 10, 60, 30, 2), misread,
+                                     symbol(kCodabar, "1234", 65, 34, 98, 46, 1)};
+    };
+    const auto seen = runCascade(image.get(), true, 0, plain.reader());
+    ASSERT_EQ(seen.size(), quartersAgree ? 2u : 1u);
+    EXPECT_EQ(seen[0].text, "036000291452");
+    if (quartersAgree) EXPECT_EQ(seen[1].text, "1234") << "elsewhere in the picture it is no contradiction";
+    EXPECT_EQ(plain.count(Call::Trace), quartersAgree ? 2 : 1) << "only the Codabar is checked, at 0.25 then 0.75";
+    EXPECT_EQ(log.contains("[reject] format=Codabar reason=unconfirmed-stripes lines=1"), !quartersAgree);
+  }
 
   // Matrix codes are never checked.
   ScriptedReader qr;

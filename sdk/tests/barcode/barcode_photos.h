@@ -105,4 +105,97 @@ inline cv::Mat codelessPhoto(int n) {
   return photo::photograph(frame, desk, content, quad, static_cast<uint64_t>(n)).image;
 }
 
+// Code-free things a camera over a desk sees that are full of edges: a
+// keyboard, striped cloth or blinds, a tiled floor.
+enum class Clutter { Keyboard, Stripes, Tiles };
+
+inline cv::Mat clutterPhoto(Clutter kind, cv::Size frame, uint64_t seed) {
+  cv::RNG rng(seed);
+  cv::Mat img;
+  switch (kind) {
+    case Clutter::Keyboard: {
+      img = photo::desk(photo::Desk::DarkWood, frame, rng);
+      const cv::Rect board(frame.width / 10, frame.height / 5, frame.width * 8 / 10, frame.height * 3 / 5);
+      cv::rectangle(img, board, cv::Scalar(40, 40, 44), cv::FILLED, cv::LINE_AA);
+      const int key = board.width / 16;
+      for (int row = 0; row < 5; ++row)
+        for (int x = board.x + key / 4 + row * key / 3; x + key < board.br().x; x += key + key / 6) {
+          const int w = (row == 4 && x > board.x + 4 * key && x < board.x + 6 * key) ? 6 * key : key;
+          const cv::Rect k(x, board.y + key / 4 + row * (key + key / 5), std::min(w, board.br().x - x - 4), key);
+          cv::rectangle(img, k, cv::Scalar(225, 225, 228), cv::FILLED, cv::LINE_AA);
+          static const char* letters = "QWERTYUIOPASDFGHJKLZXCVBNM";
+          cv::putText(img, std::string(1, letters[rng.uniform(0, 26)]), k.tl() + cv::Point(key / 4, key * 2 / 3),
+                      cv::FONT_HERSHEY_SIMPLEX, key / 60.0, cv::Scalar(30, 30, 30), std::max(1, key / 30), cv::LINE_AA);
+          if (w > key) x += w - key;
+        }
+      break;
+    }
+    case Clutter::Stripes: {
+      // Pinstriped cloth: regular dark lines of two widths, slightly wavy.
+      img = cv::Mat(frame, CV_8UC3, cv::Scalar(190, 200, 205));
+      const int period = rng.uniform(9, 16);
+      for (int x = -frame.height; x < frame.width + frame.height; x += period) {
+        const int w = (x / period) % 3 == 0 ? 4 : 2;
+        cv::line(img, {x, 0}, {x + frame.height / 6, frame.height}, cv::Scalar(60, 50, 70), w, cv::LINE_AA);
+      }
+      break;
+    }
+    case Clutter::Tiles: {
+      img = cv::Mat(frame, CV_8UC3, cv::Scalar(150, 160, 170));
+      const int tile = rng.uniform(60, 110);
+      for (int y = 0; y < frame.height; y += tile)
+        for (int x = 0; x < frame.width; x += tile) {
+          const int v = rng.uniform(170, 215);
+          cv::rectangle(img, cv::Rect(x + 3, y + 3, tile - 6, tile - 6), cv::Scalar(v, v + 4, v + 8), cv::FILLED);
+        }
+      cv::Mat warped;
+      const cv::Point2f from[4] = {{0, 0}, {float(frame.width), 0}, {float(frame.width), float(frame.height)},
+                                   {0, float(frame.height)}};
+      const cv::Point2f to[4] = {{frame.width * 0.2f, 0}, {frame.width * 0.8f, 0},
+                                 {float(frame.width) * 1.3f, float(frame.height)}, {-frame.width * 0.3f, float(frame.height)}};
+      cv::warpPerspective(img, warped, cv::getPerspectiveTransform(from, to), frame, cv::INTER_LINEAR,
+                          cv::BORDER_REPLICATE);
+      img = warped;
+      break;
+    }
+  }
+  photo::Look look;
+  photo::light(img, look, rng);
+  photo::camera(img, look, rng);
+  return img;
+}
+
+// A label of any format the writer knows, photographed: `degrees` turn,
+// `keystone` perspective, `blur` optics, then noise and JPEG.
+struct LabelShot {
+  ZXing::BarcodeFormat format;
+  std::string text;
+  int module;
+  float degrees;
+  float keystone;
+  double blur;
+  int jpegQuality;
+  photo::Desk desk;
+  uint64_t seed;
+};
+
+inline cv::Mat photographLabel(const LabelShot& s, cv::Size frame = {1280, 960}) {
+  cv::RNG rng(s.seed);
+  cv::Mat scene = photo::desk(s.desk, frame, rng);
+  cv::Mat label;
+  cv::cvtColor(barcode_test::drawSymbol(s.format, s.text, s.module), label, cv::COLOR_GRAY2BGR);
+  const float w = std::min(0.8f * frame.width, static_cast<float>(label.cols));
+  const float h = std::min(0.8f * frame.height, w * label.rows / label.cols);
+  photo::layPage(scene, label,
+                 photo::outline({frame.width * 0.5f, frame.height * 0.5f}, h * label.cols / label.rows, h, s.degrees,
+                                s.keystone),
+                 0.003);
+  photo::Look look;
+  look.blur = s.blur;
+  look.jpegQuality = s.jpegQuality;
+  photo::light(scene, look, rng);
+  photo::camera(scene, look, rng);
+  return scene;
+}
+
 }  // namespace barcode_photos

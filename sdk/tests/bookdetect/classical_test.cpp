@@ -66,6 +66,8 @@ TEST(ClassicalDetection, OutcomeTable) {
     bool partial;
     const char* method;
     const char* message;
+    bool spine = false;           // two-page mode cut without a found spine
+    bool wholeRegion = true;      // the one page covers every drawn sheet
   };
   book_spread::Options spread;
   book_spread::Options twoSheets = spread;
@@ -83,12 +85,19 @@ TEST(ClassicalDetection, OutcomeTable) {
   const std::vector<Case> cases = {
       {"dark photo", spread, true, Layout::Automatic, false, 0, false, "classical-opencv",
        "No reliable page boundary: retain the original and adjust the boundary manually."},
-      {"two sheets", twoSheets, false, Layout::Automatic, false, 0, false, "classical-opencv",
-       "Multiple comparable page regions: choose the book before processing."},
-      {"border, single page", border, false, Layout::SinglePage, false, 0, true, "classical-opencv",
-       "Detected page reaches the photo border; no reliable complete single-page boundary was found."},
-      {"spread without spine", flatSheet, false, Layout::Spread, false, 0, false, "classical-opencv",
-       "A page region was found but no reliable spine: no automatic spread split was applied."},
+      // Without a clean boundary the most page-like region is taken for
+      // review instead of giving nothing.
+      {"two sheets", twoSheets, false, Layout::Automatic, true, 1, false, "classical-opencv-fallback",
+       "Multiple comparable page regions: the most page-like one was taken. Check the page boundary in the "
+       "geometry editor.",
+       false, false},
+      {"border, single page", border, false, Layout::SinglePage, true, 1, true, "classical-opencv-fallback",
+       "Detected page reaches the photo border; the visible region was taken as the page. Check the page boundary "
+       "in the geometry editor."},
+      {"spread without spine", flatSheet, false, Layout::Spread, true, 2, false, "classical-opencv-fallback",
+       "A page region was found. No reliable spine: the spread was cut at its middle. Check the pages and the "
+       "gutter in the geometry editor.",
+       true},
       {"flat sheet, automatic", flatSheet, false, Layout::Automatic, true, 1, false, "classical-opencv",
        "Classical single-page candidate; no reliable spine was found. Confirm the page layout."},
       {"3:1 sheet", strip, false, Layout::Automatic, true, 1, false, "classical-opencv",
@@ -108,9 +117,16 @@ TEST(ClassicalDetection, OutcomeTable) {
     EXPECT_EQ(d.method, c.method);
     EXPECT_EQ(d.message, c.message);
     EXPECT_TRUE(d.needsReview);
-    EXPECT_TRUE(d.spine.empty());
-    if (c.pages == 1) {
+    EXPECT_EQ(d.spine.empty(), !c.spine);
+    EXPECT_EQ(d.boundaryRisk, std::string(c.method) == "classical-opencv-fallback");
+    if (c.pages == 1 && c.wholeRegion) {
       EXPECT_GE(book_spread::polygonIoU(d.pages[0].outline, drawn.truth.labels > 0, 255), 0.94);
+    }
+    if (c.pages == 1 && !c.wholeRegion) {
+      // One of the sheets, whole.
+      EXPECT_GE(std::max(book_spread::polygonIoU(d.pages[0].outline, drawn.truth.labels, 1),
+                         book_spread::polygonIoU(d.pages[0].outline, drawn.truth.labels, 2)),
+                0.9);
     }
   }
 }

@@ -121,7 +121,9 @@ TEST(PartialPageAudit, TextCutByThePhotoBorderIsCredibleInk) {
   EXPECT_EQ(note.back(), '.');
 }
 
-TEST(PartialPageAudit, ProcessStopsAtTheBorderUnlessAutomaticAndBlank) {
+// A page that runs off the frame is no longer refused: its visible region is
+// processed, marked for review and the reason noted.
+TEST(PartialPageAudit, ProcessGivesTheVisibleRegionForReviewAtTheBorder) {
   RecordingStages stages;
   stages.log->answer = [](const DewarpCall& call, int) { return modelPage(call.page, ""); };
   ScopedPipelineStages seam(stages.table());
@@ -129,15 +131,14 @@ TEST(PartialPageAudit, ProcessStopsAtTheBorderUnlessAutomaticAndBlank) {
   BookPipeline pipeline(PipelineConfig{});
   const ProcessResult r = pipeline.process(s.image, Layout::Automatic, nullptr);
   ASSERT_TRUE(r.detection.partial) << r.detection.message;
-  EXPECT_EQ(r.message.rfind("Visible page boundaries detected, but the page reaches the photo border. Confirm the "
-                            "visible region or retake the photo before processing. ",
-                            0),
-            0u)
-      << r.message;
-  EXPECT_TRUE(r.usedFallback);
+  EXPECT_NE(r.detection.message.find("The page reaches the photo border; the visible region was processed. Confirm "
+                                     "it in the geometry editor."),
+            std::string::npos)
+      << r.detection.message;
   EXPECT_TRUE(r.detection.boundaryRisk);
-  EXPECT_EQ(r.pages.size(), 1u);
-  EXPECT_TRUE(stages.log->snapshot().empty());
+  EXPECT_TRUE(r.detection.needsReview);
+  EXPECT_FALSE(stages.log->snapshot().empty());
+  EXPECT_NE(r.message.find("Check detected page boundaries before archiving."), std::string::npos) << r.message;
 }
 
 // ---- automatic exterior refinement -----------------------------------------

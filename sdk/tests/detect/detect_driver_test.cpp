@@ -324,6 +324,7 @@ TEST(DetectRects, HostileConfigurationsNeverCrash) {
       {"infinite cosine", [](folica_rect_detect_config& c) { c.max_corner_cosine = INFINITY; }, true},
       {"negative edge cap", [](folica_rect_detect_config& c) { c.edge_threshold = -20; }, true},
       {"huge edge cap", [](folica_rect_detect_config& c) { c.edge_threshold = INT32_MAX; }, true},
+      {"most negative edge cap", [](folica_rect_detect_config& c) { c.edge_threshold = INT32_MIN; }, true},
       {"huge result count", [](folica_rect_detect_config& c) { c.max_results = INT32_MAX; }, true},
       {"negative kernel", [](folica_rect_detect_config& c) { c.kernel_size = -3; }, false},
       {"kernel wider than the image", [](folica_rect_detect_config& c) { c.kernel_size = 5000; }, false},

@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <fstream>
+#include <string>
+
+#include <sys/mman.h>
 
 #include <opencv2/imgproc.hpp>
 
@@ -141,4 +145,37 @@ TEST_F(ColorModeTest, CancelledControlReturns404) {
   zv_bookscan_clear_control();
   EXPECT_EQ(code, -404);
   EXPECT_EQ(out, nullptr);
+}
+
+// The largest image the library accepts (2 GiB of grey pixels) needs many
+// times that while the effect works; with less memory available the call
+// must say so instead of being killed by the kernel halfway.
+TEST_F(ColorModeTest, ImageBeyondAvailableMemoryReturns400) {
+  uint64_t availableKiB = 0;
+  std::ifstream meminfo("/proc/meminfo");
+  for (std::string line; std::getline(meminfo, line);)
+    if (line.rfind("MemAvailable:", 0) == 0 || line.rfind("SwapFree:", 0) == 0)
+      availableKiB += std::stoull(line.substr(line.find(':') + 1));
+  if (availableKiB > (uint64_t{64} << 20)) GTEST_SKIP() << "this machine could run the effect on 2 GiB";
+  constexpr int kSide = 46340;  // kSide * kSide just below 2 GiB
+  const size_t bytes = size_t{kSide} * kSide;
+  // Untouched anonymous pages cost nothing: the pixels read as zero.
+  void* pixels = mmap(nullptr, bytes, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+  ASSERT_NE(pixels, MAP_FAILED);
+  folica_image image{};
+  image.data = static_cast<uint8_t*>(pixels);
+  image.width = kSide;
+  image.height = kSide;
+  image.stride = kSide;
+  image.data_size = static_cast<int32_t>(bytes);
+  image.format = FOLICA_PIXEL_GRAY8;
+  image.channels = 1;
+  folica_test::LogCapture log;
+  for (int mode : {1, 2, 3}) {
+    folica_image* out = nullptr;
+    EXPECT_EQ(folica_apply_color_mode(&image, mode, &out), -400) << mode;
+    EXPECT_EQ(out, nullptr);
+  }
+  EXPECT_TRUE(log.contains("more than is available"));
+  munmap(pixels, bytes);
 }

@@ -141,6 +141,27 @@ TEST(DrawRects, OutlinesInTheImagesOwnColourOrder) {
             cv::Vec4b(20, 10, 255, 255));
 }
 
+TEST(DrawRects, GreyOutlineOfHugeColourValuesSaturates) {
+  // The three components' mean is taken in full: summed in 32 bits these
+  // would wrap around to 1 and draw black.
+  folica_rect_detect_config config = folica_create_default_rect_detect_config();
+  config.color[0] = INT32_MAX;
+  config.color[1] = INT32_MAX;
+  config.color[2] = 3;
+  config.line_thickness = 1;
+  folica_detected_rect box = quad({{2, 2}, {17, 2}, {17, 17}, {2, 17}}, 4);
+  folica_detection_result result{&box, 1};
+  ImagePtr grey = makeImage(cv::Mat(20, 20, CV_8UC1, cv::Scalar(0)), FOLICA_PIXEL_GRAY8);
+  const cv::Mat g = pixels(ImagePtr(folica_draw_rects(grey.get(), &result, &config)).get());
+  ASSERT_FALSE(g.empty());
+  EXPECT_EQ(g.at<uint8_t>(2, 10), 255);
+  config.color[0] = config.color[1] = INT32_MIN;
+  config.color[2] = -3;
+  const cv::Mat dark = pixels(ImagePtr(folica_draw_rects(grey.get(), &result, &config)).get());
+  ASSERT_FALSE(dark.empty());
+  EXPECT_EQ(cv::countNonZero(dark), 0);
+}
+
 TEST(DrawRects, RefusesBrokenRecords) {
   ImagePtr img = makeImage(cv::Mat(20, 20, CV_8UC1, cv::Scalar(0)), FOLICA_PIXEL_GRAY8);
   folica_rect_detect_config config = folica_create_default_rect_detect_config();

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -15,6 +16,7 @@
 
 #include "imaging/watermark_renderer.h"
 #include "imaging_test_util.h"
+#include "support/log_capture.h"
 #include "platform/font_locator.h"
 
 using namespace imaging_test;
@@ -97,6 +99,17 @@ TEST(WatermarkRenderer, LoadsFontsAndMeasures) {
   EXPECT_GE(h, 23);
   EXPECT_LE(h, 24);
   EXPECT_EQ(w, r.renderGlyph('H', 24).advance + r.renderGlyph('I', 24).advance);
+  // Bitmaps run top down from the glyph's top, above the baseline: a T has
+  // its bar in the first row and only its stem in the last.
+  const WatermarkRenderer::GlyphBitmap t = r.renderGlyph('T', 24);
+  ASSERT_GT(t.height, 10);
+  EXPECT_LT(t.yOffset, -10);
+  EXPECT_LE(t.yOffset + t.height, 1);
+  auto inked = [&](int row) {
+    return std::count_if(t.pixels.begin() + row * t.width, t.pixels.begin() + (row + 1) * t.width,
+                         [](uint8_t c) { return c > 128; });
+  };
+  EXPECT_GT(std::max(inked(0), inked(1)), 3 * inked(t.height - 1));
 
   // A code point without a glyph counts with glyph 0's advance but draws
   // nothing and takes no room when drawn.
@@ -110,6 +123,73 @@ TEST(WatermarkRenderer, LoadsFontsAndMeasures) {
   const cv::Mat b = r.renderText("HI", 24, cv::Scalar(255, 255, 255), 1.0f);
   EXPECT_TRUE(same(a(cv::Rect(0, 0, b.cols, b.rows)), b));
   EXPECT_EQ(cv::countNonZero(a(cv::Rect(b.cols, 0, a.cols - b.cols, a.rows)).reshape(1) > 0), 0);
+}
+
+std::vector<unsigned char> fileBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// Damaged copies of a real font: cut short anywhere, or with the table
+// directory's offsets and lengths pointing past the end of the file.
+TEST(WatermarkRenderer, DamagedFontsNeverCrashAndFallBackToTheDefaultFont) {
+  const std::vector<unsigned char> font = fileBytes(dejaVuSans());
+  ASSERT_GT(font.size(), 10000u);
+  struct Case {
+    std::string what;
+    std::vector<unsigned char> bytes;
+  };
+  std::vector<Case> cases;
+  for (size_t cut : {size_t{4}, size_t{12}, size_t{13}, size_t{100}, size_t{1000}, font.size() / 3, font.size() / 2,
+                     font.size() - 1})
+    cases.push_back({"cut to " + std::to_string(cut), std::vector<unsigned char>(font.begin(), font.begin() + cut)});
+  const size_t tables = static_cast<size_t>(font[4]) << 8 | font[5];
+  ASSERT_GT(tables, 5u);
+  for (size_t t = 0; t < tables; ++t) {
+    const size_t entry = 12 + 16 * t;
+    const std::string tag(font.begin() + static_cast<long>(entry), font.begin() + static_cast<long>(entry) + 4);
+    std::vector<unsigned char> offset = font;
+    for (int k = 8; k < 12; ++k) offset[entry + k] = 0x7F;  // offset far beyond the file
+    cases.push_back({tag + " offset past the end", offset});
+    std::vector<unsigned char> length = font;
+    for (int k = 12; k < 16; ++k) length[entry + k] = 0xFF;  // length beyond the file
+    cases.push_back({tag + " length past the end", length});
+    // The table's body overwritten: every count and offset in it is junk.
+    std::vector<unsigned char> body = font;
+    const size_t at = static_cast<size_t>(font[entry + 8]) << 24 | static_cast<size_t>(font[entry + 9]) << 16 |
+                      static_cast<size_t>(font[entry + 10]) << 8 | font[entry + 11];
+    for (size_t k = at; k < std::min(at + 64, body.size()); ++k) body[k] = 0xFF;
+    cases.push_back({tag + " body overwritten", body});
+  }
+
+  TempDir dir;
+  const cv::Mat page(120, 320, CV_8UC3, cv::Scalar(90, 90, 90));
+  ImagePtr in = makeImage(page, FOLICA_PIXEL_BGR);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    WatermarkRenderer r;
+    const bool loaded = r.loadFontFromMemory(c.bytes.data(), static_cast<int>(c.bytes.size()));
+    if (loaded) {
+      // Whatever the damaged font still yields is drawn or left out, in bounds.
+      const cv::Mat text = r.renderText("Wm \xE4\xB8\xAD 0123 AVAW", 40, cv::Scalar(255, 255, 255), 1.0f);
+      EXPECT_TRUE(text.empty() || text.type() == CV_8UC4);
+    }
+    const std::string path = dir.file("damaged.ttf");
+    {
+      std::ofstream out(path, std::ios::binary | std::ios::trunc);
+      out.write(reinterpret_cast<const char*>(c.bytes.data()), static_cast<std::streamsize>(c.bytes.size()));
+    }
+    folica_test::LogCapture log;
+    folica_watermark_config config = folica_create_default_watermark_config("Watermark");
+    config.font_path = path.c_str();
+    config.position = 5;
+    ImagePtr out(folica_watermark_image(in.get(), &config));
+    ASSERT_NE(out, nullptr);
+    if (!loaded) {
+      EXPECT_TRUE(log.contains("Font unusable, default font used instead"));
+      EXPECT_FALSE(same(pixels(out.get()), page));  // drawn in the default font
+    }
+  }
 }
 
 // The expected top-left of a grid cell, written out from the placement rule.
@@ -292,7 +372,8 @@ TEST(TextWatermark, ArgumentRulesAndRefusals) {
        Case::Unchanged},
       {"empty text draws nothing", [](auto& c) { c.text = ""; }, Case::Unchanged},
       {"missing font file", [](auto& c) { c.font_path = "/nonexistent.ttf"; }, Case::Null},
-      {"unreadable font data", [&](auto& c) { c.font_path = junk.c_str(); }, Case::Null},
+      {"font data that is no font falls back to the default font", [&](auto& c) { c.font_path = junk.c_str(); },
+       Case::Drawn},
       {"font size NaN", [](auto& c) { c.font_size = NAN; }, Case::Null},
       {"font size infinite", [](auto& c) { c.font_size = INFINITY; }, Case::Null},
       {"font size beyond the image limits", [](auto& c) { c.font_size = 1e6; }, Case::Null},

@@ -1,5 +1,7 @@
 #include "services/update/UpdateDownloader.h"
 
+#include "services/update/UpdateChecker.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -43,16 +45,58 @@ void UpdateDownloader::cancel()
     releaseFile();
 }
 
-void UpdateDownloader::download(const QUrl& url, const QString& filePath, int timeoutMs)
+void UpdateDownloader::failTransfer(const QString& error)
+{
+    qWarning().noquote() << "[UpdateDownloader]" << "Download failed:" << error;
+    // Forgotten before the abort, so the abort's own report reaches nobody.
+    if (QNetworkReply* reply = m_reply.data()) {
+        m_reply = nullptr;
+        reply->disconnect(this);
+        reply->abort();
+        reply->deleteLater();
+    }
+    releaseFile();
+    emit failed(error);
+}
+
+bool UpdateDownloader::drainReply()
+{
+    if (!m_file || !m_reply)
+        return true;
+    const QByteArray data = m_reply->readAll();
+    if (data.isEmpty())
+        return true;
+    if (data.size() > m_maxBytes - m_written) {
+        failTransfer(QStringLiteral("Download larger than expected (%1 bytes at most)").arg(m_maxBytes));
+        return false;
+    }
+    if (m_file->write(data) != data.size()) {
+        failTransfer(QStringLiteral("Cannot write file: ") + m_filePath + QStringLiteral(": ") + m_file->errorString());
+        return false;
+    }
+    m_written += data.size();
+    return true;
+}
+
+void UpdateDownloader::download(const QUrl& url, const QString& filePath, int timeoutMs, qint64 maxBytes)
 {
     qInfo().noquote() << "[UpdateDownloader]" << "Download:" << url.toString() << "->" << filePath << "timeout:" << timeoutMs << "ms";
     cancel();
     m_filePath = filePath;
     m_timeoutMs = timeoutMs;
+    m_maxBytes = maxBytes > 0 ? maxBytes : kDefaultMaxBytes;
+    m_written = 0;
+
+    // Packages and file lists come over TLS like the manifest (a plain
+    // address only from this machine); file:// and the like never.
+    if (!UpdateConfig::isAllowedServerUrl(url.toString())) {
+        emit failed(QStringLiteral("Refused download address: ") + url.toString());
+        return;
+    }
 
     QDir().mkpath(QFileInfo(filePath).absolutePath());
     auto* file = new QFile(filePath, this);
-    if (filePath.isEmpty() || !file->open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+    if (filePath.isEmpty() || !file->open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered)) {
         delete file;
         emit failed(QStringLiteral("Cannot open file: ") + filePath);
         return;
@@ -60,7 +104,8 @@ void UpdateDownloader::download(const QUrl& url, const QString& filePath, int ti
     m_file = file;
 
     QNetworkRequest request(url);
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
+    // Every hop of a redirect must be an address the first one could be.
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::UserVerifiedRedirectPolicy);
     if (timeoutMs > 0)
         request.setTransferTimeout(timeoutMs);
     QNetworkReply* reply = m_network->get(request);
@@ -69,12 +114,27 @@ void UpdateDownloader::download(const QUrl& url, const QString& filePath, int ti
     connect(reply, &QNetworkReply::finished, this, &UpdateDownloader::onFinished);
     connect(reply, &QNetworkReply::downloadProgress, this, &UpdateDownloader::progress);
     connect(reply, &QNetworkReply::errorOccurred, this, &UpdateDownloader::onError);
+    connect(reply, &QNetworkReply::redirected, this, [this, reply](const QUrl& next) {
+        if (reply != m_reply)
+            return;
+        if (!UpdateConfig::isAllowedServerUrl(next.toString())) {
+            failTransfer(QStringLiteral("Refused redirect to ") + next.toString());
+            return;
+        }
+        emit reply->redirectAllowed();
+    });
+    connect(reply, &QNetworkReply::metaDataChanged, this, [this, reply]() {
+        if (reply != m_reply)
+            return;
+        const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
+        if (length.isValid() && length.toLongLong() > m_maxBytes)
+            failTransfer(QStringLiteral("Download larger than expected (%1 bytes at most)").arg(m_maxBytes));
+    });
 }
 
 void UpdateDownloader::onReadyRead()
 {
-    if (m_file && m_reply)
-        m_file->write(m_reply->readAll());
+    drainReply();
 }
 
 void UpdateDownloader::onFinished()
@@ -88,8 +148,17 @@ void UpdateDownloader::onFinished()
         return;
     }
     if (m_file) {
-        m_file->write(m_reply->readAll());
+        if (!drainReply())
+            return;
+        if (!m_file->flush()) {
+            failTransfer(QStringLiteral("Cannot write file: ") + m_filePath + QStringLiteral(": ") + m_file->errorString());
+            return;
+        }
         m_file->close();
+        if (m_file->error() != QFileDevice::NoError) {
+            failTransfer(QStringLiteral("Cannot write file: ") + m_filePath + QStringLiteral(": ") + m_file->errorString());
+            return;
+        }
     }
     const QFileInfo info(m_filePath);
     if (!info.exists() || info.size() <= 0) {

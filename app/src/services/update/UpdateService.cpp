@@ -24,6 +24,8 @@ namespace {
 constexpr int kPatchTimeoutMs = 120000;
 constexpr int kFileListTimeoutMs = 60000;
 constexpr qint64 kMinFileListSize = 16;
+// A file list names the archive's entries; far below this.
+constexpr qint64 kMaxFileListBytes = 16 * 1024 * 1024;
 
 const char* stateName(int state)
 {
@@ -227,7 +229,7 @@ void UpdateService::startUpdate()
                           << "size:" << m_delta.patch_size;
         emit downloadProgress(0, 0, false);
         m_downloader->download(QUrl(m_delta.url, QUrl::TolerantMode), tempFile(QStringLiteral("patch.vcdiff")),
-                               kPatchTimeoutMs);
+                               kPatchTimeoutMs, m_delta.patch_size);
         return;
     }
     m_packageMode = Full;
@@ -239,7 +241,7 @@ void UpdateService::startFullDownload()
 {
     emitDownloadProgress(0, m_updateInfo.platform.size, true);
     m_downloader->download(QUrl(m_updateInfo.platform.url, QUrl::TolerantMode), tempFile(QStringLiteral("full.tar.zst")),
-                           0);
+                           0, m_updateInfo.platform.size);
 }
 
 void UpdateService::cancelUpdate()
@@ -367,7 +369,7 @@ void UpdateService::onDeltaVerified(QFutureWatcher<QPair<bool, QString>>* watche
     qDebug().noquote() << "[UpdateService]" << "Downloading file_list:" << address;
     setState(PreparingPatch);
     m_fileListDownloader->download(QUrl(address, QUrl::TolerantMode), tempFile(QStringLiteral("file_list.txt")),
-                                   kFileListTimeoutMs);
+                                   kFileListTimeoutMs, kMaxFileListBytes);
 }
 
 void UpdateService::onFullVerified(QFutureWatcher<QByteArray>* watcher, const QString& expected, int generation)

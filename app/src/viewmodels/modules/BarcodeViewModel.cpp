@@ -174,7 +174,7 @@ void BarcodeViewModel::capture()
     performScan();
 }
 
-void BarcodeViewModel::performScan()
+void BarcodeViewModel::performScan(bool live)
 {
     if (!m_camera || scanProcessingCount() > 0)
         return;
@@ -197,7 +197,8 @@ void BarcodeViewModel::performScan()
     const bool customRectangle = m_crop.value() == 4;
     CaptureProcessor* processor = m_processor;
     BarcodeService* barcodes = m_barcodes;
-    runBackgroundTask([this, processor, barcodes, frame, params, maxSymbols, textOnly, customRectangle] {
+    const int budgetMs = live ? kLiveFrameBudgetMs : 0;
+    runBackgroundTask([this, processor, barcodes, frame, params, maxSymbols, textOnly, customRectangle, budgetMs] {
         QList<QImage> images;
         if (processor) {
             const CaptureProcessor::ProcessResult result = processor->process(frame, params);
@@ -221,7 +222,8 @@ void BarcodeViewModel::performScan()
             images.append(frame);
         QList<CropEntry> entries;
         for (const QImage& image : images)
-            entries.append({image, recognizeImage(barcodes, image, frame, params, maxSymbols, customRectangle)});
+            entries.append(
+                {image, recognizeImage(barcodes, image, frame, params, maxSymbols, customRectangle, budgetMs)});
         QMetaObject::invokeMethod(
             this, [this, entries, textOnly] { completeScan(entries, textOnly); }, Qt::QueuedConnection);
     });
@@ -244,7 +246,7 @@ QList<BarcodeResult> BarcodeViewModel::mergeBarcodeResults(const QList<BarcodeRe
 QList<BarcodeResult> BarcodeViewModel::recognizeImage(BarcodeService* service, const QImage& image,
                                                       const QImage& source,
                                                       const CaptureProcessor::ProcessParams& params, int maxSymbols,
-                                                      bool customRectangle)
+                                                      bool customRectangle, int budgetMs)
 {
     if (!service || image.isNull())
         return {};
@@ -258,7 +260,7 @@ QList<BarcodeResult> BarcodeViewModel::recognizeImage(BarcodeService* service, c
     if (single && !results.isEmpty()) {
         stage = QStringLiteral("fast");
     } else {
-        const QList<BarcodeResult> harder = service->recognize(image, true, maxSymbols);
+        const QList<BarcodeResult> harder = service->recognize(image, true, maxSymbols, budgetMs);
         results = single ? harder : mergeBarcodeResults(results, harder);
         stage = single ? QStringLiteral("tryHarder") : QStringLiteral("mergedTryHarder");
         attempts = 2;
@@ -269,7 +271,7 @@ QList<BarcodeResult> BarcodeViewModel::recognizeImage(BarcodeService* service, c
             if (!area.isEmpty()) {
                 const QImage copy = source.copy(area);
                 recognitionSize = copy.size();
-                const QList<BarcodeResult> expanded = service->recognize(copy, true, maxSymbols);
+                const QList<BarcodeResult> expanded = service->recognize(copy, true, maxSymbols, budgetMs);
                 results = single ? expanded : mergeBarcodeResults(results, expanded);
                 stage = QStringLiteral("expandedSourceTryHarder");
                 attempts = 3;
@@ -417,7 +419,7 @@ void BarcodeViewModel::notifyCountdown(int remaining)
 void BarcodeViewModel::onTimedScanTimer()
 {
     timedScanTick(
-        this, m_timedCountdown, m_timedInterval, [this](int n) { emit countdownTick(n); }, [this] { performScan(); });
+        this, m_timedCountdown, m_timedInterval, [this](int n) { emit countdownTick(n); }, [this] { performScan(true); });
 }
 
 void BarcodeViewModel::startAutoScan()
@@ -454,7 +456,7 @@ void BarcodeViewModel::onAutoDetectTimer()
 void BarcodeViewModel::onAutoCaptureTimer()
 {
     m_auto.countdownTimerTick(
-        this, m_autoCaptureTimer, [this](int n) { emit countdownTick(n); }, [this] { performScan(); }, "[AutoScan]");
+        this, m_autoCaptureTimer, [this](int n) { emit countdownTick(n); }, [this] { performScan(true); }, "[AutoScan]");
 }
 
 std::vector<IntSetting> BarcodeViewModel::intSettings()

@@ -90,7 +90,7 @@ public:
     // captured frame that the third pass reads around a custom rectangle.
     static QList<BarcodeResult> recognizeImage(BarcodeService* service, const QImage& image, const QImage& source,
                                                const CaptureProcessor::ProcessParams& params, int maxSymbols,
-                                               bool customRectangle);
+                                               bool customRectangle, int budgetMs = 0);
     // The frame area the third pass reads: the rectangle's pixel bounds grown
     // by max(16, 4 %) across and max(8, 4 %) down, clipped to the frame.
     static QRect expandedSourceRect(const QPolygonF& polygon, const QSize& frame);
@@ -141,7 +141,9 @@ private slots:
 
 private:
     std::vector<modulecapture::IntSetting> intSettings();
-    void performScan();
+    // `live`: a scan started by a timer on the running preview, whose
+    // thorough passes keep to the live-frame budget.
+    void performScan(bool live = false);
     void completeScan(const QList<CropEntry>& entries, bool textOnly);
     // Appends the codes' texts; false (reported) when the file cannot take them.
     bool appendTextFile(const QString& path, const QList<BarcodeResult>& results);

@@ -1,0 +1,2018 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="de_DE" sourcelanguage="zh_CN">
+<context>
+    <name>AppMessageBox</name>
+    <message>
+        <source>取消</source>
+        <translation>Abbrechen</translation>
+    </message>
+    <message>
+        <source>确定</source>
+        <translation>OK</translation>
+    </message>
+</context>
+<context>
+    <name>Application</name>
+    <message>
+        <source>摄像头权限</source>
+        <translation>Kamerazugriff</translation>
+    </message>
+    <message>
+        <source>摄像头权限未允许，是否打开系统设置？</source>
+        <translation>Der Kamerazugriff ist nicht erlaubt. Systemeinstellungen öffnen?</translation>
+    </message>
+    <message>
+        <source>摄像头受系统或组织限制</source>
+        <translation>Die Kamera ist durch das System oder Ihre Organisation eingeschränkt</translation>
+    </message>
+    <message>
+        <source>无法执行权限操作，请稍后重试</source>
+        <translation>Der Berechtigungsvorgang konnte nicht ausgeführt werden. Bitte später erneut versuchen</translation>
+    </message>
+</context>
+<context>
+    <name>BarcodeModule</name>
+    <message>
+        <source>条码</source>
+        <translation>Barcode</translation>
+    </message>
+    <message>
+        <source>条码扫描，支持单码/多码识别、多种输出格式</source>
+        <translation>Barcode-Scan: einzelne oder mehrere Codes, verschiedene Ausgabeformate</translation>
+    </message>
+</context>
+<context>
+    <name>BarcodeSettingsPanel</name>
+    <message>
+        <source>输入前缀</source>
+        <translation>Präfix eingeben</translation>
+    </message>
+    <message>
+        <source>扫描</source>
+        <translation>Scannen</translation>
+    </message>
+</context>
+<context>
+    <name>BarcodeViewModel</name>
+    <message>
+        <source>条码识别功能不可用</source>
+        <translation>Die Barcode-Erkennung ist nicht verfügbar</translation>
+    </message>
+    <message>
+        <source>无法获取摄像头画面</source>
+        <translation>Das Kamerabild kann nicht abgerufen werden</translation>
+    </message>
+    <message>
+        <source>未识别到条码</source>
+        <translation>Kein Barcode erkannt</translation>
+    </message>
+    <message>
+        <source>保存失败: %1</source>
+        <translation>Speichern fehlgeschlagen: %1</translation>
+    </message>
+    <message>
+        <source>未识别到条码或网址</source>
+        <translation>Kein Barcode und keine Webadresse erkannt</translation>
+    </message>
+</context>
+<context>
+    <name>CacheItemWidget</name>
+    <message>
+        <source>左旋</source>
+        <translation>Links drehen</translation>
+    </message>
+    <message>
+        <source>右旋</source>
+        <translation>Rechts drehen</translation>
+    </message>
+    <message>
+        <source>上移</source>
+        <translation>Nach oben</translation>
+    </message>
+    <message>
+        <source>下移</source>
+        <translation>Nach unten</translation>
+    </message>
+    <message>
+        <source>删除</source>
+        <translation>Löschen</translation>
+    </message>
+</context>
+<context>
+    <name>CacheListWidget</name>
+    <message>
+        <source>删除</source>
+        <translation>Löschen</translation>
+    </message>
+    <message>
+        <source>确定删除此缓存图片？</source>
+        <translation>Dieses zwischengespeicherte Bild löschen?</translation>
+    </message>
+</context>
+<context>
+    <name>CameraPropertiesDialog</name>
+    <message>
+        <source>亮度</source>
+        <translation>Helligkeit</translation>
+    </message>
+    <message>
+        <source>对比度</source>
+        <translation>Kontrast</translation>
+    </message>
+    <message>
+        <source>饱和度</source>
+        <translation>Sättigung</translation>
+    </message>
+    <message>
+        <source>锐度</source>
+        <translation>Schärfe</translation>
+    </message>
+    <message>
+        <source>增益</source>
+        <translation>Verstärkung</translation>
+    </message>
+    <message>
+        <source>伽马</source>
+        <translation>Gamma</translation>
+    </message>
+    <message>
+        <source>色调</source>
+        <translation>Farbton</translation>
+    </message>
+    <message>
+        <source>白平衡模式</source>
+        <translation>Weißabgleich-Modus</translation>
+    </message>
+    <message>
+        <source>自动白平衡</source>
+        <translation>Automatischer Weißabgleich</translation>
+    </message>
+    <message>
+        <source>手动白平衡</source>
+        <translation>Manueller Weißabgleich</translation>
+    </message>
+    <message>
+        <source>色温</source>
+        <translation>Farbtemperatur</translation>
+    </message>
+    <message>
+        <source>LED 亮度</source>
+        <translation>LED-Helligkeit</translation>
+    </message>
+    <message>
+        <source>曝光模式</source>
+        <translation>Belichtungsmodus</translation>
+    </message>
+    <message>
+        <source>自动</source>
+        <translation>Automatisch</translation>
+    </message>
+    <message>
+        <source>手动</source>
+        <translation>Manuell</translation>
+    </message>
+    <message>
+        <source>曝光时间</source>
+        <translation>Belichtungszeit</translation>
+    </message>
+    <message>
+        <source>对焦模式</source>
+        <translation>Fokusmodus</translation>
+    </message>
+    <message>
+        <source>自动对焦 (AF)</source>
+        <translation>Autofokus (AF)</translation>
+    </message>
+    <message>
+        <source>手动对焦 (MF)</source>
+        <translation>Manueller Fokus (MF)</translation>
+    </message>
+    <message>
+        <source>对焦距离</source>
+        <translation>Fokusabstand</translation>
+    </message>
+    <message>
+        <source>背光补偿</source>
+        <translation>Gegenlichtkompensation</translation>
+    </message>
+    <message>
+        <source>电源频率</source>
+        <translation>Netzfrequenz</translation>
+    </message>
+    <message>
+        <source>关闭</source>
+        <translation>Aus</translation>
+    </message>
+    <message>
+        <source>50 Hz</source>
+        <translation>50 Hz</translation>
+    </message>
+    <message>
+        <source>60 Hz</source>
+        <translation>60 Hz</translation>
+    </message>
+    <message>
+        <source>缩放</source>
+        <translation>Zoom</translation>
+    </message>
+    <message>
+        <source>光圈</source>
+        <translation>Blende</translation>
+    </message>
+    <message>
+        <source>水平转动</source>
+        <translation>Schwenken</translation>
+    </message>
+    <message>
+        <source>俯仰</source>
+        <translation>Neigen</translation>
+    </message>
+    <message>
+        <source>翻滚</source>
+        <translation>Rollen</translation>
+    </message>
+    <message>
+        <source>色彩</source>
+        <translation>Farbe</translation>
+    </message>
+    <message>
+        <source>高级</source>
+        <translation>Erweitert</translation>
+    </message>
+    <message>
+        <source>设备</source>
+        <translation>Gerät</translation>
+    </message>
+    <message>
+        <source>属性</source>
+        <translation>Eigenschaften</translation>
+    </message>
+    <message>
+        <source>相机属性</source>
+        <translation>Kameraeigenschaften</translation>
+    </message>
+    <message>
+        <source>设备已断开，无法继续调节属性</source>
+        <translation>Das Gerät wurde getrennt; seine Eigenschaften können nicht mehr eingestellt werden</translation>
+    </message>
+    <message>
+        <source>此设备不支持对焦距离调节</source>
+        <translation>Dieses Gerät unterstützt keine Einstellung des Fokusabstands</translation>
+    </message>
+    <message>
+        <source>恢复默认</source>
+        <translation>Standard wiederherstellen</translation>
+    </message>
+    <message>
+        <source>确定</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>关</source>
+        <translation>Aus</translation>
+    </message>
+    <message>
+        <source>开</source>
+        <translation>Ein</translation>
+    </message>
+    <message>
+        <source>电量</source>
+        <translation>Akku</translation>
+    </message>
+    <message>
+        <source>知道了</source>
+        <translation>Verstanden</translation>
+    </message>
+    <message>
+        <source>恢复默认失败，请重试</source>
+        <translation>Wiederherstellen der Standardwerte fehlgeschlagen, bitte erneut versuchen</translation>
+    </message>
+    <message>
+        <source>部分设备属性读取失败</source>
+        <translation>Einige Geräteeigenschaften konnten nicht gelesen werden</translation>
+    </message>
+    <message>
+        <source>无法读取设备属性</source>
+        <translation>Die Geräteeigenschaften können nicht gelesen werden</translation>
+    </message>
+</context>
+<context>
+    <name>CameraService</name>
+    <message>
+        <source>摄像头权限未允许，请在设置的“系统权限”中允许访问</source>
+        <translation>Der Kamerazugriff ist nicht erlaubt. Erlauben Sie ihn in den Einstellungen unter „Systemberechtigungen“</translation>
+    </message>
+</context>
+<context>
+    <name>CaptureProcessor</name>
+    <message>
+        <source>输入图像为空</source>
+        <translation>Das Eingabebild ist leer</translation>
+    </message>
+    <message>
+        <source>开始处理...</source>
+        <translation>Verarbeitung wird gestartet...</translation>
+    </message>
+    <message>
+        <source>裁剪处理...</source>
+        <translation>Zuschneiden...</translation>
+    </message>
+    <message>
+        <source>裁剪边缘无法安全修正，请调整裁剪范围后重试。</source>
+        <translation>Die Schnittkanten können nicht sicher korrigiert werden. Passen Sie den Zuschnitt an und versuchen Sie es erneut.</translation>
+    </message>
+    <message>
+        <source>应用效果...</source>
+        <translation>Effekt wird angewendet...</translation>
+    </message>
+    <message>
+        <source>图像效果处理失败，请检查模型文件后重试。</source>
+        <translation>Der Bildeffekt ist fehlgeschlagen. Prüfen Sie die Modelldateien und versuchen Sie es erneut.</translation>
+    </message>
+    <message>
+        <source>处理完成</source>
+        <translation>Fertig</translation>
+    </message>
+</context>
+<context>
+    <name>CheckableComboBox</name>
+    <message>
+        <source>搜索...</source>
+        <translation>Suchen...</translation>
+    </message>
+    <message>
+        <source>请选择语言</source>
+        <translation>Sprachen auswählen</translation>
+    </message>
+    <message>
+        <source>已选 %1 种语言</source>
+        <translation>%1 Sprachen ausgewählt</translation>
+    </message>
+</context>
+<context>
+    <name>DiagnosticsPanel</name>
+    <message>
+        <source>摄像头</source>
+        <translation>Kamera</translation>
+    </message>
+    <message>
+        <source>输入监控</source>
+        <translation>Eingabeüberwachung</translation>
+    </message>
+    <message>
+        <source>麦克风</source>
+        <translation>Mikrofon</translation>
+    </message>
+    <message>
+        <source>正在请求权限…</source>
+        <translation>Berechtigung wird angefordert…</translation>
+    </message>
+    <message>
+        <source>已允许</source>
+        <translation>Erlaubt</translation>
+    </message>
+    <message>
+        <source>尚未请求</source>
+        <translation>Noch nicht angefordert</translation>
+    </message>
+    <message>
+        <source>未允许</source>
+        <translation>Nicht erlaubt</translation>
+    </message>
+    <message>
+        <source>受系统或组织限制</source>
+        <translation>Durch System oder Organisation eingeschränkt</translation>
+    </message>
+    <message>
+        <source>由系统管理</source>
+        <translation>Vom System verwaltet</translation>
+    </message>
+    <message>
+        <source>无法确定</source>
+        <translation>Unbestimmt</translation>
+    </message>
+    <message>
+        <source>受支持</source>
+        <translation>Unterstützt</translation>
+    </message>
+    <message>
+        <source>已检测，无法读取 VID/PID</source>
+        <translation>Erkannt, VID/PID nicht lesbar</translation>
+    </message>
+    <message>
+        <source>其他视频设备</source>
+        <translation>Anderes Videogerät</translation>
+    </message>
+    <message>
+        <source>USB（已确认）</source>
+        <translation>USB (bestätigt)</translation>
+    </message>
+    <message>
+        <source>其他</source>
+        <translation>Sonstiges</translation>
+    </message>
+    <message>
+        <source>未知</source>
+        <translation>Unbekannt</translation>
+    </message>
+    <message>
+        <source>应用：%1</source>
+        <translation>Anwendung: %1</translation>
+    </message>
+    <message>
+        <source>操作系统：%1</source>
+        <translation>Betriebssystem: %1</translation>
+    </message>
+    <message>
+        <source>内核：%1</source>
+        <translation>Kernel: %1</translation>
+    </message>
+    <message>
+        <source>架构：%1</source>
+        <translation>Architektur: %1</translation>
+    </message>
+    <message>
+        <source>FOLICA：%1</source>
+        <translation>FOLICA: %1</translation>
+    </message>
+    <message>
+        <source>%1权限：%2</source>
+        <translation>Berechtigung %1: %2</translation>
+    </message>
+    <message>
+        <source>未检测到连接设备</source>
+        <translation>Kein angeschlossenes Gerät erkannt</translation>
+    </message>
+    <message>
+        <source>显示 %1 个，共 %2 个</source>
+        <translation>%1 von %2 angezeigt</translation>
+    </message>
+    <message>
+        <source>共 %1 个</source>
+        <translation>%1 insgesamt</translation>
+    </message>
+    <message>
+        <source>设备枚举尚未完成</source>
+        <translation>Die Geräteerkennung ist noch nicht abgeschlossen</translation>
+    </message>
+    <message>
+        <source>诊断接口不可用</source>
+        <translation>Die Diagnoseschnittstelle ist nicht verfügbar</translation>
+    </message>
+    <message>
+        <source>设备诊断不可用，错误码：%1</source>
+        <translation>Gerätediagnose nicht verfügbar, Fehlercode: %1</translation>
+    </message>
+    <message>
+        <source>未命名设备</source>
+        <translation>Unbenanntes Gerät</translation>
+    </message>
+    <message>
+        <source>不可用</source>
+        <translation>Nicht verfügbar</translation>
+    </message>
+    <message>
+        <source>设备 ID 已截断</source>
+        <translation>Geräte-ID gekürzt</translation>
+    </message>
+    <message>
+        <source>SDK 支持（不代表一定可打开）</source>
+        <translation>Vom SDK unterstützt (Öffnen nicht garantiert)</translation>
+    </message>
+    <message>
+        <source>设备诊断</source>
+        <translation>Gerätediagnose</translation>
+    </message>
+    <message>
+        <source>用于检查当前系统环境和已连接的视频设备。设备接入或移除后会自动更新。</source>
+        <translation>Prüft die Systemumgebung und die angeschlossenen Videogeräte. Aktualisiert sich, wenn Geräte angeschlossen oder entfernt werden.</translation>
+    </message>
+    <message>
+        <source>系统摘要</source>
+        <translation>Systemübersicht</translation>
+    </message>
+    <message>
+        <source>本机连接设备</source>
+        <translation>An diesem Computer angeschlossene Geräte</translation>
+    </message>
+    <message>
+        <source>设备</source>
+        <translation>Gerät</translation>
+    </message>
+    <message>
+        <source>识别结果</source>
+        <translation>Ergebnis</translation>
+    </message>
+    <message>
+        <source>连接方式</source>
+        <translation>Verbindung</translation>
+    </message>
+    <message>
+        <source>复制设备信息</source>
+        <translation>Geräteinformationen kopieren</translation>
+    </message>
+    <message>
+        <source>导出诊断包</source>
+        <translation>Diagnosepaket exportieren</translation>
+    </message>
+    <message>
+        <source>设备信息已复制</source>
+        <translation>Geräteinformationen kopiert</translation>
+    </message>
+    <message>
+        <source>ZIP 文件 (*.zip)</source>
+        <translation>ZIP-Dateien (*.zip)</translation>
+    </message>
+    <message>
+        <source>正在导出诊断包…</source>
+        <translation>Diagnosepaket wird exportiert…</translation>
+    </message>
+    <message>
+        <source>已导出至：
+%1</source>
+        <translation>Exportiert nach:
+%1</translation>
+    </message>
+</context>
+<context>
+    <name>DiagnosticsService</name>
+    <message>
+        <source>无法创建诊断临时目录</source>
+        <translation>Temporärer Diagnoseordner kann nicht erstellt werden</translation>
+    </message>
+    <message>
+        <source>无法写入诊断摘要</source>
+        <translation>Diagnoseübersicht kann nicht geschrieben werden</translation>
+    </message>
+    <message>
+        <source>无法复制诊断日志</source>
+        <translation>Diagnoseprotokolle können nicht kopiert werden</translation>
+    </message>
+    <message>
+        <source>无法复制崩溃文件</source>
+        <translation>Absturzdateien können nicht kopiert werden</translation>
+    </message>
+    <message>
+        <source>无法生成诊断压缩包</source>
+        <translation>Diagnosearchiv kann nicht erstellt werden</translation>
+    </message>
+    <message>
+        <source>无法写入目标文件</source>
+        <translation>Zieldatei kann nicht geschrieben werden</translation>
+    </message>
+    <message>
+        <source>无法保存诊断压缩包</source>
+        <translation>Diagnosearchiv kann nicht gespeichert werden</translation>
+    </message>
+</context>
+<context>
+    <name>DocumentModule</name>
+    <message>
+        <source>文档</source>
+        <translation>Dokument</translation>
+    </message>
+    <message>
+        <source>扫描文档，支持自动裁剪、多页扫描、证件扫描</source>
+        <translation>Dokumente scannen: automatischer Zuschnitt, mehrseitige Scans und Ausweisscans</translation>
+    </message>
+</context>
+<context>
+    <name>DocumentSettingsPanel</name>
+    <message>
+        <source>导出</source>
+        <translation>Exportieren</translation>
+    </message>
+    <message>
+        <source>输入前缀</source>
+        <translation>Präfix eingeben</translation>
+    </message>
+    <message>
+        <source>扫描</source>
+        <translation>Scannen</translation>
+    </message>
+</context>
+<context>
+    <name>FocusPopup</name>
+    <message>
+        <source>自动对焦</source>
+        <translation>Autofokus</translation>
+    </message>
+    <message>
+        <source>手动对焦</source>
+        <translation>Manueller Fokus</translation>
+    </message>
+    <message>
+        <source>近</source>
+        <translation>Nah</translation>
+    </message>
+    <message>
+        <source>远</source>
+        <translation>Fern</translation>
+    </message>
+</context>
+<context>
+    <name>GuideDialog</name>
+    <message>
+        <source>下一个</source>
+        <translation>Weiter</translation>
+    </message>
+    <message>
+        <source>跳过</source>
+        <translation>Überspringen</translation>
+    </message>
+</context>
+<context>
+    <name>ImageProcessingService</name>
+    <message>
+        <source>正在旋转图像...</source>
+        <translation>Bild wird gedreht...</translation>
+    </message>
+    <message>
+        <source>图像转换失败</source>
+        <translation>Bildkonvertierung fehlgeschlagen</translation>
+    </message>
+    <message>
+        <source>旋转完成</source>
+        <translation>Drehung abgeschlossen</translation>
+    </message>
+    <message>
+        <source>正在缩放图像...</source>
+        <translation>Bild wird skaliert...</translation>
+    </message>
+    <message>
+        <source>缩放完成</source>
+        <translation>Skalierung abgeschlossen</translation>
+    </message>
+    <message>
+        <source>检测完成</source>
+        <translation>Erkennung abgeschlossen</translation>
+    </message>
+    <message>
+        <source>正在检测文档边缘...</source>
+        <translation>Dokumentränder werden erkannt...</translation>
+    </message>
+    <message>
+        <source>正在检测多个区域...</source>
+        <translation>Mehrere Bereiche werden erkannt...</translation>
+    </message>
+    <message>
+        <source>正在裁剪图像...</source>
+        <translation>Bild wird zugeschnitten...</translation>
+    </message>
+    <message>
+        <source>裁剪边缘无法安全修正，请调整裁剪范围后重试。</source>
+        <translation>Die Schnittkanten können nicht sicher korrigiert werden. Passen Sie den Zuschnitt an und versuchen Sie es erneut.</translation>
+    </message>
+    <message>
+        <source>裁剪完成</source>
+        <translation>Zuschnitt abgeschlossen</translation>
+    </message>
+    <message>
+        <source>正在转换灰度...</source>
+        <translation>Umwandlung in Graustufen...</translation>
+    </message>
+    <message>
+        <source>灰度转换完成</source>
+        <translation>Graustufenumwandlung abgeschlossen</translation>
+    </message>
+    <message>
+        <source>图像效果处理失败，请检查模型文件后重试。</source>
+        <translation>Der Bildeffekt ist fehlgeschlagen. Prüfen Sie die Modelldateien und versuchen Sie es erneut.</translation>
+    </message>
+    <message>
+        <source>正在添加水印...</source>
+        <translation>Wasserzeichen wird hinzugefügt...</translation>
+    </message>
+    <message>
+        <source>水印添加完成</source>
+        <translation>Wasserzeichen hinzugefügt</translation>
+    </message>
+    <message>
+        <source>输入图像为空</source>
+        <translation>Das Eingabebild ist leer</translation>
+    </message>
+    <message>
+        <source>正在旋转...</source>
+        <translation>Drehen...</translation>
+    </message>
+    <message>
+        <source>正在裁剪...</source>
+        <translation>Zuschneiden...</translation>
+    </message>
+    <message>
+        <source>正在自动裁剪...</source>
+        <translation>Automatischer Zuschnitt...</translation>
+    </message>
+    <message>
+        <source>正在应用效果...</source>
+        <translation>Effekt wird angewendet...</translation>
+    </message>
+    <message>
+        <source>处理完成</source>
+        <translation>Fertig</translation>
+    </message>
+    <message>
+        <source>无效的图像或路径</source>
+        <translation>Ungültiges Bild oder ungültiger Pfad</translation>
+    </message>
+    <message>
+        <source>正在保存图像...</source>
+        <translation>Bild wird gespeichert...</translation>
+    </message>
+    <message>
+        <source>保存失败，错误码: %1</source>
+        <translation>Speichern fehlgeschlagen, Fehlercode: %1</translation>
+    </message>
+    <message>
+        <source>保存完成</source>
+        <translation>Gespeichert</translation>
+    </message>
+</context>
+<context>
+    <name>MainWindow</name>
+    <message>
+        <source>帮助</source>
+        <translation>Hilfe</translation>
+    </message>
+    <message>
+        <source>语言</source>
+        <translation>Sprache</translation>
+    </message>
+    <message>
+        <source>设置</source>
+        <translation>Einstellungen</translation>
+    </message>
+    <message>
+        <source>检查更新</source>
+        <translation>Nach Updates suchen</translation>
+    </message>
+    <message>
+        <source>偏好设置</source>
+        <translation>Voreinstellungen</translation>
+    </message>
+    <message>
+        <source>主题</source>
+        <translation>Design</translation>
+    </message>
+    <message>
+        <source>浅色</source>
+        <translation>Hell</translation>
+    </message>
+    <message>
+        <source>深色</source>
+        <translation>Dunkel</translation>
+    </message>
+    <message>
+        <source>导出</source>
+        <translation>Exportieren</translation>
+    </message>
+    <message>
+        <source>日志与诊断</source>
+        <translation>Protokolle und Diagnose</translation>
+    </message>
+    <message>
+        <source>在线帮助</source>
+        <translation>Online-Hilfe</translation>
+    </message>
+    <message>
+        <source>拍照</source>
+        <translation>Foto</translation>
+    </message>
+    <message>
+        <source>文档</source>
+        <translation>Dokument</translation>
+    </message>
+    <message>
+        <source>条码</source>
+        <translation>Barcode</translation>
+    </message>
+    <message>
+        <source>展台</source>
+        <translation>Whiteboard</translation>
+    </message>
+    <message>
+        <source>书籍</source>
+        <translation>Buch</translation>
+    </message>
+    <message>
+        <source>设备选择</source>
+        <translation>Gerät</translation>
+    </message>
+    <message>
+        <source>WiFi 设备</source>
+        <translation>WLAN-Geräte</translation>
+    </message>
+    <message>
+        <source>分辨率</source>
+        <translation>Auflösung</translation>
+    </message>
+    <message>
+        <source>选择</source>
+        <translation>Auswählen</translation>
+    </message>
+    <message>
+        <source>浏览</source>
+        <translation>Öffnen</translation>
+    </message>
+    <message>
+        <source>书籍扫描</source>
+        <translation>Buchscan</translation>
+    </message>
+    <message>
+        <source>未知</source>
+        <translation>Unbekannt</translation>
+    </message>
+    <message>
+        <source>%1模块设置
+(开发中...)</source>
+        <translation>Einstellungen des Moduls %1
+(in Entwicklung...)</translation>
+    </message>
+    <message>
+        <source>删除选中</source>
+        <translation>Auswahl löschen</translation>
+    </message>
+    <message>
+        <source>全选</source>
+        <translation>Alle auswählen</translation>
+    </message>
+    <message>
+        <source>删除</source>
+        <translation>Löschen</translation>
+    </message>
+    <message>
+        <source>确定删除选中的缓存图片？</source>
+        <translation>Die ausgewählten zwischengespeicherten Bilder löschen?</translation>
+    </message>
+    <message>
+        <source>取消全选</source>
+        <translation>Auswahl aufheben</translation>
+    </message>
+    <message>
+        <source>退出全屏</source>
+        <translation>Vollbild beenden</translation>
+    </message>
+    <message>
+        <source>全屏</source>
+        <translation>Vollbild</translation>
+    </message>
+    <message>
+        <source>水印</source>
+        <translation>Wasserzeichen</translation>
+    </message>
+    <message>
+        <source>对焦</source>
+        <translation>Fokus</translation>
+    </message>
+    <message>
+        <source>左旋转</source>
+        <translation>Links drehen</translation>
+    </message>
+    <message>
+        <source>右旋转</source>
+        <translation>Rechts drehen</translation>
+    </message>
+    <message>
+        <source>缩小</source>
+        <translation>Verkleinern</translation>
+    </message>
+    <message>
+        <source>放大</source>
+        <translation>Vergrößern</translation>
+    </message>
+    <message>
+        <source>1:1 显示</source>
+        <translation>Originalgröße</translation>
+    </message>
+    <message>
+        <source>冻结</source>
+        <translation>Einfrieren</translation>
+    </message>
+    <message>
+        <source>画笔大小</source>
+        <translation>Pinselgröße</translation>
+    </message>
+    <message>
+        <source>颜色选择</source>
+        <translation>Farbe</translation>
+    </message>
+    <message>
+        <source>移动</source>
+        <translation>Verschieben</translation>
+    </message>
+    <message>
+        <source>矩形</source>
+        <translation>Rechteck</translation>
+    </message>
+    <message>
+        <source>直线</source>
+        <translation>Linie</translation>
+    </message>
+    <message>
+        <source>箭头</source>
+        <translation>Pfeil</translation>
+    </message>
+    <message>
+        <source>铅笔</source>
+        <translation>Stift</translation>
+    </message>
+    <message>
+        <source>文本输入</source>
+        <translation>Text</translation>
+    </message>
+    <message>
+        <source>橡皮擦</source>
+        <translation>Radierer</translation>
+    </message>
+    <message>
+        <source>清空</source>
+        <translation>Leeren</translation>
+    </message>
+    <message>
+        <source>正在检测设备...
+若长时间没有反应，请更换USB接口或重启设备</source>
+        <translation>Geräte werden gesucht...
+Wenn lange nichts passiert, einen anderen USB-Anschluss verwenden oder das Gerät neu starten</translation>
+    </message>
+    <message>
+        <source>未检测到设备
+请连接高拍仪或检查USB连接</source>
+        <translation>Kein Gerät erkannt
+Schließen Sie eine Dokumentenkamera an oder prüfen Sie die USB-Verbindung</translation>
+    </message>
+    <message>
+        <source>设备已断开连接
+请重新连接设备</source>
+        <translation>Das Gerät wurde getrennt
+Bitte schließen Sie es wieder an</translation>
+    </message>
+    <message>
+        <source>WiFi 设备已连接：%1</source>
+        <translation>WLAN-Gerät verbunden: %1</translation>
+    </message>
+    <message>
+        <source>设备已连接：%1</source>
+        <translation>Gerät verbunden: %1</translation>
+    </message>
+    <message>
+        <source>WiFi 设备已断开：%1</source>
+        <translation>WLAN-Gerät getrennt: %1</translation>
+    </message>
+    <message>
+        <source>设备已断开：%1</source>
+        <translation>Gerät getrennt: %1</translation>
+    </message>
+    <message>
+        <source>新手引导</source>
+        <translation>Einführung</translation>
+    </message>
+    <message>
+        <source>拍摄文件保存成图片JPG、PNG或BMP格式</source>
+        <translation>Fotos aufnehmen und als JPG-, PNG- oder BMP-Bilder speichern</translation>
+    </message>
+    <message>
+        <source>扫描拍摄文档，保存成图片或文档PDF格式</source>
+        <translation>Dokumente scannen und als Bilder oder PDF-Dokumente speichern</translation>
+    </message>
+    <message>
+        <source>条码识别，按设定选项保存成图片或导出条码内容</source>
+        <translation>Barcodes erkennen; je nach Einstellung Bilder speichern oder den Barcode-Inhalt exportieren</translation>
+    </message>
+    <message>
+        <source>实时查看预览，白板标注绘图，保存标注图片</source>
+        <translation>Live-Bild anzeigen, wie auf einem Whiteboard darauf zeichnen und das kommentierte Bild speichern</translation>
+    </message>
+    <message>
+        <source>扫描书籍，按照设定选项保存成图片或文档</source>
+        <translation>Bücher scannen und je nach Einstellung als Bilder oder Dokumente speichern</translation>
+    </message>
+    <message>
+        <source>新手引导，打开新手引导提示</source>
+        <translation>Einführung: diese Tour durch das Fenster zeigen</translation>
+    </message>
+    <message>
+        <source>切换软件语言</source>
+        <translation>Die Sprache der Anwendung wechseln</translation>
+    </message>
+    <message>
+        <source>配置软件，导出软件配置和日志</source>
+        <translation>Die Anwendung einrichten, ihre Einstellungen und Protokolle exportieren</translation>
+    </message>
+    <message>
+        <source>选择主设备，切换设备分辨率，设置设备画面效果</source>
+        <translation>Kamera, Auflösung und Bildeinstellungen wählen</translation>
+    </message>
+    <message>
+        <source>选择对预览图像进行旋转、放大、缩小等工具</source>
+        <translation>Vorschau drehen, vergrößern, verkleinern und mehr</translation>
+    </message>
+    <message>
+        <source>选择拍照模式、剪切模式、输出格式等操作</source>
+        <translation>Aufnahmemodus, Zuschnitt, Ausgabeformat und mehr wählen</translation>
+    </message>
+    <message>
+        <source>更新失败: %1</source>
+        <translation>Update fehlgeschlagen: %1</translation>
+    </message>
+    <message>
+        <source>正在准备更新...</source>
+        <translation>Update wird vorbereitet...</translation>
+    </message>
+    <message>
+        <source>当前已是最新版本</source>
+        <translation>Sie verwenden die neueste Version</translation>
+    </message>
+    <message>
+        <source>摄像头权限</source>
+        <translation>Kamerazugriff</translation>
+    </message>
+    <message>
+        <source>无法执行权限操作，请稍后重试</source>
+        <translation>Der Berechtigungsvorgang konnte nicht ausgeführt werden. Bitte später erneut versuchen</translation>
+    </message>
+    <message>
+        <source>正在等待摄像头授权…</source>
+        <translation>Warten auf Kamerazugriff…</translation>
+    </message>
+    <message>
+        <source>摄像头受系统或组织限制</source>
+        <translation>Die Kamera ist durch das System oder Ihre Organisation eingeschränkt</translation>
+    </message>
+    <message>
+        <source>需要摄像头权限才能预览和拍照</source>
+        <translation>Für Vorschau und Aufnahme ist Kamerazugriff erforderlich</translation>
+    </message>
+    <message>
+        <source>允许摄像头访问</source>
+        <translation>Kamerazugriff erlauben</translation>
+    </message>
+    <message>
+        <source>打开系统设置</source>
+        <translation>Systemeinstellungen öffnen</translation>
+    </message>
+    <message>
+        <source>适应屏幕</source>
+        <translation>An Bildschirm anpassen</translation>
+    </message>
+</context>
+<context>
+    <name>ModuleSettings</name>
+    <message>
+        <source>单码扫描</source>
+        <translation>Einzelner Barcode</translation>
+    </message>
+    <message>
+        <source>多码扫描</source>
+        <translation>Mehrere Barcodes</translation>
+    </message>
+    <message>
+        <source>网址访问</source>
+        <translation>Webadresse öffnen</translation>
+    </message>
+    <message>
+        <source>PDF(图像)</source>
+        <translation>PDF (Bild)</translation>
+    </message>
+    <message>
+        <source>Text</source>
+        <translation>Text</translation>
+    </message>
+    <message>
+        <source>Text+JPG</source>
+        <translation>Text+JPG</translation>
+    </message>
+    <message>
+        <source>Excel</source>
+        <translation>Excel</translation>
+    </message>
+    <message>
+        <source>Excel+JPG</source>
+        <translation>Excel+JPG</translation>
+    </message>
+    <message>
+        <source>序列号</source>
+        <translation>Seriennummer</translation>
+    </message>
+    <message>
+        <source>日期时间</source>
+        <translation>Datum und Uhrzeit</translation>
+    </message>
+    <message>
+        <source>无后缀</source>
+        <translation>Kein Suffix</translation>
+    </message>
+    <message>
+        <source>条码内容</source>
+        <translation>Barcode-Inhalt</translation>
+    </message>
+    <message>
+        <source>拍照模式</source>
+        <translation>Aufnahmemodus</translation>
+    </message>
+    <message>
+        <source>拍照间隔</source>
+        <translation>Aufnahmeintervall</translation>
+    </message>
+    <message>
+        <source>扫码模式</source>
+        <translation>Scanmodus</translation>
+    </message>
+    <message>
+        <source>裁剪选择</source>
+        <translation>Zuschnitt</translation>
+    </message>
+    <message>
+        <source>输出效果</source>
+        <translation>Ausgabeeffekt</translation>
+    </message>
+    <message>
+        <source>输出格式</source>
+        <translation>Ausgabeformat</translation>
+    </message>
+    <message>
+        <source>命名方式</source>
+        <translation>Benennung</translation>
+    </message>
+    <message>
+        <source>命名前缀</source>
+        <translation>Namenspräfix</translation>
+    </message>
+    <message>
+        <source>扫描</source>
+        <translation>Scannen</translation>
+    </message>
+    <message>
+        <source>扫描单页</source>
+        <translation>Einzelne Seite</translation>
+    </message>
+    <message>
+        <source>扫描多页</source>
+        <translation>Mehrere Seiten</translation>
+    </message>
+    <message>
+        <source>扫描证件</source>
+        <translation>Ausweis</translation>
+    </message>
+    <message>
+        <source>正反面(左右横拼)</source>
+        <translation>Vorder- und Rückseite (nebeneinander)</translation>
+    </message>
+    <message>
+        <source>正反面(上下竖拼)</source>
+        <translation>Vorder- und Rückseite (übereinander)</translation>
+    </message>
+    <message>
+        <source>Text(OCR)</source>
+        <translation>Text (OCR)</translation>
+    </message>
+    <message>
+        <source>Excel(OCR)</source>
+        <translation>Excel (OCR)</translation>
+    </message>
+    <message>
+        <source>Word(OCR)</source>
+        <translation>Word (OCR)</translation>
+    </message>
+    <message>
+        <source>扫描模式</source>
+        <translation>Scanmodus</translation>
+    </message>
+    <message>
+        <source>识别语言</source>
+        <translation>Erkennungssprachen</translation>
+    </message>
+    <message>
+        <source>手动拍照</source>
+        <translation>Manuell</translation>
+    </message>
+    <message>
+        <source>自动拍照</source>
+        <translation>Automatisch</translation>
+    </message>
+    <message>
+        <source>定时拍照</source>
+        <translation>Zeitgesteuert</translation>
+    </message>
+    <message>
+        <source>不裁剪</source>
+        <translation>Kein Zuschnitt</translation>
+    </message>
+    <message>
+        <source>自动裁剪</source>
+        <translation>Automatischer Zuschnitt</translation>
+    </message>
+    <message>
+        <source>自动裁剪(多图)</source>
+        <translation>Automatischer Zuschnitt (mehrere)</translation>
+    </message>
+    <message>
+        <source>自定义</source>
+        <translation>Benutzerdefiniert</translation>
+    </message>
+    <message>
+        <source>自定义(矩形)</source>
+        <translation>Benutzerdefiniert (Rechteck)</translation>
+    </message>
+    <message>
+        <source>原图</source>
+        <translation>Original</translation>
+    </message>
+    <message>
+        <source>灰度</source>
+        <translation>Graustufen</translation>
+    </message>
+    <message>
+        <source>黑白</source>
+        <translation>Schwarzweiß</translation>
+    </message>
+    <message>
+        <source>黑白（保留印章）</source>
+        <translation>Schwarzweiß (Stempel erhalten)</translation>
+    </message>
+    <message>
+        <source>输入前缀</source>
+        <translation>Präfix eingeben</translation>
+    </message>
+    <message>
+        <source>开始</source>
+        <translation>Start</translation>
+    </message>
+    <message>
+        <source>停止</source>
+        <translation>Stopp</translation>
+    </message>
+    <message>
+        <source>拍照</source>
+        <translation>Foto</translation>
+    </message>
+</context>
+<context>
+    <name>OutputService</name>
+    <message>
+        <source>无法创建目录: %1</source>
+        <translation>Ordner kann nicht erstellt werden: %1</translation>
+    </message>
+    <message>
+        <source>图像为空，无法保存</source>
+        <translation>Das Bild ist leer und kann nicht gespeichert werden</translation>
+    </message>
+    <message>
+        <source>保存路径为空</source>
+        <translation>Der Speicherordner ist leer</translation>
+    </message>
+    <message>
+        <source>保存失败: %1</source>
+        <translation>Speichern fehlgeschlagen: %1</translation>
+    </message>
+    <message>
+        <source>没有要保存的图像</source>
+        <translation>Es gibt kein Bild zum Speichern</translation>
+    </message>
+    <message>
+        <source>没有要导出的图像</source>
+        <translation>Es gibt kein Bild zum Exportieren</translation>
+    </message>
+    <message>
+        <source>无法创建 PDF: %1</source>
+        <translation>PDF kann nicht erstellt werden: %1</translation>
+    </message>
+    <message>
+        <source>Excel 导出失败: %1</source>
+        <translation>Excel-Export fehlgeschlagen: %1</translation>
+    </message>
+    <message>
+        <source>请先选择 OCR 识别语言</source>
+        <translation>Wählen Sie zuerst eine OCR-Sprache</translation>
+    </message>
+    <message>
+        <source>未识别到有效文字</source>
+        <translation>Kein Text erkannt</translation>
+    </message>
+    <message>
+        <source>输出文件为空</source>
+        <translation>Die Ausgabedatei ist leer</translation>
+    </message>
+    <message>
+        <source>识别结果与所选 OCR 语言不一致</source>
+        <translation>Der erkannte Text passt nicht zur gewählten OCR-Sprache</translation>
+    </message>
+    <message>
+        <source>生成的 Word/Excel 文件无效</source>
+        <translation>Die geschriebene Word-/Excel-Datei ist ungültig</translation>
+    </message>
+    <message>
+        <source>无法读取输出文件</source>
+        <translation>Die Ausgabedatei kann nicht gelesen werden</translation>
+    </message>
+    <message>
+        <source>导出结果未通过校验</source>
+        <translation>Das exportierte Ergebnis hat die Prüfung nicht bestanden</translation>
+    </message>
+    <message>
+        <source>OCR 导出失败，请检查保存目录权限、磁盘空间及 OCR 是否可用</source>
+        <translation>OCR-Export fehlgeschlagen. Prüfen Sie die Berechtigungen des Speicherordners, den freien Speicherplatz und ob OCR verfügbar ist</translation>
+    </message>
+    <message>
+        <source>OCR 失败：%1，未保存文件</source>
+        <translation>OCR fehlgeschlagen: %1; es wurde keine Datei gespeichert</translation>
+    </message>
+    <message>
+        <source>OCR Word 失败：%1，未保存文件</source>
+        <translation>OCR-Word fehlgeschlagen: %1; es wurde keine Datei gespeichert</translation>
+    </message>
+</context>
+<context>
+    <name>PhotoModule</name>
+    <message>
+        <source>拍照</source>
+        <translation>Foto</translation>
+    </message>
+    <message>
+        <source>快速拍照，支持倒计时和连续拍照</source>
+        <translation>Schnelle Fotos mit Countdown und Serienaufnahme</translation>
+    </message>
+</context>
+<context>
+    <name>PhotoSettingsPanel</name>
+    <message>
+        <source>输入前缀</source>
+        <translation>Präfix eingeben</translation>
+    </message>
+</context>
+<context>
+    <name>PhotoSettingsViewModel</name>
+    <message>
+        <source>选择保存路径</source>
+        <translation>Speicherordner wählen</translation>
+    </message>
+</context>
+<context>
+    <name>PhotoViewModel</name>
+    <message>
+        <source>相机未初始化</source>
+        <translation>Die Kamera ist nicht initialisiert</translation>
+    </message>
+    <message>
+        <source>无法获取图像</source>
+        <translation>Es kann kein Bild abgerufen werden</translation>
+    </message>
+    <message>
+        <source>保存图像失败</source>
+        <translation>Speichern des Bildes fehlgeschlagen</translation>
+    </message>
+    <message>
+        <source>未生成有效图像</source>
+        <translation>Es wurde kein gültiges Bild erzeugt</translation>
+    </message>
+</context>
+<context>
+    <name>RecordingService</name>
+    <message>
+        <source>已在录制中</source>
+        <translation>Aufnahme läuft bereits</translation>
+    </message>
+    <message>
+        <source>无效的视频分辨率: %1x%2</source>
+        <translation>Ungültige Videoauflösung: %1x%2</translation>
+    </message>
+    <message>
+        <source>创建录制器失败</source>
+        <translation>Erstellen des Rekorders fehlgeschlagen</translation>
+    </message>
+    <message>
+        <source>启动录制失败</source>
+        <translation>Starten der Aufnahme fehlgeschlagen</translation>
+    </message>
+</context>
+<context>
+    <name>ScanPedalInput</name>
+    <message>
+        <source>保存失败，请重试。</source>
+        <translation>Speichern fehlgeschlagen, bitte erneut versuchen.</translation>
+    </message>
+    <message>
+        <source>请只踩踏一个按键，不要同时按其他键。</source>
+        <translation>Drücken Sie nur eine Taste und keine weiteren Tasten gleichzeitig.</translation>
+    </message>
+    <message>
+        <source>请前往设置→系统权限，允许脚踏板的输入监控权限后返回重试。</source>
+        <translation>Öffnen Sie Einstellungen → Systemberechtigungen, erlauben Sie die Eingabeüberwachung für das Fußpedal und versuchen Sie es erneut.</translation>
+    </message>
+</context>
+<context>
+    <name>ScanPedalSettingsPage</name>
+    <message>
+        <source>踩下</source>
+        <translation>Drücken</translation>
+    </message>
+    <message>
+        <source>松开</source>
+        <translation>Loslassen</translation>
+    </message>
+    <message>
+        <source>确认</source>
+        <translation>Bestätigen</translation>
+    </message>
+    <message>
+        <source>脚踏板</source>
+        <translation>Fußpedal</translation>
+    </message>
+    <message>
+        <source>绑定设备后，踩踏即可扫描。</source>
+        <translation>Ist ein Gerät gebunden, scannt ein Tritt auf das Pedal.</translation>
+    </message>
+    <message>
+        <source>设备绑定</source>
+        <translation>Gerätebindung</translation>
+    </message>
+    <message>
+        <source>启用脚踏板</source>
+        <translation>Fußpedal aktivieren</translation>
+    </message>
+    <message>
+        <source>学习后，踩踏一次触发当前模块扫描。仅在主窗口位于前台且未处理图片时生效。</source>
+        <translation>Nach dem Anlernen scannt ein Tritt im aktuellen Modul. Nur wenn das Hauptfenster im Vordergrund ist und kein Bild verarbeitet wird.</translation>
+    </message>
+    <message>
+        <source>
+读取输入设备需要所在用户属于 input 组（加入后需重新登录），使用普通用户权限监听，不独占设备。请只绑定专用键盘式 HID 脚踏板；程序前台时识别踏板并过滤对应按键，后台时释放监听，踏板可能像键盘一样输入按键。普通键盘不要作为脚踏板绑定。</source>
+        <translation>
+Zum Lesen von Eingabegeräten muss der Benutzer zur Gruppe input gehören (nach dem Beitritt neu anmelden). Das Mithören erfolgt mit normalen Benutzerrechten und belegt das Gerät nicht exklusiv. Binden Sie nur ein eigenes Fußpedal vom Typ HID-Tastatur: Ist das Programm im Vordergrund, wird das Pedal erkannt und seine Taste gefiltert; im Hintergrund endet das Mithören und das Pedal kann wie eine Tastatur Tasten eingeben. Binden Sie keine gewöhnliche Tastatur als Fußpedal.</translation>
+    </message>
+    <message>
+        <source>前往系统权限</source>
+        <translation>Systemberechtigungen öffnen</translation>
+    </message>
+    <message>
+        <source>已绑定设备</source>
+        <translation>Gebundenes Gerät</translation>
+    </message>
+    <message>
+        <source>触发按键</source>
+        <translation>Auslösetaste</translation>
+    </message>
+    <message>
+        <source>状态</source>
+        <translation>Status</translation>
+    </message>
+    <message>
+        <source>此平台暂不支持脚踏板绑定</source>
+        <translation>Die Bindung eines Fußpedals wird auf dieser Plattform nicht unterstützt</translation>
+    </message>
+    <message>
+        <source>输入监听不可用，请重启程序后重试</source>
+        <translation>Eingabeüberwachung nicht verfügbar; starten Sie das Programm neu und versuchen Sie es erneut</translation>
+    </message>
+    <message>
+        <source>未绑定</source>
+        <translation>Nicht gebunden</translation>
+    </message>
+    <message>
+        <source>未连接，请插入设备；更换接口后可能需要重新学习</source>
+        <translation>Nicht verbunden: Schließen Sie das Gerät an; nach einem Anschlusswechsel muss es eventuell neu angelernt werden</translation>
+    </message>
+    <message>
+        <source>设备身份不唯一，请重新学习</source>
+        <translation>Die Geräteidentität ist nicht eindeutig; bitte neu anlernen</translation>
+    </message>
+    <message>
+        <source>已连接</source>
+        <translation>Verbunden</translation>
+    </message>
+    <message>
+        <source>已停用</source>
+        <translation>Deaktiviert</translation>
+    </message>
+    <message>
+        <source>请允许输入监控，然后返回重试</source>
+        <translation>Erlauben Sie die Eingabeüberwachung und versuchen Sie es dann erneut</translation>
+    </message>
+    <message>
+        <source>请先松开脚踏板，再踩踏扫描</source>
+        <translation>Lassen Sie zuerst das Pedal los und treten Sie dann zum Scannen darauf</translation>
+    </message>
+    <message>
+        <source>重新学习</source>
+        <translation>Neu anlernen</translation>
+    </message>
+    <message>
+        <source>开始学习</source>
+        <translation>Anlernen starten</translation>
+    </message>
+    <message>
+        <source>解除绑定</source>
+        <translation>Bindung aufheben</translation>
+    </message>
+    <message>
+        <source>学习脚踏板</source>
+        <translation>Fußpedal anlernen</translation>
+    </message>
+    <message>
+        <source>请踩下并松开脚踏板一次。学习期间不会扫描。</source>
+        <translation>Treten Sie einmal auf das Fußpedal und lassen Sie es los. Während des Anlernens wird nicht gescannt.</translation>
+    </message>
+    <message>
+        <source>踩下、松开、确认</source>
+        <translation>Drücken, loslassen, bestätigen</translation>
+    </message>
+    <message>
+        <source>等待踩踏</source>
+        <translation>Warten auf Tritt</translation>
+    </message>
+    <message>
+        <source>取消</source>
+        <translation>Abbrechen</translation>
+    </message>
+    <message>
+        <source>使用此绑定</source>
+        <translation>Diese Bindung verwenden</translation>
+    </message>
+    <message>
+        <source>已识别</source>
+        <translation>Erkannt</translation>
+    </message>
+    <message>
+        <source>设备：%1
+按键：%2
+请确认这是你的脚踏板。</source>
+        <translation>Gerät: %1
+Taste: %2
+Bitte bestätigen Sie, dass dies Ihr Fußpedal ist.</translation>
+    </message>
+    <message>
+        <source>设备已断开，请重新踩踏。</source>
+        <translation>Das Gerät wurde getrennt; bitte erneut treten.</translation>
+    </message>
+    <message>
+        <source>学习超时，原绑定未更改，请重试。</source>
+        <translation>Zeitüberschreitung beim Anlernen; die Bindung ist unverändert. Bitte erneut versuchen.</translation>
+    </message>
+</context>
+<context>
+    <name>SettingsDialog</name>
+    <message>
+        <source>标准压缩</source>
+        <translation>Standardkomprimierung</translation>
+    </message>
+    <message>
+        <source>低压缩率</source>
+        <translation>Geringe Komprimierung</translation>
+    </message>
+    <message>
+        <source>高压缩率</source>
+        <translation>Hohe Komprimierung</translation>
+    </message>
+    <message>
+        <source>保存未经裁剪、展平的拍摄原图，便于重新调整，会占用额外磁盘空间。此设置对后续扫描生效。关闭后，成功保存结果的原图将在下次扫描或退出时清理；失败、取消或尚未完整导出时仍保留。清理后无法重新调整历史书页。</source>
+        <translation>Bewahrt die nicht zugeschnittenen, nicht geglätteten Originalaufnahmen auf, damit sie erneut angepasst werden können; belegt zusätzlichen Speicherplatz. Gilt für spätere Scans. Wenn aus, werden Originale erfolgreich gespeicherter Ergebnisse beim nächsten Scan oder beim Beenden entfernt; fehlgeschlagene, abgebrochene oder unvollständig exportierte bleiben erhalten. Entfernte Originale können nicht erneut angepasst werden.</translation>
+    </message>
+    <message>
+        <source>设置</source>
+        <translation>Einstellungen</translation>
+    </message>
+    <message>
+        <source>图像</source>
+        <translation>Bild</translation>
+    </message>
+    <message>
+        <source>脚踏板</source>
+        <translation>Fußpedal</translation>
+    </message>
+    <message>
+        <source>系统权限</source>
+        <translation>Systemberechtigungen</translation>
+    </message>
+    <message>
+        <source>设备诊断</source>
+        <translation>Gerätediagnose</translation>
+    </message>
+    <message>
+        <source>关于</source>
+        <translation>Über</translation>
+    </message>
+    <message>
+        <source>图像压缩选项</source>
+        <translation>Bildkomprimierung</translation>
+    </message>
+    <message>
+        <source>书籍扫描</source>
+        <translation>Buchscan</translation>
+    </message>
+    <message>
+        <source>JPG(图像)</source>
+        <translation>JPG (Bild)</translation>
+    </message>
+    <message>
+        <source>PDF(图像)</source>
+        <translation>PDF (Bild)</translation>
+    </message>
+    <message>
+        <source>保留书扫原图</source>
+        <translation>Buchscan-Originale behalten</translation>
+    </message>
+    <message>
+        <source>保留拍摄原图，便于重新处理，会占用额外磁盘空间。</source>
+        <translation>Originalaufnahmen zur erneuten Verarbeitung behalten; belegt zusätzlichen Speicherplatz.</translation>
+    </message>
+    <message>
+        <source>恢复默认</source>
+        <translation>Standard wiederherstellen</translation>
+    </message>
+</context>
+<context>
+    <name>SharedCameraViewModel</name>
+    <message>
+        <source>等待授权的设备已断开</source>
+        <translation>Das Gerät, das auf die Berechtigung wartete, wurde getrennt</translation>
+    </message>
+    <message>
+        <source>摄像头受系统或组织限制</source>
+        <translation>Die Kamera ist durch das System oder Ihre Organisation eingeschränkt</translation>
+    </message>
+    <message>
+        <source>摄像头权限未允许，请在设置的“系统权限”中允许访问</source>
+        <translation>Der Kamerazugriff ist nicht erlaubt. Erlauben Sie ihn in den Einstellungen unter „Systemberechtigungen“</translation>
+    </message>
+</context>
+<context>
+    <name>SharedPreviewWidget</name>
+    <message>
+        <source>正在处理...</source>
+        <translation>Verarbeitung...</translation>
+    </message>
+</context>
+<context>
+    <name>SystemPermissionPanel</name>
+    <message>
+        <source>摄像头</source>
+        <translation>Kamera</translation>
+    </message>
+    <message>
+        <source>用于实时预览、拍照和录像</source>
+        <translation>Für Live-Vorschau, Fotos und Aufnahmen</translation>
+    </message>
+    <message>
+        <source>麦克风</source>
+        <translation>Mikrofon</translation>
+    </message>
+    <message>
+        <source>仅在录制声音时使用</source>
+        <translation>Nur bei Tonaufnahmen verwendet</translation>
+    </message>
+    <message>
+        <source>输入监控（脚踏板）</source>
+        <translation>Eingabeüberwachung (Fußpedal)</translation>
+    </message>
+    <message>
+        <source>用于学习脚踏板和踩踏扫描。读取输入设备需要当前用户属于 input 组；加入后需重新登录。</source>
+        <translation>Zum Anlernen des Fußpedals und Scannen damit. Zum Lesen von Eingabegeräten muss der Benutzer zur Gruppe input gehören; nach dem Beitritt neu anmelden.</translation>
+    </message>
+    <message>
+        <source>正在请求权限…</source>
+        <translation>Berechtigung wird angefordert…</translation>
+    </message>
+    <message>
+        <source>已允许</source>
+        <translation>Erlaubt</translation>
+    </message>
+    <message>
+        <source>尚未请求</source>
+        <translation>Noch nicht angefordert</translation>
+    </message>
+    <message>
+        <source>未允许</source>
+        <translation>Nicht erlaubt</translation>
+    </message>
+    <message>
+        <source>受系统或组织限制</source>
+        <translation>Durch System oder Organisation eingeschränkt</translation>
+    </message>
+    <message>
+        <source>由系统管理</source>
+        <translation>Vom System verwaltet</translation>
+    </message>
+    <message>
+        <source>无法确定</source>
+        <translation>Unbestimmt</translation>
+    </message>
+    <message>
+        <source>请求访问</source>
+        <translation>Zugriff anfordern</translation>
+    </message>
+    <message>
+        <source>打开系统设置</source>
+        <translation>Systemeinstellungen öffnen</translation>
+    </message>
+    <message>
+        <source>无法执行权限操作，请稍后重试</source>
+        <translation>Der Berechtigungsvorgang konnte nicht ausgeführt werden. Bitte später erneut versuchen</translation>
+    </message>
+</context>
+<context>
+    <name>UpdateDialog</name>
+    <message>
+        <source>软件更新</source>
+        <translation>Software-Update</translation>
+    </message>
+    <message>
+        <source>正在检查更新...</source>
+        <translation>Suche nach Updates...</translation>
+    </message>
+    <message>
+        <source>稍后</source>
+        <translation>Später</translation>
+    </message>
+    <message>
+        <source>立即更新</source>
+        <translation>Jetzt aktualisieren</translation>
+    </message>
+    <message>
+        <source>当前版本: v%1</source>
+        <translation>Aktuelle Version: v%1</translation>
+    </message>
+    <message>
+        <source>取消更新</source>
+        <translation>Update abbrechen</translation>
+    </message>
+    <message>
+        <source>发现新版本: v%1</source>
+        <translation>Neue Version gefunden: v%1</translation>
+    </message>
+    <message>
+        <source>可以更新到新版本</source>
+        <translation>Eine neue Version ist verfügbar</translation>
+    </message>
+    <message>
+        <source>正在下载...</source>
+        <translation>Herunterladen...</translation>
+    </message>
+    <message>
+        <source>正在下载... (%1 MB)</source>
+        <translation>Herunterladen... (%1 MB)</translation>
+    </message>
+    <message>
+        <source>正在下载... %1%</source>
+        <translation>Herunterladen... %1%</translation>
+    </message>
+    <message>
+        <source>更新已就绪，请重启应用</source>
+        <translation>Das Update ist bereit; bitte starten Sie die Anwendung neu</translation>
+    </message>
+    <message>
+        <source>已取消更新</source>
+        <translation>Update abgebrochen</translation>
+    </message>
+    <message>
+        <source>更新中...</source>
+        <translation>Aktualisierung...</translation>
+    </message>
+    <message>
+        <source>正在应用更新...</source>
+        <translation>Update wird angewendet...</translation>
+    </message>
+    <message>
+        <source>正在准备更新...</source>
+        <translation>Update wird vorbereitet...</translation>
+    </message>
+</context>
+<context>
+    <name>Varnel::UpdateService</name>
+    <message>
+        <source>准备更新失败</source>
+        <translation>Vorbereiten des Updates fehlgeschlagen</translation>
+    </message>
+    <message>
+        <source>Failed to launch update helper with admin privileges</source>
+        <translation>Das Update-Hilfsprogramm konnte nicht mit Administratorrechten gestartet werden</translation>
+    </message>
+</context>
+<context>
+    <name>WatermarkPopup</name>
+    <message>
+        <source>内容</source>
+        <translation>Inhalt</translation>
+    </message>
+    <message>
+        <source>字体</source>
+        <translation>Schrift</translation>
+    </message>
+    <message>
+        <source>字号</source>
+        <translation>Größe</translation>
+    </message>
+    <message>
+        <source>颜色</source>
+        <translation>Farbe</translation>
+    </message>
+    <message>
+        <source>透明度</source>
+        <translation>Deckkraft</translation>
+    </message>
+    <message>
+        <source>样式</source>
+        <translation>Stil</translation>
+    </message>
+    <message>
+        <source>位置</source>
+        <translation>Position</translation>
+    </message>
+    <message>
+        <source>不透明</source>
+        <translation>Deckend</translation>
+    </message>
+    <message>
+        <source>半透明</source>
+        <translation>Halbtransparent</translation>
+    </message>
+    <message>
+        <source>水平显示</source>
+        <translation>Horizontal</translation>
+    </message>
+    <message>
+        <source>垂直显示</source>
+        <translation>Vertikal</translation>
+    </message>
+    <message>
+        <source>倾斜显示</source>
+        <translation>Diagonal</translation>
+    </message>
+    <message>
+        <source>内容填满整个页面</source>
+        <translation>Inhalt füllt die ganze Seite</translation>
+    </message>
+    <message>
+        <source>内容在垂直方向上顶部对齐，在水平方向上左边对齐</source>
+        <translation>Oben links</translation>
+    </message>
+    <message>
+        <source>内容在垂直方向上顶部对齐，在水平方向上居中对齐</source>
+        <translation>Oben Mitte</translation>
+    </message>
+    <message>
+        <source>内容在垂直方向上顶部对齐，在水平方向上右边对齐</source>
+        <translation>Oben rechts</translation>
+    </message>
+    <message>
+        <source>内容在垂直方向上中间对齐，在水平方向上左边对齐</source>
+        <translation>Mitte links</translation>
+    </message>
+    <message>
+        <source>内容在垂直方向上中间对齐，在水平方向上居中对齐</source>
+        <translation>Mitte</translation>
+    </message>
+    <message>
+        <source>内容在垂直方向上中间对齐，在水平方向上右边对齐</source>
+        <translation>Mitte rechts</translation>
+    </message>
+    <message>
+        <source>内容在垂直方向上底部对齐，在水平方向上左边对齐</source>
+        <translation>Unten links</translation>
+    </message>
+    <message>
+        <source>内容在垂直方向上底部对齐，在水平方向上居中对齐</source>
+        <translation>Unten Mitte</translation>
+    </message>
+    <message>
+        <source>内容在垂直方向上底部对齐，在水平方向上右边对齐</source>
+        <translation>Unten rechts</translation>
+    </message>
+    <message>
+        <source>图片</source>
+        <translation>Bild</translation>
+    </message>
+    <message>
+        <source>选择图片水印</source>
+        <translation>Wasserzeichenbild wählen</translation>
+    </message>
+</context>
+<context>
+    <name>WhiteboardModule</name>
+    <message>
+        <source>展台</source>
+        <translation>Whiteboard</translation>
+    </message>
+    <message>
+        <source>实时展示画面，支持批注和录制</source>
+        <translation>Live-Bild mit Anmerkungen und Aufnahme</translation>
+    </message>
+</context>
+<context>
+    <name>WhiteboardViewModel</name>
+    <message>
+        <source>相机未初始化</source>
+        <translation>Die Kamera ist nicht initialisiert</translation>
+    </message>
+    <message>
+        <source>视图未初始化</source>
+        <translation>Die Ansicht ist nicht initialisiert</translation>
+    </message>
+    <message>
+        <source>无法获取当前帧</source>
+        <translation>Das aktuelle Bild kann nicht abgerufen werden</translation>
+    </message>
+    <message>
+        <source>截图合成失败</source>
+        <translation>Zusammensetzen des Bildschirmfotos fehlgeschlagen</translation>
+    </message>
+    <message>
+        <source>保存图像失败</source>
+        <translation>Speichern des Bildes fehlgeschlagen</translation>
+    </message>
+</context>
+<context>
+    <name>WifiDeviceDialog</name>
+    <message>
+        <source>WiFi 设备管理</source>
+        <translation>WLAN-Geräte</translation>
+    </message>
+    <message>
+        <source>搜索设备（路由器模式）</source>
+        <translation>Geräte suchen (Router-Modus)</translation>
+    </message>
+    <message>
+        <source>搜索</source>
+        <translation>Suchen</translation>
+    </message>
+    <message>
+        <source>添加选中</source>
+        <translation>Auswahl hinzufügen</translation>
+    </message>
+    <message>
+        <source>手动添加</source>
+        <translation>Manuell hinzufügen</translation>
+    </message>
+    <message>
+        <source>添加</source>
+        <translation>Hinzufügen</translation>
+    </message>
+    <message>
+        <source>最近使用（点击填入，右键删除）</source>
+        <translation>Zuletzt verwendet (Klick zum Einfügen, Rechtsklick zum Entfernen)</translation>
+    </message>
+    <message>
+        <source>STA 配置</source>
+        <translation>STA-Einstellungen</translation>
+    </message>
+    <message>
+        <source>显示密码</source>
+        <translation>Passwort anzeigen</translation>
+    </message>
+    <message>
+        <source>可选，留空自动</source>
+        <translation>Optional; leer für automatisch</translation>
+    </message>
+    <message>
+        <source>密码:</source>
+        <translation>Passwort:</translation>
+    </message>
+    <message>
+        <source>静态IP:</source>
+        <translation>Statische IP:</translation>
+    </message>
+    <message>
+        <source>启用 STA</source>
+        <translation>STA aktivieren</translation>
+    </message>
+    <message>
+        <source>将设备连接至上方路由器 WiFi（STA 模式）</source>
+        <translation>Das Gerät mit dem WLAN des obigen Routers verbinden (STA-Modus)</translation>
+    </message>
+    <message>
+        <source>恢复 AP 模式</source>
+        <translation>AP-Modus wiederherstellen</translation>
+    </message>
+    <message>
+        <source>清除设备 STA 配置，恢复设备热点（AP）模式</source>
+        <translation>Die STA-Einstellungen des Geräts löschen und seinen Hotspot-Modus (AP) wiederherstellen</translation>
+    </message>
+    <message>
+        <source>历史配置（点击填入，右键移除记录）</source>
+        <translation>Frühere Einstellungen (Klick zum Einfügen, Rechtsklick zum Entfernen)</translation>
+    </message>
+    <message>
+        <source>隐藏密码</source>
+        <translation>Passwort verbergen</translation>
+    </message>
+    <message>
+        <source>静态IP: %1</source>
+        <translation>Statische IP: %1</translation>
+    </message>
+    <message>
+        <source>删除</source>
+        <translation>Löschen</translation>
+    </message>
+    <message>
+        <source>移除记录</source>
+        <translation>Eintrag entfernen</translation>
+    </message>
+    <message>
+        <source>正在搜索局域网设备</source>
+        <translation>Geräte im lokalen Netzwerk werden gesucht</translation>
+    </message>
+    <message>
+        <source>未找到设备，请确认WIFI设备已启动或连接路由器并重试</source>
+        <translation>Kein Gerät gefunden. Stellen Sie sicher, dass das WLAN-Gerät eingeschaltet oder mit dem Router verbunden ist, und versuchen Sie es erneut</translation>
+    </message>
+</context>
+</TS>

@@ -1,0 +1,216 @@
+// Flat pages without the book models: the page's boundary-constrained grid
+// refined by the text stages, measured by how straight the text lines of
+// the output are.
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <opencv2/core.hpp>
+#include <opencv2/imgproc.hpp>
+
+#include "support/devset.h"
+#include "support/flatness.h"
+#include "support/photo_scenes.h"
+#include "varnel/bookscan/book_pipeline.h"
+
+namespace {
+
+using namespace varnel::bookscan;
+
+// A letter page whose printed rows bow by `bow` character heights (the
+// paper curls, the camera sees the rows bent), laid straight-edged on a
+// desk, lit unevenly, photographed with noise and JPEG.
+struct CurledPhoto {
+  cv::Mat image;
+  photo::Quad quad;
+};
+
+CurledPhoto curledLetter(double bow, uint64_t seed) {
+  cv::RNG rng(seed);
+  const cv::Size pageSize(1150, 1520);
+  const cv::Mat flat = photo::renderPage(photo::Content::Letter, pageSize, rng);
+  const double charPx = std::max(8, std::min(pageSize.width, pageSize.height) / 45) * 0.72;
+  cv::Mat mapX(pageSize, CV_32F), mapY(pageSize, CV_32F);
+  for (int y = 0; y < pageSize.height; ++y)
+    for (int x = 0; x < pageSize.width; ++x) {
+      const double u = static_cast<double>(x) / pageSize.width, v = static_cast<double>(y) / pageSize.height;
+      const double shift = bow * charPx * std::sin(CV_PI * u) * (0.75 + 0.25 * std::cos(CV_PI * v)) +
+                           0.4 * bow * charPx * (u - 0.5) * (v - 0.5);
+      mapX.at<float>(y, x) = static_cast<float>(x);
+      mapY.at<float>(y, x) = static_cast<float>(y + shift);
+    }
+  cv::Mat bent;
+  cv::remap(flat, bent, mapX, mapY, cv::INTER_LINEAR, cv::BORDER_REPLICATE);
+  CurledPhoto out;
+  const cv::Size frame(1500, 1950);
+  out.image = photo::desk(photo::Desk::DarkWood, frame, rng);
+  out.quad = photo::screenOrder(photo::outline({750.f, 975.f}, 1150.f, 1520.f, 2.5f, 0.03f));
+  photo::layPage(out.image, bent, out.quad, 0.0);
+  photo::Look look;
+  look.shadow = 0.2;
+  photo::light(out.image, look, rng);
+  photo::camera(out.image, look, rng);
+  return out;
+}
+
+// The page as the user leaves it in the geometry editor: four corners and
+// straight edges between them.
+DetectionResult handSetPage(const CurledPhoto& p) {
+  DetectionResult d;
+  d.ok = true;
+  d.needsReview = false;
+  d.sourceSize = p.image.size();
+  d.method = "manual";
+  PageGeometry page;
+  for (int i = 0; i < 4; ++i) {
+    page.corners[static_cast<size_t>(i)] = p.quad[static_cast<size_t>(i)];
+    page.outline.push_back(p.quad[static_cast<size_t>(i)]);
+    page.edges[static_cast<size_t>(i)] = {p.quad[static_cast<size_t>(i)], p.quad[static_cast<size_t>((i + 1) % 4)]};
+  }
+  page.outputSize = cv::Size(1150, 1520);
+  d.pages.push_back(page);
+  return d;
+}
+
+TEST(FlatnessMeasure, TellsCurledTextFromStraightText) {
+  struct Case {
+    const char* name;
+    double bow;
+    double low, high;
+  };
+  // A bow of amplitude A sits about A / 2 from the line fitted through it.
+  const Case cases[] = {{"straight", 0.0, 0.0, 0.3}, {"gentle", 1.0, 0.3, 0.7}, {"strong", 2.5, 0.8, 1.5}};
+  double previous = -1.0;
+  for (const Case& c : cases) {
+    const CurledPhoto p = curledLetter(c.bow, 5);
+    std::array<cv::Point2f, 4> corners{p.quad[0], p.quad[1], p.quad[2], p.quad[3]};
+    const flatness::PageFlatness f = flatness::measure(devset::perspectiveCrop(p.image, corners));
+    SCOPED_TRACE(c.name);
+    ASSERT_GE(f.lines, 15);
+    EXPECT_GE(f.p90, c.low);
+    EXPECT_LE(f.p90, c.high);
+    EXPECT_GT(f.p90, previous);
+    previous = f.p90;
+  }
+}
+
+TEST(ClassicalFlattening, TextStagesStraightenAHandSetPageWithoutModels) {
+  const CurledPhoto p = curledLetter(2.5, 9);
+  const std::array<cv::Point2f, 4> corners{p.quad[0], p.quad[1], p.quad[2], p.quad[3]};
+  const flatness::PageFlatness before = flatness::measure(devset::perspectiveCrop(p.image, corners));
+  BookPipeline pipeline(devset::bookCaptureConfig());
+  const DetectionResult geometry = handSetPage(p);
+  const ProcessResult r = pipeline.process(p.image, Layout::SinglePage, &geometry);
+  ASSERT_TRUE(r.success) << r.message;
+  ASSERT_EQ(r.pages.size(), 1u);
+  const DewarpResult& page = r.pages[0];
+  EXPECT_FALSE(page.usedModel);
+  // The record names the route and every stage with its outcome.
+  EXPECT_NE(page.message.find("Classical text-surface flattening"), std::string::npos) << page.message;
+  EXPECT_NE(page.message.find("text-line refinement applied"), std::string::npos) << page.message;
+  EXPECT_NE(page.message.find("joint text surface"), std::string::npos) << page.message;
+  EXPECT_NE(page.message.find("glyph geometry"), std::string::npos) << page.message;
+  EXPECT_TRUE(page.textRefinement.applied);
+  // Downstream stages read a grid without a model in photograph coordinates.
+  ASSERT_FALSE(page.grid.empty());
+  const cv::Vec2f centre = page.grid.at<cv::Vec2f>(page.grid.rows / 2, page.grid.cols / 2);
+  EXPECT_NEAR((centre[0] + 1.f) / 2.f * (p.image.cols - 1), 750.f, 60.f);
+  EXPECT_NEAR((centre[1] + 1.f) / 2.f * (p.image.rows - 1), 975.f, 60.f);
+
+  const flatness::PageFlatness after = flatness::measure(page.image);
+  std::printf("bow p90 before %.2f after %.2f (%d lines)\n", before.p90, after.p90, after.lines);
+  ASSERT_GE(after.lines, 15);
+  EXPECT_GT(before.p90, 0.8);
+  EXPECT_LT(after.p90, 0.6);
+  EXPECT_LT(after.p90, 0.5 * before.p90);
+}
+
+// Photos without a readable page: a clear failure or an unflattened page,
+// never a crash and never a page claimed flattened.
+TEST(ClassicalFlattening, PhotosWithoutTextAreNeverClaimedFlattened) {
+  struct Case {
+    const char* name;
+    bool page;
+    photo::Content content;
+    bool mustFail;
+  };
+  const Case cases[] = {{"desk only", false, photo::Content::Blank, true},
+                        {"blank page", true, photo::Content::Blank, false},
+                        {"pictures only", true, photo::Content::Blank, false}};
+  BookPipeline pipeline(devset::bookCaptureConfig());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const cv::Size frame(1200, 1600);
+    cv::Mat image;
+    if (!c.page) {
+      image = photo::emptyDesk(frame, photo::Desk::DarkWood, 3);
+    } else {
+      cv::RNG rng(4);
+      cv::Mat paper = photo::renderPage(c.content, cv::Size(900, 1250), rng);
+      if (std::string(c.name) == "pictures only") {
+        for (int i = 0; i < 3; ++i) {
+          const cv::Rect box(90, 100 + i * 380, 720, 320);
+          cv::Mat area = paper(box);
+          for (int y = 0; y < area.rows; ++y)
+            for (int x = 0; x < area.cols; ++x)
+              area.at<cv::Vec3b>(y, x) = cv::Vec3b(static_cast<uchar>(60 + 120 * x / area.cols),
+                                                   static_cast<uchar>(90 + 80 * y / area.rows),
+                                                   static_cast<uchar>(150 - 60 * (x + y) / (area.cols + area.rows)));
+          cv::circle(area, {200 + 150 * i, 160}, 90, cv::Scalar(30, 60 + 40 * i, 200), cv::FILLED);
+        }
+      }
+      image = photo::desk(photo::Desk::DarkWood, frame, rng);
+      photo::layPage(image, paper, photo::screenOrder(photo::outline({600.f, 800.f}, 900.f, 1250.f, 3.f, 0.03f)),
+                     0.004);
+      photo::Look look;
+      photo::light(image, look, rng);
+      photo::camera(image, look, rng);
+    }
+    const ProcessResult r = pipeline.process(image, Layout::SinglePage, nullptr);
+    EXPECT_FALSE(r.message.empty());
+    if (c.mustFail) {
+      EXPECT_FALSE(r.success) << r.message;
+      continue;
+    }
+    if (!r.success) continue;
+    ASSERT_FALSE(r.pages.empty());
+    for (const DewarpResult& page : r.pages) {
+      EXPECT_FALSE(page.textRefinement.applied) << page.message;
+      EXPECT_EQ(page.message.find("text-line refinement applied"), std::string::npos) << page.message;
+    }
+  }
+}
+
+// The development set of real photos: a page for (nearly) every photo, and
+// text lines no more bowed than the ceiling users accept from a flat scan.
+TEST(ClassicalFlattening, RealPhotoDevelopmentSet) {
+  const std::vector<devset::Photo> photos = devset::photos();
+  ASSERT_FALSE(photos.empty()) << "no development set under " << devset::folder();
+  BookPipeline pipeline(devset::bookCaptureConfig());
+  int pages = 0;
+  std::vector<double> after, before;
+  std::printf("%-28s %-14s %5s %7s %7s\n", "photo", "route", "pages", "before", "after");
+  for (const devset::Photo& photo : photos) {
+    const devset::Row row = devset::run(photo, pipeline);
+    pages += row.page ? 1 : 0;
+    if (!row.page) std::printf("  %s\n", row.message.c_str());
+    std::printf("%-28s %-14s %5d %7.2f %7.2f\n", row.name.c_str(), row.route.c_str(), row.pages, row.before.p90,
+                row.after.p90);
+    if (row.page && row.after.measured() && row.before.measured()) {
+      after.push_back(row.after.p90);
+      before.push_back(row.before.p90);
+    }
+  }
+  const double found = static_cast<double>(pages) / static_cast<double>(photos.size());
+  const double medianAfter = after.empty() ? 99.0 : flatness::detail::quantile(after, 0.5);
+  const double medianBefore = before.empty() ? 99.0 : flatness::detail::quantile(before, 0.5);
+  std::printf("pages %d/%zu, median p90 bow %.2f -> %.2f\n", pages, photos.size(), medianBefore, medianAfter);
+  EXPECT_GE(found, 0.9);
+  EXPECT_LE(medianAfter, 0.6);
+}
+
+}  // namespace

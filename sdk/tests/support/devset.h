@@ -1,0 +1,124 @@
+#pragma once
+
+// The development set of real photographs of open books and curled pages
+// (sdk/tests/data/real/book): SOURCES.tsv names every photo with its origin,
+// licence and the page corners marked by hand. One photo is run through the
+// default Book capture (single page, no models) and measured against a plain
+// perspective crop of the marked page.
+
+#include <array>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <opencv2/core.hpp>
+#include <opencv2/imgcodecs.hpp>
+#include <opencv2/imgproc.hpp>
+
+#include "support/flatness.h"
+#include "varnel/bookscan/book_pipeline.h"
+
+namespace devset {
+
+struct Photo {
+  std::string file;  // path of the image
+  std::string name;
+  std::array<cv::Point2f, 4> corners{};  // marked page, top-left first, clockwise
+  std::string kind;
+};
+
+inline std::string folder() { return std::string(LEAFWRIGHT_SOURCE_DIR) + "/sdk/tests/data/real/book"; }
+
+// Columns: file, repository, path, licence, corners "x,y x,y x,y x,y", kind.
+inline std::vector<Photo> photos() {
+  std::vector<Photo> out;
+  std::ifstream in(folder() + "/SOURCES.tsv");
+  std::string line;
+  bool header = true;
+  while (std::getline(in, line)) {
+    if (header) {
+      header = false;
+      continue;
+    }
+    if (line.empty() || line[0] == '#') continue;
+    std::vector<std::string> cells;
+    std::stringstream row(line);
+    std::string cell;
+    while (std::getline(row, cell, '\t')) cells.push_back(cell);
+    if (cells.size() < 6) continue;
+    Photo p;
+    p.name = cells[0];
+    p.file = folder() + "/" + cells[0];
+    std::stringstream corners(cells[4]);
+    for (auto& c : p.corners) {
+      char comma = 0;
+      corners >> c.x >> comma >> c.y;
+    }
+    p.kind = cells[5];
+    out.push_back(p);
+  }
+  return out;
+}
+
+// The page of `corners` as a plain perspective crop: what the user gets
+// without any flattening.
+inline cv::Mat perspectiveCrop(const cv::Mat& image, const std::array<cv::Point2f, 4>& c) {
+  const double w = 0.5 * (cv::norm(c[1] - c[0]) + cv::norm(c[2] - c[3]));
+  const double h = 0.5 * (cv::norm(c[3] - c[0]) + cv::norm(c[2] - c[1]));
+  const cv::Point2f to[4] = {{0, 0}, {static_cast<float>(w - 1), 0}, {static_cast<float>(w - 1), static_cast<float>(h - 1)},
+                             {0, static_cast<float>(h - 1)}};
+  const cv::Point2f from[4] = {c[0], c[1], c[2], c[3]};
+  cv::Mat out;
+  cv::warpPerspective(image, out, cv::getPerspectiveTransform(from, to), cv::Size(cvRound(w), cvRound(h)),
+                      cv::INTER_AREA, cv::BORDER_REPLICATE);
+  return out;
+}
+
+// The pipeline configuration of the default Book capture (single page).
+inline varnel::bookscan::PipelineConfig bookCaptureConfig() {
+  varnel::bookscan::PipelineConfig config;
+  config.threads = 2;
+  config.analysisSize = 960;
+  config.pixelBudget = 12000000;
+  config.glyphWarmup = true;
+  return config;
+}
+
+struct Row {
+  std::string name;
+  bool page = false;
+  int pages = 0;
+  std::string route;
+  flatness::PageFlatness before, after;
+  cv::Mat crop, flat;
+  std::string message;
+};
+
+inline Row run(const Photo& photo, varnel::bookscan::BookPipeline& pipeline) {
+  Row row;
+  row.name = photo.name;
+  const cv::Mat image = cv::imread(photo.file, cv::IMREAD_COLOR);
+  if (image.empty()) {
+    row.message = "unreadable";
+    return row;
+  }
+  row.crop = perspectiveCrop(image, photo.corners);
+  row.before = flatness::measure(row.crop);
+  const auto result = pipeline.process(image, varnel::bookscan::Layout::SinglePage, nullptr);
+  row.message = result.message;
+  row.page = result.success && !result.pages.empty() && !result.pages[0].image.empty();
+  row.pages = row.page ? static_cast<int>(result.pages.size()) : 0;
+  if (row.page) {
+    const auto& page = result.pages[0];
+    row.flat = page.image;
+    row.after = flatness::measure(page.image);
+    row.route = page.usedModel ? "model"
+                : page.message.find("Classical text-surface flattening") == std::string::npos ? "geometry-only"
+                : page.textRefinement.applied                                                   ? "text-surface"
+                                                                                                : "boundary";
+  }
+  return row;
+}
+
+}  // namespace devset

@@ -1,0 +1,141 @@
+#pragma once
+
+// How flat the text of a page image is: every text line is found from its
+// ink, its centre line is followed across the page and compared with the
+// straight line fitted through it. A line's bow is the largest distance of
+// its centre line from that fit, in character heights; a page is described
+// by the 90th percentile of its lines' bows. A flat scan of printed text
+// measures about 0.2 to 0.35 (ascenders, descenders and short words keep it
+// above zero); a curled page photographed from above measures 0.8 and more.
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include <opencv2/core.hpp>
+#include <opencv2/imgproc.hpp>
+
+namespace flatness {
+
+struct PageFlatness {
+  int lines = 0;             // text lines long enough to measure
+  double charHeight = 0.0;   // px, median height of the characters
+  double p90 = 0.0;          // 90th percentile of the lines' bows (character heights)
+  double median = 0.0;
+  std::vector<double> bows;  // per line, character heights
+  bool measured() const { return lines >= 3; }
+};
+
+namespace detail {
+
+inline double quantile(std::vector<double> v, double q) {
+  if (v.empty()) return 0.0;
+  std::sort(v.begin(), v.end());
+  const double p = q * (static_cast<double>(v.size()) - 1.0);
+  const size_t i = static_cast<size_t>(std::floor(p));
+  const size_t j = std::min(i + 1, v.size() - 1);
+  return v[i] + (p - static_cast<double>(i)) * (v[j] - v[i]);
+}
+
+}  // namespace detail
+
+// `image`: BGR or grey page (a flattened page, or a plain crop of one).
+inline PageFlatness measure(const cv::Mat& image) {
+  PageFlatness out;
+  if (image.empty()) return out;
+  cv::Mat gray;
+  if (image.channels() == 3) {
+    cv::cvtColor(image, gray, cv::COLOR_BGR2GRAY);
+  } else {
+    gray = image;
+  }
+  const int W = gray.cols, H = gray.rows;
+  const int block = std::max(15, (std::min(W, H) / 40) | 1);
+  cv::Mat ink;
+  cv::adaptiveThreshold(gray, ink, 255, cv::ADAPTIVE_THRESH_MEAN_C, cv::THRESH_BINARY_INV, block, 12);
+
+  // Characters: components of character size; rules, pictures and page
+  // borders are larger and noise is smaller.
+  cv::Mat labels, stats, centroids;
+  const int n = cv::connectedComponentsWithStats(ink, labels, stats, centroids, 8, CV_32S);
+  std::vector<double> heights;
+  for (int i = 1; i < n; ++i) {
+    const int w = stats.at<int>(i, cv::CC_STAT_WIDTH), h = stats.at<int>(i, cv::CC_STAT_HEIGHT);
+    const int area = stats.at<int>(i, cv::CC_STAT_AREA);
+    if (h >= 5 && h <= H / 12 && w <= W / 8 && area >= 12 && w <= 6 * h && h <= 8 * w) heights.push_back(h);
+  }
+  if (heights.size() < 20) return out;
+  const double ch = detail::quantile(heights, 0.5);
+  out.charHeight = ch;
+  cv::Mat chars = cv::Mat::zeros(gray.size(), CV_8U);
+  for (int y = 0; y < H; ++y) {
+    const int* l = labels.ptr<int>(y);
+    uchar* c = chars.ptr<uchar>(y);
+    for (int x = 0; x < W; ++x) {
+      const int i = l[x];
+      if (i == 0) continue;
+      const int w = stats.at<int>(i, cv::CC_STAT_WIDTH), h = stats.at<int>(i, cv::CC_STAT_HEIGHT);
+      if (h >= 0.4 * ch && h <= 2.6 * ch && w <= 6 * h && w <= W / 8) c[x] = 255;
+    }
+  }
+
+  // Lines: characters smeared along the row into bands.
+  cv::Mat bands;
+  const int reach = std::max(3, static_cast<int>(std::lround(1.6 * ch)));
+  cv::morphologyEx(chars, bands, cv::MORPH_CLOSE, cv::getStructuringElement(cv::MORPH_RECT, cv::Size(reach, 1)));
+  cv::Mat lineLabels, lineStats, lineCentroids;
+  const int m = cv::connectedComponentsWithStats(bands, lineLabels, lineStats, lineCentroids, 8, CV_32S);
+  const int bin = std::max(2, static_cast<int>(std::lround(2.0 * ch)));
+  for (int i = 1; i < m; ++i) {
+    const int x0 = lineStats.at<int>(i, cv::CC_STAT_LEFT), y0 = lineStats.at<int>(i, cv::CC_STAT_TOP);
+    const int w = lineStats.at<int>(i, cv::CC_STAT_WIDTH), h = lineStats.at<int>(i, cv::CC_STAT_HEIGHT);
+    if (w < 10 * ch) continue;
+    // Column by column: the centre of the band's ink; a column taller than
+    // two lines means neighbouring lines touched and the band is not one line.
+    std::vector<double> binX, binY;
+    std::vector<double> centres, extents;
+    int merged = 0, columns = 0;
+    for (int b0 = x0; b0 < x0 + w; b0 += bin) {
+      centres.clear();
+      for (int x = b0; x < std::min(x0 + w, b0 + bin); ++x) {
+        int top = -1, bottom = -1;
+        for (int y = y0; y < y0 + h; ++y)
+          if (lineLabels.at<int>(y, x) == i) {
+            if (top < 0) top = y;
+            bottom = y;
+          }
+        if (top < 0) continue;
+        ++columns;
+        if (bottom - top + 1 > 2.2 * ch) ++merged;
+        centres.push_back(0.5 * (top + bottom));
+      }
+      if (centres.size() * 2 < static_cast<size_t>(bin)) continue;
+      binX.push_back(b0 + 0.5 * bin);
+      binY.push_back(detail::quantile(centres, 0.5));
+    }
+    if (binX.size() < 5 || merged > columns / 5) continue;
+    // Least-squares straight line through the centre line.
+    double sx = 0, sy = 0, sxx = 0, sxy = 0;
+    const double k = static_cast<double>(binX.size());
+    for (size_t j = 0; j < binX.size(); ++j) {
+      sx += binX[j];
+      sy += binY[j];
+      sxx += binX[j] * binX[j];
+      sxy += binX[j] * binY[j];
+    }
+    const double den = k * sxx - sx * sx;
+    if (std::abs(den) < 1e-9) continue;
+    const double slope = (k * sxy - sx * sy) / den, icpt = (sy - slope * sx) / k;
+    double worst = 0.0;
+    for (size_t j = 0; j < binX.size(); ++j) worst = std::max(worst, std::abs(binY[j] - (icpt + slope * binX[j])));
+    out.bows.push_back(worst / ch);
+  }
+  out.lines = static_cast<int>(out.bows.size());
+  if (!out.bows.empty()) {
+    out.p90 = detail::quantile(out.bows, 0.9);
+    out.median = detail::quantile(out.bows, 0.5);
+  }
+  return out;
+}
+
+}  // namespace flatness

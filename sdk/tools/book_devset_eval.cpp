@@ -1,0 +1,77 @@
+// Runs the development set of real book photographs through the default Book
+// capture without models and prints, per photo: the route taken, the pages
+// given, the 90th-percentile text-line bow of a plain perspective crop of
+// the marked page and of the flattened page, and tesseract's mean word
+// confidence on both.
+// Usage: book_devset_eval [language, default eng+chi_sim] [folder for the pages]
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include <opencv2/imgcodecs.hpp>
+#include <opencv2/imgproc.hpp>
+#include <tesseract/baseapi.h>
+
+#include "support/devset.h"
+
+namespace {
+
+int meanWordConfidence(tesseract::TessBaseAPI& api, const cv::Mat& bgr) {
+  if (bgr.empty()) return -1;
+  cv::Mat grey;
+  cv::cvtColor(bgr, grey, cv::COLOR_BGR2GRAY);
+  api.SetImage(grey.data, grey.cols, grey.rows, 1, static_cast<int>(grey.step));
+  api.SetSourceResolution(300);
+  if (api.Recognize(nullptr) != 0) return -1;
+  return api.MeanTextConf();
+}
+
+double median(std::vector<double> v) { return v.empty() ? 0.0 : flatness::detail::quantile(std::move(v), 0.5); }
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::string language = argc > 1 ? argv[1] : "eng+chi_sim";
+  const std::string saveTo = argc > 2 ? argv[2] : "";
+  tesseract::TessBaseAPI api;
+  if (api.Init(nullptr, language.c_str()) != 0) {
+    std::fprintf(stderr, "tesseract could not load %s\n", language.c_str());
+    return 2;
+  }
+  api.SetPageSegMode(tesseract::PSM_AUTO);
+  const std::vector<devset::Photo> photos = devset::photos();
+  if (photos.empty()) {
+    std::fprintf(stderr, "no photos in %s\n", devset::folder().c_str());
+    return 2;
+  }
+  varnel::bookscan::BookPipeline pipeline(devset::bookCaptureConfig());
+  std::printf("| photo | route | pages | bow before | bow after | conf crop | conf flat |\n");
+  std::printf("|---|---|---|---|---|---|---|\n");
+  int withPage = 0;
+  std::vector<double> before, after, confCrop, confFlat;
+  for (const devset::Photo& photo : photos) {
+    const devset::Row row = devset::run(photo, pipeline);
+    const int cropConf = meanWordConfidence(api, row.crop);
+    const int flatConf = row.page ? meanWordConfidence(api, row.flat) : -1;
+    withPage += row.page ? 1 : 0;
+    if (row.page && row.before.measured() && row.after.measured()) {
+      before.push_back(row.before.p90);
+      after.push_back(row.after.p90);
+    }
+    if (row.page) {
+      confCrop.push_back(cropConf);
+      confFlat.push_back(flatConf);
+    }
+    std::printf("| %s | %s | %d | %.2f | %s | %d | %s |\n", row.name.c_str(), row.page ? row.route.c_str() : "none",
+                row.pages, row.before.p90, row.page ? cv::format("%.2f", row.after.p90).c_str() : "-", cropConf,
+                row.page ? std::to_string(flatConf).c_str() : "-");
+    if (!row.page) std::printf("|   | %s | | | | | |\n", row.message.c_str());
+    if (!saveTo.empty() && row.page) cv::imwrite(saveTo + "/" + row.name + ".flat.jpg", row.flat);
+  }
+  std::printf("\npages: %d of %zu; median p90 bow %.2f -> %.2f (%zu measured); median confidence %.0f -> %.0f\n",
+              withPage, photos.size(), median(before), median(after), after.size(), median(confCrop),
+              median(confFlat));
+  api.End();
+  return 0;
+}
