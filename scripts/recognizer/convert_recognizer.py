@@ -433,12 +433,11 @@ def run_reference(node_modules, path, tensors, folder):
     return outputs
 
 
-def compare(reference, converted, tolerance=1e-3, limit=1e-2):
+def compare(reference, converted, tolerance=1e-3):
     """Largest probability difference, time steps with any difference above
     `tolerance`, and rows whose greedy decodes differ. The conversion is
     accepted when every decode is identical and no probability moves by more
-    than `limit`: OpenCV sums convolutions in another order, and a time step
-    whose two best classes are close can carry that further than 1e-3."""
+    than `tolerance`."""
     worst, differing, rows, steps, loose = 0.0, 0, 0, 0, 0
     for a, b in zip(reference, converted):
         if a.shape != b.shape:
@@ -451,7 +450,7 @@ def compare(reference, converted, tolerance=1e-3, limit=1e-2):
             rows += 1
             differing += greedy(a[j]) != greedy(b[j])
     return {"max_abs_difference": worst, "steps": steps, "steps_over_1e-3": loose, "rows": rows,
-            "differing_decodes": differing, "ok": worst <= limit and differing == 0}
+            "differing_decodes": differing, "ok": worst <= tolerance and differing == 0}
 
 
 def load_rows(folder):

@@ -36,7 +36,8 @@ namespace bs = varnel::bookscan;
 namespace {
 
 const char* const kPartitionMethod = "onnx-paper-spine-partition-experimental";
-const char* const kClassicalRoute = "classical-native-models-unavailable";
+const char* const kClassicalRoute = "classical";
+const char* const kClassicalStandIn = "classical-native-models-unavailable";
 
 QString text(const std::string& s) { return QString::fromUtf8(s.data(), qsizetype(s.size())); }
 std::string utf8(const QString& s) { return s.toUtf8().toStdString(); }
@@ -191,6 +192,7 @@ enum Slot { Standard, AutomaticSlot, Preview, Manual, OutputLimited, Single, Sin
 struct BookScanService::NativeState {
     mutable std::mutex mutex;
     QString modelDirectory;
+    Route route = kDefaultRoute;
     bool experimentalPartition = false;
     std::unique_ptr<BookEngineAdapter> engine;
     int cachedOutputSizeLimit = 0;
@@ -299,7 +301,15 @@ BookScanService::BookScanService(std::unique_ptr<BookEngineAdapter> engine, QObj
     } else {
         m_state->modelDirectory = bookscan_detail::defaultModelDirectory();
     }
-    qCInfo(lcBookScan) << "Book processing backend: FOLICA / offline CPU";
+    const QByteArray routeName = qgetenv("VARNEL_BOOKSCAN_ROUTE");
+    if (routeName == "native")
+        m_state->route = Route::Native;
+    else if (routeName == "classical")
+        m_state->route = Route::Classical;
+    else if (!routeName.isEmpty())
+        qCWarning(lcBookScan) << "VARNEL_BOOKSCAN_ROUTE is neither native nor classical:" << routeName;
+    qCInfo(lcBookScan) << "Book processing backend: FOLICA / offline CPU, route"
+                       << (m_state->route == Route::Native ? "native" : "classical");
     m_state->computeExperimental();
     m_state->available.exchange(m_state->modelDirectory.isEmpty() ? 0 : 1);
 }
@@ -326,6 +336,18 @@ void BookScanService::setModelDirectory(const QString& directory)
     m_state->computeExperimental();
     m_state->engine->reset();
     m_state->built.fill(false);
+}
+
+BookScanService::Route BookScanService::route() const
+{
+    std::lock_guard<std::mutex> lock(m_state->mutex);
+    return m_state->route;
+}
+
+void BookScanService::setRoute(Route route)
+{
+    std::lock_guard<std::mutex> lock(m_state->mutex);
+    m_state->route = route;
 }
 
 void BookScanService::requestProcessingCancellation() { m_state->cancelRequested.exchange(1); }
@@ -506,18 +528,19 @@ BookScanService::BookProcessResult BookScanService::processIllustratedBook(const
         return result;
     }
     std::unique_lock<std::mutex> lock(m_state->mutex);
-    bool modelsMissing = false;
+    bool modelsMissing = m_state->route != Route::Native;
     BookProcessResult result;
-    {
+    if (!modelsMissing) {
         ProcessingScope scope(this, 180000);
         result = processAcceptedNative(photo, bilevel8, preserveStamps, &geometry, removeFingers, &modelsMissing);
+        if (!modelsMissing)
+            return result;
     }
-    if (modelsMissing) {
-        lock.unlock();
-        qCInfo(lcBookScan) << "Book native models unavailable; classical pipeline used";
-        result = processBookInternal(photo, PageLayout(geometry.pageCount), &geometry, 0, false, true, false, false);
-        result.processingRoute = QString::fromLatin1(kClassicalRoute);
-    }
+    const char* route = m_state->route == Route::Native ? kClassicalStandIn : kClassicalRoute;
+    lock.unlock();
+    qCInfo(lcBookScan) << "Book illustrated capture: classical pipeline used," << route;
+    result = processBookInternal(photo, PageLayout(geometry.pageCount), &geometry, 0, false, true, false, false);
+    result.processingRoute = QString::fromLatin1(route);
     return result;
 }
 
@@ -835,20 +858,24 @@ BookScanService::BookProcessResult BookScanService::processBookInternal(const QI
     }
     std::unique_lock<std::mutex> lock(m_state->mutex);
     if (automatic && !geometry && outputSizeLimit == 0 && (layout == Automatic || layout == TwoPageSpread)) {
-        bool modelsMissing = false;
-        BookProcessResult native;
-        {
-            ProcessingScope scope(this, 180000);
-            native = processAcceptedNative(photo, bilevel8, preserveStamps, nullptr, removeFingers, &modelsMissing);
+        if (m_state->route == Route::Native) {
+            bool modelsMissing = false;
+            BookProcessResult native;
+            {
+                ProcessingScope scope(this, 180000);
+                native = processAcceptedNative(photo, bilevel8, preserveStamps, nullptr, removeFingers, &modelsMissing);
+            }
+            if (!modelsMissing)
+                return native;
         }
-        if (!modelsMissing)
-            return native;
-        // Without the native models a capture must still give flat pages: the
-        // classical pipeline (detection, split, surface rectification, cleanup)
-        // stands in; finger removal and stamp preservation are skipped.
-        qCInfo(lcBookScan) << "Book native models unavailable; classical pipeline used";
+        // The classical pipeline (detection, split, surface rectification,
+        // cleanup) gives flat pages without models; finger removal and stamp
+        // preservation are skipped. Chosen, or standing in for the native
+        // route whose recogniser is missing.
+        const char* route = m_state->route == Route::Native ? kClassicalStandIn : kClassicalRoute;
+        qCInfo(lcBookScan) << "Book capture: classical pipeline used," << route;
         BookProcessResult result = runPipeline(photo, layout, nullptr, 0, true);
-        result.processingRoute = QString::fromLatin1(kClassicalRoute);
+        result.processingRoute = QString::fromLatin1(route);
         return result;
     }
     return runPipeline(photo, layout, geometry, outputSizeLimit, automatic);

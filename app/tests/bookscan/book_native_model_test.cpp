@@ -41,13 +41,14 @@ void touch(const QString& path)
 
 const QString kRecognizerDir = QStringLiteral(RECOGNIZER_DIR);
 
-// A photographed open book whose pages carry lines of printed words.
+// A photographed open book whose pages carry lines of printed Chinese body
+// text (the native route reads Chinese books).
 QImage textSpread(cv::Size size)
 {
     book_spread::Options o;
     o.size = size;
     o.seed = 40;
-    o.textPainter = printed_words::painter();
+    o.textPainter = printed_words::hanziPainter();
     const book_spread::Spread s = book_spread::draw(o);
     cv::Mat rgb;
     cv::cvtColor(s.image, rgb, cv::COLOR_BGR2RGB);
@@ -77,9 +78,29 @@ TEST(BookModelFolder, DefaultFolderIsFoundByTheRecogniserOrThePageSurfaceModel)
     EXPECT_EQ(bookscan_detail::defaultModelDirectory(), QDir(data).absolutePath());
 }
 
-// With the converted published recogniser, an automatic Book capture of a
-// printed spread takes the native route, and its record says so.
-TEST(BookNativeModel, SpreadTakesTheNativeRouteAndItsRecordNamesIt)
+// With the converted published recogniser installed, an automatic Book
+// capture takes the classical route by default (it gives pages on real
+// photographs where the native one gives none); its record says so.
+TEST(BookNativeModel, DefaultCaptureWithTheRecogniserTakesTheClassicalRoute)
+{
+    if (!QFileInfo(kRecognizerDir + QStringLiteral("/bookscan_ctc.onnx")).isFile())
+        GTEST_SKIP() << "the text-row recogniser is not installed in " << RECOGNIZER_DIR
+                     << " (scripts/setup could not fetch or convert it; see its output)";
+    EnvGuard route("VARNEL_BOOKSCAN_ROUTE", QByteArray());
+    BookScanService service;
+    service.setModelDirectory(kRecognizerDir);
+    const BookScanService::BookProcessResult r
+        = service.processBookAutomatically(textSpread(cv::Size(2400, 1800)), BookScanService::TwoPageSpread, false, true, false);
+    ASSERT_TRUE(r.success) << r.message.toStdString() << " / " << r.geometry.message.toStdString();
+    EXPECT_FALSE(r.nativePipeline);
+    EXPECT_EQ(r.processingRoute, QStringLiteral("classical"));
+    EXPECT_EQ(r.pages.size(), 2);
+}
+
+// The native route, chosen explicitly, runs end to end with the converted
+// published recogniser on a photographed Chinese spread, and its record
+// names the route.
+TEST(BookNativeModel, ChosenNativeRouteFlattensASpreadAndItsRecordNamesIt)
 {
     if (!QFileInfo(kRecognizerDir + QStringLiteral("/bookscan_ctc.onnx")).isFile())
         GTEST_SKIP() << "the text-row recogniser is not installed in " << RECOGNIZER_DIR
@@ -87,6 +108,7 @@ TEST(BookNativeModel, SpreadTakesTheNativeRouteAndItsRecordNamesIt)
     EnvGuard seal("VARNEL_BOOKSCAN_SEAL_MODEL", QByteArray("/nonexistent/seal_detector.onnx"));
     BookScanService service;
     service.setModelDirectory(kRecognizerDir);
+    service.setRoute(BookScanService::Route::Native);
 
     const BookScanService::BookProcessResult r
         = service.processBookAutomatically(textSpread(cv::Size(2400, 1800)), BookScanService::TwoPageSpread, false, true, false);
@@ -100,6 +122,10 @@ TEST(BookNativeModel, SpreadTakesTheNativeRouteAndItsRecordNamesIt)
         EXPECT_FALSE(page.isNull());
         EXPECT_GT(page.height(), page.width()) << "portrait page";
     }
+    int rows = 0;
+    for (const auto& c : r.corrections)
+        rows += c.textRows;
+    EXPECT_GT(rows, 20) << "the recogniser read the body text of both pages";
 
     QTemporaryDir folder;
     const QString original = folder.filePath(QStringLiteral("BOOK_0001.jpg"));
