@@ -17,16 +17,6 @@
 
 namespace {
 
-int meanWordConfidence(tesseract::TessBaseAPI& api, const cv::Mat& bgr) {
-  if (bgr.empty()) return -1;
-  cv::Mat grey;
-  cv::cvtColor(bgr, grey, cv::COLOR_BGR2GRAY);
-  api.SetImage(grey.data, grey.cols, grey.rows, 1, static_cast<int>(grey.step));
-  api.SetSourceResolution(300);
-  if (api.Recognize(nullptr) != 0) return -1;
-  return api.MeanTextConf();
-}
-
 double median(std::vector<double> v) { return v.empty() ? 0.0 : flatness::detail::quantile(std::move(v), 0.5); }
 
 }  // namespace
@@ -52,8 +42,8 @@ int main(int argc, char** argv) {
   std::vector<double> before, after, confCrop, confFlat;
   for (const devset::Photo& photo : photos) {
     const devset::Row row = devset::run(photo, pipeline);
-    const int cropConf = meanWordConfidence(api, row.crop);
-    const int flatConf = row.page ? meanWordConfidence(api, row.flat) : -1;
+    const int cropConf = devset::meanWordConfidence(api, row.crop);
+    const int flatConf = row.page ? devset::meanWordConfidence(api, row.flat) : -1;
     withPage += row.page ? 1 : 0;
     if (row.page && row.before.measured() && row.after.measured()) {
       before.push_back(row.before.p90);

@@ -31,15 +31,6 @@ namespace bs = varnel::bookscan;
 
 namespace {
 
-int meanWordConfidence(tesseract::TessBaseAPI& api, const cv::Mat& bgr) {
-  cv::Mat grey;
-  cv::cvtColor(bgr, grey, cv::COLOR_BGR2GRAY);
-  api.SetImage(grey.data, grey.cols, grey.rows, 1, static_cast<int>(grey.step));
-  api.SetSourceResolution(300);
-  if (api.Recognize(nullptr) != 0) return -1;
-  return api.MeanTextConf();
-}
-
 struct Measured {
   int pages = 0;
   double bow = -1, confidence = -1, seconds = 0;
@@ -56,7 +47,7 @@ Measured measure(tesseract::TessBaseAPI& api, const std::vector<cv::Mat>& pages,
   for (const cv::Mat& page : pages) {
     const flatness::PageFlatness f = flatness::measure(page);
     if (f.measured()) bows.push_back(f.p90);
-    confidence += meanWordConfidence(api, page);
+    confidence += devset::meanWordConfidence(api, page);
   }
   if (!bows.empty()) m.bow = flatness::detail::quantile(bows, 0.5);
   if (!pages.empty()) m.confidence = confidence / static_cast<double>(pages.size());
