@@ -556,10 +556,14 @@ int BookEngineAdapter::processNative(const folica_image* image, const BookNative
         code = zv_bookscan_process_finger_spread_v1(image, request.modelDirectory.c_str(), request.textModelPath.c_str(),
                                                     stamp, request.binaryScale, &options, &handle, buffer,
                                                     sizeof buffer);
-    } else {
+    } else if (request.pictures) {
         code = zv_bookscan_process_picture_spread(image, request.modelDirectory.c_str(), request.textModelPath.c_str(),
                                                   stamp, request.binaryScale, request.pictures, &handle, buffer,
                                                   sizeof buffer);
+    } else {
+        // Neither a picture detector nor given regions: the plain spread run.
+        code = zv_bookscan_process_spread(image, request.modelDirectory.c_str(), request.textModelPath.c_str(),
+                                          request.binaryScale, &handle, buffer, sizeof buffer);
     }
     error = buffer;
     if (code == 0 && handle) {

@@ -107,10 +107,8 @@ TEST(BookNativeModel, DefaultCaptureWithTheRecogniserTakesTheClassicalRoute)
 }
 
 // The native route, chosen explicitly, runs end to end with the converted
-// published recogniser on a photographed Chinese spread, and its record
-// names the route. On such drawn spreads its page audits still refuse the
-// pages ("Insufficient reliable long rows"), which the capture reports as a
-// rejected run that keeps the original; that is why it is not the default.
+// published recogniser on a photographed Chinese spread, gives two flat
+// pages whose rows it read, and its record names the route.
 TEST(BookNativeModel, ChosenNativeRouteRunsEndToEndAndItsRecordNamesIt)
 {
     if (!QFileInfo(kRecognizerDir + QStringLiteral("/bookscan_ctc.onnx")).isFile())
@@ -127,14 +125,13 @@ TEST(BookNativeModel, ChosenNativeRouteRunsEndToEndAndItsRecordNamesIt)
     EXPECT_TRUE(r.processingRoute.isEmpty()) << "the classical route did not stand in";
     EXPECT_TRUE(r.geometry.method.startsWith(QStringLiteral("native-gcs-v5-v3/"))) << r.geometry.method.toStdString();
     EXPECT_TRUE(r.geometry.message.contains(QStringLiteral("Stamp detection skipped: no stamp model is installed.")));
-    if (r.success) {
-        ASSERT_EQ(r.pages.size(), 2);
-        for (const QImage& page : r.pages)
-            EXPECT_GT(page.height(), page.width()) << "portrait page";
-    } else {
-        EXPECT_EQ(r.message, QStringLiteral("书页处理未通过，原图已保留。请检查书页范围或版式。"));
-        EXPECT_TRUE(r.pages.isEmpty());
-    }
+    ASSERT_TRUE(r.success) << r.message.toStdString() << " / " << r.geometry.message.toStdString();
+    ASSERT_EQ(r.pages.size(), 2);
+    for (const QImage& page : r.pages)
+        EXPECT_GT(page.height(), page.width()) << "portrait page";
+    ASSERT_EQ(r.corrections.size(), 2);
+    for (const auto& c : r.corrections)
+        EXPECT_GT(c.textRows, 5) << "the recogniser read the page's body text";
 
     QTemporaryDir folder;
     const QString original = folder.filePath(QStringLiteral("BOOK_0001.jpg"));

@@ -407,21 +407,24 @@ TEST(BookNativeReadBack, EngineCodesAndMissingModels)
         bool stamps;
         bool fingers;
         bool stampModel;
+        bool fingerModels;
         const char* note;
     };
-    for (const Missing& c : {Missing{"stamps asked, no stamp model", true, false, false,
+    Models withFingers(true);
+    for (const Missing& c : {Missing{"stamps asked, no stamp model", true, false, false, false,
                                      "Stamp detection skipped: no stamp model is installed."},
-                             Missing{"fingers asked, no finger models", false, true, true,
+                             Missing{"fingers asked, no finger models", false, true, true, false,
                                      "Finger removal skipped: no finger removal model is installed."},
-                             Missing{"fingers asked, no stamp model", false, true, false,
+                             Missing{"fingers asked, no stamp model", false, true, false, true,
                                      "Stamp detection skipped: no stamp model is installed."}}) {
         SCOPED_TRACE(c.what);
+        const QString folder = c.fingerModels ? withFingers.dir.path() : models.dir.path();
         EnvGuard seal("VARNEL_BOOKSCAN_SEAL_MODEL",
-                      QDir(models.dir.path()).filePath(c.stampModel ? "seal_detector.onnx" : "absent.onnx").toUtf8());
+                      QDir(folder).filePath(c.stampModel ? "seal_detector.onnx" : "absent.onnx").toUtf8());
         Script script;
         auto* engine = new NativeEngine(&script);
         BookScanService service{std::unique_ptr<BookEngineAdapter>(engine)};
-        service.setModelDirectory(models.dir.path());
+        service.setModelDirectory(folder);
         service.setRoute(BookScanService::Route::Native);
         const Result r
             = service.processBookAutomatically(spreadPhoto(), BookScanService::TwoPageSpread, false, c.stamps, c.fingers);
