@@ -73,10 +73,11 @@ public:
     // classical route. Classical: detection, page split, boundary grid
     // refined by the text lines, cleanup; no model needed.
     enum class Route { Classical, Native };
-    // Measured on real photographs of books, the classical route gives
-    // pages where the native one gives none (it needs two pages and a spine
-    // its page detector would find, and reads Chinese body text only), so
-    // it stays the default even with the recogniser installed.
+    // Measured on real photographs of books and on drawn 12 MP spreads, the
+    // classical route gives pages where the native one gives none (it needs
+    // two pages, reads Chinese body text only, and its row audits refuse
+    // large photographs), so it stays the default even with the recogniser
+    // installed.
     static constexpr Route kDefaultRoute = Route::Classical;
 
     struct PageSplitResult {
