@@ -36,7 +36,8 @@ namespace bs = varnel::bookscan;
 namespace {
 
 const char* const kPartitionMethod = "onnx-paper-spine-partition-experimental";
-const char* const kClassicalRoute = "classical-native-models-unavailable";
+const char* const kClassicalRoute = "classical";
+const char* const kClassicalStandIn = "classical-native-models-unavailable";
 
 QString text(const std::string& s) { return QString::fromUtf8(s.data(), qsizetype(s.size())); }
 std::string utf8(const QString& s) { return s.toUtf8().toStdString(); }
@@ -191,6 +192,7 @@ enum Slot { Standard, AutomaticSlot, Preview, Manual, OutputLimited, Single, Sin
 struct BookScanService::NativeState {
     mutable std::mutex mutex;
     QString modelDirectory;
+    Route route = kDefaultRoute;
     bool experimentalPartition = false;
     std::unique_ptr<BookEngineAdapter> engine;
     int cachedOutputSizeLimit = 0;
@@ -297,16 +299,17 @@ BookScanService::BookScanService(std::unique_ptr<BookEngineAdapter> engine, QObj
     if (!fromEnvironment.isEmpty()) {
         m_state->modelDirectory = fromEnvironment;
     } else {
-        const QDir appDir(QCoreApplication::applicationDirPath());
-        for (const QString& candidate : {QStringLiteral("bookscan-models"), QStringLiteral("../Resources/bookscan-models")}) {
-            const QDir dir(appDir.filePath(candidate));
-            if (QFileInfo::exists(dir.filePath(QStringLiteral("uvdoc_grid.onnx")))) {
-                m_state->modelDirectory = dir.absolutePath();
-                break;
-            }
-        }
+        m_state->modelDirectory = bookscan_detail::defaultModelDirectory();
     }
-    qCInfo(lcBookScan) << "Book processing backend: FOLICA / offline CPU";
+    const QByteArray routeName = qgetenv("VARNEL_BOOKSCAN_ROUTE");
+    if (routeName == "native")
+        m_state->route = Route::Native;
+    else if (routeName == "classical")
+        m_state->route = Route::Classical;
+    else if (!routeName.isEmpty())
+        qCWarning(lcBookScan) << "VARNEL_BOOKSCAN_ROUTE is neither native nor classical:" << routeName;
+    qCInfo(lcBookScan) << "Book processing backend: FOLICA / offline CPU, route"
+                       << (m_state->route == Route::Native ? "native" : "classical");
     m_state->computeExperimental();
     m_state->available.exchange(m_state->modelDirectory.isEmpty() ? 0 : 1);
 }
@@ -333,6 +336,18 @@ void BookScanService::setModelDirectory(const QString& directory)
     m_state->computeExperimental();
     m_state->engine->reset();
     m_state->built.fill(false);
+}
+
+BookScanService::Route BookScanService::route() const
+{
+    std::lock_guard<std::mutex> lock(m_state->mutex);
+    return m_state->route;
+}
+
+void BookScanService::setRoute(Route route)
+{
+    std::lock_guard<std::mutex> lock(m_state->mutex);
+    m_state->route = route;
 }
 
 void BookScanService::requestProcessingCancellation() { m_state->cancelRequested.exchange(1); }
@@ -513,18 +528,19 @@ BookScanService::BookProcessResult BookScanService::processIllustratedBook(const
         return result;
     }
     std::unique_lock<std::mutex> lock(m_state->mutex);
-    bool modelsMissing = false;
+    bool modelsMissing = m_state->route != Route::Native;
     BookProcessResult result;
-    {
+    if (!modelsMissing) {
         ProcessingScope scope(this, 180000);
         result = processAcceptedNative(photo, bilevel8, preserveStamps, &geometry, removeFingers, &modelsMissing);
+        if (!modelsMissing)
+            return result;
     }
-    if (modelsMissing) {
-        lock.unlock();
-        qCInfo(lcBookScan) << "Book native models unavailable; classical pipeline used";
-        result = processBookInternal(photo, PageLayout(geometry.pageCount), &geometry, 0, false, true, false, false);
-        result.processingRoute = QString::fromLatin1(kClassicalRoute);
-    }
+    const char* route = m_state->route == Route::Native ? kClassicalStandIn : kClassicalRoute;
+    lock.unlock();
+    qCInfo(lcBookScan) << "Book illustrated capture: classical pipeline used," << route;
+    result = processBookInternal(photo, PageLayout(geometry.pageCount), &geometry, 0, false, true, false, false);
+    result.processingRoute = QString::fromLatin1(route);
     return result;
 }
 
@@ -540,10 +556,14 @@ int BookEngineAdapter::processNative(const folica_image* image, const BookNative
         code = zv_bookscan_process_finger_spread_v1(image, request.modelDirectory.c_str(), request.textModelPath.c_str(),
                                                     stamp, request.binaryScale, &options, &handle, buffer,
                                                     sizeof buffer);
-    } else {
+    } else if (request.pictures) {
         code = zv_bookscan_process_picture_spread(image, request.modelDirectory.c_str(), request.textModelPath.c_str(),
                                                   stamp, request.binaryScale, request.pictures, &handle, buffer,
                                                   sizeof buffer);
+    } else {
+        // Neither a picture detector nor given regions: the plain spread run.
+        code = zv_bookscan_process_spread(image, request.modelDirectory.c_str(), request.textModelPath.c_str(),
+                                          request.binaryScale, &handle, buffer, sizeof buffer);
     }
     error = buffer;
     if (code == 0 && handle) {
@@ -602,15 +622,19 @@ BookScanService::BookProcessResult BookScanService::processAcceptedNative(const 
     const QDir models(m_state->modelDirectory);
     const QString textModel = models.filePath(QStringLiteral("bookscan_ctc.onnx"));
     const QString fingerFolder = models.filePath(QStringLiteral("finger-removal"));
-    bool ready = !m_state->modelDirectory.isEmpty() && QFileInfo(textModel).isFile();
-    if (ready && removeFingers) {
-        for (const char* name : {"finger-research.onnx", "mobile_sam.encoder.onnx", "mobile_sam.decoder.onnx"})
-            ready = ready && QFileInfo(QDir(fingerFolder).filePath(QString::fromLatin1(name))).isFile();
-    }
-    if (!ready) {
+    if (m_state->modelDirectory.isEmpty() || !QFileInfo(textModel).isFile()) {
         *modelsMissing = true;
         result.message = modelsUnavailable();
         return result;
+    }
+    // Only the recogniser is required: a stage whose own model is missing is
+    // skipped with a note, and the capture goes on.
+    QStringList skipped;
+    if (removeFingers) {
+        for (const char* name : {"finger-research.onnx", "mobile_sam.encoder.onnx", "mobile_sam.decoder.onnx"})
+            removeFingers = removeFingers && QFileInfo(QDir(fingerFolder).filePath(QString::fromLatin1(name))).isFile();
+        if (!removeFingers)
+            skipped << QStringLiteral("Finger removal skipped: no finger removal model is installed.");
     }
 
     const QImage rgb = photo.convertToFormat(QImage::Format_RGB888);
@@ -628,10 +652,12 @@ BookScanService::BookProcessResult BookScanService::processAcceptedNative(const 
 
     emit processingProgress(BookScanService::tr("正在检测并展平书页…"));
     const QString stampModel = bookscan_detail::stampModelPath();
-    if ((preserveStamps || removeFingers) && !QFileInfo(stampModel).isFile()) {
-        *modelsMissing = true;
-        result.message = modelsUnavailable();
-        return result;
+    const bool stampModelPresent = QFileInfo(stampModel).isFile();
+    if (!stampModelPresent) {
+        if (preserveStamps || removeFingers)
+            skipped << QStringLiteral("Stamp detection skipped: no stamp model is installed.");
+        preserveStamps = false;
+        removeFingers = false;
     }
 
     bs::detail::PictureOptions pictures;
@@ -640,7 +666,8 @@ BookScanService::BookProcessResult BookScanService::processAcceptedNative(const 
     if (geometry) {
         confirmed = fromQtGeometry(*geometry);
         pictures.geometry = &confirmed;
-        pictures.regionsGiven = geometry->pictureRegionsKnown;
+        // Without the detector model, regions the user did not give are none.
+        pictures.regionsGiven = geometry->pictureRegionsKnown || !stampModelPresent;
         for (const QPolygonF& region : geometry->pictureRegions)
             pictures.regions.push_back(toFloatPoints(region));
     }
@@ -649,7 +676,7 @@ BookScanService::BookProcessResult BookScanService::processAcceptedNative(const 
     request.modelDirectory = utf8(m_state->modelDirectory);
     request.textModelPath = utf8(textModel);
     request.binaryScale = bilevel8 ? 8 : 0;
-    request.pictures = &pictures;
+    request.pictures = geometry || stampModelPresent ? &pictures : nullptr;
     if (removeFingers) {
         request.stampModelPath = utf8(stampModel);
         request.fingerModelDirectory = utf8(fingerFolder);
@@ -694,6 +721,8 @@ BookScanService::BookProcessResult BookScanService::processAcceptedNative(const 
     g.partial = detection.partial != 0;
     g.method = QString::fromLatin1(kNativeMethod) + QLatin1Char('/') + QString::fromUtf8(detection.method ? detection.method : "");
     g.message = QString::fromUtf8(detection.message ? detection.message : "");
+    for (const QString& note : skipped)
+        g.message = g.message.isEmpty() ? note : g.message + QLatin1Char(' ') + note;
     g.spine = spread->curve(0, FOLICA_BOOKSCAN_CURVE_SPINE);
     QString pageMessages[2];
     zv_bookscan_page_info infos[2] = {};
@@ -833,20 +862,24 @@ BookScanService::BookProcessResult BookScanService::processBookInternal(const QI
     }
     std::unique_lock<std::mutex> lock(m_state->mutex);
     if (automatic && !geometry && outputSizeLimit == 0 && (layout == Automatic || layout == TwoPageSpread)) {
-        bool modelsMissing = false;
-        BookProcessResult native;
-        {
-            ProcessingScope scope(this, 180000);
-            native = processAcceptedNative(photo, bilevel8, preserveStamps, nullptr, removeFingers, &modelsMissing);
+        if (m_state->route == Route::Native) {
+            bool modelsMissing = false;
+            BookProcessResult native;
+            {
+                ProcessingScope scope(this, 180000);
+                native = processAcceptedNative(photo, bilevel8, preserveStamps, nullptr, removeFingers, &modelsMissing);
+            }
+            if (!modelsMissing)
+                return native;
         }
-        if (!modelsMissing)
-            return native;
-        // Without the native models a capture must still give flat pages: the
-        // classical pipeline (detection, split, surface rectification, cleanup)
-        // stands in; finger removal and stamp preservation are skipped.
-        qCInfo(lcBookScan) << "Book native models unavailable; classical pipeline used";
+        // The classical pipeline (detection, split, surface rectification,
+        // cleanup) gives flat pages without models; finger removal and stamp
+        // preservation are skipped. Chosen, or standing in for the native
+        // route whose recogniser is missing.
+        const char* route = m_state->route == Route::Native ? kClassicalStandIn : kClassicalRoute;
+        qCInfo(lcBookScan) << "Book capture: classical pipeline used," << route;
         BookProcessResult result = runPipeline(photo, layout, nullptr, 0, true);
-        result.processingRoute = QString::fromLatin1(kClassicalRoute);
+        result.processingRoute = QString::fromLatin1(route);
         return result;
     }
     return runPipeline(photo, layout, geometry, outputSizeLimit, automatic);

@@ -66,6 +66,20 @@ class BookScanService : public QObject {
 public:
     enum PageLayout { Automatic = 0, SinglePage = 1, TwoPageSpread = 2, MainPage = 3 };
 
+    // How an automatic two-page capture and an illustrated capture flatten
+    // their pages. Native: the spread engine with the text-row recogniser
+    // (text observations, glyph geometry, page surface fit), which needs
+    // bookscan_ctc.onnx in the model folder and otherwise gives way to the
+    // classical route. Classical: detection, page split, boundary grid
+    // refined by the text lines, cleanup; no model needed.
+    enum class Route { Classical, Native };
+    // Measured on real photographs of books and on drawn 12 MP spreads, the
+    // classical route gives pages where the native one gives none (it needs
+    // two pages, reads Chinese body text only, and its row audits refuse
+    // large photographs), so it stays the default even with the recogniser
+    // installed.
+    static constexpr Route kDefaultRoute = Route::Classical;
+
     struct PageSplitResult {
         int pageCount = 1;
         bool valid = false;
@@ -151,9 +165,11 @@ public:
         QList<PageCorrectionInfo> corrections;
         QString message;
         double elapsedMs = 0.0;
-        // Which route produced the pages; empty for the regular routes. Set to
-        // "classical-native-models-unavailable" when the native spread run
-        // could not start for lack of models and the pipeline stood in.
+        // Which route produced the pages of an automatic two-page or an
+        // illustrated capture; empty for the native route and the other
+        // captures. "classical" when the classical route was chosen,
+        // "classical-native-models-unavailable" when the native route was
+        // chosen but its recogniser is missing and the classical one stood in.
         QString processingRoute;
     };
 
@@ -182,6 +198,10 @@ public:
     bool experimentalPartitionEnabled() const;
     QString modelDirectory() const;
     void setModelDirectory(const QString& directory);
+    // kDefaultRoute unless VARNEL_BOOKSCAN_ROUTE was "native" or "classical"
+    // when the service was made.
+    Route route() const;
+    void setRoute(Route route);
     void requestProcessingCancellation();
     void resetProcessingCancellation();
 

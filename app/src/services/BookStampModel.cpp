@@ -5,7 +5,26 @@
 #include <QFileInfo>
 #include <QStringList>
 
+#include "utils/BundleLayout.h"
+
 namespace bookscan_detail {
+
+QString defaultModelDirectory()
+{
+    // The installed folder keeps its resources under share/leafwright; the
+    // recogniser that setup converts is the model every installation has, so
+    // it marks the folder as well as the page-surface model does.
+    const QDir appDir(QCoreApplication::applicationDirPath());
+    for (const QString& candidate :
+         {appDir.filePath(QStringLiteral("bookscan-models")), BundleLayout::dataPath() + QStringLiteral("/bookscan-models")}) {
+        const QDir dir(candidate);
+        for (const char* marker : {"uvdoc_grid.onnx", "bookscan_ctc.onnx"}) {
+            if (QFileInfo::exists(dir.filePath(QString::fromLatin1(marker))))
+                return dir.absolutePath();
+        }
+    }
+    return {};
+}
 
 QString stampModelPath()
 {

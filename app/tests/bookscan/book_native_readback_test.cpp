@@ -234,6 +234,7 @@ TEST(BookNativeReadBack, SuccessfulSpreadFillsEveryPageListAndTheGeometry)
     auto* engine = new NativeEngine(&script);
     BookScanService service{std::unique_ptr<BookEngineAdapter>(engine)};
     service.setModelDirectory(models.dir.path());
+    service.setRoute(BookScanService::Route::Native);
     QStringList progress;
     QObject::connect(&service, &BookScanService::processingProgress, [&](const QString& m) { progress << m; });
 
@@ -304,6 +305,7 @@ TEST(BookNativeReadBack, PictureRegionsAskForReviewAndKeepTheConfirmedAutomaticR
     script.pictures = {{cv::Point2f(1, 2), cv::Point2f(30, 2), cv::Point2f(30, 40), cv::Point2f(1, 40)}};
     BookScanService service(std::make_unique<NativeEngine>(&script));
     service.setModelDirectory(models.dir.path());
+    service.setRoute(BookScanService::Route::Native);
 
     BookScanService::PageSplitResult confirmed;
     confirmed.pageCount = 1;
@@ -368,6 +370,7 @@ TEST(BookNativeReadBack, AnyUnusableOutputFailsTheWholeRun)
         c.spoil(script);
         BookScanService service(std::make_unique<NativeEngine>(&script));
         service.setModelDirectory(models.dir.path());
+        service.setRoute(BookScanService::Route::Native);
         const Result r = service.processBookAutomatically(spreadPhoto(), BookScanService::Automatic, c.bilevel8,
                                                           c.stamps, false);
         EXPECT_FALSE(r.success);
@@ -386,6 +389,7 @@ TEST(BookNativeReadBack, EngineCodesAndMissingModels)
         script.code = 4;
         BookScanService service(std::make_unique<NativeEngine>(&script));
         service.setModelDirectory(models.dir.path());
+        service.setRoute(BookScanService::Route::Native);
         EXPECT_EQ(service.processBookAutomatically(spreadPhoto(), BookScanService::Automatic, false, false, false).message,
                   QStringLiteral("书页处理超时，原图已保留。"));
         service.requestProcessingCancellation();
@@ -396,30 +400,43 @@ TEST(BookNativeReadBack, EngineCodesAndMissingModels)
         EXPECT_EQ(r.message, QStringLiteral("书页处理未通过，原图已保留。请检查书页范围或版式。"));
         EXPECT_EQ(r.geometry.method, QString()) << "no geometry without a result";
     }
-    {
-        // No stamp model while stamps are asked for: the classical pipeline
-        // stands in, the native run never starts.
-        EnvGuard seal("VARNEL_BOOKSCAN_SEAL_MODEL", QDir(models.dir.path()).filePath("absent.onnx").toUtf8());
+    // Only the recogniser is required: a missing stamp or finger model skips
+    // its stage with a note in the geometry message, and the native run goes on.
+    struct Missing {
+        const char* what;
+        bool stamps;
+        bool fingers;
+        bool stampModel;
+        bool fingerModels;
+        const char* note;
+    };
+    Models withFingers(true);
+    for (const Missing& c : {Missing{"stamps asked, no stamp model", true, false, false, false,
+                                     "Stamp detection skipped: no stamp model is installed."},
+                             Missing{"fingers asked, no finger models", false, true, true, false,
+                                     "Finger removal skipped: no finger removal model is installed."},
+                             Missing{"fingers asked, no stamp model", false, true, false, true,
+                                     "Stamp detection skipped: no stamp model is installed."}}) {
+        SCOPED_TRACE(c.what);
+        const QString folder = c.fingerModels ? withFingers.dir.path() : models.dir.path();
+        EnvGuard seal("VARNEL_BOOKSCAN_SEAL_MODEL",
+                      QDir(folder).filePath(c.stampModel ? "seal_detector.onnx" : "absent.onnx").toUtf8());
         Script script;
         auto* engine = new NativeEngine(&script);
         BookScanService service{std::unique_ptr<BookEngineAdapter>(engine)};
-        service.setModelDirectory(models.dir.path());
-        const Result r = service.processBookAutomatically(spreadPhoto(), BookScanService::TwoPageSpread, false, true, false);
-        EXPECT_FALSE(script.ran);
-        EXPECT_EQ(engine->pipelineRuns, 1);
-        EXPECT_EQ(r.processingRoute, QStringLiteral("classical-native-models-unavailable"));
-        EXPECT_FALSE(r.nativePipeline);
-    }
-    {
-        // Finger removal without its models: the same stand-in.
-        Script script;
-        auto* engine = new NativeEngine(&script);
-        BookScanService service{std::unique_ptr<BookEngineAdapter>(engine)};
-        service.setModelDirectory(models.dir.path());
-        const Result r = service.processBookAutomatically(spreadPhoto(), BookScanService::TwoPageSpread, false, false, true);
-        EXPECT_FALSE(script.ran);
-        EXPECT_EQ(engine->pipelineRuns, 1);
-        EXPECT_EQ(r.processingRoute, QStringLiteral("classical-native-models-unavailable"));
+        service.setModelDirectory(folder);
+        service.setRoute(BookScanService::Route::Native);
+        const Result r
+            = service.processBookAutomatically(spreadPhoto(), BookScanService::TwoPageSpread, false, c.stamps, c.fingers);
+        EXPECT_TRUE(script.ran);
+        EXPECT_EQ(engine->pipelineRuns, 0);
+        EXPECT_TRUE(r.success) << r.message.toStdString();
+        EXPECT_TRUE(r.nativePipeline);
+        EXPECT_TRUE(r.processingRoute.isEmpty());
+        EXPECT_TRUE(script.request.fingerModelDirectory.empty());
+        EXPECT_TRUE(script.request.stampModelPath.empty()) << "neither stamps nor a finger run to protect them";
+        EXPECT_EQ(script.request.pictures != nullptr, c.stampModel) << "no picture detection without its model";
+        EXPECT_TRUE(r.geometry.message.endsWith(QLatin1String(c.note))) << r.geometry.message.toStdString();
     }
 }
 
@@ -430,6 +447,7 @@ TEST(BookNativeReadBack, FingerRunCarriesItsDiagnosticsUnlessOversized)
     Script script;
     BookScanService service(std::make_unique<NativeEngine>(&script));
     service.setModelDirectory(models.dir.path());
+    service.setRoute(BookScanService::Route::Native);
     Result r = service.processBookAutomatically(spreadPhoto(), BookScanService::TwoPageSpread, false, false, true);
     ASSERT_TRUE(r.success) << r.message.toStdString();
     EXPECT_EQ(QDir::cleanPath(QString::fromStdString(script.request.fingerModelDirectory)),
@@ -441,4 +459,64 @@ TEST(BookNativeReadBack, FingerRunCarriesItsDiagnosticsUnlessOversized)
     r = service.processBookAutomatically(spreadPhoto(), BookScanService::TwoPageSpread, false, false, true);
     EXPECT_TRUE(r.success);
     EXPECT_TRUE(r.fingerRemoval.isEmpty());
+}
+
+// The route is a choice: by default a capture takes the classical route even
+// with the recogniser installed; the native route runs when chosen (through
+// the service or VARNEL_BOOKSCAN_ROUTE) and gives way to the classical one
+// when its recogniser is missing. The record names the route that ran.
+TEST(BookRouteChoice, TheChosenRouteRunsAndTheRecordNamesIt)
+{
+    enum class Set { Default, Classical, Native, EnvironmentNative, EnvironmentClassical };
+    struct Case {
+        const char* name;
+        Set set;
+        bool recogniser;
+        bool nativeRuns;
+        const char* route;
+    };
+    const Case cases[] = {
+        {"default, recogniser installed", Set::Default, true, false, "classical"},
+        {"default, no recogniser", Set::Default, false, false, "classical"},
+        {"classical chosen, recogniser installed", Set::Classical, true, false, "classical"},
+        {"native chosen, recogniser installed", Set::Native, true, true, ""},
+        {"native chosen, no recogniser", Set::Native, false, false, "classical-native-models-unavailable"},
+        {"native from the environment", Set::EnvironmentNative, true, true, ""},
+        {"classical from the environment", Set::EnvironmentClassical, true, false, "classical"},
+    };
+    EXPECT_EQ(BookScanService::kDefaultRoute, BookScanService::Route::Classical);
+    Models installed;
+    QTemporaryDir empty;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EnvGuard route("VARNEL_BOOKSCAN_ROUTE", c.set == Set::EnvironmentNative ? QByteArray("native")
+                                                 : c.set == Set::EnvironmentClassical ? QByteArray("classical")
+                                                                                      : QByteArray());
+        Script script;
+        auto* engine = new NativeEngine(&script);
+        BookScanService service{std::unique_ptr<BookEngineAdapter>(engine)};
+        service.setModelDirectory(c.recogniser ? installed.dir.path() : empty.path());
+        if (c.set == Set::Classical)
+            service.setRoute(BookScanService::Route::Classical);
+        if (c.set == Set::Native)
+            service.setRoute(BookScanService::Route::Native);
+        const bool native = c.set == Set::Native || c.set == Set::EnvironmentNative;
+        EXPECT_EQ(service.route(), native ? BookScanService::Route::Native : BookScanService::Route::Classical);
+
+        const Result automatic
+            = service.processBookAutomatically(spreadPhoto(), BookScanService::TwoPageSpread, false, false, false);
+        EXPECT_EQ(script.ran, c.nativeRuns);
+        EXPECT_EQ(engine->pipelineRuns > 0, !c.nativeRuns);
+        EXPECT_EQ(automatic.nativePipeline, c.nativeRuns);
+        EXPECT_EQ(automatic.processingRoute, QLatin1String(c.route));
+
+        script.ran = false;
+        const int runsBefore = engine->pipelineRuns;
+        BookScanService::PageSplitResult spread;
+        spread.pageCount = 2;
+        const Result illustrated = service.processIllustratedBook(spreadPhoto(), spread, false, false, false);
+        EXPECT_EQ(script.ran, c.nativeRuns);
+        EXPECT_EQ(engine->pipelineRuns > runsBefore, !c.nativeRuns);
+        EXPECT_EQ(illustrated.processingRoute, QLatin1String(c.route));
+    }
 }

@@ -248,7 +248,7 @@ TEST(BookScanService, DispatchOnScriptedEngine)
     EXPECT_EQ(calls[2].layout, bs::Layout::DominantPage);
     EXPECT_TRUE(r.success);
     EXPECT_EQ(r.pages.size(), 1);
-    EXPECT_EQ(r.processingRoute, QStringLiteral("classical-native-models-unavailable"));
+    EXPECT_EQ(r.processingRoute, QStringLiteral("classical"));
     EXPECT_EQ(r.pages[0].size(), QSize(40, 50));
 
     // Layout 3 with a confirmed geometry: manual slot, engine layout 1, and
@@ -335,7 +335,7 @@ TEST(BookScanServiceEngine, SpreadWithoutModelsGivesTwoFlatPagesThroughTheClassi
     const auto r = service.processBookAutomatically(spread, BookScanService::TwoPageSpread, false, false, false);
     ASSERT_TRUE(r.success) << r.message.toStdString();
     EXPECT_TRUE(r.usedFallback);
-    EXPECT_EQ(r.processingRoute, QStringLiteral("classical-native-models-unavailable"));
+    EXPECT_EQ(r.processingRoute, QStringLiteral("classical"));
     EXPECT_FALSE(progress.isEmpty()) << "the control is installed without models";
     ASSERT_EQ(r.pages.size(), 2);
     EXPECT_EQ(r.geometry.pageCount, 2);

@@ -443,22 +443,21 @@ TEST(SpreadPreparation, AutomaticDetection) {
     EXPECT_GT(cv::countNonZero(pages[k].support & truth), 0.9 * cv::countNonZero(truth));
   }
 
-  // Without the detector model the automatic detection fails: rejected with
-  // the detection's message, and the report still written.
+  // Without the page detector model the classical detection stands in and
+  // says so; where it finds no spine, the spread is refused with its message.
   TempDir dir;
-  fs::create_directories(dir.path);
+  fs::create_directories(dir.path / "missing-models");
   StageTimings again;
-  const std::string error = failure([&] {
+  try {
     prepare("", spread.image, dir.path / "missing-models", dir.path / "prepared", false, again, detection, nullptr,
             cv::Mat());
-  });
-  EXPECT_FALSE(detection.ok);
-  EXPECT_EQ(error, "Automatic detection did not produce two pages: " + detection.message);
-  EXPECT_EQ(detection.message.rfind("Experimental neural partition unavailable", 0), 0u) << detection.message;
+  } catch (const std::exception& e) {
+    EXPECT_EQ(std::string(e.what()), "Automatic detection did not produce two pages: " + detection.message);
+  }
+  EXPECT_NE(detection.method.find("-model-unavailable"), std::string::npos) << detection.method;
+  EXPECT_EQ(detection.message.rfind("Local detector unavailable", 0), 0u) << detection.message;
   cv::FileStorage report = openStrictJson(fileText(dir.path / "prepared" / "detection.json"));
-  EXPECT_EQ(static_cast<int>(report["valid"]), 0);
   EXPECT_EQ(static_cast<std::string>(report["message"]), detection.message);
-  EXPECT_EQ(again.laps.size(), 2u);
 
   // One page in the photograph is no automatic spread.
   o.onePage = true;

@@ -1,5 +1,6 @@
 #include "bookscan/native/native_text_observer.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cmath>
@@ -126,6 +127,35 @@ struct NativeTextObserver::Impl {
   std::vector<std::string> alphabet;
   double inferenceSeconds = 0.0;
   std::vector<TextRecognitionBatch> batches;
+  // A recogniser declared for one row per run (the OpenCV conversion of the
+  // published model) gets the batch's rows one by one, each at the batch
+  // width; rows never influence each other, so the outputs are the same.
+  bool oneRowAtATime = false;
+
+  cv::Mat run(const cv::Mat& tensor) {
+    return session->run({{inputName, tensor}}, {outputName}).at(0);
+  }
+
+  cv::Mat runRows(const cv::Mat& tensor) {
+    const int n = tensor.size[0];
+    const int rowSizes[] = {1, tensor.size[1], tensor.size[2], tensor.size[3]};
+    const std::size_t rowFloats = tensor.total() / static_cast<std::size_t>(n);
+    cv::Mat stacked;
+    for (int j = 0; j < n; ++j) {
+      const cv::Mat row(4, rowSizes, CV_32F, const_cast<float*>(tensor.ptr<float>()) + j * rowFloats);
+      const cv::Mat out = run(row);
+      if (out.dims != 3 || out.size[0] != 1 || out.type() != CV_32F) return out;
+      if (stacked.empty()) {
+        const int sizes[] = {n, out.size[1], out.size[2]};
+        stacked.create(3, sizes, CV_32F);
+      } else if (out.size[1] != stacked.size[1] || out.size[2] != stacked.size[2]) {
+        return out;
+      }
+      const cv::Mat dense = out.isContinuous() ? out : out.clone();
+      std::copy(dense.ptr<float>(), dense.ptr<float>() + dense.total(), stacked.ptr<float>() + j * dense.total());
+    }
+    return stacked;
+  }
 };
 
 NativeTextObserver::NativeTextObserver(const std::string& modelPath) : impl_(std::make_unique<Impl>()) {
@@ -136,6 +166,8 @@ NativeTextObserver::NativeTextObserver(const std::string& modelPath) : impl_(std
     throw std::runtime_error("Recognition model has no input or output");
   impl_->inputName = impl_->session->inputs()[0].name;
   impl_->outputName = impl_->session->outputs()[0].name;
+  const auto& declared = impl_->session->inputs()[0].dims;
+  impl_->oneRowAtATime = declared.size() == 4 && declared[0] == 1;
   const auto& meta = impl_->session->metadata();
   const auto it = meta.find("character");
   if (it == meta.end()) throw std::runtime_error("Recognition model has no character dictionary");
@@ -210,9 +242,9 @@ std::vector<TextRowRecognition> NativeTextObserver::recognize(const std::vector<
     }
 
     const Clock::time_point t1 = Clock::now();
-    const std::vector<cv::Mat> outputs = impl_->session->run({{impl_->inputName, tensor}}, {impl_->outputName});
+    const cv::Mat out = impl_->oneRowAtATime && members.size() > 1 ? impl_->runRows(tensor)
+                                                                    : impl_->run(tensor);
     const Clock::time_point t2 = Clock::now();
-    const cv::Mat& out = outputs.at(0);
     const int classes = static_cast<int>(impl_->alphabet.size());
     if (out.dims != 3 || out.size[0] != static_cast<int>(members.size()) || out.size[1] < 1 || out.size[2] != classes ||
         out.type() != CV_32F)

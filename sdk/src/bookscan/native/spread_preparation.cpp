@@ -286,7 +286,10 @@ std::vector<PreparedPage> prepare(const std::filesystem::path& sourcePath, const
   config.analysisSize = 960;
   config.pixelBudget = 12000000;
   config.glyphWarmup = true;
-  config.experimentalPartition = true;
+  // The neural spine partition needs the page detector; without it the
+  // classical detection stands in and its method and message say so.
+  std::error_code missing;
+  config.experimentalPartition = std::filesystem::is_regular_file(modelDirectory / "detector.onnx", missing);
   config.outputSizeLimit = 0;
   config.automatic = false;
   BookPipeline pipeline(config);
