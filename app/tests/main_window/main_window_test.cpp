@@ -58,6 +58,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStackedWidget>
+#include <QImageReader>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -746,7 +747,11 @@ TEST_F(MainWindowTest, WhiteboardCaptureHoldsTheRectangleWhereItWasDrawn)
         ASSERT_NE(module, nullptr);
         WhiteboardView* board = module->whiteboardView();
         auto* preview = window->findChild<SharedPreviewWidget*>();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !preview->frame().isNull(); }, 10000));
+        // The camera view model outlives the window and may still hold the
+        // previous picture's frame: the view is set once the new one shows.
+        const QSize pictureSize =
+            QImageReader(c.receipt ? receiptFile() : QStringLiteral(LEAFWRIGHT_SAMPLE_PAGE)).size();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return preview->frame().size() == pictureSize; }, 20000));
         preview->setRotation(c.rotation);
         if (c.zoom > 0)
             preview->setZoomAt(preview->minZoom() * c.zoom, QPointF(preview->width() / 2.0, preview->height() / 2.0));

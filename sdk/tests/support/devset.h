@@ -77,18 +77,6 @@ inline cv::Mat perspectiveCrop(const cv::Mat& image, const std::array<cv::Point2
   return out;
 }
 
-// Tesseract's mean word confidence on a page (the caller sets the language
-// and segmentation); -1 for an empty page or a failed recognition.
-inline int meanWordConfidence(tesseract::TessBaseAPI& api, const cv::Mat& bgr) {
-  if (bgr.empty()) return -1;
-  cv::Mat grey;
-  cv::cvtColor(bgr, grey, cv::COLOR_BGR2GRAY);
-  api.SetImage(grey.data, grey.cols, grey.rows, 1, static_cast<int>(grey.step));
-  api.SetSourceResolution(300);
-  if (api.Recognize(nullptr) != 0) return -1;
-  return api.MeanTextConf();
-}
-
 // The pipeline configuration of the default Book capture (single page).
 inline varnel::bookscan::PipelineConfig bookCaptureConfig() {
   varnel::bookscan::PipelineConfig config;
