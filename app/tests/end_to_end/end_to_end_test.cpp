@@ -88,6 +88,17 @@ TEST_F(InstalledLeafwright, StartsOnTheCameraSwitchesModulesAndClosesCleanly)
         const QSize size = QImageReader(file).size();
         EXPECT_NEAR(size.width(), 1200, 80) << file.toStdString();
         EXPECT_NEAR(size.height(), 800, 80) << file.toStdString();
+        if (module == 1) {
+            // The crop ends at the sheet's edge, not at the shadow under it: the
+            // last rows of the black-and-white page are paper, not a dark band.
+            const QImage page = QImage(file).convertToFormat(QImage::Format_Grayscale8);
+            const int from = page.height() - qMax(4, page.height() / 50);
+            double sum = 0;
+            for (int y = from; y < page.height(); ++y)
+                for (int x = 0; x < page.width(); ++x)
+                    sum += page.constScanLine(y)[x];
+            EXPECT_GT(sum / (double(page.height() - from) * page.width()), 200.0) << file.toStdString();
+        }
     }
 
     // A second start hands over to the first and leaves with 0.
