@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QBuffer>
 #include <QDir>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -57,6 +58,12 @@ void perPage(benchmark::State& state, int count)
         benchmark::Counter(count, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
+// The size target is relative to img2pdf's file, so both report what they wrote.
+void fileSize(benchmark::State& state, const QString& file)
+{
+    state.counters["MB"] = QFileInfo(file).size() / 1e6;
+}
+
 void BM_ExportToPdf(benchmark::State& state)
 {
     const QList<QImage>& list = pages();
@@ -64,12 +71,14 @@ void BM_ExportToPdf(benchmark::State& state)
     ImageProcessingService processing;
     OutputService output(&processing);
     int n = 0;
+    QString file;
     for (auto _ : state) {
-        const bool ok = output.exportToPdf(list, dir.filePath(QStringLiteral("all_%1.pdf").arg(n++)), true, 85);
-        if (!ok)
+        file = dir.filePath(QStringLiteral("all_%1.pdf").arg(n++));
+        if (!output.exportToPdf(list, file, true, 85))
             state.SkipWithError("exportToPdf failed");
     }
     perPage(state, kPages);
+    fileSize(state, file);
 }
 BENCHMARK(BM_ExportToPdf)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
 
@@ -98,13 +107,16 @@ void BM_Img2pdfFloor(benchmark::State& state)
         files << file;
     }
     int n = 0;
+    QString file;
     for (auto _ : state) {
+        file = dir.filePath(QStringLiteral("floor_%1.pdf").arg(n++));
         QProcess process;
-        process.start("img2pdf", QStringList(files) << "-o" << dir.filePath(QStringLiteral("floor_%1.pdf").arg(n++)));
+        process.start("img2pdf", QStringList(files) << "-o" << file);
         if (!process.waitForFinished(600000) || process.exitCode() != 0)
             state.SkipWithError("img2pdf failed");
     }
     perPage(state, kPages);
+    fileSize(state, file);
 }
 BENCHMARK(BM_Img2pdfFloor)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
 

@@ -10,9 +10,9 @@
 #include <deque>
 #include <future>
 #include <memory>
-#include <thread>
 #include <vector>
 
+#include <opencv2/core/utility.hpp>
 #include <opencv2/imgcodecs.hpp>
 
 #include "output/pdf_tiff_pages.h"
@@ -69,8 +69,15 @@ tmsize_t memRead(thandle_t h, void* buf, tmsize_t size) {
 tmsize_t memWrite(thandle_t h, void* buf, tmsize_t size) {
   auto* f = static_cast<MemoryFile*>(h);
   const uint64_t end = f->position + static_cast<uint64_t>(size);
-  if (end > f->bytes.size()) f->bytes.resize(static_cast<size_t>(end));
-  std::memcpy(f->bytes.data() + f->position, buf, static_cast<size_t>(size));
+  const auto* from = static_cast<const uint8_t*>(buf);
+  // Codecs append strip after strip; appending copies once, where a resize
+  // would first clear every new byte.
+  if (f->position == f->bytes.size()) {
+    f->bytes.insert(f->bytes.end(), from, from + size);
+  } else {
+    if (end > f->bytes.size()) f->bytes.resize(static_cast<size_t>(end));
+    std::memcpy(f->bytes.data() + f->position, from, static_cast<size_t>(size));
+  }
   f->position = end;
   return size;
 }
@@ -195,6 +202,7 @@ EncodedPage libtiffPage(const folica_image& image, folica_tiff_compression compr
   page.compression = compressionTag(compression);
 
   MemoryFile file;
+  file.bytes.reserve(packed.size() / 2 + 65536);
   {
     TiffPtr tif(openMemory(file, "w"));
     if (!tif) {
@@ -346,7 +354,9 @@ int TiffWriter::exportPages(const folica_page* pages, int count, const char* pat
 
   // Pages are compressed on up to one worker per core, a bounded window
   // ahead of the page being written, so memory holds a few pages at most.
-  const int workers = static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 16u));
+  // The cores this process may use (affinity, container quota), not the
+  // machine's: more workers than cores only hold more pages in memory.
+  const int workers = std::clamp(cv::getNumberOfCPUs(), 1, 16);
   std::deque<std::future<EncodedPage>> pending;
   int scheduled = 0;
   auto schedule = [&]() {
