@@ -74,7 +74,13 @@ BookDetector::BookDetector(DetectorConfig config) : config_(std::move(config)), 
 const std::string& BookDetector::modelError() const { return impl_->error; }
 bool BookDetector::hasModel() const { return impl_->session != nullptr; }
 
-DetectionResult BookDetector::detect(const cv::Mat& image, Layout layout) const {
+DetectionResult BookDetector::detect(const cv::Mat& image, Layout layout) const { return run(image, layout, false); }
+
+DetectionResult BookDetector::detectPaperArea(const cv::Mat& image, Layout layout) const {
+  return run(image, layout, true);
+}
+
+DetectionResult BookDetector::run(const cv::Mat& image, Layout layout, bool paperOnly) const {
   const auto start = std::chrono::steady_clock::now();
   DetectionResult result;
   result.sourceSize = cv::Size(image.cols, image.rows);
@@ -108,7 +114,11 @@ DetectionResult BookDetector::detect(const cv::Mat& image, Layout layout) const 
                             std::max(1, static_cast<int>(std::nearbyint(image.rows * s))));
 
     std::string modelError = impl_->error;
-    if (impl_->session) {
+    if (paperOnly) {
+      cv::Mat reduced = bgr;
+      if (analysis != bgr.size()) cv::resize(bgr, reduced, analysis, 0, 0, cv::INTER_AREA);
+      result = paperAreaDetection(reduced, layout);
+    } else if (impl_->session) {
       try {
         result = modelDetection(bgr, analysis, layout, *impl_->session, config_.experimental);
       } catch (const std::exception& e) {
@@ -119,7 +129,7 @@ DetectionResult BookDetector::detect(const cv::Mat& image, Layout layout) const 
       }
     }
 
-    if (!impl_->session || !modelError.empty()) {
+    if (!paperOnly && (!impl_->session || !modelError.empty())) {
       if (layout == Layout::DominantPage) {
         result.method = "onnx-dominant-page-unavailable";
         result.message = "Dominant-page retry requires local segmentation; original image retained. " + modelError;

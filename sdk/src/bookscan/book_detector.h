@@ -27,11 +27,17 @@ class BookDetector {
   // own runs.
   DetectionResult detect(const cv::Mat& image, Layout layout) const;
 
+  // The bright, print-carrying paper of the photo as the page, always for
+  // review: the way out when the detected edges proved unusable.
+  DetectionResult detectPaperArea(const cv::Mat& image, Layout layout) const;
+
   const DetectorConfig& config() const { return config_; }
   const std::string& modelError() const;
   bool hasModel() const;
 
  private:
+  DetectionResult run(const cv::Mat& image, Layout layout, bool paperOnly) const;
+
   struct Impl;
   DetectorConfig config_;
   std::shared_ptr<Impl> impl_;

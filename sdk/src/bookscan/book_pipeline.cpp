@@ -122,7 +122,12 @@ BookPipeline::~BookPipeline() = default;
 
 DetectionResult BookPipeline::detect(const cv::Mat& image, Layout layout) {
   const auto start = Clock::now();
-  DetectionResult detection = impl_->detector.detect(image, layout);
+  DetectionResult detection = prepared(image, impl_->detector.detect(image, layout));
+  detection.elapsedMs = msSince(start);
+  return detection;
+}
+
+DetectionResult BookPipeline::prepared(const cv::Mat& image, DetectionResult detection) {
   if (detection.ok) {
     // The repeated gutter and ink audits of one preparation share one ink map.
     GutterInkReuseScope inkScope(image);
@@ -144,7 +149,6 @@ DetectionResult BookPipeline::detect(const cv::Mat& image, Layout layout) {
       detection.message += " Physical boundary initialization requires review: " + reason;
     }
   }
-  detection.elapsedMs = msSince(start);
   return detection;
 }
 
@@ -266,7 +270,43 @@ bool BookPipeline::preflightAutomaticGutter(const cv::Mat& image, DetectionResul
   return false;
 }
 
+namespace {
+
+bool stopRequested() {
+  try {
+    processingCheckpoint();
+    return false;
+  } catch (const ProcessingStopped&) {
+    return true;
+  }
+}
+
+}  // namespace
+
 ProcessResult BookPipeline::process(const cv::Mat& image, Layout layout, const DetectionResult* geometry) {
+  const auto start = Clock::now();
+  ProcessResult first = processOnce(image, layout, geometry, geometry != nullptr);
+  if (geometry != nullptr || first.success || image.empty() || image.type() != CV_8UC3 || stopRequested())
+    return first;
+  // The detected edges failed (they cut print off, or left the photo), but a
+  // readable page is still in view: its paper area is taken as the page and
+  // flattened by its text, for the user to confirm.
+  DetectionResult paper = impl_->detector.detectPaperArea(image, layout);
+  if (!paper.ok) return first;
+  paper = prepared(image, std::move(paper));
+  ProcessResult second = processOnce(image, layout, &paper, false);
+  if (!second.success) return first;
+  second.detection.needsReview = true;
+  second.detection.boundaryRisk = true;
+  second.message = "The detected page edges cut off print or left the photo; the paper area of the photo was taken as "
+                   "the page. " +
+                   second.message;
+  second.elapsedMs = msSince(start);
+  return second;
+}
+
+ProcessResult BookPipeline::processOnce(const cv::Mat& image, Layout layout, const DetectionResult* geometry,
+                                        bool handSet) {
   const auto start = Clock::now();
   ProcessResult result;
   result.detection.ok = false;
@@ -311,7 +351,7 @@ ProcessResult BookPipeline::process(const cv::Mat& image, Layout layout, const D
       detection.ok = false;
       return fallback(detection.message + " " + reason + " Original image preserved.");
     }
-    if (geometry == nullptr && detection.partial) {
+    if (!handSet && detection.partial) {
       detection.needsReview = true;
       detection.boundaryRisk = true;
       std::string note;
@@ -328,9 +368,9 @@ ProcessResult BookPipeline::process(const cv::Mat& image, Layout layout, const D
 
     const auto geometryStart = Clock::now();
     if (!preparePageGeometry(image, detection, reason)) throw std::runtime_error(reason);
-    normalizePageSamplingSizes(image, detection, config.pixelBudget, geometry != nullptr);
+    normalizePageSamplingSizes(image, detection, config.pixelBudget, handSet);
     warnPhotoBorder(image.size(), detection);
-    if (geometry == nullptr && !preflightAutomaticGutter(image, detection, reason)) {
+    if (!handSet && !preflightAutomaticGutter(image, detection, reason)) {
       throw std::runtime_error(reason);
     }
     const cv::Mat crease = verifiedSamplingCreaseMask(image, detection);

@@ -361,6 +361,22 @@ DetectionResult reviewedFallback(const std::vector<cv::Point>& contour, Layout l
   return result;
 }
 
+DetectionResult paperAreaDetection(const cv::Mat& image, Layout layout) {
+  std::vector<cv::Point> paper;
+  if (paperArea(image, paper)) {
+    DetectionResult result =
+        reviewedFallback(paper, layout, image.size(), "The paper area of the photo was taken as the page.");
+    // Reached only after the traced outline cut print off: the page is held
+    // by its corners alone and its text shapes the surface.
+    for (PageGeometry& page : result.pages) page.outline.assign(page.corners.begin(), page.corners.end());
+    return result;
+  }
+  DetectionResult result;
+  result.method = "classical-opencv-fallback";
+  result.message = "No print-carrying paper area in the photo.";
+  return result;
+}
+
 DetectionResult classicalDetection(const cv::Mat& image, Layout layout) {
   DetectionResult result;
   result.method = "classical-opencv";
@@ -436,7 +452,11 @@ DetectionResult classicalDetection(const cv::Mat& image, Layout layout) {
     }
   }
 
-  if (result.partial) {
+  // Edge lines fitted to a sheet that touches the frame can meet outside it.
+  bool cornersOutside = false;
+  for (const cv::Point2f& c : best.quad)
+    cornersOutside = cornersOutside || c.x < -0.5f || c.y < -0.5f || c.x > cols - 0.5f || c.y > rows - 0.5f;
+  if (result.partial || cornersOutside) {
     return reviewedFallback(best.contour, layout, image.size(),
                             "Detected page reaches the photo border; the visible region was taken as the page.");
   }

@@ -25,6 +25,9 @@ struct Candidate {
 double rectIoU(const cv::Rect& a, const cv::Rect& b);
 
 DetectionResult classicalDetection(const cv::Mat& image, Layout layout);
+// The paper area of the photo as a page for review; not ok when the photo
+// shows no print-carrying paper.
+DetectionResult paperAreaDetection(const cv::Mat& image, Layout layout);
 std::vector<Candidate> classicalCandidates(const cv::Mat& image);
 void addCandidates(const cv::Mat& mask, const cv::Mat& grey, const cv::Mat& edges,
                    std::vector<Candidate>& candidates);

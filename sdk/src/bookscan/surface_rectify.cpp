@@ -126,7 +126,7 @@ DewarpResult flattenPageSurface(const cv::Mat& image, const PageGeometry& geomet
     cv::resize(flat.image, flatPreview, preview, 0, 0, cv::INTER_AREA);
     const TextFlatness after = measureTextFlatness(flatPreview);
     const TextFlatness plain = measureTextFlatness(perspectiveCrop(image, geometry, preview, cv::INTER_AREA));
-    const bool bent = plain.measured() && (after.measured() ? after.p90 > std::max(0.6, plain.p90 + 0.25)
+    const bool bent = plain.measured() && (after.measured() ? after.p90 > std::max(0.35, plain.p90 + 0.1)
                                                             : plain.lines >= 8);
     if (bent) {
       DewarpResult crop = perspectivePage(image, geometry, flat);

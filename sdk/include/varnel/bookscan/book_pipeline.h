@@ -49,6 +49,11 @@ class FOLICA_API BookPipeline {
                                std::string& reason);
 
  private:
+  // One pass over a detection; `handSet` tells the user's reviewed geometry
+  // from an automatic one.
+  ProcessResult processOnce(const cv::Mat& image, Layout layout, const DetectionResult* geometry, bool handSet);
+  DetectionResult prepared(const cv::Mat& image, DetectionResult detection);
+
   struct Impl;
   std::unique_ptr<Impl> impl_;
 };
