@@ -135,9 +135,10 @@ struct StageClock {
 }  // namespace
 
 // A whole native Book capture of a 12 MP photographed spread of printed
-// words: automatic detection, both pages, the converted recogniser; OpenCV
+// Chinese (the body text the native route reads; Latin rows give it no
+// page): automatic detection, both pages, the converted recogniser; OpenCV
 // on two threads (run pinned with taskset -c 0,1 for two cores). Counters:
-// the share of the run each stage name covered.
+// the pages given and the share of the run each stage name covered.
 static void BM_NativeBookCapture_12MP_TwoCores(benchmark::State& state) {
   if (!fs::is_regular_file(recognizer())) {
     state.SkipWithError("text-row recogniser not installed (scripts/setup)");
@@ -145,7 +146,7 @@ static void BM_NativeBookCapture_12MP_TwoCores(benchmark::State& state) {
   }
   book_spread::Options o;
   o.size = {4000, 3000};
-  o.textPainter = printed_words::painter();
+  o.textPainter = printed_words::hanziPainter();
   const book_spread::Spread spread = book_spread::draw(o);
   const int threads = cv::getNumThreads();
   cv::setNumThreads(2);

@@ -9,10 +9,13 @@
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 
+#include "bookscan/native/native_observations.h"
 #include "bookscan/native/native_text_observer.h"
+#include "support/printed_words.h"
 #include "support/text_render.h"
 
 using native_observation::NativeTextObserver;
+using native_observation::Observations;
 using native_observation::TextRowRecognition;
 
 namespace {
@@ -96,6 +99,30 @@ cv::Mat printedRow(const std::string& family, const std::string& line, int pixel
   std::vector<uchar> jpeg;
   cv::imencode(".jpg", row, jpeg, {cv::IMWRITE_JPEG_QUALITY, 70});
   return cv::imdecode(jpeg, cv::IMREAD_COLOR);
+}
+
+// A page of printed Chinese body text photographed at `width` pixels: a
+// little turned, lit unevenly, the lens blur spanning pixels in proportion
+// to the resolution (as the same camera gives at more megapixels), sensor
+// noise and a JPEG round trip. Grey, as the page rasters are.
+cv::Mat photographedPage(int width) {
+  const cv::Size size(width, width * 13 / 9);
+  cv::Mat flat(size, CV_8UC3, cv::Scalar(255, 255, 255));
+  printed_words::hanziPainter()(flat, cv::Rect(width / 9, width / 7, width * 7 / 9, size.height - width / 3), 0);
+  const cv::Mat turn = cv::getRotationMatrix2D({width / 2.0f, size.height / 2.0f}, 0.6, 1.0);
+  cv::warpAffine(flat, flat, turn, size, cv::INTER_LINEAR, cv::BORDER_REPLICATE);
+  cv::Mat grey;
+  cv::cvtColor(flat, grey, cv::COLOR_BGR2GRAY);
+  cv::GaussianBlur(grey, grey, {0, 0}, 1.65 * width / 900.0);
+  cv::RNG rng(5);
+  for (int y = 0; y < grey.rows; ++y)
+    for (int x = 0; x < grey.cols; ++x) {
+      const double light = 0.8 + 0.14 * x / grey.cols + 0.04 * y / grey.rows;
+      grey.at<uchar>(y, x) = cv::saturate_cast<uchar>((25 + 0.86 * (grey.at<uchar>(y, x) - 25)) * light + rng.gaussian(3));
+    }
+  std::vector<uchar> jpeg;
+  cv::imencode(".jpg", grey, jpeg, {cv::IMWRITE_JPEG_QUALITY, 85});
+  return cv::imdecode(jpeg, cv::IMREAD_GRAYSCALE);
 }
 
 }  // namespace
@@ -185,4 +212,45 @@ TEST(PublishedRecognizer, ReadsRealPrintedRows) {
     total += distance;
   }
   EXPECT_LE(total, 4);
+}
+
+// The surface observation of a photographed page places font reference
+// points on most recognised glyphs whatever the resolution: a page of a
+// 12 MP spread (print about 60 pixels high) as well as the same page at the
+// size a 4 MP spread gives. The points sit on their glyphs and follow the
+// straight rows of the flat page.
+TEST(PublishedRecognizer, SurfaceObservationPlacesFontPointsAtEveryResolution) {
+  REQUIRE_RECOGNIZER();
+  NativeTextObserver observer(kModel);
+  for (const int width : {900, 1530}) {
+    SCOPED_TRACE(width);
+    const cv::Mat grey = photographedPage(width);
+    const Observations o =
+        native_observation::observeSurface(grey, cv::Mat(grey.size(), CV_8UC1, cv::Scalar(255)), observer);
+    ASSERT_GE(o.rows.size(), 15u);
+    const double print = std::max(12, (width * 13 / 9 - width / 3) / 30);  // the painter's type size
+    std::size_t glyphs = 0, points = 0;
+    for (const auto& row : o.rows) {
+      glyphs += row.glyphs.size();
+      points += row.fontPoints.size();
+      if (row.fontPoints.size() < 3) continue;
+      // Straight rows turned by 0.6 degrees: the points lie on a line.
+      cv::Vec4f line;
+      std::vector<cv::Point2f> at;
+      for (const auto& p : row.fontPoints) at.emplace_back(static_cast<float>(p.x), static_cast<float>(p.y));
+      cv::fitLine(at, line, cv::DIST_L2, 0, 0.01, 0.01);
+      double squared = 0;
+      for (const auto& p : at) {
+        const double off = (p.x - line[2]) * line[1] - (p.y - line[3]) * line[0];
+        squared += off * off;
+      }
+      EXPECT_LT(std::sqrt(squared / at.size()), 0.05 * o.em) << "row at " << row.top;
+      // The references are drawn at 64 pixels an em, the page's print at
+      // its own size: that is the scale from reference to image.
+      for (const auto& p : row.fontPoints)
+        EXPECT_NEAR(std::hypot(p.jacobian[0], p.jacobian[2]), print / 64.0, 0.25 * print / 64.0) << "row at " << row.top;
+    }
+    ASSERT_GT(glyphs, 200u);
+    EXPECT_GT(points, glyphs / 2) << points << " font points on " << glyphs << " glyphs";
+  }
 }

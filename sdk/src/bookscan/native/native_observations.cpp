@@ -83,6 +83,61 @@ bool multicolumnPage(const std::vector<Row>& rows, int W) {
   return native_math::deviation(splits) < 0.08 * W;
 }
 
+// The glyph registration smooths the glyph and its reference with a fixed
+// kernel of 0.8 pixels against references rendered sharp, so its score
+// falls as the camera's blur spans more pixels: print of a 12 MP
+// photograph, an em of 60 pixels and more, stays below the score that font
+// points need while the same print at 35 pixels passes. Large print is
+// therefore measured on a copy reduced to this glyph size, and the
+// measurements are brought back into the observation frame.
+constexpr double kMeasurementEm = 24.0;
+
+// A measurement made on the copy reduced by (kx, ky), restated for the
+// guide's own box in the full frame: its reference point and local
+// reference-to-image matrix land where the reduced measurement put them.
+varnel::bookscan::GeometryGlyphMeasurement restored(const varnel::bookscan::GeometryGlyphMeasurement& reduced,
+                                                   const cv::Rect& box, double kx, double ky) {
+  const ReferencePoint r = referencePoint(reduced);
+  const double x = (r.x + 0.5) / kx - 0.5, y = (r.y + 0.5) / ky - 0.5;
+  const double A = r.A / kx, C = r.C / kx, B = r.B / ky, D = r.D / ky;
+  varnel::bookscan::GeometryGlyphMeasurement m = reduced;
+  m.box = box;
+  const double tx = box.width / static_cast<double>(m.referenceWidth);
+  const double ty = box.height / static_cast<double>(m.referenceHeight);
+  const double c0 = m.referenceCentreX, c1 = m.referenceCentreY;
+  m.warp[4] = A / tx - 1;
+  m.warp[2] = B / tx;
+  m.warp[5] = C / ty;
+  m.warp[1] = D / ty - 1;
+  m.warp[3] = x - box.x - (box.width - 1) / 2.0 + (c0 * A + c1 * C);
+  m.warp[0] = y - box.y - (box.height - 1) / 2.0 + (c0 * B + c1 * D);
+  return m;
+}
+
+std::vector<varnel::bookscan::GeometryGlyphMeasurement> measureAtGlyphSize(
+    const cv::Mat& gray, double em, std::vector<varnel::bookscan::GeometryGlyphGuide> guides) {
+  if (!(em > kMeasurementEm) || guides.empty()) return varnel::bookscan::measureGeometryGlyphs(gray, guides);
+  const double k = kMeasurementEm / em;
+  cv::Mat small;
+  cv::resize(gray, small, cv::Size(), k, k, cv::INTER_AREA);
+  const double kx = static_cast<double>(small.cols) / gray.cols, ky = static_cast<double>(small.rows) / gray.rows;
+  const cv::Rect frame(0, 0, small.cols, small.rows);
+  std::vector<cv::Rect> boxes;
+  for (auto& guide : guides) {
+    const cv::Rect& b = guide.box;
+    boxes.push_back(b);
+    const int x0 = static_cast<int>(std::floor(b.x * kx)), y0 = static_cast<int>(std::floor(b.y * ky));
+    const int x1 = static_cast<int>(std::ceil((b.x + b.width) * kx));
+    const int y1 = static_cast<int>(std::ceil((b.y + b.height) * ky));
+    guide.box = cv::Rect(x0, y0, std::max(1, x1 - x0), std::max(1, y1 - y0)) & frame;
+  }
+  std::vector<varnel::bookscan::GeometryGlyphMeasurement> measured =
+      varnel::bookscan::measureGeometryGlyphs(small, guides);
+  for (std::size_t i = 0; i < measured.size(); ++i)
+    if (measured[i].found) measured[i] = restored(measured[i], boxes[i], kx, ky);
+  return measured;
+}
+
 }  // namespace
 
 ReferencePoint referencePoint(const varnel::bookscan::GeometryGlyphMeasurement& m) {
@@ -238,7 +293,8 @@ void cutCells(Observations& o, NativeTextObserver& observer) {
   for (std::size_t r = 0; r < o.rows.size(); ++r)
     for (const GlyphCell& c : o.rows[r].glyphs) guides.push_back({static_cast<int32_t>(r), c.character, c.box, c.confidence});
   const Clock::time_point m0 = Clock::now();
-  const auto measured = varnel::bookscan::measureGeometryGlyphs(legacy ? o.reading : o.gray, guides);
+  const auto measured = legacy ? varnel::bookscan::measureGeometryGlyphs(o.reading, guides)
+                                : measureAtGlyphSize(o.gray, o.em, guides);
   if (std::getenv("VARNEL_BOOKSCAN_PROFILE") != nullptr)
     std::clog << "BOOKSCAN_OBSERVATIONS legacy=" << (legacy ? 1 : 0) << " rows=" << results.size()
               << " glyphs=" << guides.size() << " recognition_s=" << recognitionSeconds
