@@ -59,8 +59,12 @@ void wideBlur(const cv::Mat& src, cv::Mat& dst, double sigma, cv::Mat& small, cv
   }
   cv::resize(src, small, cv::Size((src.cols + kFactor / 2) / kFactor, (src.rows + kFactor / 2) / kFactor), 0, 0,
              cv::INTER_AREA);
-  cv::GaussianBlur(small, smallBlurred, cv::Size(0, 0), sigma / kFactor, 0, cv::BORDER_DEFAULT);
-  cv::resize(smallBlurred, dst, src.size(), 0, 0, cv::INTER_LINEAR);
+  // The exact 8-bit blur with a kernel this long costs six times the float
+  // one, which differs by at most one grey level.
+  small.convertTo(smallBlurred, CV_32F);
+  cv::GaussianBlur(smallBlurred, smallBlurred, cv::Size(0, 0), sigma / kFactor, 0, cv::BORDER_DEFAULT);
+  smallBlurred.convertTo(small, CV_8U);
+  cv::resize(small, dst, src.size(), 0, 0, cv::INTER_LINEAR);
 }
 
 void shrinkToWork(const cv::Mat& src, float scale, cv::Mat& grey, cv::Mat& colour, cv::Mat& halved,
@@ -411,8 +415,8 @@ cv::Point roundClamp(cv::Point2f p, int cols, int rows) {
 // every frame. Nothing in it carries meaning from one call to the next.
 struct Workspace {
   cv::Mat scaled, work, grey, background, quarter, quarterBlurred, normalised, smooth, dx16, dy16, dx, dy, gradient,
-      bright, edges, greyIntegral, maskIntegral, halved, hsv, saturated, cleaned, eroded, brightest, plainBlurred,
-      plainEdges, plainDx, plainDy;
+      bright, edges, deepSaturated, greyIntegral, maskIntegral, halved, hsv, saturated, cleaned, eroded, brightest,
+      plainBlurred, plainEdges, plainDx, plainDy;
   std::vector<cv::Mat> planes;
 };
 
@@ -513,7 +517,6 @@ class Detector {
     // The spread is never used; the plain mean costs a tenth of both.
     const int low = rect_detail::cannyLowThreshold(cv::mean(gradient_)[0], config_.edge_threshold);
     cv::Mat& edges = ws_.edges;
-    cv::Canny(ws_.dx16, ws_.dy16, edges, low, 3 * low, false);
 
     // Markings inside strongly coloured objects are not page edges.
     cv::cvtColor(work, ws_.hsv, cv::COLOR_BGR2HSV);
@@ -527,7 +530,15 @@ class Detector {
     // the page's own outline runs along their rim.
     cv::dilate(saturated, saturated, cv::Mat(), cv::Point(-1, -1), 3, cv::BORDER_CONSTANT);
     cv::erode(saturated, saturated, cv::Mat(), cv::Point(-1, -1), 5, cv::BORDER_REPLICATE);
+    // The grain of a wooden desk made most of the edge search's work, only
+    // for its edges to be masked away afterwards. Deep inside the mask the
+    // derivatives are cleared first; the two pixels left along its rim give
+    // the edges next to the rim the neighbours they had.
+    cv::erode(saturated, ws_.deepSaturated, cv::Mat(), cv::Point(-1, -1), 2, cv::BORDER_REPLICATE);
+    ws_.dx16.setTo(0, ws_.deepSaturated);
+    ws_.dy16.setTo(0, ws_.deepSaturated);
     cv::bitwise_not(saturated, saturated);
+    cv::Canny(ws_.dx16, ws_.dy16, edges, low, 3 * low, false);
     cv::bitwise_and(edges, saturated, edges);
 
     cv::dilate(edges, edges, cv::Mat(), cv::Point(-1, -1), 1, cv::BORDER_CONSTANT);
