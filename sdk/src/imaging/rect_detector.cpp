@@ -121,11 +121,13 @@ const cv::Mat& flattenTable() {
 void flattenIllumination(const cv::Mat& grey, const cv::Mat& background, cv::Mat& flat) {
   const cv::Mat& table = flattenTable();
   flat.create(grey.size(), CV_8UC1);
+  // Byte stores may alias the table's header; its row pointer is taken once.
+  const uint8_t* const cells = table.ptr<uint8_t>(0);
   for (int y = 0; y < grey.rows; ++y) {
     const uint8_t* g = grey.ptr<uint8_t>(y);
     const uint8_t* b = background.ptr<uint8_t>(y);
     uint8_t* out = flat.ptr<uint8_t>(y);
-    for (int x = 0; x < grey.cols; ++x) out[x] = table.at<uint8_t>(b[x], g[x]);
+    for (int x = 0; x < grey.cols; ++x) out[x] = cells[b[x] * 256 + g[x]];
   }
 }
 
@@ -393,8 +395,9 @@ class ConvexQuad {
       const double l2 = len_[k] * len_[k];
       const double t = l2 > 0 ? std::clamp(pa.dot(d_[k]) / l2, 0.0, 1.0) : 0.0;
       const cv::Point2d off = pa - t * d_[k];
-      best = std::min(best, std::sqrt(off.dot(off)));
+      best = std::min(best, off.dot(off));
     }
+    best = std::sqrt(best);
     return inside ? best : -best;
   }
 
@@ -416,7 +419,7 @@ cv::Point roundClamp(cv::Point2f p, int cols, int rows) {
 struct Workspace {
   cv::Mat scaled, work, grey, background, quarter, quarterBlurred, normalised, smooth, dx16, dy16, dx, dy, gradient,
       bright, edges, deepSaturated, greyIntegral, maskIntegral, halved, hsv, saturated, cleaned, eroded, brightest,
-      plainBlurred, plainEdges, plainDx, plainDy;
+      plainBlurred, plainEdges, plainDx, plainDy, plainSmall;
   std::vector<cv::Mat> planes;
 };
 
@@ -443,7 +446,7 @@ class Detector {
     params.maxResults = config_.max_results;
     params.maxCornerCosine = config_.max_corner_cosine;
     params.pageGrowth = [this](const RectWithArea& large, const RectWithArea& small) {
-      return pageGrowth(large, small);
+      return knownPageGrowth(large, small);
     };
     rect_detail::selectCandidates(list_, union_, params, [this](RectWithArea& c) { score(c); });
     if (!proposal_) {
@@ -482,14 +485,9 @@ class Detector {
                                          : static_cast<size_t>(image.width) * channels;
     const cv::Mat wrapped(image.height, image.width, type, image.data, step);
     scale_ = rect_detail::workingScale(wrapped.cols, wrapped.rows, proposal_);
-    if (scale_ < 1.0f) {
-      rect_detail::shrinkToWork(wrapped, scale_, grey_, ws_.work, ws_.scaled, ws_.halved);
-    } else {
-      if (channels == 4) cv::cvtColor(wrapped, ws_.work, cv::COLOR_BGRA2BGR);
-      else if (channels == 1) cv::cvtColor(wrapped, ws_.work, cv::COLOR_GRAY2BGR);
-      else wrapped.copyTo(ws_.work);
-      cv::cvtColor(ws_.work, grey_, cv::COLOR_BGR2GRAY);
-    }
+    // A frame already at working size gets its colour at half that size
+    // too, as a larger one does.
+    rect_detail::shrinkToWork(wrapped, std::min(scale_, 1.0f), grey_, ws_.work, ws_.scaled, ws_.halved);
     const cv::Mat& work = ws_.work;
 
     // Illumination flattening against a wide blur, then contrast stretch.
@@ -787,7 +785,18 @@ class Detector {
   // corner that only cuts one corner off (a folded or torn corner, or a
   // corner beyond the border) is dropped by extending its neighbours.
   std::vector<RectWithArea> plainEdgeOutlines() {
-    cv::GaussianBlur(grey_, ws_.plainBlurred, cv::Size(5, 5), 0, 0, cv::BORDER_DEFAULT);
+    // Like the textbook scanner, this pass looks at a small copy: at half the
+    // working size a page's outline still shows whole, and the edge search
+    // costs a quarter.
+    const bool half = std::min(grey_.rows, grey_.cols) > 240;
+    cv::Mat plainSource = grey_;
+    if (half) {
+      cv::resize(grey_, ws_.plainSmall, cv::Size(grey_.cols / 2, grey_.rows / 2), 0, 0, cv::INTER_AREA);
+      plainSource = ws_.plainSmall;
+    }
+    const double fx = static_cast<double>(grey_.cols) / plainSource.cols;
+    const double fy = static_cast<double>(grey_.rows) / plainSource.rows;
+    cv::GaussianBlur(plainSource, ws_.plainBlurred, cv::Size(5, 5), 0, 0, cv::BORDER_DEFAULT);
     // Canny's own derivatives live in buffers it takes and returns on every
     // call, and on a 640 x 360 frame that churn cost three times the edge
     // search; the same derivatives from kept buffers give the same edges.
@@ -800,7 +809,11 @@ class Detector {
     std::vector<std::vector<cv::Point>> contours;
     cv::findContours(ws_.plainEdges, contours, cv::RETR_LIST, cv::CHAIN_APPROX_SIMPLE);
     std::vector<RectWithArea> found;
-    for (const auto& contour : contours) {
+    for (auto& contour : contours) {
+      if (half)
+        for (auto& p : contour)
+          p = {std::min(grey_.cols - 1, static_cast<int>((p.x + 0.5) * fx)),
+               std::min(grey_.rows - 1, static_cast<int>((p.y + 0.5) * fy))};
       const cv::Rect bounds = cv::boundingRect(contour);
       if (!(static_cast<double>(bounds.width) * bounds.height > minArea_)) continue;
       std::vector<cv::Point> hull, approx;
@@ -889,7 +902,10 @@ class Detector {
       for (size_t b : eligible) {
         if (a == b || dropped[a] || dropped[b]) continue;
         if (!(plain[a].area < 0.9 * plain[b].area) || !encloses(plain[b].quad, plain[a].quad)) continue;
-        if (largerIsSurface(ev[a], ev[b])) dropped[b] = 1;
+        // A larger outline with a clearly weaker side runs over the desk
+        // somewhere, however much of the page it holds.
+        const bool weaker = ev[b].minSupport < ev[a].minSupport - 0.3;
+        if (weaker || largerIsSurface(ev[a], ev[b])) dropped[b] = 1;
         else dropped[a] = 1;
       }
     int best = -1;
@@ -924,6 +940,16 @@ class Detector {
     for (auto& c : rest) list_.push_back(std::move(c));
     const size_t n = static_cast<size_t>(std::clamp(config_.max_results, 0, 64));
     if (list_.size() > n) list_.resize(n);
+  }
+
+  // Both rounds of duplicate suppression ask about the same pairs; the
+  // answer depends on the two outlines alone.
+  int knownPageGrowth(const RectWithArea& large, const RectWithArea& small) {
+    for (const auto& seen : growthSeen_)
+      if (seen.large == large.quad && seen.small == small.quad) return seen.growth;
+    const int growth = pageGrowth(large, small);
+    growthSeen_.push_back({large.quad, small.quad, growth});
+    return growth;
   }
 
   // What the larger of two overlapping outlines adds to the smaller one,
@@ -1063,6 +1089,11 @@ class Detector {
   double imageArea_ = 0;
   std::vector<RectWithArea> list_;
   RectWithArea union_;
+  struct Growth {
+    std::vector<cv::Point> large, small;
+    int growth;
+  };
+  std::vector<Growth> growthSeen_;
 };
 
 }  // namespace
