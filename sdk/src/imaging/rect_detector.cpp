@@ -50,9 +50,9 @@ double maxCornerCosine(const std::vector<cv::Point>& quad) {
 }
 
 void wideBlur(const cv::Mat& src, cv::Mat& dst, double sigma, cv::Mat& small, cv::Mat& smallBlurred) {
-  // A blur this wide only follows the light across the frame; a quarter-size
-  // copy carries all of that at a sixteenth of the cost.
-  constexpr int kFactor = 4;
+  // A blur this wide only follows the light across the frame; an
+  // eighth-size copy carries all of that at a sixty-fourth of the cost.
+  constexpr int kFactor = 8;
   if (src.cols < 8 * kFactor || src.rows < 8 * kFactor) {
     cv::GaussianBlur(src, dst, cv::Size(0, 0), sigma, 0, cv::BORDER_DEFAULT);
     return;
