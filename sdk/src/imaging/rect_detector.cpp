@@ -423,6 +423,10 @@ struct Workspace {
   std::vector<cv::Mat> planes;
 };
 
+// How much further than the configured corner cosine an outline of the
+// plain edges may lean (0.3 becomes 0.5, about 60 degrees).
+constexpr double kSteepCosineAllowance = 0.2;
+
 class Detector {
  public:
   Detector(const folica_image& image, const folica_rect_detect_config& config, bool proposalMode)
@@ -571,8 +575,9 @@ class Detector {
 
   // Corners near right angles and sides no more than five times longer than
   // the ends.
-  bool pageShaped(const std::vector<cv::Point>& quad) const {
-    if (!(rect_detail::maxCornerCosine(quad) < config_.max_corner_cosine)) return false;
+  bool pageShaped(const std::vector<cv::Point>& quad) const { return pageShaped(quad, config_.max_corner_cosine); }
+  bool pageShaped(const std::vector<cv::Point>& quad, double cosineLimit) const {
+    if (!(rect_detail::maxCornerCosine(quad) < cosineLimit)) return false;
     auto len = [&](int a, int b) { return cv::norm(cv::Point2d(quad[a]) - cv::Point2d(quad[b])); };
     const float s1 = static_cast<float>(len(0, 1)) + static_cast<float>(len(2, 3));
     const float s2 = static_cast<float>(len(1, 2)) + static_cast<float>(len(3, 0));
@@ -822,7 +827,12 @@ class Detector {
       if (approx.size() == 5) approx = withoutCutCorner(approx);
       if (approx.size() != 4) continue;
       const double area = std::abs(cv::contourArea(approx));
-      if (!(area > minArea_) || !cv::isContourConvex(approx) || !pageShaped(approx)) continue;
+      // A sheet seen at a steep angle has corners far from square. These
+      // outlines must still show every side and paper inside before they
+      // count, so they may lean further than the configured limit.
+      if (!(area > minArea_) || !cv::isContourConvex(approx) ||
+          !pageShaped(approx, config_.max_corner_cosine + kSteepCosineAllowance))
+        continue;
       bool again = false;
       for (const auto& f : found) again = again || overlap(f.quad, approx) > 0.95;
       if (again) continue;
