@@ -510,9 +510,9 @@ class Detector {
     cv::GaussianBlur(normalised, ws_.smooth, cv::Size(5, 5), 0, 0, cv::BORDER_DEFAULT);
     // One pair of exact 16-bit derivatives serves both the gradient magnitude
     // and the edge search (which would otherwise take its own, replicating
-    // the border; the magnitude's outermost pixels follow that border too).
-    cv::Sobel(ws_.smooth, ws_.dx16, CV_16S, 1, 0, 3, 1, 0, cv::BORDER_REPLICATE);
-    cv::Sobel(ws_.smooth, ws_.dy16, CV_16S, 0, 1, 3, 1, 0, cv::BORDER_REPLICATE);
+    // the border; the magnitude's outermost pixels follow that border too),
+    // both taken in one pass over the image.
+    cv::spatialGradient(ws_.smooth, ws_.dx16, ws_.dy16, 3, cv::BORDER_REPLICATE);
     ws_.dx16.convertTo(ws_.dx, CV_32F);
     ws_.dy16.convertTo(ws_.dy, CV_32F);
     cv::magnitude(ws_.dx, ws_.dy, gradient_);
@@ -805,8 +805,7 @@ class Detector {
     // Canny's own derivatives live in buffers it takes and returns on every
     // call, and on a 640 x 360 frame that churn cost three times the edge
     // search; the same derivatives from kept buffers give the same edges.
-    cv::Sobel(ws_.plainBlurred, ws_.plainDx, CV_16S, 1, 0, 3, 1, 0, cv::BORDER_REPLICATE);
-    cv::Sobel(ws_.plainBlurred, ws_.plainDy, CV_16S, 0, 1, 3, 1, 0, cv::BORDER_REPLICATE);
+    cv::spatialGradient(ws_.plainBlurred, ws_.plainDx, ws_.plainDy, 3, cv::BORDER_REPLICATE);
     cv::Canny(ws_.plainDx, ws_.plainDy, ws_.plainEdges, 75, 200);
     cv::morphologyEx(ws_.plainEdges, ws_.plainEdges, cv::MORPH_CLOSE,
                      cv::getStructuringElement(cv::MORPH_RECT, cv::Size(3, 3)), cv::Point(-1, -1), 1,
