@@ -50,17 +50,21 @@ double maxCornerCosine(const std::vector<cv::Point>& quad) {
 }
 
 void wideBlur(const cv::Mat& src, cv::Mat& dst, double sigma, cv::Mat& small, cv::Mat& smallBlurred) {
-  // A blur this wide only follows the light across the frame; a quarter-size
-  // copy carries all of that at a sixteenth of the cost.
-  constexpr int kFactor = 4;
+  // A blur this wide only follows the light across the frame; an
+  // eighth-size copy carries all of that at a sixty-fourth of the cost.
+  constexpr int kFactor = 8;
   if (src.cols < 8 * kFactor || src.rows < 8 * kFactor) {
     cv::GaussianBlur(src, dst, cv::Size(0, 0), sigma, 0, cv::BORDER_DEFAULT);
     return;
   }
   cv::resize(src, small, cv::Size((src.cols + kFactor / 2) / kFactor, (src.rows + kFactor / 2) / kFactor), 0, 0,
              cv::INTER_AREA);
-  cv::GaussianBlur(small, smallBlurred, cv::Size(0, 0), sigma / kFactor, 0, cv::BORDER_DEFAULT);
-  cv::resize(smallBlurred, dst, src.size(), 0, 0, cv::INTER_LINEAR);
+  // The exact 8-bit blur with a kernel this long costs six times the float
+  // one, which differs by at most one grey level.
+  small.convertTo(smallBlurred, CV_32F);
+  cv::GaussianBlur(smallBlurred, smallBlurred, cv::Size(0, 0), sigma / kFactor, 0, cv::BORDER_DEFAULT);
+  smallBlurred.convertTo(small, CV_8U);
+  cv::resize(small, dst, src.size(), 0, 0, cv::INTER_LINEAR);
 }
 
 void shrinkToWork(const cv::Mat& src, float scale, cv::Mat& grey, cv::Mat& colour, cv::Mat& halved,
@@ -117,11 +121,13 @@ const cv::Mat& flattenTable() {
 void flattenIllumination(const cv::Mat& grey, const cv::Mat& background, cv::Mat& flat) {
   const cv::Mat& table = flattenTable();
   flat.create(grey.size(), CV_8UC1);
+  // Byte stores may alias the table's header; its row pointer is taken once.
+  const uint8_t* const cells = table.ptr<uint8_t>(0);
   for (int y = 0; y < grey.rows; ++y) {
     const uint8_t* g = grey.ptr<uint8_t>(y);
     const uint8_t* b = background.ptr<uint8_t>(y);
     uint8_t* out = flat.ptr<uint8_t>(y);
-    for (int x = 0; x < grey.cols; ++x) out[x] = table.at<uint8_t>(b[x], g[x]);
+    for (int x = 0; x < grey.cols; ++x) out[x] = cells[b[x] * 256 + g[x]];
   }
 }
 
@@ -389,8 +395,9 @@ class ConvexQuad {
       const double l2 = len_[k] * len_[k];
       const double t = l2 > 0 ? std::clamp(pa.dot(d_[k]) / l2, 0.0, 1.0) : 0.0;
       const cv::Point2d off = pa - t * d_[k];
-      best = std::min(best, std::sqrt(off.dot(off)));
+      best = std::min(best, off.dot(off));
     }
+    best = std::sqrt(best);
     return inside ? best : -best;
   }
 
@@ -411,10 +418,14 @@ cv::Point roundClamp(cv::Point2f p, int cols, int rows) {
 // every frame. Nothing in it carries meaning from one call to the next.
 struct Workspace {
   cv::Mat scaled, work, grey, background, quarter, quarterBlurred, normalised, smooth, dx16, dy16, dx, dy, gradient,
-      bright, edges, greyIntegral, maskIntegral, halved, hsv, saturated, cleaned, eroded, brightest, plainBlurred,
-      plainEdges, plainDx, plainDy;
+      bright, edges, deepSaturated, greyIntegral, maskIntegral, halved, hsv, saturated, cleaned, eroded, brightest,
+      plainBlurred, plainEdges, plainDx, plainDy, plainSmall;
   std::vector<cv::Mat> planes;
 };
+
+// How much further than the configured corner cosine an outline of the
+// plain edges may lean (0.3 becomes 0.5, about 60 degrees).
+constexpr double kSteepCosineAllowance = 0.2;
 
 class Detector {
  public:
@@ -439,7 +450,7 @@ class Detector {
     params.maxResults = config_.max_results;
     params.maxCornerCosine = config_.max_corner_cosine;
     params.pageGrowth = [this](const RectWithArea& large, const RectWithArea& small) {
-      return pageGrowth(large, small);
+      return knownPageGrowth(large, small);
     };
     rect_detail::selectCandidates(list_, union_, params, [this](RectWithArea& c) { score(c); });
     if (!proposal_) {
@@ -478,14 +489,9 @@ class Detector {
                                          : static_cast<size_t>(image.width) * channels;
     const cv::Mat wrapped(image.height, image.width, type, image.data, step);
     scale_ = rect_detail::workingScale(wrapped.cols, wrapped.rows, proposal_);
-    if (scale_ < 1.0f) {
-      rect_detail::shrinkToWork(wrapped, scale_, grey_, ws_.work, ws_.scaled, ws_.halved);
-    } else {
-      if (channels == 4) cv::cvtColor(wrapped, ws_.work, cv::COLOR_BGRA2BGR);
-      else if (channels == 1) cv::cvtColor(wrapped, ws_.work, cv::COLOR_GRAY2BGR);
-      else wrapped.copyTo(ws_.work);
-      cv::cvtColor(ws_.work, grey_, cv::COLOR_BGR2GRAY);
-    }
+    // A frame already at working size gets its colour at half that size
+    // too, as a larger one does.
+    rect_detail::shrinkToWork(wrapped, std::min(scale_, 1.0f), grey_, ws_.work, ws_.scaled, ws_.halved);
     const cv::Mat& work = ws_.work;
 
     // Illumination flattening against a wide blur, then contrast stretch.
@@ -504,16 +510,15 @@ class Detector {
     cv::GaussianBlur(normalised, ws_.smooth, cv::Size(5, 5), 0, 0, cv::BORDER_DEFAULT);
     // One pair of exact 16-bit derivatives serves both the gradient magnitude
     // and the edge search (which would otherwise take its own, replicating
-    // the border; the magnitude's outermost pixels follow that border too).
-    cv::Sobel(ws_.smooth, ws_.dx16, CV_16S, 1, 0, 3, 1, 0, cv::BORDER_REPLICATE);
-    cv::Sobel(ws_.smooth, ws_.dy16, CV_16S, 0, 1, 3, 1, 0, cv::BORDER_REPLICATE);
+    // the border; the magnitude's outermost pixels follow that border too),
+    // both taken in one pass over the image.
+    cv::spatialGradient(ws_.smooth, ws_.dx16, ws_.dy16, 3, cv::BORDER_REPLICATE);
     ws_.dx16.convertTo(ws_.dx, CV_32F);
     ws_.dy16.convertTo(ws_.dy, CV_32F);
     cv::magnitude(ws_.dx, ws_.dy, gradient_);
     // The spread is never used; the plain mean costs a tenth of both.
     const int low = rect_detail::cannyLowThreshold(cv::mean(gradient_)[0], config_.edge_threshold);
     cv::Mat& edges = ws_.edges;
-    cv::Canny(ws_.dx16, ws_.dy16, edges, low, 3 * low, false);
 
     // Markings inside strongly coloured objects are not page edges.
     cv::cvtColor(work, ws_.hsv, cv::COLOR_BGR2HSV);
@@ -527,7 +532,15 @@ class Detector {
     // the page's own outline runs along their rim.
     cv::dilate(saturated, saturated, cv::Mat(), cv::Point(-1, -1), 3, cv::BORDER_CONSTANT);
     cv::erode(saturated, saturated, cv::Mat(), cv::Point(-1, -1), 5, cv::BORDER_REPLICATE);
+    // The grain of a wooden desk made most of the edge search's work, only
+    // for its edges to be masked away afterwards. Deep inside the mask the
+    // derivatives are cleared first; the two pixels left along its rim give
+    // the edges next to the rim the neighbours they had.
+    cv::erode(saturated, ws_.deepSaturated, cv::Mat(), cv::Point(-1, -1), 2, cv::BORDER_REPLICATE);
+    ws_.dx16.setTo(0, ws_.deepSaturated);
+    ws_.dy16.setTo(0, ws_.deepSaturated);
     cv::bitwise_not(saturated, saturated);
+    cv::Canny(ws_.dx16, ws_.dy16, edges, low, 3 * low, false);
     cv::bitwise_and(edges, saturated, edges);
 
     cv::dilate(edges, edges, cv::Mat(), cv::Point(-1, -1), 1, cv::BORDER_CONSTANT);
@@ -562,8 +575,9 @@ class Detector {
 
   // Corners near right angles and sides no more than five times longer than
   // the ends.
-  bool pageShaped(const std::vector<cv::Point>& quad) const {
-    if (!(rect_detail::maxCornerCosine(quad) < config_.max_corner_cosine)) return false;
+  bool pageShaped(const std::vector<cv::Point>& quad) const { return pageShaped(quad, config_.max_corner_cosine); }
+  bool pageShaped(const std::vector<cv::Point>& quad, double cosineLimit) const {
+    if (!(rect_detail::maxCornerCosine(quad) < cosineLimit)) return false;
     auto len = [&](int a, int b) { return cv::norm(cv::Point2d(quad[a]) - cv::Point2d(quad[b])); };
     const float s1 = static_cast<float>(len(0, 1)) + static_cast<float>(len(2, 3));
     const float s2 = static_cast<float>(len(1, 2)) + static_cast<float>(len(3, 0));
@@ -776,12 +790,22 @@ class Detector {
   // corner that only cuts one corner off (a folded or torn corner, or a
   // corner beyond the border) is dropped by extending its neighbours.
   std::vector<RectWithArea> plainEdgeOutlines() {
-    cv::GaussianBlur(grey_, ws_.plainBlurred, cv::Size(5, 5), 0, 0, cv::BORDER_DEFAULT);
+    // Like the textbook scanner, this pass looks at a small copy: at half the
+    // working size a page's outline still shows whole, and the edge search
+    // costs a quarter.
+    const bool half = std::min(grey_.rows, grey_.cols) > 240;
+    cv::Mat plainSource = grey_;
+    if (half) {
+      cv::resize(grey_, ws_.plainSmall, cv::Size(grey_.cols / 2, grey_.rows / 2), 0, 0, cv::INTER_AREA);
+      plainSource = ws_.plainSmall;
+    }
+    const double fx = static_cast<double>(grey_.cols) / plainSource.cols;
+    const double fy = static_cast<double>(grey_.rows) / plainSource.rows;
+    cv::GaussianBlur(plainSource, ws_.plainBlurred, cv::Size(5, 5), 0, 0, cv::BORDER_DEFAULT);
     // Canny's own derivatives live in buffers it takes and returns on every
     // call, and on a 640 x 360 frame that churn cost three times the edge
     // search; the same derivatives from kept buffers give the same edges.
-    cv::Sobel(ws_.plainBlurred, ws_.plainDx, CV_16S, 1, 0, 3, 1, 0, cv::BORDER_REPLICATE);
-    cv::Sobel(ws_.plainBlurred, ws_.plainDy, CV_16S, 0, 1, 3, 1, 0, cv::BORDER_REPLICATE);
+    cv::spatialGradient(ws_.plainBlurred, ws_.plainDx, ws_.plainDy, 3, cv::BORDER_REPLICATE);
     cv::Canny(ws_.plainDx, ws_.plainDy, ws_.plainEdges, 75, 200);
     cv::morphologyEx(ws_.plainEdges, ws_.plainEdges, cv::MORPH_CLOSE,
                      cv::getStructuringElement(cv::MORPH_RECT, cv::Size(3, 3)), cv::Point(-1, -1), 1,
@@ -789,7 +813,11 @@ class Detector {
     std::vector<std::vector<cv::Point>> contours;
     cv::findContours(ws_.plainEdges, contours, cv::RETR_LIST, cv::CHAIN_APPROX_SIMPLE);
     std::vector<RectWithArea> found;
-    for (const auto& contour : contours) {
+    for (auto& contour : contours) {
+      if (half)
+        for (auto& p : contour)
+          p = {std::min(grey_.cols - 1, static_cast<int>((p.x + 0.5) * fx)),
+               std::min(grey_.rows - 1, static_cast<int>((p.y + 0.5) * fy))};
       const cv::Rect bounds = cv::boundingRect(contour);
       if (!(static_cast<double>(bounds.width) * bounds.height > minArea_)) continue;
       std::vector<cv::Point> hull, approx;
@@ -798,7 +826,12 @@ class Detector {
       if (approx.size() == 5) approx = withoutCutCorner(approx);
       if (approx.size() != 4) continue;
       const double area = std::abs(cv::contourArea(approx));
-      if (!(area > minArea_) || !cv::isContourConvex(approx) || !pageShaped(approx)) continue;
+      // A sheet seen at a steep angle has corners far from square. These
+      // outlines must still show every side and paper inside before they
+      // count, so they may lean further than the configured limit.
+      if (!(area > minArea_) || !cv::isContourConvex(approx) ||
+          !pageShaped(approx, config_.max_corner_cosine + kSteepCosineAllowance))
+        continue;
       bool again = false;
       for (const auto& f : found) again = again || overlap(f.quad, approx) > 0.95;
       if (again) continue;
@@ -878,7 +911,10 @@ class Detector {
       for (size_t b : eligible) {
         if (a == b || dropped[a] || dropped[b]) continue;
         if (!(plain[a].area < 0.9 * plain[b].area) || !encloses(plain[b].quad, plain[a].quad)) continue;
-        if (largerIsSurface(ev[a], ev[b])) dropped[b] = 1;
+        // A larger outline with a clearly weaker side runs over the desk
+        // somewhere, however much of the page it holds.
+        const bool weaker = ev[b].minSupport < ev[a].minSupport - 0.3;
+        if (weaker || largerIsSurface(ev[a], ev[b])) dropped[b] = 1;
         else dropped[a] = 1;
       }
     int best = -1;
@@ -913,6 +949,16 @@ class Detector {
     for (auto& c : rest) list_.push_back(std::move(c));
     const size_t n = static_cast<size_t>(std::clamp(config_.max_results, 0, 64));
     if (list_.size() > n) list_.resize(n);
+  }
+
+  // Both rounds of duplicate suppression ask about the same pairs; the
+  // answer depends on the two outlines alone.
+  int knownPageGrowth(const RectWithArea& large, const RectWithArea& small) {
+    for (const auto& seen : growthSeen_)
+      if (seen.large == large.quad && seen.small == small.quad) return seen.growth;
+    const int growth = pageGrowth(large, small);
+    growthSeen_.push_back({large.quad, small.quad, growth});
+    return growth;
   }
 
   // What the larger of two overlapping outlines adds to the smaller one,
@@ -1052,6 +1098,11 @@ class Detector {
   double imageArea_ = 0;
   std::vector<RectWithArea> list_;
   RectWithArea union_;
+  struct Growth {
+    std::vector<cv::Point> large, small;
+    int growth;
+  };
+  std::vector<Growth> growthSeen_;
 };
 
 }  // namespace
