@@ -67,7 +67,7 @@ BookPageAnalysis BookPageEnhancer::analyze(const cv::Mat& image, const cv::Mat& 
     if (!cv::checkRange(a.coverage, true, nullptr, 0.0, 1.000001)) {
       throw std::invalid_argument("Book coverage must be finite and within [0,1]");
     }
-    a.coverage = cv::min(a.coverage, 1.0f);
+    cv::min(a.coverage, 1.0f, a.coverage);  // in place: no second full-size plane
   } else {
     a.coverage.create(image.size(), CV_32FC1);
     folica::banded::forEachRowBand(rows, [&](int y0, int y1) { a.coverage.rowRange(y0, y1).setTo(1.0f); });
