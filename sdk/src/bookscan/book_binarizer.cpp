@@ -335,21 +335,36 @@ BinarizationResult BookBinarizer::process(const cv::Mat& gray, const cv::Mat& co
   // Layer 4: component evidence.
   cv::Mat labels, stats, centroids;
   const int count = cv::connectedComponentsWithStats(seed, labels, stats, centroids, 8, CV_32S);
+  // Bands of rows gather on their own and are added up; the sums are exact in
+  // double (float terms of bounded range), so the order does not matter.
   std::vector<ComponentEvidence> comp(static_cast<size_t>(count));
-  for (int y = 0; y < rows; ++y) {
-    const int* lr = labels.ptr<int>(y);
-    const float* cr = c.ptr<float>(y);
-    const float* vr = v.ptr<float>(y);
-    for (int x = 0; x < cols; ++x) {
-      if (lr[x] == 0) continue;
-      ComponentEvidence& e = comp[static_cast<size_t>(lr[x])];
-      ++e.area;
-      e.sumContrast += cr[x];
-      e.sumValley += vr[x];
-      if (cr[x] >= A) ++e.solid;
-      if (vr[x] >= B && cr[x] >= D) ++e.supported;
+  std::mutex compMutex;
+  folica::banded::forEachRowBand(rows, [&](int y0, int y1) {
+    std::vector<ComponentEvidence> part(static_cast<size_t>(count));
+    for (int y = y0; y < y1; ++y) {
+      const int* lr = labels.ptr<int>(y);
+      const float* cr = c.ptr<float>(y);
+      const float* vr = v.ptr<float>(y);
+      for (int x = 0; x < cols; ++x) {
+        if (lr[x] == 0) continue;
+        ComponentEvidence& e = part[static_cast<size_t>(lr[x])];
+        ++e.area;
+        e.sumContrast += cr[x];
+        e.sumValley += vr[x];
+        if (cr[x] >= A) ++e.solid;
+        if (vr[x] >= B && cr[x] >= D) ++e.supported;
+      }
     }
-  }
+    const std::lock_guard<std::mutex> lock(compMutex);
+    for (size_t i = 0; i < part.size(); ++i) {
+      ComponentEvidence& e = comp[i];
+      e.area += part[i].area;
+      e.sumContrast += part[i].sumContrast;
+      e.sumValley += part[i].sumValley;
+      e.solid += part[i].solid;
+      e.supported += part[i].supported;
+    }
+  });
   auto centroidOf = [&](int i, int& cx, int& cy) {
     cx = std::clamp(roundEven(centroids.at<double>(i, 0)), 0, cols - 1);
     cy = std::clamp(roundEven(centroids.at<double>(i, 1)), 0, rows - 1);
@@ -543,16 +558,26 @@ BinarizationResult BookBinarizer::process(const cv::Mat& gray, const cv::Mat& co
     const int fcount = cv::connectedComponentsWithStats(final, fl, fs, fc, 8, CV_32S);
     std::vector<double> sumC(static_cast<size_t>(fcount), 0.0);
     std::vector<int> inSupport(static_cast<size_t>(fcount), 0);
-    for (int y = 0; y < rows; ++y) {
-      const int* lr = fl.ptr<int>(y);
-      const float* cr = c.ptr<float>(y);
-      const uchar* ls = lineSupport.ptr<uchar>(y);
-      for (int x = 0; x < cols; ++x) {
-        if (lr[x] == 0) continue;
-        sumC[static_cast<size_t>(lr[x])] += cr[x];
-        if (ls[x] != 0) ++inSupport[static_cast<size_t>(lr[x])];
+    std::mutex sumMutex;
+    folica::banded::forEachRowBand(rows, [&](int y0, int y1) {
+      std::vector<double> partC(static_cast<size_t>(fcount), 0.0);
+      std::vector<int> partSupport(static_cast<size_t>(fcount), 0);
+      for (int y = y0; y < y1; ++y) {
+        const int* lr = fl.ptr<int>(y);
+        const float* cr = c.ptr<float>(y);
+        const uchar* ls = lineSupport.ptr<uchar>(y);
+        for (int x = 0; x < cols; ++x) {
+          if (lr[x] == 0) continue;
+          partC[static_cast<size_t>(lr[x])] += cr[x];
+          if (ls[x] != 0) ++partSupport[static_cast<size_t>(lr[x])];
+        }
       }
-    }
+      const std::lock_guard<std::mutex> lock(sumMutex);
+      for (size_t i = 0; i < partC.size(); ++i) {
+        sumC[i] += partC[i];
+        inSupport[i] += partSupport[i];
+      }
+    });
     std::vector<uchar> removeComp(static_cast<size_t>(fcount), 0);
     bool anyRemoved = false;
     if (E >= 0.2f) {
@@ -578,13 +603,15 @@ BinarizationResult BookBinarizer::process(const cv::Mat& gray, const cv::Mat& co
       }
     }
     if (anyRemoved) {
-      for (int y = 0; y < rows; ++y) {
-        const int* lr = fl.ptr<int>(y);
-        uchar* fr = final.ptr<uchar>(y);
-        for (int x = 0; x < cols; ++x) {
-          if (lr[x] > 0 && removeComp[static_cast<size_t>(lr[x])]) fr[x] = 0;
+      folica::banded::forEachRowBand(rows, [&](int y0, int y1) {
+        for (int y = y0; y < y1; ++y) {
+          const int* lr = fl.ptr<int>(y);
+          uchar* fr = final.ptr<uchar>(y);
+          for (int x = 0; x < cols; ++x) {
+            if (lr[x] > 0 && removeComp[static_cast<size_t>(lr[x])]) fr[x] = 0;
+          }
         }
-      }
+      });
     }
   }
 
