@@ -172,6 +172,22 @@ class PaperMean {
   std::vector<float> wx_;
 };
 
+// Pixels set in `a` and not in `b`, without the two full-size planes that
+// countNonZero(a & ~b) would make.
+int64_t countSetOnlyInFirst(const cv::Mat& a, const cv::Mat& b) {
+  std::atomic<int64_t> total{0};
+  folica::banded::forEachRowBand(a.rows, [&](int y0, int y1) {
+    int64_t n = 0;
+    for (int y = y0; y < y1; ++y) {
+      const uchar* ar = a.ptr<uchar>(y);
+      const uchar* br = b.ptr<uchar>(y);
+      for (int x = 0; x < a.cols; ++x) n += (ar[x] != 0 && br[x] == 0) ? 1 : 0;
+    }
+    total += n;
+  });
+  return total.load();
+}
+
 double msSince(std::chrono::steady_clock::time_point start) {
   return static_cast<double>(std::chrono::duration_cast<std::chrono::nanoseconds>(
                                  std::chrono::steady_clock::now() - start)
@@ -430,7 +446,9 @@ BinarizationResult BookBinarizer::process(const cv::Mat& gray, const cv::Mat& co
   folica::banded::dilate(lineRegion, lineRegion,
              cv::getStructuringElement(cv::MORPH_RECT, cv::Size(std::max(3, oddRound(1.25 * T)),
                                                                 std::max(3, oddRound(2.0 * w)))));
-  cv::Mat lineLabels, lineStats, lineCentroids;
+  // The components' pixel labels are not read again; their buffer takes the
+  // line labels and later the final ones (each a full-size 32-bit plane).
+  cv::Mat lineLabels = labels, lineStats, lineCentroids;
   const int lineCount =
       cv::connectedComponentsWithStats(lineRegion, lineLabels, lineStats, lineCentroids, 8, CV_32S);
   std::vector<ComponentEvidence> lines(static_cast<size_t>(lineCount));
@@ -554,7 +572,7 @@ BinarizationResult BookBinarizer::process(const cv::Mat& gray, const cv::Mat& co
 
   processingCheckpoint();
   {
-    cv::Mat fl, fs, fc;
+    cv::Mat fl = lineLabels, fs, fc;
     const int fcount = cv::connectedComponentsWithStats(final, fl, fs, fc, 8, CV_32S);
     std::vector<double> sumC(static_cast<size_t>(fcount), 0.0);
     std::vector<int> inSupport(static_cast<size_t>(fcount), 0);
@@ -615,8 +633,7 @@ BinarizationResult BookBinarizer::process(const cv::Mat& gray, const cv::Mat& co
     }
   }
 
-  cv::Mat rejected = candidate & ~final;
-  result.metrics.rejectedPixels = cv::countNonZero(rejected);
+  result.metrics.rejectedPixels = countSetOnlyInFirst(candidate, final);
   cv::Mat repaired = final.clone();
 
   if (config.repairStrokes) {
@@ -686,8 +703,7 @@ BinarizationResult BookBinarizer::process(const cv::Mat& gray, const cv::Mat& co
     });
     for (const cv::Point& p : spilled) repaired.at<uchar>(p) = 255;
   }
-  cv::Mat repairAdded = repaired & ~final;
-  result.metrics.repairedPixels = cv::countNonZero(repairAdded);
+  result.metrics.repairedPixels = countSetOnlyInFirst(repaired, final);
   result.binary = ~repaired;
   processingCheckpoint();
 
@@ -695,8 +711,8 @@ BinarizationResult BookBinarizer::process(const cv::Mat& gray, const cv::Mat& co
     result.background = a.background;
     result.strongInk = strongInk;
     result.weakInk = weak;
-    result.rejected = rejected;
-    result.repairAdded = repairAdded;
+    result.rejected = candidate & ~final;
+    result.repairAdded = repaired & ~final;
   }
   result.metrics.elapsedMs = msSince(start);
   return result;
