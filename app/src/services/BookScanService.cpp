@@ -21,6 +21,7 @@
 #include <opencv2/core/persistence.hpp>
 #include <opencv2/imgproc.hpp>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <climits>
@@ -472,7 +473,11 @@ bs::DetectionResult BookScanService::fromQtGeometry(const PageSplitResult& g)
 
 QString BookScanService::pipelineMessage(const bs::ProcessResult& r, const PageSplitResult& geometry)
 {
-    if (r.success && r.usedFallback)
+    // Without the model a page is flattened by the text route; only a page
+    // given as a plain or geometry-only crop did not complete flattening.
+    const bool unflattened = std::any_of(r.pages.begin(), r.pages.end(),
+                                         [](const bs::DewarpResult& page) { return !page.surfaceFlattened; });
+    if (r.success && r.usedFallback && unflattened)
         return BookScanService::tr("已完成几何校正，曲面展平未完成，请检查结果。");
     if (r.success && geometry.partial)
         return BookScanService::tr("已展平照片内可见书页。部分纸张超出画面，请检查页边及内容是否完整。");

@@ -195,6 +195,42 @@ TEST(BookScanService, PipelineMessages)
     }
 }
 
+// Without the model every capture takes the classical route (the engine
+// reports it as a fallback from the model); a page that route flattened is
+// reported flattened, and only a plain or geometry-only crop is not.
+TEST(BookScanService, PipelineMessagesWithoutTheModel)
+{
+    Geometry partial;
+    partial.partial = true;
+    Geometry plain;
+    plain.needsReview = false;
+    struct Case {
+        std::vector<bool> flattened; // per page
+        Geometry geometry;
+        const char* expected;
+    };
+    const std::vector<Case> cases = {
+        {{true}, plain, "书页展平完成"},
+        {{true}, Geometry(), "展平完成，请检查页边与书脊附近的内容。"},
+        {{true}, partial, "已展平照片内可见书页。部分纸张超出画面，请检查页边及内容是否完整。"},
+        {{true, true}, plain, "书页展平完成"},
+        {{false}, plain, "已完成几何校正，曲面展平未完成，请检查结果。"},
+        {{true, false}, plain, "已完成几何校正，曲面展平未完成，请检查结果。"},
+    };
+    for (const Case& c : cases) {
+        bs::ProcessResult r;
+        r.success = true;
+        r.usedFallback = true;
+        for (const bool flattened : c.flattened) {
+            bs::DewarpResult page;
+            page.ok = true;
+            page.surfaceFlattened = flattened;
+            r.pages.push_back(page);
+        }
+        EXPECT_EQ(BookScanService::pipelineMessage(r, c.geometry), QString::fromUtf8(c.expected)) << c.expected;
+    }
+}
+
 TEST(BookScanService, BlankPageThreshold)
 {
     QImage page(1000, 1000, QImage::Format_Grayscale8);

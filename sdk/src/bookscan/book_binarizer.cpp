@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <mutex>
@@ -82,6 +83,111 @@ struct ComponentEvidence {
 
 cv::Mat square3() { return cv::Mat::ones(3, 3, CV_8U); }
 
+// The local paper mean of `g` weighted by `cov` over a Gaussian of kernel k.
+// The blur is wide on large pages (sigma up to ~23 px) and the field it gives
+// is smooth at that scale, so there it is estimated on blocks of f x f pixels
+// (f chosen so that the blur keeps at least 3.5 reduced pixels) and each row
+// is read back bilinearly; no full-size plane is made for it. Where f would
+// be 1 the exact full-resolution mean is kept.
+class PaperMean {
+ public:
+  PaperMean() = default;
+  PaperMean(const cv::Mat& g, const cv::Mat& cov, int k) {
+    const double sigma = 0.3 * ((k - 1) * 0.5 - 1.0) + 0.8;
+    f_ = std::clamp(static_cast<int>(sigma / 3.5), 1, 8);
+    if (f_ == 1 || g.rows < 8 * f_ || g.cols < 8 * f_) {
+      f_ = 1;
+      mean_ = BookPageEnhancer::weightedMean(g, cov, k);
+      return;
+    }
+    cols_ = g.cols;
+    rows_ = g.rows;
+    const cv::Size reduced((g.cols + f_ - 1) / f_, (g.rows + f_ - 1) / f_);
+    cv::Mat num(reduced, CV_32F), den(reduced, CV_32F);
+    folica::banded::forEachRowBand(reduced.height, [&](int r0, int r1) {
+      std::vector<float> sumV(static_cast<size_t>(reduced.width)), sumW(static_cast<size_t>(reduced.width));
+      for (int r = r0; r < r1; ++r) {
+        std::fill(sumV.begin(), sumV.end(), 0.0f);
+        std::fill(sumW.begin(), sumW.end(), 0.0f);
+        const int y0 = r * f_, y1 = std::min(rows_, y0 + f_);
+        for (int y = y0; y < y1; ++y) {
+          const uchar* gv = g.ptr<uchar>(y);
+          const float* wv = cov.ptr<float>(y);
+          for (int x = 0; x < cols_; ++x) {
+            sumV[static_cast<size_t>(x / f_)] += gv[x] * wv[x];
+            sumW[static_cast<size_t>(x / f_)] += wv[x];
+          }
+        }
+        float* nr = num.ptr<float>(r);
+        float* dr = den.ptr<float>(r);
+        for (int c = 0; c < reduced.width; ++c) {
+          const float n = static_cast<float>((y1 - y0) * (std::min(cols_, (c + 1) * f_) - c * f_));
+          nr[c] = sumV[static_cast<size_t>(c)] / n;
+          dr[c] = sumW[static_cast<size_t>(c)] / n;
+        }
+      }
+    });
+    // Averaging f x f blocks already blurs by about f / sqrt(12).
+    const double reducedSigma = std::sqrt(std::max(sigma * sigma - f_ * f_ / 12.0, 0.25)) / f_;
+    const int kr = std::max(3, oddRound(static_cast<double>(k) / f_));
+    cv::GaussianBlur(num, num, cv::Size(kr, kr), reducedSigma, reducedSigma, cv::BORDER_REFLECT);
+    cv::GaussianBlur(den, den, cv::Size(kr, kr), reducedSigma, reducedSigma, cv::BORDER_REFLECT);
+    cv::divide(num, cv::max(den, 0.00001f), mean_);
+    // Block c covers pixels [c f, c f + f); its centre sits at c f + (f - 1) / 2.
+    x0_.resize(static_cast<size_t>(cols_));
+    wx_.resize(static_cast<size_t>(cols_));
+    for (int x = 0; x < cols_; ++x) {
+      const float u = std::clamp((x - 0.5f * (f_ - 1)) / f_, 0.0f, static_cast<float>(mean_.cols - 1));
+      const int c0 = std::min(static_cast<int>(u), mean_.cols - 2);
+      x0_[static_cast<size_t>(x)] = c0;
+      wx_[static_cast<size_t>(x)] = u - c0;
+    }
+  }
+  bool empty() const { return mean_.empty(); }
+  // The mean of row y, in `buffer` (cols floats) unless the mean is at full size.
+  const float* row(int y, std::vector<float>& buffer) const {
+    if (f_ == 1) return mean_.ptr<float>(y);
+    buffer.resize(static_cast<size_t>(cols_));
+    const float v = std::clamp((y - 0.5f * (f_ - 1)) / f_, 0.0f, static_cast<float>(mean_.rows - 1));
+    const int r0 = std::min(static_cast<int>(v), mean_.rows - 2);
+    const float wy = v - r0;
+    const float* a = mean_.ptr<float>(r0);
+    const float* b = mean_.ptr<float>(r0 + 1);
+    for (int x = 0; x < cols_; ++x) {
+      const int c = x0_[static_cast<size_t>(x)];
+      const float w = wx_[static_cast<size_t>(x)];
+      const float top = a[c] + w * (a[c + 1] - a[c]);
+      const float bottom = b[c] + w * (b[c + 1] - b[c]);
+      buffer[static_cast<size_t>(x)] = top + wy * (bottom - top);
+    }
+    return buffer.data();
+  }
+
+ private:
+  cv::Mat mean_;
+  int f_ = 1;
+  int cols_ = 0;
+  int rows_ = 0;
+  std::vector<int> x0_;
+  std::vector<float> wx_;
+};
+
+// Pixels set in `a` and not in `b`, without the two full-size planes that
+// countNonZero(a & ~b) would make.
+int64_t countSetOnlyInFirst(const cv::Mat& a, const cv::Mat& b) {
+  std::atomic<int64_t> total{0};
+  folica::banded::forEachRowBand(a.rows, [&](int y0, int y1) {
+    int64_t n = 0;
+    for (int y = y0; y < y1; ++y) {
+      const uchar* ar = a.ptr<uchar>(y);
+      const uchar* br = b.ptr<uchar>(y);
+      for (int x = 0; x < a.cols; ++x) n += (ar[x] != 0 && br[x] == 0) ? 1 : 0;
+    }
+    total += n;
+  });
+  return total.load();
+}
+
 double msSince(std::chrono::steady_clock::time_point start) {
   return static_cast<double>(std::chrono::duration_cast<std::chrono::nanoseconds>(
                                  std::chrono::steady_clock::now() - start)
@@ -118,18 +224,18 @@ BinarizationResult BookBinarizer::process(const cv::Mat& gray, const cv::Mat& co
   const int cols = gray.cols;
   const HeightGrid grid(a.textHeightGrid, rows, cols, T, w);
   const cv::Mat& cov = a.coverage;
-  cv::Mat g;
-  folica::banded::convertTo(a.normalized, g, CV_32F);
+  // Grey levels are read as they are (whole numbers), without a float copy.
+  const cv::Mat& g = a.normalized;
 
   // Layer 1: paper estimate by local text size.
   // Only the sizes some pixel reads are estimated.
-  cv::Mat means[3];
+  PaperMean means[3];
   const double factors[3] = {0.65, 1.0, 1.45};
   const std::array<bool, 3> used = grid.classesUsed();
   for (int i = 0; i < 3; ++i) {
     if (!used[static_cast<size_t>(i)]) continue;
     const int k = std::max(3, oddRound(std::clamp(factors[i] * T * 1.15, 15.0, 151.0)));
-    means[i] = BookPageEnhancer::weightedMean(g, cov, k);
+    means[i] = PaperMean(g, cov, k);
   }
 
   // Layer 2: contrast and valley.
@@ -140,12 +246,12 @@ BinarizationResult BookBinarizer::process(const cv::Mat& gray, const cv::Mat& co
   };
   auto valleyAt = [&](int x, int y, int R, int dx, int dy) {
     float best = 0.0f;
-    const float g0 = g.at<float>(y, x);
+    const float g0 = g.at<uchar>(y, x);
     for (int rho : {1, R}) {
       const int ax = x + rho * dx, ay = y + rho * dy;
       const int bx = x - rho * dx, by = y - rho * dy;
       if (!inPage(ax, ay) || !inPage(bx, by)) continue;
-      best = std::max(best, (g.at<float>(ay, ax) + g.at<float>(by, bx)) * 0.5f - g0);
+      best = std::max(best, (static_cast<float>(g.at<uchar>(ay, ax)) + static_cast<float>(g.at<uchar>(by, bx))) * 0.5f - g0);
     }
     return best;
   };
@@ -154,18 +260,43 @@ BinarizationResult BookBinarizer::process(const cv::Mat& gray, const cv::Mat& co
   const Control control = currentControl();
   folica::banded::forEachRowBand(rows, [&](int y0, int y1) {
   const ScopedControl scope(control);
+  std::vector<float> meanBuffers[3];
+  const float* meanRows[3] = {nullptr, nullptr, nullptr};
   for (int y = y0; y < y1; ++y) {
     if (y % 32 == 0) processingCheckpoint();
     float* cr = c.ptr<float>(y);
     float* vr = v.ptr<float>(y);
-    const float* gr = g.ptr<float>(y);
+    const uchar* gr = g.ptr<uchar>(y);
+    for (int i = 0; i < 3; ++i) {
+      if (!means[i].empty()) meanRows[i] = means[i].row(y, meanBuffers[i]);
+    }
     for (int x = 0; x < cols; ++x) {
       const float r = grid.ratio(x, y);
       const int which = HeightGrid::sizeClass(r);
-      cr[x] = means[which].at<float>(y, x) - gr[x];
+      cr[x] = meanRows[which][x] - gr[x];
       const int R = std::clamp(roundEven(grid.ws(x, y)), 1, 6);
       float best = 0.0f;
-      for (const auto& d : kDirs) best = std::max(best, valleyAt(x, y, R, d[0], d[1]));
+      if (x >= R && y >= R && x < cols - R && y < rows - R) {
+        // Away from the borders the same pairs are read through row pointers.
+        const float g0 = gr[x];
+        for (const int rho : {1, R}) {
+          const uchar* gu = g.ptr<uchar>(y - rho);
+          const uchar* gd = g.ptr<uchar>(y + rho);
+          const float* ku = cov.ptr<float>(y - rho);
+          const float* kd = cov.ptr<float>(y + rho);
+          const float* km = cov.ptr<float>(y);
+          const auto pair = [&](const uchar* ga, const float* ka, int ax, const uchar* gb, const float* kb, int bx) {
+            if (ka[ax] >= 0.5f && kb[bx] >= 0.5f)
+              best = std::max(best, (static_cast<float>(ga[ax]) + static_cast<float>(gb[bx])) * 0.5f - g0);
+          };
+          pair(gr, km, x + rho, gr, km, x - rho);                  // (1, 0)
+          pair(gd, kd, x, gu, ku, x);                              // (0, 1)
+          pair(gd, kd, x + rho, gu, ku, x - rho);                  // (1, 1)
+          pair(gu, ku, x + rho, gd, kd, x - rho);                  // (1, -1)
+        }
+      } else {
+        for (const auto& d : kDirs) best = std::max(best, valleyAt(x, y, R, d[0], d[1]));
+      }
       vr[x] = best;
     }
   }
@@ -192,18 +323,20 @@ BinarizationResult BookBinarizer::process(const cv::Mat& gray, const cv::Mat& co
 
   cv::Mat strong = cv::Mat::zeros(gray.size(), CV_8UC1);
   cv::Mat weak = cv::Mat::zeros(gray.size(), CV_8UC1);
-  for (int y = 0; y < rows; ++y) {
-    const float* cr = c.ptr<float>(y);
-    const float* vr = v.ptr<float>(y);
-    const float* kr = cov.ptr<float>(y);
-    uchar* sr = strong.ptr<uchar>(y);
-    uchar* wr = weak.ptr<uchar>(y);
-    for (int x = 0; x < cols; ++x) {
-      if (kr[x] < 0.5f) continue;
-      if (cr[x] >= tS && (vr[x] >= 3.0f || cr[x] >= L)) sr[x] = 255;
-      if (cr[x] >= tW && (vr[x] >= 2.0f || cr[x] >= L)) wr[x] = 255;
+  folica::banded::forEachRowBand(rows, [&](int y0, int y1) {
+    for (int y = y0; y < y1; ++y) {
+      const float* cr = c.ptr<float>(y);
+      const float* vr = v.ptr<float>(y);
+      const float* kr = cov.ptr<float>(y);
+      uchar* sr = strong.ptr<uchar>(y);
+      uchar* wr = weak.ptr<uchar>(y);
+      for (int x = 0; x < cols; ++x) {
+        if (kr[x] < 0.5f) continue;
+        if (cr[x] >= tS && (vr[x] >= 3.0f || cr[x] >= L)) sr[x] = 255;
+        if (cr[x] >= tW && (vr[x] >= 2.0f || cr[x] >= L)) wr[x] = 255;
+      }
     }
-  }
+  });
   const cv::Mat strongInk = strong.clone();
 
   // Layer 3: growth.
@@ -218,21 +351,36 @@ BinarizationResult BookBinarizer::process(const cv::Mat& gray, const cv::Mat& co
   // Layer 4: component evidence.
   cv::Mat labels, stats, centroids;
   const int count = cv::connectedComponentsWithStats(seed, labels, stats, centroids, 8, CV_32S);
+  // Bands of rows gather on their own and are added up; the sums are exact in
+  // double (float terms of bounded range), so the order does not matter.
   std::vector<ComponentEvidence> comp(static_cast<size_t>(count));
-  for (int y = 0; y < rows; ++y) {
-    const int* lr = labels.ptr<int>(y);
-    const float* cr = c.ptr<float>(y);
-    const float* vr = v.ptr<float>(y);
-    for (int x = 0; x < cols; ++x) {
-      if (lr[x] == 0) continue;
-      ComponentEvidence& e = comp[static_cast<size_t>(lr[x])];
-      ++e.area;
-      e.sumContrast += cr[x];
-      e.sumValley += vr[x];
-      if (cr[x] >= A) ++e.solid;
-      if (vr[x] >= B && cr[x] >= D) ++e.supported;
+  std::mutex compMutex;
+  folica::banded::forEachRowBand(rows, [&](int y0, int y1) {
+    std::vector<ComponentEvidence> part(static_cast<size_t>(count));
+    for (int y = y0; y < y1; ++y) {
+      const int* lr = labels.ptr<int>(y);
+      const float* cr = c.ptr<float>(y);
+      const float* vr = v.ptr<float>(y);
+      for (int x = 0; x < cols; ++x) {
+        if (lr[x] == 0) continue;
+        ComponentEvidence& e = part[static_cast<size_t>(lr[x])];
+        ++e.area;
+        e.sumContrast += cr[x];
+        e.sumValley += vr[x];
+        if (cr[x] >= A) ++e.solid;
+        if (vr[x] >= B && cr[x] >= D) ++e.supported;
+      }
     }
-  }
+    const std::lock_guard<std::mutex> lock(compMutex);
+    for (size_t i = 0; i < part.size(); ++i) {
+      ComponentEvidence& e = comp[i];
+      e.area += part[i].area;
+      e.sumContrast += part[i].sumContrast;
+      e.sumValley += part[i].sumValley;
+      e.solid += part[i].solid;
+      e.supported += part[i].supported;
+    }
+  });
   auto centroidOf = [&](int i, int& cx, int& cy) {
     cx = std::clamp(roundEven(centroids.at<double>(i, 0)), 0, cols - 1);
     cy = std::clamp(roundEven(centroids.at<double>(i, 1)), 0, rows - 1);
@@ -266,13 +414,15 @@ BinarizationResult BookBinarizer::process(const cv::Mat& gray, const cv::Mat& co
         (maxDim >= 0.45f * t || (meanC >= 0.35f * C && maxDim >= 0.28f * t));
   }
   cv::Mat accepted = cv::Mat::zeros(gray.size(), CV_8UC1);
-  for (int y = 0; y < rows; ++y) {
-    const int* lr = labels.ptr<int>(y);
-    uchar* ar = accepted.ptr<uchar>(y);
-    for (int x = 0; x < cols; ++x) {
-      if (lr[x] > 0 && acceptedComp[static_cast<size_t>(lr[x])]) ar[x] = 255;
+  folica::banded::forEachRowBand(rows, [&](int y0, int y1) {
+    for (int y = y0; y < y1; ++y) {
+      const int* lr = labels.ptr<int>(y);
+      uchar* ar = accepted.ptr<uchar>(y);
+      for (int x = 0; x < cols; ++x) {
+        if (lr[x] > 0 && acceptedComp[static_cast<size_t>(lr[x])]) ar[x] = 255;
+      }
     }
-  }
+  });
 
   // Layer 5: text lines.
   cv::Mat lineRegion = cv::Mat::zeros(gray.size(), CV_8UC1);
@@ -296,7 +446,9 @@ BinarizationResult BookBinarizer::process(const cv::Mat& gray, const cv::Mat& co
   folica::banded::dilate(lineRegion, lineRegion,
              cv::getStructuringElement(cv::MORPH_RECT, cv::Size(std::max(3, oddRound(1.25 * T)),
                                                                 std::max(3, oddRound(2.0 * w)))));
-  cv::Mat lineLabels, lineStats, lineCentroids;
+  // The components' pixel labels are not read again; their buffer takes the
+  // line labels and later the final ones (each a full-size 32-bit plane).
+  cv::Mat lineLabels = labels, lineStats, lineCentroids;
   const int lineCount =
       cv::connectedComponentsWithStats(lineRegion, lineLabels, lineStats, lineCentroids, 8, CV_32S);
   std::vector<ComponentEvidence> lines(static_cast<size_t>(lineCount));
@@ -338,25 +490,27 @@ BinarizationResult BookBinarizer::process(const cv::Mat& gray, const cv::Mat& co
   const float darkBar = std::max(0.08f * C, 12.0f);
   const float valleyBar = std::max(0.08f * C, 8.0f);
   cv::Mat strongLine = cv::Mat::zeros(gray.size(), CV_8UC1);
-  for (int y = 0; y < rows; ++y) {
-    const uchar* lm = lineMask.ptr<uchar>(y);
-    const float* kr = cov.ptr<float>(y);
-    const float* gr = g.ptr<float>(y);
-    const float* cr = c.ptr<float>(y);
-    const float* vr = v.ptr<float>(y);
-    uchar* cand = candidate.ptr<uchar>(y);
-    uchar* wr = weak.ptr<uchar>(y);
-    uchar* sl = strongLine.ptr<uchar>(y);
-    for (int x = 0; x < cols; ++x) {
-      if (lm[x] == 0 || kr[x] < 0.5f) continue;
-      const float dark = 245.0f - gr[x];
-      if (dark >= darkBar && cr[x] >= -0.5f * tS && vr[x] >= valleyBar) {
-        cand[x] = 255;
-        wr[x] = 255;
-        if (vr[x] >= std::max(0.95f * dark, std::max(0.12f * C, B))) sl[x] = 255;
+  folica::banded::forEachRowBand(rows, [&](int y0, int y1) {
+    for (int y = y0; y < y1; ++y) {
+      const uchar* lm = lineMask.ptr<uchar>(y);
+      const float* kr = cov.ptr<float>(y);
+      const uchar* gr = g.ptr<uchar>(y);
+      const float* cr = c.ptr<float>(y);
+      const float* vr = v.ptr<float>(y);
+      uchar* cand = candidate.ptr<uchar>(y);
+      uchar* wr = weak.ptr<uchar>(y);
+      uchar* sl = strongLine.ptr<uchar>(y);
+      for (int x = 0; x < cols; ++x) {
+        if (lm[x] == 0 || kr[x] < 0.5f) continue;
+        const float dark = 245.0f - gr[x];
+        if (dark >= darkBar && cr[x] >= -0.5f * tS && vr[x] >= valleyBar) {
+          cand[x] = 255;
+          wr[x] = 255;
+          if (vr[x] >= std::max(0.95f * dark, std::max(0.12f * C, B))) sl[x] = 255;
+        }
       }
     }
-  }
+  });
   result.metrics.candidatePixels = cv::countNonZero(candidate);
 
   // Candidates backed by an accepted component, a recovered line, a strong
@@ -394,40 +548,54 @@ BinarizationResult BookBinarizer::process(const cv::Mat& gray, const cv::Mat& co
     strongLine &= candidate;
     lineSupport |= strongLine;
   }
-  int64_t bleedRemoved = 0;
+  std::atomic<int64_t> bleedRemoved{0};
   if (s2 > 0.0f) {
-    for (int y = 0; y < rows; ++y) {
-      uchar* fr = final.ptr<uchar>(y);
-      const uchar* ls = lineSupport.ptr<uchar>(y);
-      const float* cr = c.ptr<float>(y);
-      const float* vr = v.ptr<float>(y);
-      for (int x = 0; x < cols; ++x) {
-        if (fr[x] == 0 || ls[x] != 0) continue;
-        if (cr[x] < 0.65f * C && (vr[x] < B || cr[x] < 1.15f * tS)) {
-          fr[x] = 0;
-          ++bleedRemoved;
+    folica::banded::forEachRowBand(rows, [&](int y0, int y1) {
+      int64_t removed = 0;
+      for (int y = y0; y < y1; ++y) {
+        uchar* fr = final.ptr<uchar>(y);
+        const uchar* ls = lineSupport.ptr<uchar>(y);
+        const float* cr = c.ptr<float>(y);
+        const float* vr = v.ptr<float>(y);
+        for (int x = 0; x < cols; ++x) {
+          if (fr[x] == 0 || ls[x] != 0) continue;
+          if (cr[x] < 0.65f * C && (vr[x] < B || cr[x] < 1.15f * tS)) {
+            fr[x] = 0;
+            ++removed;
+          }
         }
       }
-    }
+      bleedRemoved += removed;
+    });
   }
-  result.metrics.bleedRemovedPixels = bleedRemoved;
+  result.metrics.bleedRemovedPixels = bleedRemoved.load();
 
   processingCheckpoint();
   {
-    cv::Mat fl, fs, fc;
+    cv::Mat fl = lineLabels, fs, fc;
     const int fcount = cv::connectedComponentsWithStats(final, fl, fs, fc, 8, CV_32S);
     std::vector<double> sumC(static_cast<size_t>(fcount), 0.0);
     std::vector<int> inSupport(static_cast<size_t>(fcount), 0);
-    for (int y = 0; y < rows; ++y) {
-      const int* lr = fl.ptr<int>(y);
-      const float* cr = c.ptr<float>(y);
-      const uchar* ls = lineSupport.ptr<uchar>(y);
-      for (int x = 0; x < cols; ++x) {
-        if (lr[x] == 0) continue;
-        sumC[static_cast<size_t>(lr[x])] += cr[x];
-        if (ls[x] != 0) ++inSupport[static_cast<size_t>(lr[x])];
+    std::mutex sumMutex;
+    folica::banded::forEachRowBand(rows, [&](int y0, int y1) {
+      std::vector<double> partC(static_cast<size_t>(fcount), 0.0);
+      std::vector<int> partSupport(static_cast<size_t>(fcount), 0);
+      for (int y = y0; y < y1; ++y) {
+        const int* lr = fl.ptr<int>(y);
+        const float* cr = c.ptr<float>(y);
+        const uchar* ls = lineSupport.ptr<uchar>(y);
+        for (int x = 0; x < cols; ++x) {
+          if (lr[x] == 0) continue;
+          partC[static_cast<size_t>(lr[x])] += cr[x];
+          if (ls[x] != 0) ++partSupport[static_cast<size_t>(lr[x])];
+        }
       }
-    }
+      const std::lock_guard<std::mutex> lock(sumMutex);
+      for (size_t i = 0; i < partC.size(); ++i) {
+        sumC[i] += partC[i];
+        inSupport[i] += partSupport[i];
+      }
+    });
     std::vector<uchar> removeComp(static_cast<size_t>(fcount), 0);
     bool anyRemoved = false;
     if (E >= 0.2f) {
@@ -453,18 +621,19 @@ BinarizationResult BookBinarizer::process(const cv::Mat& gray, const cv::Mat& co
       }
     }
     if (anyRemoved) {
-      for (int y = 0; y < rows; ++y) {
-        const int* lr = fl.ptr<int>(y);
-        uchar* fr = final.ptr<uchar>(y);
-        for (int x = 0; x < cols; ++x) {
-          if (lr[x] > 0 && removeComp[static_cast<size_t>(lr[x])]) fr[x] = 0;
+      folica::banded::forEachRowBand(rows, [&](int y0, int y1) {
+        for (int y = y0; y < y1; ++y) {
+          const int* lr = fl.ptr<int>(y);
+          uchar* fr = final.ptr<uchar>(y);
+          for (int x = 0; x < cols; ++x) {
+            if (lr[x] > 0 && removeComp[static_cast<size_t>(lr[x])]) fr[x] = 0;
+          }
         }
-      }
+      });
     }
   }
 
-  cv::Mat rejected = candidate & ~final;
-  result.metrics.rejectedPixels = cv::countNonZero(rejected);
+  result.metrics.rejectedPixels = countSetOnlyInFirst(candidate, final);
   cv::Mat repaired = final.clone();
 
   if (config.repairStrokes) {
@@ -516,7 +685,7 @@ BinarizationResult BookBinarizer::process(const cv::Mat& gray, const cv::Mat& co
                 break;
               }
               const float cross = valleyAt(qx, qy, R, -dy, dx);
-              const float dark = 245.0f - g.at<float>(qy, qx);
+              const float dark = 245.0f - static_cast<float>(g.at<uchar>(qy, qx));
               if (cross < 2.5f || dark < dMin || !(dark >= dStrong || c.at<float>(qy, qx) >= 0.0f)) {
                 bridged = false;
               }
@@ -534,8 +703,7 @@ BinarizationResult BookBinarizer::process(const cv::Mat& gray, const cv::Mat& co
     });
     for (const cv::Point& p : spilled) repaired.at<uchar>(p) = 255;
   }
-  cv::Mat repairAdded = repaired & ~final;
-  result.metrics.repairedPixels = cv::countNonZero(repairAdded);
+  result.metrics.repairedPixels = countSetOnlyInFirst(repaired, final);
   result.binary = ~repaired;
   processingCheckpoint();
 
@@ -543,8 +711,8 @@ BinarizationResult BookBinarizer::process(const cv::Mat& gray, const cv::Mat& co
     result.background = a.background;
     result.strongInk = strongInk;
     result.weakInk = weak;
-    result.rejected = rejected;
-    result.repairAdded = repairAdded;
+    result.rejected = candidate & ~final;
+    result.repairAdded = repaired & ~final;
   }
   result.metrics.elapsedMs = msSince(start);
   return result;

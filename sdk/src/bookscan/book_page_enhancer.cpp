@@ -63,11 +63,22 @@ BookPageAnalysis BookPageEnhancer::analyze(const cv::Mat& image, const cv::Mat& 
         (coverage.type() != CV_8UC1 && coverage.type() != CV_32FC1)) {
       throw std::invalid_argument("Book coverage must be same-sized CV_8U or CV_32F");
     }
-    coverage.convertTo(a.coverage, CV_32F, coverage.type() == CV_8UC1 ? 1.0 / 255.0 : 1.0);
-    if (!cv::checkRange(a.coverage, true, nullptr, 0.0, 1.000001)) {
-      throw std::invalid_argument("Book coverage must be finite and within [0,1]");
+    if (coverage.type() == CV_8UC1) {
+      coverage.convertTo(a.coverage, CV_32F, 1.0 / 255.0);
+    } else {
+      if (!cv::checkRange(coverage, true, nullptr, 0.0, 1.000001)) {
+        throw std::invalid_argument("Book coverage must be finite and within [0,1]");
+      }
+      // Coverage already within [0,1] is only read, so it is shared rather
+      // than copied (a full-size float plane on a 12 MP page).
+      double highest = 0.0;
+      cv::minMaxLoc(coverage, nullptr, &highest);
+      if (highest <= 1.0) {
+        a.coverage = coverage;
+      } else {
+        cv::min(coverage, 1.0f, a.coverage);
+      }
     }
-    a.coverage = cv::min(a.coverage, 1.0f);
   } else {
     a.coverage.create(image.size(), CV_32FC1);
     folica::banded::forEachRowBand(rows, [&](int y0, int y1) { a.coverage.rowRange(y0, y1).setTo(1.0f); });

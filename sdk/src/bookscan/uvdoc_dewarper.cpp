@@ -855,6 +855,7 @@ DewarpResult UvDocDewarper::Impl::run(const cv::Mat& bgr, const PageGeometry& pa
     }
     result.ok = true;
     result.usedModel = model;
+    result.surfaceFlattened = true;
     if (model) {
       result.message = result.textRefinement.applied
                            ? "Four-edge constrained UVDoc and validated text-line correction completed"

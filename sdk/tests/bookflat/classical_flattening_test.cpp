@@ -110,6 +110,7 @@ TEST(ClassicalFlattening, TextStagesStraightenAHandSetPageWithoutModels) {
   ASSERT_EQ(r.pages.size(), 1u);
   const DewarpResult& page = r.pages[0];
   EXPECT_FALSE(page.usedModel);
+  EXPECT_TRUE(page.surfaceFlattened);
   // The record names the route and every stage with its outcome.
   EXPECT_NE(page.message.find("Classical text-surface flattening"), std::string::npos) << page.message;
   EXPECT_NE(page.message.find("text-line refinement applied"), std::string::npos) << page.message;
@@ -171,6 +172,9 @@ TEST(ClassicalFlattening, WronglyCurvedEdgesNeverBendStraightPrint) {
   if (r.pages[0].message.find(kPlainPerspectivePage) != std::string::npos) {
     EXPECT_TRUE(r.detection.needsReview);
     EXPECT_FALSE(r.pages[0].textRefinement.applied);
+    EXPECT_FALSE(r.pages[0].surfaceFlattened);
+  } else {
+    EXPECT_TRUE(r.pages[0].surfaceFlattened);
   }
 }
 

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 
 #include "effects/page_fixtures.h"
@@ -185,4 +186,42 @@ TEST(BookBinarizer, ThreadCountDoesNotChangeResult) {
   EXPECT_EQ(one.metrics.repairedPixels, many.metrics.repairedPixels);
   EXPECT_EQ(one.metrics.inkContrast, many.metrics.inkContrast);
   EXPECT_GT(cv::countNonZero(one.binary == 0), 1000);
+}
+
+// Print large enough for the paper estimate to be taken on reduced blocks
+// (text about 50 px high, as on a 12 MP page): the ink still follows the
+// strokes under a binding shadow, a light fall-off, sensor noise and JPEG,
+// and the paper stays white.
+TEST(BookBinarizer, LargePrintFollowsTheStrokesUnderUnevenLight) {
+  const cv::Size size(1500, 1100);
+  cv::Mat clean(size, CV_8UC3, cv::Scalar::all(228));
+  fixtures::drawTextLines(clean, 110, 9, 110, cv::Scalar::all(40), 2.2, 5);
+  cv::Mat page = clean.clone();
+  fixtures::shadeLeftEdge(page, 420);
+  for (int y = 0; y < page.rows; ++y) {
+    const double f = 1.0 - 0.25 * y / page.rows;
+    cv::Mat row = page.row(y);
+    row.convertTo(row, -1, f);
+  }
+  cv::Mat noise(size, CV_16SC3);
+  cv::RNG(11).fill(noise, cv::RNG::NORMAL, 0, 4);
+  cv::Mat noisy;
+  cv::add(page, noise, noisy, cv::noArray(), CV_16SC3);
+  noisy.convertTo(page, CV_8UC3);
+  std::vector<uchar> jpeg;
+  cv::imencode(".jpg", page, jpeg, {cv::IMWRITE_JPEG_QUALITY, 80});
+  const cv::Mat grey = fixtures::toGray(cv::imdecode(jpeg, cv::IMREAD_COLOR));
+
+  const auto r = BookBinarizer::process(grey, cv::Mat(), BinarizationConfig{});
+  ASSERT_EQ(r.binary.size(), size);
+  EXPECT_GT(r.metrics.textHeight, 40.0f);  // the reduced paper estimate is what is tested
+  const cv::Mat strokes = fixtures::toGray(clean) < 128;
+  cv::Mat nearStrokes;
+  cv::dilate(strokes, nearStrokes, cv::Mat::ones(7, 7, CV_8U));
+  const cv::Mat ink = r.binary == 0;
+  EXPECT_GT(cv::countNonZero(ink & strokes), 0.9 * cv::countNonZero(strokes));
+  EXPECT_LT(cv::countNonZero(ink & ~nearStrokes), 0.001 * size.area());
+  // The shadowed strip reads as well as the rest of the page.
+  const cv::Rect shadow(0, 0, 300, size.height);
+  EXPECT_GT(cv::countNonZero(ink(shadow) & strokes(shadow)), 0.85 * cv::countNonZero(strokes(shadow)));
 }

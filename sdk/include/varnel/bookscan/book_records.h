@@ -100,6 +100,10 @@ struct DetectionResult {
 struct DewarpResult {
   bool ok = false;
   bool usedModel = false;
+  // Flattened along a page surface: the model's grid or, without the model,
+  // the boundary-constrained grid refined by the text stages. False for a
+  // plain perspective crop, a geometry-only page and the photograph itself.
+  bool surfaceFlattened = false;
   cv::Mat image;     // 8-bit BGR
   cv::Mat coverage;  // 32-bit float support weight in 0..1, size of image
   cv::Mat grid;      // CV_32FC2 nodes in normalised page-frame coordinates

@@ -83,10 +83,33 @@ void rebuildRowsFromInk(SurfaceEvidence& evidence, const cv::Mat& page) {
 std::vector<cv::Vec4f> detectStrokeSegments(const cv::Mat& page) {
   cv::Mat gray;
   cv::cvtColor(page, gray, cv::COLOR_BGR2GRAY);
-  const cv::Ptr<cv::LineSegmentDetector> lsd =
-      cv::createLineSegmentDetector(cv::LSD_REFINE_STD, 0.8, 0.6, 2.0, 22.5, 0, 0.7, 1024);
+  // The detector runs on one core and is the longest step of the stage, so
+  // the page is read as two halves side by side. They overlap by far more
+  // than a glyph stroke is tall, and each keeps the segments whose midpoint
+  // lies in its own half.
+  const int halves = gray.rows >= 800 ? 2 : 1;
+  const int overlap = std::max(96, gray.rows / 16);
+  std::vector<std::vector<cv::Vec4f>> found(static_cast<size_t>(halves));
+  processingParallelFor(
+      halves,
+      [&](int i) {
+        const int y0 = gray.rows * i / halves, y1 = gray.rows * (i + 1) / halves;
+        const int from = halves == 1 ? 0 : std::max(0, y0 - overlap);
+        const int to = halves == 1 ? gray.rows : std::min(gray.rows, y1 + overlap);
+        const cv::Ptr<cv::LineSegmentDetector> lsd =
+            cv::createLineSegmentDetector(cv::LSD_REFINE_STD, 0.8, 0.6, 2.0, 22.5, 0, 0.7, 1024);
+        std::vector<cv::Vec4f> segments;
+        lsd->detect(gray.rowRange(from, to).clone(), segments);
+        for (cv::Vec4f s : segments) {
+          s[1] += static_cast<float>(from);
+          s[3] += static_cast<float>(from);
+          const float mid = 0.5f * (s[1] + s[3]);
+          if (mid >= static_cast<float>(y0) && mid < static_cast<float>(y1)) found[static_cast<size_t>(i)].push_back(s);
+        }
+      },
+      halves);
   std::vector<cv::Vec4f> segments;
-  lsd->detect(gray, segments);
+  for (const auto& part : found) segments.insert(segments.end(), part.begin(), part.end());
   return segments;
 }
 
@@ -403,13 +426,12 @@ TextLineRefinement refineRigidTextBandsGuarded(const cv::Mat& page) {
   deduplicateSurfaceRows(inkRows);
   if (!inkRows.rows.empty()) rebuildRowsFromInk(inkRows, page);
   const GlyphClassEvidence inkClasses = glyphClasses(page, inkRows);
-  strokes.get();
-  const std::vector<std::vector<StrokeSlope>> strokeSlopes = assignStrokeSlopes(segments, inkRows);
-
   cv::Mat copy;
   cv::resize(page, copy, cv::Size(1000, detail::roundEven(page.rows * 1000.0 / page.cols)), 0, 0, cv::INTER_AREA);
   std::string note;
   const TextRowList rows1000 = textRows(copy, note, true);
+  strokes.get();
+  const std::vector<std::vector<StrokeSlope>> strokeSlopes = assignStrokeSlopes(segments, inkRows);
 
   const size_t n = primary.rows.size();
   std::vector<RigidTextBand> bands(n);

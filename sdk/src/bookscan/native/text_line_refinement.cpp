@@ -6,10 +6,12 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <future>
 
 #include <opencv2/imgproc.hpp>
 
 #include "bookscan/native/text_lines.h"
+#include "bookscan/processing.h"
 
 namespace varnel::bookscan {
 
@@ -658,8 +660,12 @@ TextLineRefinement trackedTextLines(const cv::Mat& page, bool longRows, bool fol
 }
 
 TextLineRefinement refineTextLinesSinglePass(const cv::Mat& page, bool followUp) {
-  TextLineRefinement A = trackedTextLines(page, true, followUp);
+  // The long rows and all rows are found and fitted independently of each
+  // other, so the two run side by side.
+  TextLineRefinement A;
+  std::future<void> longRows = processingAsync([&] { A = trackedTextLines(page, true, followUp); });
   TextLineRefinement B = trackedTextLines(page, false, followUp);
+  longRows.get();
   return retainSupportedRows(page, std::move(A), std::move(B), false);
 }
 
