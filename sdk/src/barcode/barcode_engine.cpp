@@ -52,7 +52,7 @@ thread_local int t_budgetMs = 0;
 constexpr int kMaxStageSide = 1280;
 constexpr uint32_t kWeakFormats = kITF | kCodabar;
 constexpr int kWholeFrameArea = 160 * 120;
-constexpr int kRowAttemptsPerScan = 120;
+constexpr int kRowAttemptsPerScan = 64;
 constexpr long long kStagePixelsPerFramePixel = 1;
 constexpr const char* kTag = "barcode";
 
@@ -127,6 +127,9 @@ struct CodeRegions {
   // rotateNearest takes it) that brings its bars towards the nearer axis;
   // 0 where the bars already stand square or the frame was not mapped.
   std::vector<double> straighten;
+  // Per stripe region, whether its bars stand upright, so that image rows
+  // run across them (else columns do).
+  std::vector<bool> upright;
 };
 
 constexpr int kRegionCopySide = 640;
@@ -175,6 +178,7 @@ CodeRegions findCodeRegions(const cv::Mat& grey) {
   if (small.cols < kCell || small.rows < kCell) {
     regions.busy = regions.stripes = {cv::Rect(0, 0, grey.cols, grey.rows)};
     regions.straighten = {0.0};
+    regions.upright = {true};
     return regions;
   }
   // One pass of a 3 x 3 Sobel over the copy, summed per cell: the structure
@@ -233,6 +237,7 @@ CodeRegions findCodeRegions(const cv::Mat& grey) {
     // lowers the angle in image axes.
     const double tilt = across - 90.0 * std::round(across / 90.0);
     regions.straighten.push_back(tilt);
+    regions.upright.push_back(std::abs(across) <= 45.0);
   }
   return regions;
 }
@@ -592,7 +597,7 @@ std::vector<BarcodeItem> runCascade(const folica_image* image, bool tryHarder, i
     const cv::Rect frame(0, 0, grey.cols, grey.rows);
     // A small frame costs less to read whole at every stage than to map.
     const bool whole = frame.area() <= kWholeFrameArea;
-    const CodeRegions regions = whole ? CodeRegions{{frame}, {frame}, {0.0}} : findCodeRegions(grey);
+    const CodeRegions regions = whole ? CodeRegions{{frame}, {frame}, {0.0}, {true}} : findCodeRegions(grey);
     // Work beyond the first read is bounded on large frames: rows and stage
     // images in proportion to the frame, spent on the likeliest places first
     // (stripes, then small busy regions), so a frame full of texture costs
@@ -609,13 +614,17 @@ std::vector<BarcodeItem> runCascade(const folica_image* image, bool tryHarder, i
     // Rows inside the stripe regions, across and then along.
     std::vector<bool> stripeLight;
     for (const cv::Rect& r : regions.stripes) stripeLight.push_back(!whole && lightGround(grey(r)));
+    // A row along the bars crosses none of them: rows where the bars stand,
+    // columns where they lie.
     for (size_t i = 0; i < regions.stripes.size(); ++i) {
       if (hasResult(current)) break;
+      if (!whole && !regions.upright[i]) continue;
       current = cascade.scanRows(greyDescriptor(grey(regions.stripes[i])), !stripeLight[i]);
       if (hasResult(current)) win.rowsUsed = true;
     }
     for (size_t i = 0; i < regions.stripes.size(); ++i) {
       if (hasResult(current)) break;
+      if (!whole && regions.upright[i]) continue;
       cv::Mat vertical;
       cv::rotate(grey(regions.stripes[i]), vertical, cv::ROTATE_90_CLOCKWISE);
       current = cascade.scanRows(greyDescriptor(vertical), !stripeLight[i]);
@@ -678,7 +687,8 @@ std::vector<BarcodeItem> runCascade(const folica_image* image, bool tryHarder, i
     }
     // A small turn helps bars that stand a little too slanted for any one
     // scan line to cross them all: it must turn them towards the nearer
-    // axis, and only linear codes are read in bars.
+    // axis, and only linear codes are read in bars. A small frame is not
+    // mapped and gets every turn.
     for (size_t i = 0; i < regions.stripes.size(); ++i) {
       if (hasResult(current)) break;
       const cv::Rect& r = regions.stripes[i];
@@ -687,8 +697,11 @@ std::vector<BarcodeItem> runCascade(const folica_image* image, bool tryHarder, i
       // pixels to every turn but nothing to bars that are wide enough.
       const bool large = std::max(r.width, r.height) >= kMaxStageSide / 2;
       const cv::Mat scaled200 = whole || !large ? scaleNearest(grey(r), 2.0, kMaxStageSide) : grey(r);
+      // Of the turns towards the nearer axis, the one that leaves the bars
+      // straightest.
+      const int best = (std::abs(straighten) < 2.5 ? 2 : 3) * (straighten < 0 ? -1 : 1);
       for (const int angle : {-3, -2, 2, 3}) {
-        if (!whole && straighten * angle < 0) continue;
+        if (!whole && angle != best) continue;
         const std::string name = "scale200Rotate" + std::to_string(angle) + "TryHarder";
         stagePass(name.c_str(), rotateNearest(scaled200, angle, kMaxStageSide), stripeLight[i], true, true,
                   kLinearFormats);
