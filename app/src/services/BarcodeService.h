@@ -13,7 +13,7 @@
 struct BarcodeResult {
     int kind = 0;
     QString text;    // trimmed
-    QString rawText; // the same trimmed text
+    QString rawText; // as the code holds it (GS1: symbology identifier and GS separators)
     QString format;  // the library's format name
     QList<QPointF> points;
     QRect bounds;

@@ -174,7 +174,14 @@ CodeRegions findCodeRegions(const cv::Mat& grey) {
   if (grey.empty()) return regions;
   const double scale = std::min(1.0, static_cast<double>(kRegionCopySide) / std::max(grey.cols, grey.rows));
   cv::Mat small = grey;
-  if (scale < 1.0) cv::resize(grey, small, cv::Size(), scale, scale, cv::INTER_AREA);
+  // A box average and a pick, much cheaper than an area resize at a
+  // fractional scale and as good for counting edges.
+  if (scale < 1.0) {
+    const int box = std::max(1, static_cast<int>(std::lround(1.0 / scale)));
+    cv::Mat averaged;
+    cv::blur(grey, averaged, cv::Size(box, box));
+    cv::resize(averaged, small, cv::Size(), scale, scale, cv::INTER_NEAREST);
+  }
   if (small.cols < kCell || small.rows < kCell) {
     regions.busy = regions.stripes = {cv::Rect(0, 0, grey.cols, grey.rows)};
     regions.straighten = {0.0};
@@ -725,7 +732,7 @@ std::vector<BarcodeItem> runCascade(const folica_image* image, bool tryHarder, i
     folica_log_emit(FOLICA_LOG_INFO, kTag, "[scan] tryHarder=%d stage=%s size=%dx%d results=%zu", tryHarder ? 1 : 0,
                     stage.c_str(), win.width, win.height, current.size());
     for (const auto& r : current)
-      if (counts(r)) items.push_back({r.text, formatName(r.format), true});
+      if (counts(r)) items.push_back({r.text, formatName(r.format), true, r.rawText.empty() ? r.text : r.rawText});
   } else {
     folica_log_emit(FOLICA_LOG_INFO, kTag, "[scan] tryHarder=%d stage=none size=%dx%d results=0", tryHarder ? 1 : 0,
                     image->width, image->height);
