@@ -618,11 +618,11 @@ std::vector<BarcodeItem> runCascade(const folica_image* image, bool tryHarder, i
     folica_log_emit(FOLICA_LOG_DEBUG, kTag, "[regions] busy=%zu busyArea=%lld stripes=%zu stripeArea=%lld frame=%dx%d",
                     regions.busy.size(), busyArea, regions.stripes.size(), stripeArea, image->width, image->height);
 
-    // Rows inside the stripe regions, across and then along.
+    // Single rows inside the stripe regions, across the bars: a row along
+    // them crosses none, so image rows where the bars stand and columns
+    // where they lie (both on a small frame, which is not mapped).
     std::vector<bool> stripeLight;
     for (const cv::Rect& r : regions.stripes) stripeLight.push_back(!whole && lightGround(grey(r)));
-    // A row along the bars crosses none of them: rows where the bars stand,
-    // columns where they lie.
     for (size_t i = 0; i < regions.stripes.size(); ++i) {
       if (hasResult(current)) break;
       if (!whole && !regions.upright[i]) continue;
