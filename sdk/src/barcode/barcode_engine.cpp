@@ -130,6 +130,13 @@ struct CodeRegions {
   // Per stripe region, whether its bars stand upright, so that image rows
   // run across them (else columns do).
   std::vector<bool> upright;
+  // Per region, whether what it holds is dark on a light ground: the calm
+  // cells around its busy (or stripe) cells, where a code has its quiet
+  // zone, are clearly lighter than those cells. Unknown counts as not. The
+  // first read tried the whole frame in both polarities; later stages read
+  // a light-ground region only as it is.
+  std::vector<bool> busyLight;
+  std::vector<bool> stripeLight;
 };
 
 constexpr int kRegionCopySide = 640;
@@ -186,6 +193,7 @@ CodeRegions findCodeRegions(const cv::Mat& grey) {
     regions.busy = regions.stripes = {cv::Rect(0, 0, grey.cols, grey.rows)};
     regions.straighten = {0.0};
     regions.upright = {true};
+    regions.busyLight = regions.stripeLight = {false};
     return regions;
   }
   // One pass of a 3 x 3 Sobel over the copy, summed per cell: the structure
@@ -194,6 +202,7 @@ CodeRegions findCodeRegions(const cv::Mat& grey) {
   const size_t cellCount = static_cast<size_t>(cells.area());
   std::vector<double> cxx(cellCount), cyy(cellCount), cxy(cellCount);
   std::vector<int> strong(cellCount);
+  std::vector<int> brightness(cellCount);
   // A Sobel response of 120 is a step of about 30 grey levels.
   constexpr int kStrong = 120 * 120;
   for (int y = 1; y < cells.height * kCell - 1; ++y) {
@@ -209,6 +218,7 @@ CodeRegions findCodeRegions(const cv::Mat& grey) {
       cyy[c] += gy * gy;
       cxy[c] += gx * gy;
       strong[c] += gx * gx + gy * gy > kStrong;
+      brightness[c] += row[x];
     }
   }
   cv::Mat busy(cells, CV_8UC1, cv::Scalar(0)), stripe(cells, CV_8UC1, cv::Scalar(0));
@@ -224,6 +234,35 @@ CodeRegions findCodeRegions(const cv::Mat& grey) {
     }
   regions.busy = regionsOf(busy, scale, grey.size());
   regions.stripes = regionsOf(stripe, scale, grey.size());
+  auto inside = [&](const cv::Rect& r, int x, int y) {
+    return r.contains(cv::Point(static_cast<int>((x + 0.5) * kCell / scale), static_cast<int>((y + 0.5) * kCell / scale)));
+  };
+  // Light ground: the calm cells within two cells of the region's marked
+  // cells against the marked cells themselves, by mean brightness.
+  auto lightGround = [&](const cv::Mat& marked, const cv::Rect& r) {
+    cv::Mat near;
+    cv::dilate(marked, near, cv::Mat(), cv::Point(-1, -1), 2);
+    long long markedSum = 0, calmSum = 0;
+    int markedCount = 0, calmCount = 0;
+    for (int y = 0; y < cells.height; ++y)
+      for (int x = 0; x < cells.width; ++x) {
+        if (!inside(r, x, y)) continue;
+        const size_t c = static_cast<size_t>(y) * cells.width + x;
+        if (marked.at<uint8_t>(y, x)) {
+          markedSum += brightness[c];
+          ++markedCount;
+        } else if (near.at<uint8_t>(y, x) && !busy.at<uint8_t>(y, x)) {
+          calmSum += brightness[c];
+          ++calmCount;
+        }
+      }
+    if (markedCount == 0 || calmCount < 4) return false;
+    // 16 grey levels a pixel, in sums over a cell's pixels.
+    const double pixels = kCell * kCell;
+    return static_cast<double>(calmSum) / calmCount >= static_cast<double>(markedSum) / markedCount + 16 * pixels;
+  };
+  for (const cv::Rect& r : regions.busy) regions.busyLight.push_back(lightGround(busy, r));
+  for (const cv::Rect& r : regions.stripes) regions.stripeLight.push_back(lightGround(stripe, r));
   // The bars' direction from the summed structure tensor of the region's
   // stripe cells: the angle of the strongest gradient, in image axes (y
   // down), is the direction across the bars.
@@ -232,8 +271,7 @@ CodeRegions findCodeRegions(const cv::Mat& grey) {
     for (int y = 0; y < cells.height; ++y)
       for (int x = 0; x < cells.width; ++x) {
         if (!stripe.at<uint8_t>(y, x)) continue;
-        const cv::Point centre(static_cast<int>((x + 0.5) * kCell / scale), static_cast<int>((y + 0.5) * kCell / scale));
-        if (!r.contains(centre)) continue;
+        if (!inside(r, x, y)) continue;
         const size_t c = static_cast<size_t>(y) * cells.width + x;
         a += cxx[c];
         b += cyy[c];
@@ -257,16 +295,6 @@ bool narrowRange(const cv::Mat& grey) {
   int low = 255, high = 0;
   trimmedRange(grey, low, high);
   return high - low > 15 && high - low < 160;
-}
-
-// Whether a region's symbols, if any, are dark on light: most of it is
-// lighter than the middle of its grey range, as a printed label with its
-// bars or a page with its text is. The first read already tried the whole
-// frame in both polarities; later stages read such a region only as it is.
-bool lightGround(const cv::Mat& grey) {
-  if (grey.empty()) return false;
-  const GreyLevels levels = greyLevels(grey);
-  return levels.high - levels.low > 15 && 2 * levels.median > levels.low + levels.high;
 }
 
 struct Winner {
@@ -604,7 +632,7 @@ std::vector<BarcodeItem> runCascade(const folica_image* image, bool tryHarder, i
     const cv::Rect frame(0, 0, grey.cols, grey.rows);
     // A small frame costs less to read whole at every stage than to map.
     const bool whole = frame.area() <= kWholeFrameArea;
-    const CodeRegions regions = whole ? CodeRegions{{frame}, {frame}, {0.0}, {true}} : findCodeRegions(grey);
+    const CodeRegions regions = whole ? CodeRegions{{frame}, {frame}, {0.0}, {true}, {false}, {false}} : findCodeRegions(grey);
     // Work beyond the first read is bounded on large frames: rows and stage
     // images in proportion to the frame, spent on the likeliest places first
     // (stripes, then small busy regions), so a frame full of texture costs
@@ -621,8 +649,7 @@ std::vector<BarcodeItem> runCascade(const folica_image* image, bool tryHarder, i
     // Single rows inside the stripe regions, across the bars: a row along
     // them crosses none, so image rows where the bars stand and columns
     // where they lie (both on a small frame, which is not mapped).
-    std::vector<bool> stripeLight;
-    for (const cv::Rect& r : regions.stripes) stripeLight.push_back(!whole && lightGround(grey(r)));
+    const std::vector<bool>& stripeLight = regions.stripeLight;
     for (size_t i = 0; i < regions.stripes.size(); ++i) {
       if (hasResult(current)) break;
       if (!whole && !regions.upright[i]) continue;
@@ -663,15 +690,16 @@ std::vector<BarcodeItem> runCascade(const folica_image* image, bool tryHarder, i
     // stripes (matrix codes, but also text and texture) get the border, the
     // stretch and the enlargements while they are small enough to be one
     // symbol; a page of text is not read again.
-    std::vector<cv::Rect> compact;
-    for (const cv::Rect& r : regions.busy)
-      if (4LL * r.area() <= static_cast<long long>(frame.area())) compact.push_back(r);
     std::vector<cv::Rect> worth = regions.stripes;
-    for (const cv::Rect& r : compact)
-      if (std::none_of(worth.begin(), worth.end(), [&](const cv::Rect& w) { return (w & r) == r; }))
+    std::vector<bool> worthLight = regions.stripeLight;
+    for (size_t i = 0; i < regions.busy.size(); ++i) {
+      const cv::Rect& r = regions.busy[i];
+      if (4LL * r.area() > static_cast<long long>(frame.area())) continue;
+      if (std::none_of(worth.begin(), worth.end(), [&](const cv::Rect& w) { return (w & r) == r; })) {
         worth.push_back(r);
-    std::vector<bool> worthLight(stripeLight);
-    for (size_t i = stripeLight.size(); i < worth.size(); ++i) worthLight.push_back(!whole && lightGround(grey(worth[i])));
+        worthLight.push_back(regions.busyLight[i]);
+      }
+    }
     for (size_t i = 0; i < worth.size(); ++i) {
       const cv::Rect& r = worth[i];
       const bool atEdge = r.x == 0 || r.y == 0 || r.br().x == frame.width || r.br().y == frame.height;

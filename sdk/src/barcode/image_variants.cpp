@@ -41,43 +41,25 @@ cv::Mat addQuietZone(const cv::Mat& grey) {
   return out;
 }
 
-GreyLevels greyLevels(const cv::Mat& grey) {
+void trimmedRange(const cv::Mat& grey, int& low, int& high) {
   int hist[256] = {0};
   for (int y = 0; y < grey.rows; ++y) {
     const uint8_t* row = grey.ptr<uint8_t>(y);
     for (int x = 0; x < grey.cols; ++x) ++hist[row[x]];
   }
-  const long long total = static_cast<long long>(grey.rows) * grey.cols;
-  const long long cut = std::max<long long>(1, total / 100);
-  GreyLevels levels;
-  bool lowFound = false, medianFound = false;
+  const long long cut = std::max<long long>(1, static_cast<long long>(grey.rows) * grey.cols / 100);
+  low = 255;
   long long sum = 0;
-  for (int v = 0; v < 256 && !(lowFound && medianFound); ++v) {
+  for (int v = 0; v < 256; ++v) {
     sum += hist[v];
-    if (!lowFound && sum > cut) {
-      levels.low = v;
-      lowFound = true;
-    }
-    if (!medianFound && 2 * sum >= total) {
-      levels.median = v;
-      medianFound = true;
-    }
+    if (sum > cut) { low = v; break; }
   }
+  high = 0;
   sum = 0;
   for (int v = 255; v >= 0; --v) {
     sum += hist[v];
-    if (sum > cut) {
-      levels.high = v;
-      break;
-    }
+    if (sum > cut) { high = v; break; }
   }
-  return levels;
-}
-
-void trimmedRange(const cv::Mat& grey, int& low, int& high) {
-  const GreyLevels levels = greyLevels(grey);
-  low = levels.low;
-  high = levels.high;
 }
 
 cv::Mat autoContrast(const cv::Mat& grey) {

@@ -13,14 +13,7 @@ namespace folica::barcode {
 cv::Mat toGrayscale(const folica_image* image);
 // White border: left/right max(16, 10% of the width), top/bottom max(8, 10%).
 cv::Mat addQuietZone(const cv::Mat& grey);
-// The grey range without the darkest and the brightest 1 % of the pixels
-// (low 255 and high 0 when there are none), and the median.
-struct GreyLevels {
-  int low = 255;
-  int high = 0;
-  int median = 0;
-};
-GreyLevels greyLevels(const cv::Mat& grey);
+// The grey range without the darkest and the brightest 1 % of the pixels.
 void trimmedRange(const cv::Mat& grey, int& low, int& high);
 // Stretches the 1%-trimmed value range to 0..255; narrow ranges stay as is.
 cv::Mat autoContrast(const cv::Mat& grey);
