@@ -41,7 +41,11 @@ QList<BarcodeResult> decodeImage(const QImage& image, bool tryHarder, int maxSym
             continue;
         BarcodeResult result;
         result.text = text;
-        result.rawText = text;
+        // GS1 data is shown with bracketed application identifiers; the raw
+        // text keeps what a GS1 parser needs (symbology identifier, GS
+        // separators, neither of which trimming removes).
+        const char* raw = folica_barcode_raw_text(found, i);
+        result.rawText = raw ? QString::fromUtf8(raw).trimmed() : text;
         result.format = fixedText(item.format, sizeof(item.format));
         result.confidence = 1.0f;
         result.detectedTime = now;

@@ -13,7 +13,7 @@
 struct BarcodeResult {
     int kind = 0;
     QString text;    // trimmed
-    QString rawText; // the same trimmed text
+    QString rawText; // as the code holds it (GS1: symbology identifier and GS separators)
     QString format;  // the library's format name
     QList<QPointF> points;
     QRect bounds;
@@ -30,10 +30,11 @@ Q_DECLARE_METATYPE(QList<BarcodeResult>)
 // rows that look like barcode stripes and decodes them alone, which finds
 // codes a decode of a busy page misses. Stateless: calls may overlap.
 // Time a live frame's thorough pass may take, in milliseconds. Measured on
-// one core: a plain read of a 1.2-1.8 MP camera photo costs about 25 ms, the
-// thorough pass on such a photo without a code about 150 ms, and a label
-// found only by the late turned stages about 250 ms; so a scan on a timer
-// keeps pace with its one-second interval and still gets those labels.
+// one core: a plain read of a 1.2-1.8 MP camera photo costs 10-25 ms, the
+// thorough pass on such a photo without a code two to six times that, and a
+// label found only by a late turned stage about five times; the budget
+// leaves room for slower machines, and a scan on a timer keeps pace with its
+// one-second interval and still gets those labels.
 inline constexpr int kLiveFrameBudgetMs = 250;
 
 class BarcodeService : public QObject {

@@ -252,3 +252,25 @@ TEST(BarcodeService, EmptyInputAndBlankTextGiveNothing)
     EXPECT_EQ(results[0].text, "PAD-7");
     EXPECT_EQ(results[0].format, "QRCode");
 }
+
+// A GS1-128 label on a sheet: the text shows the bracketed application
+// identifiers, the raw text keeps what a GS1 parser reads (the symbology
+// identifier and a GS where FNC1 ends a variable-length field); the key and
+// so the merging go by the shown text.
+TEST(BarcodeService, Gs1CodesKeepTheirRawText)
+{
+    cv::Mat img = scenes::woodDesk(1600, 1200, 43);
+    scenes::drawPage(img, scenes::page({800, 600}, 1300, 1000, 2.0f, 0.03f), 2.0f, 236);
+    // U+00F1 makes the writer emit FNC1.
+    barcodes::print(img, barcodes::symbol(ZXing::BarcodeFormat::Code128, "\u00f10109501101020917\u00f110LOT42\u00f121SN7", 3, 150),
+                    330, 500);
+    scenes::unevenLight(img);
+    scenes::sensor(img, 2.5, 43);
+    BarcodeService service;
+    const QList<BarcodeResult> results = service.recognize(scenes::toFrame(img, 88), true, 0);
+    ASSERT_EQ(results.size(), 1);
+    EXPECT_EQ(results[0].format, "Code128");
+    EXPECT_EQ(results[0].text, "(01)09501101020917(10)LOT42(21)SN7");
+    EXPECT_EQ(results[0].rawText, QString("]C10109501101020917") + QChar(0x1d) + "10LOT42" + QChar(0x1d) + "21SN7");
+    EXPECT_EQ(barcode_detail::barcodeKey(results[0]), "Code128\n(01)09501101020917(10)LOT42(21)SN7");
+}

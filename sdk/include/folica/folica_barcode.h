@@ -35,6 +35,15 @@ FOLICA_API int folica_is_barcode_available(void);
 FOLICA_API folica_barcode_result* folica_scan_barcodes(const folica_image* image,
                                                        const folica_barcode_config* config);
 FOLICA_API void folica_free_barcode_results(folica_barcode_result* result);
+/* The text of item `index` as the code holds it, where `text` shows a
+ * readable form. For GS1 data: the symbology identifier ("]C1", "]d2",
+ * "]Q3", "]e0") and the element strings, a GS character (0x1D) ending each
+ * variable-length field not at the end: "]C10101234567890128<GS>10ABC"
+ * where `text` reads "(01)01234567890128(10)ABC". For any other code the
+ * same as `text`, but never cut. UTF-8, NUL-terminated, owned by the result
+ * and valid until it is freed; NULL for a NULL result or an index outside
+ * 0..count-1. Only for results returned by folica_scan_barcodes. */
+FOLICA_API const char* folica_barcode_raw_text(const folica_barcode_result* result, int32_t index);
 
 FOLICA_EXTERN_C_END
 

@@ -52,7 +52,7 @@ thread_local int t_budgetMs = 0;
 constexpr int kMaxStageSide = 1280;
 constexpr uint32_t kWeakFormats = kITF | kCodabar;
 constexpr int kWholeFrameArea = 160 * 120;
-constexpr int kRowAttemptsPerScan = 120;
+constexpr int kRowAttemptsPerScan = 64;
 constexpr long long kStagePixelsPerFramePixel = 1;
 constexpr const char* kTag = "barcode";
 
@@ -123,6 +123,20 @@ bool contradicts(const ReadResult& r, const std::vector<const ReadResult*>& plai
 struct CodeRegions {
   std::vector<cv::Rect> busy;
   std::vector<cv::Rect> stripes;
+  // Per stripe region, the turn in degrees (counter-clockwise positive, as
+  // rotateNearest takes it) that brings its bars towards the nearer axis;
+  // 0 where the bars already stand square or the frame was not mapped.
+  std::vector<double> straighten;
+  // Per stripe region, whether its bars stand upright, so that image rows
+  // run across them (else columns do).
+  std::vector<bool> upright;
+  // Per region, whether what it holds is dark on a light ground: the calm
+  // cells around its busy (or stripe) cells, where a code has its quiet
+  // zone, are clearly lighter than those cells. Unknown counts as not. The
+  // first read tried the whole frame in both polarities; later stages read
+  // a light-ground region only as it is.
+  std::vector<bool> busyLight;
+  std::vector<bool> stripeLight;
 };
 
 constexpr int kRegionCopySide = 640;
@@ -167,9 +181,19 @@ CodeRegions findCodeRegions(const cv::Mat& grey) {
   if (grey.empty()) return regions;
   const double scale = std::min(1.0, static_cast<double>(kRegionCopySide) / std::max(grey.cols, grey.rows));
   cv::Mat small = grey;
-  if (scale < 1.0) cv::resize(grey, small, cv::Size(), scale, scale, cv::INTER_AREA);
+  // A box average and a pick, much cheaper than an area resize at a
+  // fractional scale and as good for counting edges.
+  if (scale < 1.0) {
+    const int box = std::max(1, static_cast<int>(std::lround(1.0 / scale)));
+    cv::Mat averaged;
+    cv::blur(grey, averaged, cv::Size(box, box));
+    cv::resize(averaged, small, cv::Size(), scale, scale, cv::INTER_NEAREST);
+  }
   if (small.cols < kCell || small.rows < kCell) {
     regions.busy = regions.stripes = {cv::Rect(0, 0, grey.cols, grey.rows)};
+    regions.straighten = {0.0};
+    regions.upright = {true};
+    regions.busyLight = regions.stripeLight = {false};
     return regions;
   }
   // One pass of a 3 x 3 Sobel over the copy, summed per cell: the structure
@@ -178,6 +202,7 @@ CodeRegions findCodeRegions(const cv::Mat& grey) {
   const size_t cellCount = static_cast<size_t>(cells.area());
   std::vector<double> cxx(cellCount), cyy(cellCount), cxy(cellCount);
   std::vector<int> strong(cellCount);
+  std::vector<int> brightness(cellCount);
   // A Sobel response of 120 is a step of about 30 grey levels.
   constexpr int kStrong = 120 * 120;
   for (int y = 1; y < cells.height * kCell - 1; ++y) {
@@ -193,6 +218,7 @@ CodeRegions findCodeRegions(const cv::Mat& grey) {
       cyy[c] += gy * gy;
       cxy[c] += gx * gy;
       strong[c] += gx * gx + gy * gy > kStrong;
+      brightness[c] += row[x];
     }
   }
   cv::Mat busy(cells, CV_8UC1, cv::Scalar(0)), stripe(cells, CV_8UC1, cv::Scalar(0));
@@ -208,6 +234,56 @@ CodeRegions findCodeRegions(const cv::Mat& grey) {
     }
   regions.busy = regionsOf(busy, scale, grey.size());
   regions.stripes = regionsOf(stripe, scale, grey.size());
+  auto inside = [&](const cv::Rect& r, int x, int y) {
+    return r.contains(cv::Point(static_cast<int>((x + 0.5) * kCell / scale), static_cast<int>((y + 0.5) * kCell / scale)));
+  };
+  // Light ground: the calm cells within two cells of the region's marked
+  // cells against the marked cells themselves, by mean brightness.
+  auto lightGround = [&](const cv::Mat& marked, const cv::Rect& r) {
+    cv::Mat near;
+    cv::dilate(marked, near, cv::Mat(), cv::Point(-1, -1), 2);
+    long long markedSum = 0, calmSum = 0;
+    int markedCount = 0, calmCount = 0;
+    for (int y = 0; y < cells.height; ++y)
+      for (int x = 0; x < cells.width; ++x) {
+        if (!inside(r, x, y)) continue;
+        const size_t c = static_cast<size_t>(y) * cells.width + x;
+        if (marked.at<uint8_t>(y, x)) {
+          markedSum += brightness[c];
+          ++markedCount;
+        } else if (near.at<uint8_t>(y, x) && !busy.at<uint8_t>(y, x)) {
+          calmSum += brightness[c];
+          ++calmCount;
+        }
+      }
+    if (markedCount == 0 || calmCount < 4) return false;
+    // 16 grey levels a pixel, in sums over a cell's pixels.
+    const double pixels = kCell * kCell;
+    return static_cast<double>(calmSum) / calmCount >= static_cast<double>(markedSum) / markedCount + 16 * pixels;
+  };
+  for (const cv::Rect& r : regions.busy) regions.busyLight.push_back(lightGround(busy, r));
+  for (const cv::Rect& r : regions.stripes) regions.stripeLight.push_back(lightGround(stripe, r));
+  // The bars' direction from the summed structure tensor of the region's
+  // stripe cells: the angle of the strongest gradient, in image axes (y
+  // down), is the direction across the bars.
+  for (const cv::Rect& r : regions.stripes) {
+    double a = 0, b = 0, xy = 0;
+    for (int y = 0; y < cells.height; ++y)
+      for (int x = 0; x < cells.width; ++x) {
+        if (!stripe.at<uint8_t>(y, x)) continue;
+        if (!inside(r, x, y)) continue;
+        const size_t c = static_cast<size_t>(y) * cells.width + x;
+        a += cxx[c];
+        b += cyy[c];
+        xy += cxy[c];
+      }
+    const double across = 0.5 * std::atan2(2 * xy, a - b) * 180.0 / CV_PI;
+    // Off the nearer axis by `tilt`; a counter-clockwise turn on screen
+    // lowers the angle in image axes.
+    const double tilt = across - 90.0 * std::round(across / 90.0);
+    regions.straighten.push_back(tilt);
+    regions.upright.push_back(std::abs(across) <= 45.0);
+  }
   return regions;
 }
 
@@ -304,7 +380,7 @@ class Cascade {
 
   // Single rows stretched into thin strips, for codes too damaged or too
   // short for the reader's own line search.
-  std::vector<ReadResult> scanRows(const ImageDescriptor& d) {
+  std::vector<ReadResult> scanRows(const ImageDescriptor& d, bool invert = true) {
     if (!d.data || d.bytesPerPixel < 1 || d.width < 1 || d.height < 1) return {};
     if (d.stride < d.bytesPerPixel * d.width) return {};
     const cv::Mat grey = grayscale(d);
@@ -344,7 +420,9 @@ class Cascade {
       uint8_t* first = strip.ptr<uint8_t>(0);
       for (int x = 0; x < width; ++x) first[2 * x] = first[2 * x + 1] = row[x];
       for (int r = 1; r < strip.rows; ++r) std::memcpy(strip.ptr<uint8_t>(r), first, static_cast<size_t>(2 * width));
-      return reader_(greyDescriptor(strip), rows_);
+      ReaderOptions options = rows_;
+      options.tryInvert = options.tryInvert && invert;
+      return reader_(greyDescriptor(strip), options);
     };
     // A single row of text, wood grain or a keyboard now and then spells a
     // short linear code; a printed code's bars run on, so a row a little
@@ -371,11 +449,14 @@ class Cascade {
   }
 
   std::vector<ReadResult> scanCandidate(const ImageDescriptor& d, bool rowFallback, int minRetailLines,
-                                        bool& rowsUsed) {
+                                        bool& rowsUsed, uint32_t formats = kAllFormats, bool invert = true) {
     if (!d.data || d.width < 1 || d.height < 1 || d.layout == PixelLayout::None) return {};
-    auto results = readConfirmed(d, base_, minRetailLines, false);
+    ReaderOptions options = base_;
+    options.formats &= formats;
+    options.tryInvert = options.tryInvert && invert;
+    auto results = readConfirmed(d, options, minRetailLines, false);
     if (!hasResult(results) && rowFallback) {
-      results = scanRows(d);
+      results = scanRows(d, invert);
       if (hasResult(results)) rowsUsed = true;
     }
     return results;
@@ -551,7 +632,7 @@ std::vector<BarcodeItem> runCascade(const folica_image* image, bool tryHarder, i
     const cv::Rect frame(0, 0, grey.cols, grey.rows);
     // A small frame costs less to read whole at every stage than to map.
     const bool whole = frame.area() <= kWholeFrameArea;
-    const CodeRegions regions = whole ? CodeRegions{{frame}, {frame}} : findCodeRegions(grey);
+    const CodeRegions regions = whole ? CodeRegions{{frame}, {frame}, {0.0}, {true}, {false}, {false}} : findCodeRegions(grey);
     // Work beyond the first read is bounded on large frames: rows and stage
     // images in proportion to the frame, spent on the likeliest places first
     // (stripes, then small busy regions), so a frame full of texture costs
@@ -559,22 +640,28 @@ std::vector<BarcodeItem> runCascade(const folica_image* image, bool tryHarder, i
     if (!whole) cascade.limitAttempts(kRowAttemptsPerScan);
     long long stagePixels = 0;
     const long long stagePixelLimit = kStagePixelsPerFramePixel * frame.area();
-    long long stripeArea = 0;
+    long long stripeArea = 0, busyArea = 0;
     for (const cv::Rect& r : regions.stripes) stripeArea += r.area();
-    folica_log_emit(FOLICA_LOG_DEBUG, kTag, "[regions] busy=%zu stripes=%zu stripeArea=%lld frame=%dx%d",
-                    regions.busy.size(), regions.stripes.size(), stripeArea, image->width, image->height);
+    for (const cv::Rect& r : regions.busy) busyArea += r.area();
+    folica_log_emit(FOLICA_LOG_DEBUG, kTag, "[regions] busy=%zu busyArea=%lld stripes=%zu stripeArea=%lld frame=%dx%d",
+                    regions.busy.size(), busyArea, regions.stripes.size(), stripeArea, image->width, image->height);
 
-    // Rows inside the stripe regions, across and then along.
-    for (const cv::Rect& r : regions.stripes) {
+    // Single rows inside the stripe regions, across the bars: a row along
+    // them crosses none, so image rows where the bars stand and columns
+    // where they lie (both on a small frame, which is not mapped).
+    const std::vector<bool>& stripeLight = regions.stripeLight;
+    for (size_t i = 0; i < regions.stripes.size(); ++i) {
       if (hasResult(current)) break;
-      current = cascade.scanRows(greyDescriptor(grey(r)));
+      if (!whole && !regions.upright[i]) continue;
+      current = cascade.scanRows(greyDescriptor(grey(regions.stripes[i])), !stripeLight[i]);
       if (hasResult(current)) win.rowsUsed = true;
     }
-    for (const cv::Rect& r : regions.stripes) {
+    for (size_t i = 0; i < regions.stripes.size(); ++i) {
       if (hasResult(current)) break;
+      if (!whole && regions.upright[i]) continue;
       cv::Mat vertical;
-      cv::rotate(grey(r), vertical, cv::ROTATE_90_CLOCKWISE);
-      current = cascade.scanRows(greyDescriptor(vertical));
+      cv::rotate(grey(regions.stripes[i]), vertical, cv::ROTATE_90_CLOCKWISE);
+      current = cascade.scanRows(greyDescriptor(vertical), !stripeLight[i]);
       if (hasResult(current)) win = {"verticalSourceTryHarder", vertical.cols, vertical.rows, true};
     }
 
@@ -584,14 +671,16 @@ std::vector<BarcodeItem> runCascade(const folica_image* image, bool tryHarder, i
     // Small turns get a budget of their own: they are the stages that find
     // tilted bars, and they come last.
     long long turnPixels = 0;
-    auto stagePass = [&](const char* name, const cv::Mat& stageImage, bool rows = true, bool turn = false) {
+    auto stagePass = [&](const char* name, const cv::Mat& stageImage, bool light, bool rows = true, bool turn = false,
+                         uint32_t formats = kAllFormats) {
       if (hasResult(current) || stageImage.empty() || cascade.expired()) return;
       long long& spent = turn ? turnPixels : stagePixels;
       spent += static_cast<long long>(stageImage.total());
       if (!whole && spent > (turn ? 3 : 1) * stagePixelLimit) return;
       folica_log_emit(FOLICA_LOG_DEBUG, kTag, "[stage] %s size=%dx%d", name, stageImage.cols, stageImage.rows);
       bool rowsUsed = false;
-      current = cascade.scanCandidate(greyDescriptor(stageImage), rows || whole, 2, rowsUsed);
+      current = cascade.scanCandidate(greyDescriptor(stageImage), rows || whole, 2, rowsUsed,
+                                      whole ? kAllFormats : formats, whole || !light);
       if (hasResult(current)) win = {name, stageImage.cols, stageImage.rows, rowsUsed};
     };
     // Each stage reads only the regions where it can change what the reader
@@ -601,41 +690,61 @@ std::vector<BarcodeItem> runCascade(const folica_image* image, bool tryHarder, i
     // stripes (matrix codes, but also text and texture) get the border, the
     // stretch and the enlargements while they are small enough to be one
     // symbol; a page of text is not read again.
-    std::vector<cv::Rect> compact;
-    for (const cv::Rect& r : regions.busy)
-      if (4LL * r.area() <= static_cast<long long>(frame.area())) compact.push_back(r);
     std::vector<cv::Rect> worth = regions.stripes;
-    for (const cv::Rect& r : compact)
-      if (std::none_of(worth.begin(), worth.end(), [&](const cv::Rect& w) { return (w & r) == r; }))
+    std::vector<bool> worthLight = regions.stripeLight;
+    for (size_t i = 0; i < regions.busy.size(); ++i) {
+      const cv::Rect& r = regions.busy[i];
+      if (4LL * r.area() > static_cast<long long>(frame.area())) continue;
+      if (std::none_of(worth.begin(), worth.end(), [&](const cv::Rect& w) { return (w & r) == r; })) {
         worth.push_back(r);
-    for (const cv::Rect& r : worth) {
-      const bool atEdge = r.x == 0 || r.y == 0 || r.br().x == frame.width || r.br().y == frame.height;
-      if (whole || atEdge) stagePass("quietZoneTryHarder", addQuietZone(grey(r)));
+        worthLight.push_back(regions.busyLight[i]);
+      }
     }
-    for (const cv::Rect& r : worth)
-      if (whole || narrowRange(grey(r))) stagePass("autoContrastTryHarder", autoContrast(grey(r)), false);
+    for (size_t i = 0; i < worth.size(); ++i) {
+      const cv::Rect& r = worth[i];
+      const bool atEdge = r.x == 0 || r.y == 0 || r.br().x == frame.width || r.br().y == frame.height;
+      if (whole || atEdge) stagePass("quietZoneTryHarder", addQuietZone(grey(r)), worthLight[i]);
+    }
+    for (size_t i = 0; i < worth.size(); ++i)
+      if (whole || narrowRange(grey(worth[i])))
+        stagePass("autoContrastTryHarder", autoContrast(grey(worth[i])), worthLight[i], false);
     // Both enlargements stop at the same side on a large region: one read.
     auto factorFor = [](const cv::Rect& r, double factor) {
       return std::min(factor, static_cast<double>(kMaxStageSide) / std::max(r.width, r.height));
     };
-    for (const cv::Rect& r : worth)
-      if (whole || factorFor(r, 1.5) >= 1.25) stagePass("scale150TryHarder", scaleNearest(grey(r), 1.5, kMaxStageSide), false);
-    for (const cv::Rect& r : worth)
+    for (size_t i = 0; i < worth.size(); ++i)
+      if (whole || factorFor(worth[i], 1.5) >= 1.25)
+        stagePass("scale150TryHarder", scaleNearest(grey(worth[i]), 1.5, kMaxStageSide), worthLight[i], false);
+    for (size_t i = 0; i < worth.size(); ++i) {
+      const cv::Rect& r = worth[i];
       if (whole || (factorFor(r, 2.0) >= 1.25 && factorFor(r, 2.0) > factorFor(r, 1.5) + 0.01))
-        stagePass("scale200TryHarder", scaleNearest(grey(r), 2.0, kMaxStageSide), false);
-    for (const cv::Rect& r : regions.stripes) {
+        stagePass("scale200TryHarder", scaleNearest(grey(r), 2.0, kMaxStageSide), worthLight[i], false);
+    }
+    // A small turn helps bars that stand a little too slanted for any one
+    // scan line to cross them all: it must turn them towards the nearer
+    // axis, and only linear codes are read in bars. A small frame is not
+    // mapped and gets every turn.
+    for (size_t i = 0; i < regions.stripes.size(); ++i) {
       if (hasResult(current)) break;
+      const cv::Rect& r = regions.stripes[i];
+      const double straighten = regions.straighten[i];
       // A region already large is turned as it is: enlarging it adds
       // pixels to every turn but nothing to bars that are wide enough.
       const bool large = std::max(r.width, r.height) >= kMaxStageSide / 2;
       const cv::Mat scaled200 = whole || !large ? scaleNearest(grey(r), 2.0, kMaxStageSide) : grey(r);
+      // Of the turns towards the nearer axis, the one that leaves the bars
+      // straightest.
+      const int best = (std::abs(straighten) < 2.5 ? 2 : 3) * (straighten < 0 ? -1 : 1);
       for (const int angle : {-3, -2, 2, 3}) {
+        if (!whole && angle != best) continue;
         const std::string name = "scale200Rotate" + std::to_string(angle) + "TryHarder";
-        stagePass(name.c_str(), rotateNearest(scaled200, angle, kMaxStageSide), true, true);
+        stagePass(name.c_str(), rotateNearest(scaled200, angle, kMaxStageSide), stripeLight[i], true, true,
+                  kLinearFormats);
         if (hasResult(current)) break;
       }
     }
-    for (const cv::Rect& r : regions.stripes) stagePass("softenTryHarder", soften(grey(r)));
+    for (size_t i = 0; i < regions.stripes.size(); ++i)
+      stagePass("softenTryHarder", soften(grey(regions.stripes[i])), stripeLight[i], true, false, kLinearFormats);
   }
 
   const long long elapsed =
@@ -651,7 +760,7 @@ std::vector<BarcodeItem> runCascade(const folica_image* image, bool tryHarder, i
     folica_log_emit(FOLICA_LOG_INFO, kTag, "[scan] tryHarder=%d stage=%s size=%dx%d results=%zu", tryHarder ? 1 : 0,
                     stage.c_str(), win.width, win.height, current.size());
     for (const auto& r : current)
-      if (counts(r)) items.push_back({r.text, formatName(r.format), true});
+      if (counts(r)) items.push_back({r.text, formatName(r.format), true, r.rawText.empty() ? r.text : r.rawText});
   } else {
     folica_log_emit(FOLICA_LOG_INFO, kTag, "[scan] tryHarder=%d stage=none size=%dx%d results=0", tryHarder ? 1 : 0,
                     image->width, image->height);

@@ -20,6 +20,7 @@ struct BarcodeItem {
   std::string text;
   std::string format;
   bool valid = true;
+  std::string rawText{};  // see ReadResult::rawText
 };
 
 class IBarcodeEngine {

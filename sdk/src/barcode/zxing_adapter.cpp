@@ -114,6 +114,7 @@ ReadResult convert(const ZXing::Result& r, bool inverted, TextMode mode) {
   out.format = fromReaderFormat(r.format());
   if (out.format == 0) out.valid = false;
   out.text = r.text();
+  out.rawText = r.contentType() == ZXing::ContentType::GS1 ? r.symbologyIdentifier() + out.text : out.text;
   // This reader version has no human-readable text mode; GS1 data is the
   // case where it differs from the plain text (separators instead of
   // bracketed application identifiers).
@@ -399,6 +400,10 @@ std::vector<ReadResult> readBarcodes(const ImageDescriptor& image, const ReaderO
     }
   };
 
+  // The smaller layers of the image as it is, kept for the inverted pass:
+  // the average of inverted pixels is the inverted average, up to one grey
+  // level where the rounding meets a tie, at a fraction of the cost.
+  std::vector<cv::Mat> plainLayers;
   auto readLayers = [&](const ZXing::ImageView& full, const cv::Mat& fullGrey, bool inverted) {
     cv::Mat layer;  // grey, smaller each round
     int width = full.width();
@@ -409,7 +414,13 @@ std::vector<ReadResult> readBarcodes(const ImageDescriptor& image, const ReaderO
         const cv::Mat& source = level == 1 ? fullGrey : layer;
         if (source.empty()) break;
         cv::Mat next;
-        cv::resize(source, next, cv::Size(source.cols / factor, source.rows / factor), 0, 0, cv::INTER_AREA);
+        const size_t index = static_cast<size_t>(level - 1);
+        if (inverted && index < plainLayers.size()) {
+          cv::bitwise_not(plainLayers[index], next);
+        } else {
+          cv::resize(source, next, cv::Size(source.cols / factor, source.rows / factor), 0, 0, cv::INTER_AREA);
+          if (!inverted) plainLayers.push_back(next);
+        }
         layer = next;
         width = layer.cols;
         height = layer.rows;

@@ -89,6 +89,11 @@ struct PointI {
 struct ReadResult {
   bool valid = false;
   std::string text;
+  // The text as the reader decoded it, before any human-readable form: for
+  // GS1 data the symbology identifier ("]C1", "]d2", ...) followed by the
+  // element strings with GS (0x1D) after each variable-length field; for
+  // everything else the same as `text`.
+  std::string rawText;
   uint32_t format = 0;
   // top-left, top-right, bottom-right, bottom-left
   std::array<PointI, 4> corners{};

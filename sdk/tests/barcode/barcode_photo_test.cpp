@@ -174,3 +174,15 @@ TEST(BarcodePhotos, NumberedPhotosWithoutCodesGiveNothing) {
     for (const auto& e : engineRead(barcode_photos::codelessPhoto(n))) ADD_FAILURE() << "found " << e.first << ":" << e.second;
   }
 }
+
+// Photo 1's label is read only after a small turn. Inverted, the label is
+// dark with light bars on a light desk: the later stages must still read it
+// in both polarities, judging by the label's own quiet zone, not by what
+// covers most of the frame.
+TEST(BarcodePhotos, ALabelThatNeedsATurnIsReadInEitherPolarity) {
+  const barcode_photos::LabelPhoto p = barcode_photos::labelPhoto(1);
+  cv::Mat inverted;
+  cv::bitwise_not(p.image, inverted);
+  EXPECT_TRUE(engineRead(p.image).count(p.expected));
+  EXPECT_TRUE(engineRead(inverted).count(p.expected));
+}

@@ -3,8 +3,11 @@
 #include <set>
 #include <thread>
 
+#include <opencv2/imgcodecs.hpp>
+
 #include "barcode/barcode_engine.h"
 #include "barcode/barcode_fixtures.h"
+#include "barcode/barcode_photos.h"
 #include "folica/folica.h"
 #include "support/log_capture.h"
 
@@ -57,6 +60,12 @@ const SymbolCase kSymbols[] = {
     {ZXing::BarcodeFormat::ITF, "12345678", "12345678", "ITF"},
     {ZXing::BarcodeFormat::Codabar, "A123456B", "123456", "Codabar"},
 };
+
+cv::Mat toBgr(const cv::Mat& grey) {
+  cv::Mat bgr;
+  cv::cvtColor(grey, bgr, cv::COLOR_GRAY2BGR);
+  return bgr;
+}
 
 cv::Mat onPage(const cv::Mat& symbol, int margin = 40) {
   cv::Mat page(symbol.rows + 2 * margin, symbol.cols + 2 * margin, CV_8UC1, cv::Scalar(255));
@@ -147,11 +156,52 @@ TEST(BarcodeReading, FastScanWithoutCodesLogsNoStage) {
   for (const auto& l : log.lines()) EXPECT_EQ(l.tag, "barcode");
 }
 
-TEST(BarcodeReading, Gs1DataIsReportedInItsReadableForm) {
+// GS1 data is reported in its readable form, "(01)...(10)...", and keeps
+// beside it the text a GS1 parser needs: the symbology identifier and a GS
+// character where FNC1 ends a field. Other codes' raw text is their text.
+TEST(BarcodeReading, Gs1DataIsReadableAndKeepsItsRawText) {
   // U+00F1 makes the Code 128 writer emit FNC1: a GS1-128 symbol.
-  const cv::Mat page = onPage(drawSymbol(ZXing::BarcodeFormat::Code128, "\u00f10101234567890128\u00f110ABC", 3));
-  const std::vector<Found> expected = {{"Code128", "(01)01234567890128(10)ABC"}};
-  EXPECT_EQ(scan(toGreyImage(page).get()), expected);
+  const std::string gs = "\x1d";
+  struct Case {
+    const char* name;
+    cv::Mat bgr;
+    Found expected;
+    std::string raw;
+  };
+  const std::string real = std::string(LEAFWRIGHT_SOURCE_DIR) + "/sdk/tests/data/real/barcode/";
+  barcode_photos::LabelShot shot{ZXing::BarcodeFormat::Code128,
+                                 "\u00f1" "010950110102091717190508" "10ABCD1234\u00f1" "21XYZ",
+                                 3, 7, 0.06f, 0.9, 85, photo::Desk::DarkWood, 81};
+  const Case cases[] = {
+      {"GS1-128 on a page", toBgr(onPage(drawSymbol(ZXing::BarcodeFormat::Code128,
+                                                    "\u00f10101234567890128\u00f110ABC", 3))),
+       {"Code128", "(01)01234567890128(10)ABC"}, "]C10101234567890128" + gs + "10ABC"},
+      {"GS1-128 photographed at an angle", barcode_photos::photographLabel(shot),
+       {"Code128", "(01)09501101020917(17)190508(10)ABCD1234(21)XYZ"},
+       "]C1010950110102091717190508" "10ABCD1234" + gs + "21XYZ"},
+      {"GS1 DataMatrix, a real sample", cv::imread(real + "gs1-datamatrix-figure-4.15.1-2.png", cv::IMREAD_COLOR),
+       {"DataMatrix", "(01)09504000059101(21)12345678p901(10)1234567p(17)141120(8200)http://www.gs1.org/demo/"},
+       "]d201095040000591012112345678p901" + gs + "101234567p" + gs + "171411208200http://www.gs1.org/demo/"},
+      {"plain Code 128", toBgr(onPage(drawSymbol(ZXing::BarcodeFormat::Code128, "CODE128-abc", 3))),
+       {"Code128", "CODE128-abc"}, "CODE128-abc"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_FALSE(c.bgr.empty());
+    folica::ImagePtr image(folica::wrapImage(c.bgr.clone(), FOLICA_PIXEL_BGR));
+    const folica_barcode_config config = folica_create_default_barcode_config();
+    folica_barcode_result* result = folica_scan_barcodes(image.get(), &config);
+    ASSERT_NE(result, nullptr);
+    ASSERT_EQ(result->count, 1);
+    EXPECT_EQ((Found{result->items[0].format, result->items[0].text}), c.expected);
+    const char* raw = folica_barcode_raw_text(result, 0);
+    ASSERT_NE(raw, nullptr);
+    EXPECT_EQ(std::string(raw), c.raw);
+    EXPECT_EQ(folica_barcode_raw_text(result, 1), nullptr);
+    EXPECT_EQ(folica_barcode_raw_text(result, -1), nullptr);
+    folica_free_barcode_results(result);
+  }
+  EXPECT_EQ(folica_barcode_raw_text(nullptr, 0), nullptr);
 }
 
 TEST(BarcodeReading, RectangularMicroQrIsNotAvailable) {
