@@ -4,6 +4,7 @@
 
 #include <QJsonDocument>
 #include <QPushButton>
+#include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -256,27 +257,35 @@ TEST(ScanPedalInputTest, LearningCandidateReadyOnlyAfterItsOwnCleanRelease)
 TEST(ScanPedalInputTest, UnpluggingDropsTheCandidateAndRestartsTheTimer)
 {
     PedalFixture f;
-    f.input->setLearningTimeout(300);
+    constexpr int timeout = 1000;
+    f.input->setLearningTimeout(timeout);
     f.backend->plug(device("a", "pci-0:1"));
     QSignalSpy changed(f.input.get(), &ScanPedalInput::learningCandidateChanged);
     QSignalSpy timedOut(f.input.get(), &ScanPedalInput::learningTimedOut);
     ASSERT_TRUE(f.input->beginLearning([]() { return true; }));
+    QElapsedTimer sinceBegin;
+    sinceBegin.start();
     f.input->source()->synchronize();
     f.backend->key("a", kUsageB, false, 100);
     f.backend->key("a", kUsageB, true, 150);
     ASSERT_TRUE(f.input->isCandidateReady());
-    QTest::qWait(200);
+    QTest::qWait(timeout / 2);
+    if (!f.input->isLearning())
+        GTEST_SKIP() << "the machine stalled past the learning deadline before the unplug";
     f.backend->unplug("a");
+    QElapsedTimer sinceUnplug;
+    sinceUnplug.start();
     EXPECT_FALSE(f.input->isCandidateReady());
     EXPECT_FALSE(f.input->learningCandidate().valid());
     EXPECT_EQ(changed.count(), 2);
     EXPECT_FALSE(f.input->commitLearning());
-    // The timer started again from zero at the unplug: still learning after
-    // the original deadline, ended by the restarted one.
-    QTest::qWait(180);
-    EXPECT_TRUE(f.input->isLearning());
-    EXPECT_TRUE(QTest::qWaitFor([&]() { return timedOut.count() == 1; }, 1000));
+    // The timer started again from zero at the unplug: learning ends a whole
+    // timeout after the unplug, well past the original deadline. A busy
+    // machine only delays the end, so these bounds hold under load.
+    ASSERT_TRUE(QTest::qWaitFor([&]() { return timedOut.count() == 1; }, 10 * timeout));
     EXPECT_FALSE(f.input->isLearning());
+    EXPECT_GE(sinceUnplug.elapsed(), timeout * 95 / 100); // coarse timers may fire up to 5% early
+    EXPECT_GT(sinceBegin.elapsed(), timeout * 14 / 10);
 }
 
 TEST(ScanPedalInputTest, TimeOutKeepsTheSavedBinding)
