@@ -235,6 +235,41 @@ std::vector<Candidate> classicalCandidates(const cv::Mat& image) {
   return kept;
 }
 
+cv::Mat filledContour(const std::vector<cv::Point>& contour, cv::Size size) {
+  cv::Mat region = cv::Mat::zeros(size, CV_8U);
+  cv::drawContours(region, std::vector<std::vector<cv::Point>>{contour}, 0, cv::Scalar(255), cv::FILLED);
+  return region;
+}
+
+// Dark marks on a lighter ground at the scale of print.
+cv::Mat printMask(const cv::Mat& grey) {
+  const int s = std::min(grey.rows, grey.cols);
+  cv::Mat ink;
+  cv::adaptiveThreshold(grey, ink, 255, cv::ADAPTIVE_THRESH_MEAN_C, cv::THRESH_BINARY_INV, std::max(15, (s / 30) | 1),
+                        18);
+  return ink;
+}
+
+double inkShare(const cv::Mat& ink, const cv::Mat& region) {
+  return cv::countNonZero(ink & region) / std::max(1.0, static_cast<double>(cv::countNonZero(region)));
+}
+
+// Where the surface is smooth somewhere nearby. Paper is smooth between its
+// print, while a light desk of concrete or stone is grained all over and can
+// be as bright and colourless as the sheet on it; windows of grain alone are
+// cleared.
+cv::Mat smoothSurface(const cv::Mat& grey) {
+  cv::Mat f, mean, meanSquare, spread;
+  grey.convertTo(f, CV_32F);
+  cv::blur(f, mean, {5, 5});
+  cv::blur(f.mul(f), meanSquare, {5, 5});
+  cv::sqrt(cv::max(meanSquare - mean.mul(mean), 0.0), spread);
+  cv::Mat smooth = spread < 3.0, share;
+  const int w = std::max(5, (std::min(grey.rows, grey.cols) / 36) | 1);
+  cv::blur(smooth, share, {w, w});
+  return share >= 26;
+}
+
 // The paper of the frame when no sheet-like region stands out (the page
 // fills the frame or runs off it, a hand or stacked edges break its
 // outline): the largest bright, nearly colourless area that carries print.
@@ -266,19 +301,37 @@ bool paperArea(const cv::Mat& image, std::vector<cv::Point>& contour) {
   cv::Mat planes[3];
   cv::split(hsv, planes);
   cv::threshold(planes[1], pale, 80, 255, cv::THRESH_BINARY_INV);
-  cv::Mat paper = bright & pale;
+  cv::Mat paper = bright & pale & smoothSurface(grey);
   const int s = std::min(grey.rows, grey.cols);
   const int k = std::max(5, (s / 18) | 1);
   paper = closed(paper, cv::getStructuringElement(cv::MORPH_ELLIPSE, {k, k}));
   const double N = static_cast<double>(grey.total());
   contour = largestContour(paper, 0.3 * N);
   if (contour.empty()) return false;
-  cv::Mat region = cv::Mat::zeros(grey.size(), CV_8U), ink;
-  cv::drawContours(region, std::vector<std::vector<cv::Point>>{contour}, 0, cv::Scalar(255), cv::FILLED);
-  cv::adaptiveThreshold(grey, ink, 255, cv::ADAPTIVE_THRESH_MEAN_C, cv::THRESH_BINARY_INV, std::max(15, (s / 30) | 1),
-                        18);
-  const double print = cv::countNonZero(ink & region) / std::max(1.0, static_cast<double>(cv::countNonZero(region)));
+  const double print = inkShare(printMask(grey), filledContour(contour, grey.size()));
   return print > 0.006 && print < 0.3;
+}
+
+// A sheet-like region that stops inside paper which carries print on beyond
+// it traced a rule or a fold of the page (a table's frame, a shadow line), not
+// the page's edge. The paper must hold the region and add at least a quarter
+// of it that carries print as paper does.
+bool printContinuesBeyond(const cv::Mat& image, const std::vector<cv::Point>& region,
+                          const std::vector<cv::Point>& paper) {
+  cv::Mat grey;
+  cv::cvtColor(image, grey, cv::COLOR_BGR2GRAY);
+  const cv::Mat inside = filledContour(region, grey.size());
+  const cv::Mat sheet = filledContour(paper, grey.size());
+  const double regionArea = cv::countNonZero(inside);
+  if (regionArea <= 0.0 || cv::countNonZero(inside & sheet) < 0.8 * regionArea) return false;
+  // Ink along the region's own border is its traced line, not print beyond.
+  const int s = std::min(grey.rows, grey.cols);
+  const int k = std::max(5, (s / 36) | 1);
+  cv::Mat grown;
+  cv::dilate(inside, grown, cv::getStructuringElement(cv::MORPH_ELLIPSE, {k, k}));
+  const cv::Mat beyond = sheet & ~grown;
+  if (cv::countNonZero(beyond) < 0.25 * regionArea) return false;
+  return inkShare(printMask(grey), beyond) > 0.006;
 }
 
 // A page (or, in two-page mode, a spread cut at its middle) taken without a
@@ -361,16 +414,18 @@ DetectionResult reviewedFallback(const std::vector<cv::Point>& contour, Layout l
   return result;
 }
 
+// The paper area's outline follows whatever light surface touches the sheet,
+// so the page is held by its corners alone and its text shapes the surface.
+DetectionResult paperPage(const std::vector<cv::Point>& paper, Layout layout, cv::Size size, const std::string& note) {
+  DetectionResult result = reviewedFallback(paper, layout, size, note);
+  for (PageGeometry& page : result.pages) page.outline.assign(page.corners.begin(), page.corners.end());
+  return result;
+}
+
 DetectionResult paperAreaDetection(const cv::Mat& image, Layout layout) {
   std::vector<cv::Point> paper;
-  if (paperArea(image, paper)) {
-    DetectionResult result =
-        reviewedFallback(paper, layout, image.size(), "The paper area of the photo was taken as the page.");
-    // Reached only after the traced outline cut print off: the page is held
-    // by its corners alone and its text shapes the surface.
-    for (PageGeometry& page : result.pages) page.outline.assign(page.corners.begin(), page.corners.end());
-    return result;
-  }
+  if (paperArea(image, paper))
+    return paperPage(paper, layout, image.size(), "The paper area of the photo was taken as the page.");
   DetectionResult result;
   result.method = "classical-opencv-fallback";
   result.message = "No print-carrying paper area in the photo.";
@@ -384,13 +439,19 @@ DetectionResult classicalDetection(const cv::Mat& image, Layout layout) {
   if (candidates.empty()) {
     std::vector<cv::Point> paper;
     if (paperArea(image, paper)) {
-      return reviewedFallback(paper, layout, image.size(),
-                              "No clean page boundary: the paper area of the photo was taken as the page.");
+      return paperPage(paper, layout, image.size(),
+                       "No clean page boundary: the paper area of the photo was taken as the page.");
     }
     result.message = "No reliable page boundary: retain the original and adjust the boundary manually.";
     return result;
   }
   const Candidate& best = candidates.front();
+  std::vector<cv::Point> paper;
+  if (paperArea(image, paper) && printContinuesBeyond(image, best.contour, paper)) {
+    return paperPage(paper, layout, image.size(),
+                     "The page-like region ends inside printed paper: the paper area of the photo was taken as the "
+                     "page.");
+  }
   for (size_t i = 1; i < candidates.size(); ++i) {
     const Candidate& other = candidates[i];
     if (other.score > 0.91 * best.score && other.area > 0.6 * best.area && rectIoU(other.bounds, best.bounds) < 0.1) {

@@ -235,8 +235,8 @@ TEST(ClassicalFlattening, PhotosWithoutTextAreNeverClaimedFlattened) {
 }
 
 // A book page photographed close, running off three sides, with the next
-// pages' edges beside it: the traced outline cuts print off, so the paper
-// area is taken instead, flattened by its text and marked for review.
+// pages' edges beside it: no traced outline holds the page and its print, so
+// the paper area is taken instead, flattened by its text and marked for review.
 TEST(ClassicalFlattening, PrintCutOffByTheTracedEdgesFallsBackToThePaperArea) {
   const std::vector<devset::Photo> photos = devset::photos();
   const auto photo = std::find_if(photos.begin(), photos.end(),
@@ -247,7 +247,9 @@ TEST(ClassicalFlattening, PrintCutOffByTheTracedEdgesFallsBackToThePaperArea) {
   const ProcessResult r = pipeline.process(image, Layout::SinglePage, nullptr);
   ASSERT_TRUE(r.success) << r.message;
   ASSERT_EQ(r.pages.size(), 1u);
-  EXPECT_NE(r.message.find("paper area"), std::string::npos) << r.message;
+  // Either the detector took the paper area at once or the retry did.
+  EXPECT_NE((r.detection.message + " " + r.message).find("paper area"), std::string::npos)
+      << r.detection.message << " | " << r.message;
   EXPECT_TRUE(r.detection.needsReview);
   EXPECT_TRUE(r.detection.boundaryRisk);
   // The page holds the text block: most of the photo, not a strip of it.
