@@ -385,8 +385,45 @@ Quad fallbackQuad(const std::vector<cv::Point>& contour, cv::Size size) {
   return bestOverlap < 0.0 ? inImageAnalysisQuad(contour, size, nullptr) : best;
 }
 
-DetectionResult reviewedFallback(const std::vector<cv::Point>& contour, Layout layout, cv::Size size,
+// A single page stands upright, so a region clearly wider than tall in which
+// a spine shows is a whole spread; its main page is the one the frame does
+// not cut, else the larger one.
+void keepMainPageOfSpread(const cv::Mat& image, DetectionResult& result) {
+  if (result.pages.size() != 1) return;
+  const Quad quad = result.pages[0].corners;
+  const cv::Size size = quadSize(quad);
+  if (size.width < 1.1 * size.height) return;
+  cv::Mat grey, rectifiedGrey;
+  cv::cvtColor(image, grey, cv::COLOR_BGR2GRAY);
+  cv::warpPerspective(grey, rectifiedGrey, quadHomography(quad), size, cv::INTER_LINEAR, cv::BORDER_CONSTANT, 0);
+  const SpinePath spine = followSpine(rectifiedGrey, false);
+  // A thin dark gutter line instead of a wide shadow counts when it runs
+  // unbroken through the page height, as the spread path accepts it.
+  const bool line = spine.meanResponse >= 0.08 && spine.coverage >= 0.85 && spine.longestGap < 0.1;
+  if (!spine.valid && !line) return;
+  DetectionResult split;
+  splitPages(split, quad, spine);
+  if (split.pages.size() != 2) return;
+  const auto cut = [&](const PageGeometry& page) {
+    int corners = 0;
+    for (const cv::Point2f& c : page.corners)
+      corners += c.x <= 1.5f || c.y <= 1.5f || c.x >= image.cols - 2.5f || c.y >= image.rows - 2.5f;
+    return corners;
+  };
+  const auto area = [](const PageGeometry& page) {
+    return std::abs(cv::contourArea(std::vector<cv::Point2f>(page.corners.begin(), page.corners.end())));
+  };
+  const int cutLeft = cut(split.pages[0]), cutRight = cut(split.pages[1]);
+  const size_t kept = cutLeft != cutRight ? (cutRight < cutLeft ? 1 : 0) : (area(split.pages[1]) > area(split.pages[0]) ? 1 : 0);
+  result.pages = {std::move(split.pages[kept])};
+  result.method += kept == 0 ? "-dominant-left" : "-dominant-right";
+  result.message += kept == 0 ? " The region is a two-page spread: its left page was taken as the main page."
+                              : " The region is a two-page spread: its right page was taken as the main page.";
+}
+
+DetectionResult reviewedFallback(const std::vector<cv::Point>& contour, Layout layout, const cv::Mat& image,
                                  const std::string& note) {
+  const cv::Size size = image.size();
   DetectionResult result;
   result.method = "classical-opencv-fallback";
   const Quad quad = fallbackQuad(contour, size);
@@ -411,13 +448,15 @@ DetectionResult reviewedFallback(const std::vector<cv::Point>& contour, Layout l
   result.pages.push_back(plainPage({simplified.begin(), simplified.end()}, quad));
   result.message = note + (layout == Layout::Spread ? " No reliable spine: one page was taken." : "") +
                    " Check the page boundary in the geometry editor.";
+  if (layout == Layout::SinglePage) keepMainPageOfSpread(image, result);
   return result;
 }
 
 // The paper area's outline follows whatever light surface touches the sheet,
 // so the page is held by its corners alone and its text shapes the surface.
-DetectionResult paperPage(const std::vector<cv::Point>& paper, Layout layout, cv::Size size, const std::string& note) {
-  DetectionResult result = reviewedFallback(paper, layout, size, note);
+DetectionResult paperPage(const std::vector<cv::Point>& paper, Layout layout, const cv::Mat& image,
+                          const std::string& note) {
+  DetectionResult result = reviewedFallback(paper, layout, image, note);
   for (PageGeometry& page : result.pages) page.outline.assign(page.corners.begin(), page.corners.end());
   return result;
 }
@@ -425,7 +464,7 @@ DetectionResult paperPage(const std::vector<cv::Point>& paper, Layout layout, cv
 DetectionResult paperAreaDetection(const cv::Mat& image, Layout layout) {
   std::vector<cv::Point> paper;
   if (paperArea(image, paper))
-    return paperPage(paper, layout, image.size(), "The paper area of the photo was taken as the page.");
+    return paperPage(paper, layout, image, "The paper area of the photo was taken as the page.");
   DetectionResult result;
   result.method = "classical-opencv-fallback";
   result.message = "No print-carrying paper area in the photo.";
@@ -439,7 +478,7 @@ DetectionResult classicalDetection(const cv::Mat& image, Layout layout) {
   if (candidates.empty()) {
     std::vector<cv::Point> paper;
     if (paperArea(image, paper)) {
-      return paperPage(paper, layout, image.size(),
+      return paperPage(paper, layout, image,
                        "No clean page boundary: the paper area of the photo was taken as the page.");
     }
     result.message = "No reliable page boundary: retain the original and adjust the boundary manually.";
@@ -448,14 +487,14 @@ DetectionResult classicalDetection(const cv::Mat& image, Layout layout) {
   const Candidate& best = candidates.front();
   std::vector<cv::Point> paper;
   if (paperArea(image, paper) && printContinuesBeyond(image, best.contour, paper)) {
-    return paperPage(paper, layout, image.size(),
+    return paperPage(paper, layout, image,
                      "The page-like region ends inside printed paper: the paper area of the photo was taken as the "
                      "page.");
   }
   for (size_t i = 1; i < candidates.size(); ++i) {
     const Candidate& other = candidates[i];
     if (other.score > 0.91 * best.score && other.area > 0.6 * best.area && rectIoU(other.bounds, best.bounds) < 0.1) {
-      return reviewedFallback(best.contour, layout, image.size(),
+      return reviewedFallback(best.contour, layout, image,
                               "Multiple comparable page regions: the most page-like one was taken.");
     }
   }
@@ -507,7 +546,7 @@ DetectionResult classicalDetection(const cv::Mat& image, Layout layout) {
       return result;
     }
     if (layout == Layout::Spread) {
-      return reviewedFallback(best.contour, layout, image.size(),
+      return reviewedFallback(best.contour, layout, image,
                               result.partial ? "A partial page region reaches the photo border."
                                              : "A page region was found.");
     }
@@ -518,7 +557,7 @@ DetectionResult classicalDetection(const cv::Mat& image, Layout layout) {
   for (const cv::Point2f& c : best.quad)
     cornersOutside = cornersOutside || c.x < -0.5f || c.y < -0.5f || c.x > cols - 0.5f || c.y > rows - 0.5f;
   if (result.partial || cornersOutside) {
-    return reviewedFallback(best.contour, layout, image.size(),
+    return reviewedFallback(best.contour, layout, image,
                             "Detected page reaches the photo border; the visible region was taken as the page.");
   }
   std::vector<cv::Point> simplified;

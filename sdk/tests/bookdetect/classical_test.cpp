@@ -91,9 +91,13 @@ TEST(ClassicalDetection, OutcomeTable) {
        "Multiple comparable page regions: the most page-like one was taken. Check the page boundary in the "
        "geometry editor.",
        false, false},
-      {"border, single page", border, false, Layout::SinglePage, true, 1, true, "classical-opencv-fallback",
+      // A spread in single-page mode gives its main page: the one the frame
+      // does not cut.
+      {"border, single page", border, false, Layout::SinglePage, true, 1, true,
+       "classical-opencv-fallback-dominant-right",
        "Detected page reaches the photo border; the visible region was taken as the page. Check the page boundary "
-       "in the geometry editor."},
+       "in the geometry editor. The region is a two-page spread: its right page was taken as the main page.",
+       false, false},
       {"spread without spine", flatSheet, false, Layout::Spread, true, 2, false, "classical-opencv-fallback",
        "A page region was found. No reliable spine: the spread was cut at its middle. Check the pages and the "
        "gutter in the geometry editor.",
@@ -118,7 +122,7 @@ TEST(ClassicalDetection, OutcomeTable) {
     EXPECT_EQ(d.message, c.message);
     EXPECT_TRUE(d.needsReview);
     EXPECT_EQ(d.spine.empty(), !c.spine);
-    EXPECT_EQ(d.boundaryRisk, std::string(c.method) == "classical-opencv-fallback");
+    EXPECT_EQ(d.boundaryRisk, std::string(c.method).rfind("classical-opencv-fallback", 0) == 0);
     if (c.pages == 1 && c.wholeRegion) {
       EXPECT_GE(book_spread::polygonIoU(d.pages[0].outline, drawn.truth.labels > 0, 255), 0.94);
     }

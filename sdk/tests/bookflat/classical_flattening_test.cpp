@@ -262,9 +262,8 @@ TEST(ClassicalFlattening, PrintCutOffByTheTracedEdgesFallsBackToThePaperArea) {
 
 // The development set of real photos: a page for (nearly) every photo, text
 // lines no more bowed than the ceiling users accept from a flat scan, and
-// text that tesseract reads about as surely as on a plain perspective crop
-// of the hand-marked page (the detected corners still stray onto light
-// concrete on some sheets, which costs a few points there).
+// text that tesseract reads at least as surely as on a plain perspective crop
+// of the hand-marked page.
 TEST(ClassicalFlattening, RealPhotoDevelopmentSet) {
   const std::vector<devset::Photo> photos = devset::photos();
   ASSERT_FALSE(photos.empty()) << "no development set under " << devset::folder();
@@ -305,7 +304,7 @@ TEST(ClassicalFlattening, RealPhotoDevelopmentSet) {
               medianBefore, medianAfter, medianConfCrop, medianConfFlat);
   EXPECT_GE(found, 0.9);
   EXPECT_LE(medianAfter, 0.6);
-  EXPECT_GE(medianConfFlat, medianConfCrop - 3.0);
+  EXPECT_GE(medianConfFlat, medianConfCrop);
 }
 
 }  // namespace
