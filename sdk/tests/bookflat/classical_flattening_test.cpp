@@ -273,15 +273,18 @@ TEST(ClassicalFlattening, RealPhotoDevelopmentSet) {
   BookPipeline pipeline(devset::bookCaptureConfig());
   int pages = 0;
   std::vector<double> after, before, confCrop, confFlat;
-  std::printf("%-28s %-14s %5s %7s %7s %6s %6s\n", "photo", "route", "pages", "before", "after", "c.crop", "c.flat");
+  int matched = 0;
+  std::printf("%-28s %-14s %5s %5s %7s %7s %6s %6s\n", "photo", "route", "pages", "IoU", "before", "after", "c.crop",
+              "c.flat");
   for (const devset::Photo& photo : photos) {
     const devset::Row row = devset::run(photo, pipeline);
     pages += row.page ? 1 : 0;
     if (!row.page) std::printf("  %s\n", row.message.c_str());
     const int cropConf = devset::meanWordConfidence(ocr, row.crop);
     const int flatConf = row.page ? devset::meanWordConfidence(ocr, row.flat) : -1;
-    std::printf("%-28s %-14s %5d %7.2f %7.2f %6d %6d\n", row.name.c_str(), row.route.c_str(), row.pages,
-                row.before.p90, row.after.p90, cropConf, flatConf);
+    std::printf("%-28s %-14s %5d %5.2f %7.2f %7.2f %6d %6d\n", row.name.c_str(), row.route.c_str(), row.pages,
+                row.overlap, row.before.p90, row.after.p90, cropConf, flatConf);
+    matched += row.overlap >= 0.8 ? 1 : 0;
     if (row.page && row.after.measured() && row.before.measured()) {
       after.push_back(row.after.p90);
       before.push_back(row.before.p90);
@@ -303,6 +306,9 @@ TEST(ClassicalFlattening, RealPhotoDevelopmentSet) {
   std::printf("pages %d/%zu, median p90 bow %.2f -> %.2f, median confidence %.0f -> %.0f\n", pages, photos.size(),
               medianBefore, medianAfter, medianConfCrop, medianConfFlat);
   EXPECT_GE(found, 0.9);
+  // The page found is the marked page on (nearly) every photo: a desk, a
+  // rule inside the sheet or the neighbouring page does not take its place.
+  EXPECT_GE(static_cast<double>(matched) / static_cast<double>(photos.size()), 0.8) << matched;
   EXPECT_LE(medianAfter, 0.6);
   EXPECT_GE(medianConfFlat, medianConfCrop);
 }

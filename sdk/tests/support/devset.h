@@ -103,9 +103,24 @@ inline int meanWordConfidence(tesseract::TessBaseAPI& api, const cv::Mat& bgr, i
   return api.MeanTextConf();
 }
 
+// Intersection over union of two polygons, rasterised at the photo's size.
+inline double polygonOverlap(const std::vector<cv::Point2f>& a, const std::vector<cv::Point2f>& b, cv::Size size) {
+  const auto fill = [size](const std::vector<cv::Point2f>& polygon) {
+    std::vector<cv::Point> points;
+    for (const cv::Point2f& p : polygon) points.emplace_back(cvRound(p.x), cvRound(p.y));
+    cv::Mat mask = cv::Mat::zeros(size, CV_8U);
+    cv::fillPoly(mask, std::vector<std::vector<cv::Point>>{points}, cv::Scalar(255));
+    return mask;
+  };
+  const cv::Mat ma = fill(a), mb = fill(b);
+  const double either = cv::countNonZero(ma | mb);
+  return either > 0 ? cv::countNonZero(ma & mb) / either : 0.0;
+}
+
 struct Row {
   std::string name;
   bool page = false;
+  double overlap = 0.0;  // detected page corners against the marked ones
   int pages = 0;
   std::string route;
   flatness::PageFlatness before, after;
@@ -127,6 +142,11 @@ inline Row run(const Photo& photo, varnel::bookscan::BookPipeline& pipeline) {
   row.message = result.message;
   row.page = result.success && !result.pages.empty() && !result.pages[0].image.empty();
   row.pages = row.page ? static_cast<int>(result.pages.size()) : 0;
+  if (row.page && !result.detection.pages.empty()) {
+    const auto& corners = result.detection.pages[0].corners;
+    row.overlap = polygonOverlap({corners.begin(), corners.end()}, {photo.corners.begin(), photo.corners.end()},
+                                 image.size());
+  }
   if (row.page) {
     const auto& page = result.pages[0];
     row.flat = page.image;
