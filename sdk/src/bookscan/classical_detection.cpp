@@ -567,6 +567,7 @@ DetectionResult classicalDetection(const cv::Mat& image, Layout layout) {
   result.message = layout == Layout::Automatic
                        ? "Classical single-page candidate; no reliable spine was found. Confirm the page layout."
                        : "Classical page boundary; review before accepting.";
+  if (layout == Layout::SinglePage) keepMainPageOfSpread(image, result);
   return result;
 }
 

@@ -98,6 +98,10 @@ TEST(ClassicalDetection, OutcomeTable) {
        "Detected page reaches the photo border; the visible region was taken as the page. Check the page boundary "
        "in the geometry editor. The region is a two-page spread: its right page was taken as the main page.",
        false, false},
+      {"spread, single page", spread, false, Layout::SinglePage, true, 1, false, "classical-opencv-dominant-left",
+       "Classical page boundary; review before accepting. The region is a two-page spread: its left page was taken "
+       "as the main page.",
+       false, false},
       {"spread without spine", flatSheet, false, Layout::Spread, true, 2, false, "classical-opencv-fallback",
        "A page region was found. No reliable spine: the spread was cut at its middle. Check the pages and the "
        "gutter in the geometry editor.",
