@@ -235,14 +235,14 @@ std::vector<Candidate> classicalCandidates(const cv::Mat& image) {
   return kept;
 }
 
-cv::Mat filledContour(const std::vector<cv::Point>& contour, cv::Size size) {
+static cv::Mat filledContour(const std::vector<cv::Point>& contour, cv::Size size) {
   cv::Mat region = cv::Mat::zeros(size, CV_8U);
   cv::drawContours(region, std::vector<std::vector<cv::Point>>{contour}, 0, cv::Scalar(255), cv::FILLED);
   return region;
 }
 
 // Dark marks on a lighter ground at the scale of print.
-cv::Mat printMask(const cv::Mat& grey) {
+static cv::Mat printMask(const cv::Mat& grey) {
   const int s = std::min(grey.rows, grey.cols);
   cv::Mat ink;
   cv::adaptiveThreshold(grey, ink, 255, cv::ADAPTIVE_THRESH_MEAN_C, cv::THRESH_BINARY_INV, std::max(15, (s / 30) | 1),
@@ -250,7 +250,7 @@ cv::Mat printMask(const cv::Mat& grey) {
   return ink;
 }
 
-double inkShare(const cv::Mat& ink, const cv::Mat& region) {
+static double inkShare(const cv::Mat& ink, const cv::Mat& region) {
   return cv::countNonZero(ink & region) / std::max(1.0, static_cast<double>(cv::countNonZero(region)));
 }
 
@@ -258,7 +258,7 @@ double inkShare(const cv::Mat& ink, const cv::Mat& region) {
 // print, while a light desk of concrete or stone is grained all over and can
 // be as bright and colourless as the sheet on it; windows of grain alone are
 // cleared.
-cv::Mat smoothSurface(const cv::Mat& grey) {
+static cv::Mat smoothSurface(const cv::Mat& grey) {
   cv::Mat f, mean, meanSquare, spread;
   grey.convertTo(f, CV_32F);
   cv::blur(f, mean, {5, 5});
@@ -316,7 +316,7 @@ bool paperArea(const cv::Mat& image, std::vector<cv::Point>& contour) {
 // it traced a rule or a fold of the page (a table's frame, a shadow line), not
 // the page's edge. The paper must hold the region and add at least a quarter
 // of it that carries print as paper does.
-bool printContinuesBeyond(const cv::Mat& image, const std::vector<cv::Point>& region,
+static bool printContinuesBeyond(const cv::Mat& image, const std::vector<cv::Point>& region,
                           const std::vector<cv::Point>& paper) {
   cv::Mat grey;
   cv::cvtColor(image, grey, cv::COLOR_BGR2GRAY);
@@ -388,7 +388,7 @@ Quad fallbackQuad(const std::vector<cv::Point>& contour, cv::Size size) {
 // A single page stands upright, so a region clearly wider than tall in which
 // a spine shows is a whole spread; its main page is the one the frame does
 // not cut, else the larger one.
-void keepMainPageOfSpread(const cv::Mat& image, DetectionResult& result) {
+static void keepMainPageOfSpread(const cv::Mat& image, DetectionResult& result) {
   if (result.pages.size() != 1) return;
   const Quad quad = result.pages[0].corners;
   const cv::Size size = quadSize(quad);
@@ -414,7 +414,8 @@ void keepMainPageOfSpread(const cv::Mat& image, DetectionResult& result) {
     return std::abs(cv::contourArea(std::vector<cv::Point2f>(page.corners.begin(), page.corners.end())));
   };
   const int cutLeft = cut(split.pages[0]), cutRight = cut(split.pages[1]);
-  const size_t kept = cutLeft != cutRight ? (cutRight < cutLeft ? 1 : 0) : (area(split.pages[1]) > area(split.pages[0]) ? 1 : 0);
+  const size_t kept = cutLeft != cutRight ? (cutRight < cutLeft ? 1 : 0)
+                                          : (area(split.pages[1]) > area(split.pages[0]) ? 1 : 0);
   result.pages = {std::move(split.pages[kept])};
   result.method += kept == 0 ? "-dominant-left" : "-dominant-right";
   result.message += kept == 0 ? " The region is a two-page spread: its left page was taken as the main page."
@@ -454,7 +455,7 @@ DetectionResult reviewedFallback(const std::vector<cv::Point>& contour, Layout l
 
 // The paper area's outline follows whatever light surface touches the sheet,
 // so the page is held by its corners alone and its text shapes the surface.
-DetectionResult paperPage(const std::vector<cv::Point>& paper, Layout layout, const cv::Mat& image,
+static DetectionResult paperPage(const std::vector<cv::Point>& paper, Layout layout, const cv::Mat& image,
                           const std::string& note) {
   DetectionResult result = reviewedFallback(paper, layout, image, note);
   for (PageGeometry& page : result.pages) page.outline.assign(page.corners.begin(), page.corners.end());
