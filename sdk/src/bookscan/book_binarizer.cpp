@@ -44,6 +44,13 @@ class HeightGrid {
     return grid_.at<float>(rowCell_[static_cast<size_t>(y)], colCell_[static_cast<size_t>(x)]);
   }
   float ratio(int x, int y) const { return t(x, y) / T_; }
+  // The grid cell a pixel reads, and the ratio of a cell: every pixel of a
+  // cell shares its class and reach.
+  int rowCell(int y) const { return rowCell_[static_cast<size_t>(y)]; }
+  int colCell(int x) const { return colCell_[static_cast<size_t>(x)]; }
+  int cellCols() const { return grid_.cols; }
+  float cellRatio(int r, int c) const { return grid_.at<float>(r, c) / T_; }
+  float wsOf(float ratio) const { return std::clamp(ratio, 0.65f, 1.6f) * w_; }
   // Which local text-size classes (small, usual, large) any pixel falls in.
   std::array<bool, 3> classesUsed() const {
     std::vector<uchar> rowSeen(static_cast<size_t>(grid_.rows), 0);
@@ -61,7 +68,7 @@ class HeightGrid {
     return used;
   }
   static int sizeClass(float ratio) { return ratio < 0.8f ? 0 : (ratio <= 1.2f ? 1 : 2); }
-  float ws(int x, int y) const { return std::clamp(ratio(x, y), 0.65f, 1.6f) * w_; }
+  float ws(int x, int y) const { return wsOf(ratio(x, y)); }
 
  private:
   const cv::Mat& grid_;
@@ -262,6 +269,10 @@ BinarizationResult BookBinarizer::process(const cv::Mat& gray, const cv::Mat& co
   const ScopedControl scope(control);
   std::vector<float> meanBuffers[3];
   const float* meanRows[3] = {nullptr, nullptr, nullptr};
+  // Size class and valley reach of each grid cell of the current grid row.
+  std::vector<int> cellClass(static_cast<size_t>(grid.cellCols())), cellReach(cellClass.size());
+  int cellRow = -1;
+  constexpr int kMaxReach = 6;
   for (int y = y0; y < y1; ++y) {
     if (y % 32 == 0) processingCheckpoint();
     float* cr = c.ptr<float>(y);
@@ -270,29 +281,50 @@ BinarizationResult BookBinarizer::process(const cv::Mat& gray, const cv::Mat& co
     for (int i = 0; i < 3; ++i) {
       if (!means[i].empty()) meanRows[i] = means[i].row(y, meanBuffers[i]);
     }
+    if (grid.rowCell(y) != cellRow) {
+      cellRow = grid.rowCell(y);
+      for (size_t k = 0; k < cellClass.size(); ++k) {
+        const float r = grid.cellRatio(cellRow, static_cast<int>(k));
+        cellClass[k] = HeightGrid::sizeClass(r);
+        cellReach[k] = std::clamp(roundEven(grid.wsOf(r)), 1, kMaxReach);
+      }
+    }
+    // Rows above and below at each reach, where they exist.
+    const uchar* gu[kMaxReach + 1] = {};
+    const uchar* gd[kMaxReach + 1] = {};
+    const float* ku[kMaxReach + 1] = {};
+    const float* kd[kMaxReach + 1] = {};
+    for (int rho = 1; rho <= kMaxReach; ++rho) {
+      if (y - rho >= 0) {
+        gu[rho] = g.ptr<uchar>(y - rho);
+        ku[rho] = cov.ptr<float>(y - rho);
+      }
+      if (y + rho < rows) {
+        gd[rho] = g.ptr<uchar>(y + rho);
+        kd[rho] = cov.ptr<float>(y + rho);
+      }
+    }
+    const float* km = cov.ptr<float>(y);
     for (int x = 0; x < cols; ++x) {
-      const float r = grid.ratio(x, y);
-      const int which = HeightGrid::sizeClass(r);
+      const size_t cell = static_cast<size_t>(grid.colCell(x));
+      const int which = cellClass[cell];
       cr[x] = meanRows[which][x] - gr[x];
-      const int R = std::clamp(roundEven(grid.ws(x, y)), 1, 6);
+      const int R = cellReach[cell];
       float best = 0.0f;
       if (x >= R && y >= R && x < cols - R && y < rows - R) {
-        // Away from the borders the same pairs are read through row pointers.
+        // Away from the borders the same pairs are read through row pointers;
+        // at reach 1 the second round would repeat the first.
         const float g0 = gr[x];
+        const auto pair = [&](const uchar* ga, const float* ka, int ax, const uchar* gb, const float* kb, int bx) {
+          if (ka[ax] >= 0.5f && kb[bx] >= 0.5f)
+            best = std::max(best, (static_cast<float>(ga[ax]) + static_cast<float>(gb[bx])) * 0.5f - g0);
+        };
         for (const int rho : {1, R}) {
-          const uchar* gu = g.ptr<uchar>(y - rho);
-          const uchar* gd = g.ptr<uchar>(y + rho);
-          const float* ku = cov.ptr<float>(y - rho);
-          const float* kd = cov.ptr<float>(y + rho);
-          const float* km = cov.ptr<float>(y);
-          const auto pair = [&](const uchar* ga, const float* ka, int ax, const uchar* gb, const float* kb, int bx) {
-            if (ka[ax] >= 0.5f && kb[bx] >= 0.5f)
-              best = std::max(best, (static_cast<float>(ga[ax]) + static_cast<float>(gb[bx])) * 0.5f - g0);
-          };
-          pair(gr, km, x + rho, gr, km, x - rho);                  // (1, 0)
-          pair(gd, kd, x, gu, ku, x);                              // (0, 1)
-          pair(gd, kd, x + rho, gu, ku, x - rho);                  // (1, 1)
-          pair(gu, ku, x + rho, gd, kd, x - rho);                  // (1, -1)
+          pair(gr, km, x + rho, gr, km, x - rho);                                // (1, 0)
+          pair(gd[rho], kd[rho], x, gu[rho], ku[rho], x);                        // (0, 1)
+          pair(gd[rho], kd[rho], x + rho, gu[rho], ku[rho], x - rho);            // (1, 1)
+          pair(gu[rho], ku[rho], x + rho, gd[rho], kd[rho], x - rho);            // (1, -1)
+          if (R == 1) break;
         }
       } else {
         for (const auto& d : kDirs) best = std::max(best, valleyAt(x, y, R, d[0], d[1]));

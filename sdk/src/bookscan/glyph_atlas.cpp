@@ -26,7 +26,7 @@ constexpr double kPixelsPerEm = 64.0;
 constexpr int kMaxGlyphBox = 104;
 constexpr int kMinInk = 4;
 constexpr int kMaxInk = 100;
-constexpr int kChunks = 24;
+constexpr int kChunks = 16;  // serif chunks first, then sans
 constexpr int kChunksPerVariant = 8;
 constexpr int kMaxWorkers = 8;
 
@@ -126,11 +126,19 @@ class FreeTypeRenderer {
     result.centreX = (ink.width - 1) * 0.5 + (x0 - 2 + ink.x);
     result.centreY = (ink.height - 1) * 0.5 + (ink.y - y0 - h - 1);
     result.image = canvas(ink).clone();
-    if (variant == 1) {
-      cv::Mat padded;
-      cv::copyMakeBorder(result.image, padded, 1, 1, 1, 1, cv::BORDER_CONSTANT, cv::Scalar(0));
-      cv::dilate(padded, result.image, cv::getStructuringElement(cv::MORPH_ELLIPSE, cv::Size(3, 3)));
-    }
+    if (variant == 1) result = thickened(result);
+    return result;
+  }
+
+  // The thickened serif variant of a plain render: the same outline and
+  // centre, its ink grown by one pixel.
+  static Reference thickened(const Reference& plain) {
+    Reference result = plain;
+    result.variant = 1;
+    if (plain.image.empty()) return result;
+    cv::Mat padded;
+    cv::copyMakeBorder(plain.image, padded, 1, 1, 1, 1, cv::BORDER_CONSTANT, cv::Scalar(0));
+    cv::dilate(padded, result.image, cv::getStructuringElement(cv::MORPH_ELLIPSE, cv::Size(3, 3)));
     return result;
   }
 
@@ -221,25 +229,31 @@ Atlas build(bool withDescriptors, const std::vector<int>* codes, const AtlasFont
   std::vector<cv::Mat> descriptorSlots(withDescriptors ? slots.size() : 0);
   const FontFace* faces[3] = {&fonts.serif, &fonts.serif, &fonts.sans};
 
+  // The serif outline is rendered once for both serif variants.
   processingParallelFor(
       kChunks,
       [&](int chunk) {
-        const int variant = chunk / kChunksPerVariant;
+        const bool serif = chunk < kChunksPerVariant;
         const int part = chunk % kChunksPerVariant;
+        const int variant = serif ? 0 : 2;
         const FreeTypeRenderer renderer(*faces[variant]);
         const Reference anchor = renderer.render(kAnchorCode, variant);
         if (anchor.image.empty()) return;
         const int begin = static_cast<int>(static_cast<int64_t>(part) * n / kChunksPerVariant);
         const int end = static_cast<int>(static_cast<int64_t>(part + 1) * n / kChunksPerVariant);
+        const auto keep = [&](Reference reference, int i) {
+          if (reference.image.empty()) return;
+          reference.centreX -= anchor.centreX;
+          reference.centreY -= anchor.centreY;
+          const size_t slot = static_cast<size_t>(reference.variant) * n + i;
+          if (withDescriptors) descriptorSlots[slot] = glyphDescriptor(reference.image);
+          slots[slot] = std::move(reference);
+        };
         for (int i = begin; i < end; ++i) {
           processingCheckpoint();
           Reference reference = renderer.render(static_cast<unsigned>(list[i]), variant);
-          if (reference.image.empty()) continue;
-          reference.centreX -= anchor.centreX;
-          reference.centreY -= anchor.centreY;
-          const size_t slot = static_cast<size_t>(variant) * n + i;
-          if (withDescriptors) descriptorSlots[slot] = glyphDescriptor(reference.image);
-          slots[slot] = std::move(reference);
+          if (serif) keep(FreeTypeRenderer::thickened(reference), i);
+          keep(std::move(reference), i);
         }
       },
       kMaxWorkers);

@@ -434,18 +434,22 @@ bool pageGridBoundaryMatches(const cv::Mat& a, const cv::Mat& b, double toleranc
 
 // ---- sampling ---------------------------------------------------------------
 
-SupportedSourceSample sampleSourceDetail(const cv::Mat& image, const cv::Mat& support, float x, float y,
-                                         bool detail) {
-  SupportedSourceSample sample = supportedSample(image, support, x, y);
-  if (!(x >= 1.f && y >= 1.f && sample.weight >= 0.999999f && x < static_cast<float>(image.cols - 2) &&
-        y < static_cast<float>(image.rows - 2)))
+namespace {
+
+// The bilinear sample, sharpened where the source has an edge: a bicubic
+// read clamped to the 2x2 neighbourhood, with a small unsharp boost when
+// `detail` is set.
+inline SupportedSourceSample detailedSample(const SourceView& src, float x, float y, bool detail) {
+  SupportedSourceSample sample = supportedSample(src, x, y);
+  if (!(x >= 1.f && y >= 1.f && sample.weight >= 0.999999f && x < static_cast<float>(src.cols - 2) &&
+        y < static_cast<float>(src.rows - 2)))
     return sample;
   const int x0 = static_cast<int>(std::floor(x)), y0 = static_cast<int>(std::floor(y));
   const float fx = x - static_cast<float>(x0), fy = y - static_cast<float>(y0);
   cv::Vec3f lo, hi;
   float contrast = 0.f;
-  const uchar* top = image.ptr<uchar>(y0) + 3 * x0;
-  const uchar* bottom = image.ptr<uchar>(y0 + 1) + 3 * x0;
+  const uchar* top = src.data + static_cast<size_t>(y0) * src.step + 3 * static_cast<size_t>(x0);
+  const uchar* bottom = top + src.step;
   for (int c = 0; c < 3; ++c) {
     const uchar a = top[c], b = top[3 + c], d = bottom[c], e = bottom[3 + c];
     lo[c] = static_cast<float>(std::min(std::min(a, b), std::min(d, e)));
@@ -453,9 +457,9 @@ SupportedSourceSample sampleSourceDetail(const cv::Mat& image, const cv::Mat& su
     contrast = std::max(contrast, hi[c] - lo[c]);
   }
   if (contrast < 12.f) return sample;
-  if (!support.empty())
+  if (src.mask)
     for (int m = -1; m <= 2; ++m) {
-      const uchar* row = support.ptr<uchar>(y0 + m) + x0 - 1;
+      const uchar* row = src.mask + static_cast<size_t>(y0 + m) * src.maskStep + x0 - 1;
       if (!row[0] || !row[1] || !row[2] || !row[3]) return sample;
     }
   const auto cubic = [](float f, float k[4]) {
@@ -473,9 +477,9 @@ SupportedSourceSample sampleSourceDetail(const cv::Mat& image, const cv::Mat& su
   const float gx[4] = {0.25f * (1 - fx), 0.5f - 0.25f * fx, 0.25f + 0.25f * fx, 0.25f * fx};
   const bool boost = detail && (fx > 1e-4f || fy > 1e-4f);
   for (int m = 0; m < 4; ++m) {
-    const cv::Vec3b* row = image.ptr<cv::Vec3b>(y0 + m - 1);
+    const uchar* row = top + (m - 1) * static_cast<std::ptrdiff_t>(src.step) - 3;
     for (int n = 0; n < 4; ++n) {
-      const cv::Vec3b px = row[x0 + n - 1];
+      const uchar* px = row + 3 * n;
       const cv::Vec3f v(px[0], px[1], px[2]);
       b += v * (ky[m] * kx[n]);
       if (boost) l += v * (gy[m] * gx[n]);
@@ -489,6 +493,27 @@ SupportedSourceSample sampleSourceDetail(const cv::Mat& image, const cv::Mat& su
   }
   for (int c = 0; c < 3; ++c) sample.color[c] = std::clamp(b[c], lo[c], hi[c]);
   return sample;
+}
+
+// Where one output coordinate reads the grid: the two neighbouring nodes and
+// the fraction between them.
+struct GridTap {
+  int lo, hi;
+  float f;
+};
+
+GridTap gridTap(float pos, int nodes) {
+  const int lo = std::clamp(static_cast<int>(pos), 0, nodes - 1);
+  return {lo, std::min(lo + 1, nodes - 1), pos - static_cast<float>(lo)};
+}
+
+}  // namespace
+
+SupportedSourceSample sampleSourceDetail(const cv::Mat& image, const cv::Mat& support, float x, float y,
+                                         bool detail) {
+  if (image.type() != CV_8UC3 || (!support.empty() && (support.type() != CV_8UC1 || support.size() != image.size())))
+    return {};
+  return detailedSample(SourceView(image, support), x, y, detail);
 }
 
 void samplePageGrid(const cv::Mat& image, const BookPageSurface& surface, const cv::Mat& grid,
@@ -507,20 +532,32 @@ void samplePageGrid(const cv::Mat& image, const BookPageSurface& surface, const 
   std::vector<int32_t> counters(static_cast<size_t>(std::max(h, 0)), 0);
   cv::Mat& out = result.image;
   cv::Mat& coverage = result.coverage;
+  const SourceView source(image, surface.support);
   const float colScale = static_cast<float>(grid.cols - 1), rowScale = static_cast<float>(grid.rows - 1);
+  // Every output column reads the same grid columns on every row.
+  std::vector<GridTap> columns(static_cast<size_t>(w));
+  for (int x = 0; x < w; ++x) {
+    const float u = std::clamp(static_cast<float>(x) / static_cast<float>(w - 1), 0.f, 1.f);
+    columns[static_cast<size_t>(x)] = gridTap(u * colScale, grid.cols);
+  }
   // With a unit divisor the homography needs no division (same values).
   const bool affine = m(2, 0) == 0.0 && m(2, 1) == 0.0 && m(2, 2) == 1.0;
   const std::function<void(int)> samplePageGridRow = [&](int y) {
     if (y % 16 == 0) processingCheckpoint();
     const float v = std::clamp(static_cast<float>(y) / static_cast<float>(h - 1), 0.f, 1.f);
+    const GridTap row = gridTap(v * rowScale, grid.rows);
+    const cv::Vec2f* a = grid.ptr<cv::Vec2f>(row.lo);
+    const cv::Vec2f* b = grid.ptr<cv::Vec2f>(row.hi);
+    const float fr = row.f;
     cv::Vec3b* dst = out.ptr<cv::Vec3b>(y);
     float* cov = coverage.ptr<float>(y);
     int32_t invalid = 0;
     for (int x = 0; x < w; ++x) {
-      const float u = std::clamp(static_cast<float>(x) / static_cast<float>(w - 1), 0.f, 1.f);
-      const cv::Vec2f g = gridAt(grid, v * rowScale, u * colScale);
+      const GridTap& col = columns[static_cast<size_t>(x)];
+      const float fc = col.f;
+      const cv::Vec2f g = (a[col.lo] * (1 - fc) + a[col.hi] * fc) * (1 - fr) + (b[col.lo] * (1 - fc) + b[col.hi] * fc) * fr;
       const cv::Point2f q = affine ? affineMap(m, framePixel(g, pageSize)) : transform(m, framePixel(g, pageSize));
-      const SupportedSourceSample s = sampleSourceDetail(image, surface.support, q.x, q.y, detail);
+      const SupportedSourceSample s = detailedSample(source, q.x, q.y, detail);
       cov[x] = s.weight;
       if (s.weight < 0.999f) ++invalid;
       dst[x] = cv::Vec3b(cv::saturate_cast<uchar>(std::nearbyint(s.color[0])),

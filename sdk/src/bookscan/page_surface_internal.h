@@ -19,33 +19,67 @@ std::vector<cv::Point2f> fitEdge(const std::vector<cv::Point2f>& polyline, doubl
                                  bool* restricted);
 cv::Point2f boundedNormalPoint(cv::Point2f base, cv::Point2f normal, float offset, cv::Size bounds, bool& hit);
 
-// The supported bilinear sampler, inline for the per-pixel loops.
-inline SupportedSourceSample supportedSample(const cv::Mat& bgr, const cv::Mat& mask, float x, float y) {
+// A BGR8 photograph and its optional support mask (same size, 8-bit) as
+// raw rows, checked once by the caller, for the per-pixel loops.
+struct SourceView {
+  SourceView(const cv::Mat& bgr, const cv::Mat& mask)
+      : data(bgr.data), step(bgr.step[0]), cols(bgr.cols), rows(bgr.rows), mask(mask.empty() ? nullptr : mask.data),
+        maskStep(mask.empty() ? 0 : mask.step[0]) {}
+  const uchar* data;
+  size_t step;
+  int cols, rows;
+  const uchar* mask;  // null: every pixel is supported
+  size_t maskStep;
+};
+
+// The supported bilinear sampler: taps outside the photograph or the support
+// are left out and the rest renormalised.
+inline SupportedSourceSample supportedSample(const SourceView& src, float x, float y) {
   SupportedSourceSample out;
-  if (bgr.type() != CV_8UC3 || (!mask.empty() && (mask.type() != CV_8UC1 || mask.size() != bgr.size()))) return out;
-  if (!std::isfinite(x) || !std::isfinite(y) || x <= -1.f || y <= -1.f || x >= static_cast<float>(bgr.cols) ||
-      y >= static_cast<float>(bgr.rows))
+  if (!std::isfinite(x) || !std::isfinite(y) || x <= -1.f || y <= -1.f || x >= static_cast<float>(src.cols) ||
+      y >= static_cast<float>(src.rows))
     return out;
   const int x0 = static_cast<int>(std::floor(x)), y0 = static_cast<int>(std::floor(y));
   const float fx = x - static_cast<float>(x0), fy = y - static_cast<float>(y0);
   const float tw[4] = {(1 - fx) * (1 - fy), fx * (1 - fy), (1 - fx) * fy, fx * fy};
-  const bool masked = !mask.empty();
   float W = 0.f;
   cv::Vec3f sum(0, 0, 0);
   // Taps in the order top-left, top-right, bottom-left, bottom-right.
-  for (int k = 0; k < 4; ++k) {
-    const int tx = x0 + (k & 1), ty = y0 + (k >> 1);
-    if (!(tw[k] > 0.f) || tx < 0 || ty < 0 || tx >= bgr.cols || ty >= bgr.rows) continue;
-    if (masked && mask.ptr<uchar>(ty)[tx] == 0) continue;
-    const uchar* p = bgr.ptr<uchar>(ty) + 3 * tx;
-    W += tw[k];
-    sum[0] += static_cast<float>(p[0]) * tw[k];
-    sum[1] += static_cast<float>(p[1]) * tw[k];
-    sum[2] += static_cast<float>(p[2]) * tw[k];
+  if (x0 >= 0 && y0 >= 0 && x0 + 1 < src.cols && y0 + 1 < src.rows) {
+    // All four taps lie inside; a tap of weight zero adds exactly nothing,
+    // so only the support decides.
+    const uchar* top = src.data + static_cast<size_t>(y0) * src.step + 3 * static_cast<size_t>(x0);
+    const uchar* taps[4] = {top, top + 3, top + src.step, top + src.step + 3};
+    const uchar* m = src.mask ? src.mask + static_cast<size_t>(y0) * src.maskStep + x0 : nullptr;
+    const bool in[4] = {!m || m[0] != 0, !m || m[1] != 0, !m || m[src.maskStep] != 0, !m || m[src.maskStep + 1] != 0};
+    for (int k = 0; k < 4; ++k) {
+      if (!in[k]) continue;
+      const uchar* p = taps[k];
+      W += tw[k];
+      sum[0] += static_cast<float>(p[0]) * tw[k];
+      sum[1] += static_cast<float>(p[1]) * tw[k];
+      sum[2] += static_cast<float>(p[2]) * tw[k];
+    }
+  } else {
+    for (int k = 0; k < 4; ++k) {
+      const int tx = x0 + (k & 1), ty = y0 + (k >> 1);
+      if (!(tw[k] > 0.f) || tx < 0 || ty < 0 || tx >= src.cols || ty >= src.rows) continue;
+      if (src.mask && src.mask[static_cast<size_t>(ty) * src.maskStep + tx] == 0) continue;
+      const uchar* p = src.data + static_cast<size_t>(ty) * src.step + 3 * static_cast<size_t>(tx);
+      W += tw[k];
+      sum[0] += static_cast<float>(p[0]) * tw[k];
+      sum[1] += static_cast<float>(p[1]) * tw[k];
+      sum[2] += static_cast<float>(p[2]) * tw[k];
+    }
   }
   out.weight = std::clamp(W, 0.f, 1.f);
   if (out.weight > 1e-7f) out.color = sum / out.weight;
   return out;
+}
+
+inline SupportedSourceSample supportedSample(const cv::Mat& bgr, const cv::Mat& mask, float x, float y) {
+  if (bgr.type() != CV_8UC3 || (!mask.empty() && (mask.type() != CV_8UC1 || mask.size() != bgr.size()))) return {};
+  return supportedSample(SourceView(bgr, mask), x, y);
 }
 
 // Grid helpers of the boundary constraint, the retarget and the sampler.

@@ -16,6 +16,7 @@
 #include <opencv2/imgproc.hpp>
 
 #include "bookscan/page_surface.h"
+#include "bookscan/page_surface_internal.h"
 #include "bookscan/processing.h"
 #include "bookscan/text_stages.h"
 #include "bookscan/uvdoc_reuse_scope.h"
@@ -182,6 +183,9 @@ cv::Vec2f gridAt(const cv::Mat& grid, double gx, double gy) {
 cv::Mat renderGridPreview(const cv::Mat& bgr, const cv::Mat& support, const cv::Mat& grid, const cv::Matx33d& h,
                           cv::Size size, const char* message) {
   cv::Mat preview(size, CV_8UC3);
+  if (bgr.type() != CV_8UC3 || (!support.empty() && (support.type() != CV_8UC1 || support.size() != bgr.size())))
+    throw std::runtime_error("Preview source or support mask is invalid");
+  const SourceView source(bgr, support);
   processingParallelFor(
       size.height,
       [&](int y) {
@@ -197,8 +201,8 @@ cv::Mat renderGridPreview(const cv::Mat& bgr, const cv::Mat& support, const cv::
             continue;
           }
           const SupportedSourceSample s =
-              sampleSupportedSource(bgr, support, static_cast<float>((h(0, 0) * mx + h(0, 1) * my + h(0, 2)) / w),
-                                    static_cast<float>((h(1, 0) * mx + h(1, 1) * my + h(1, 2)) / w));
+              supportedSample(source, static_cast<float>((h(0, 0) * mx + h(0, 1) * my + h(0, 2)) / w),
+                              static_cast<float>((h(1, 0) * mx + h(1, 1) * my + h(1, 2)) / w));
           for (int c = 0; c < 3; ++c) out[x][c] = static_cast<uchar>(std::clamp(s.color[c], 0.f, 255.f));
         }
       },
