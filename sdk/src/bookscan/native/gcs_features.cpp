@@ -146,7 +146,6 @@ bool smoothLevelLine(const std::vector<Component>& group, double hm) {
   return fitsLevelParabola(cells, std::max(hm, medianOf(heights)));
 }
 
-
 }  // namespace
 
 void textFeatures(Features& f) {
