@@ -6,7 +6,7 @@
 // of the pages (character heights; median over pages), tesseract's mean word
 // confidence on them (chi_sim for the photos marked Chinese, else eng) and
 // the time, OpenCV on two threads.
-// Usage: book_route_compare MODEL_FOLDER
+// Usage: book_route_compare MODEL_FOLDER [PART OF A PHOTO NAME]
 
 #include <chrono>
 #include <cstdint>
@@ -106,7 +106,7 @@ void row(const std::string& name, const char* route, const Measured& m) {
 
 int main(int argc, char** argv) {
   if (argc < 2 || !fs::is_regular_file(fs::path(argv[1]) / "bookscan_ctc.onnx")) {
-    std::fprintf(stderr, "usage: book_route_compare MODEL_FOLDER (holding bookscan_ctc.onnx) [language]\n");
+    std::fprintf(stderr, "usage: book_route_compare MODEL_FOLDER (holding bookscan_ctc.onnx) [part of a photo name]\n");
     return 2;
   }
   const fs::path models = argv[1];
@@ -148,7 +148,9 @@ int main(int argc, char** argv) {
     photos.push_back({d.name, book_spread::draw(o).image, d.chinese});
   }
   std::printf("| photo | route | pages | bow p90 | confidence | seconds |\n|---|---|---|---|---|---|\n");
+  const std::string only = argc > 2 ? argv[2] : "";
   for (const Photo& photo : photos) {
+    if (photo.name.find(only) == std::string::npos) continue;
     tesseract::TessBaseAPI& api = photo.chinese ? chinese : latin;
     row(photo.name, "classical", classical(api, photo.image));
     row(photo.name, "native", native(api, photo.image, models));

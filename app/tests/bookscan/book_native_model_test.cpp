@@ -8,6 +8,9 @@
 #include "../../../sdk/tests/support/book_spread.h"
 #include "../../../sdk/tests/support/printed_words.h"
 
+#include <algorithm>
+#include <vector>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -53,6 +56,31 @@ QImage textSpread(cv::Size size)
     cv::Mat rgb;
     cv::cvtColor(s.image, rgb, cv::COLOR_BGR2RGB);
     return QImage(rgb.data, rgb.cols, rgb.rows, int(rgb.step), QImage::Format_RGB888).copy();
+}
+
+// Rows of print on a flat page: bands of ink rows in the profile of the
+// page's middle half (its margins and edges left out), a band counting when
+// it is at least half as high as the tallest (not the thin edge of the
+// paper).
+int printedRows(const QImage& page)
+{
+    const QImage grey = page.convertToFormat(QImage::Format_Grayscale8);
+    const cv::Mat view(grey.height(), grey.width(), CV_8U, const_cast<uchar*>(grey.constBits()), size_t(grey.bytesPerLine()));
+    cv::Mat ink;
+    cv::adaptiveThreshold(view, ink, 1, cv::ADAPTIVE_THRESH_MEAN_C, cv::THRESH_BINARY_INV, 31, 25);
+    std::vector<int> heights;
+    int run = 0;
+    for (int y = 0; y <= ink.rows; ++y) {
+        const bool inked = y < ink.rows && cv::countNonZero(ink.row(y).colRange(ink.cols / 4, ink.cols * 3 / 4)) > ink.cols / 100;
+        if (inked) {
+            ++run;
+        } else if (run > 0) {
+            heights.push_back(run);
+            run = 0;
+        }
+    }
+    const int tallest = heights.empty() ? 0 : *std::max_element(heights.begin(), heights.end());
+    return int(std::count_if(heights.begin(), heights.end(), [&](int h) { return 2 * h >= tallest; }));
 }
 
 } // namespace
@@ -127,8 +155,13 @@ TEST(BookNativeModel, ChosenNativeRouteRunsEndToEndAndItsRecordNamesIt)
     EXPECT_TRUE(r.geometry.message.contains(QStringLiteral("Stamp detection skipped: no stamp model is installed.")));
     ASSERT_TRUE(r.success) << r.message.toStdString() << " / " << r.geometry.message.toStdString();
     ASSERT_EQ(r.pages.size(), 2);
-    for (const QImage& page : r.pages)
-        EXPECT_GT(page.height(), page.width()) << "portrait page";
+    // Each page keeps all 19 drawn rows of print, in the drawn page's
+    // proportions (height 2 / 1.42 of the width; the page is framed by its
+    // text, so its margins may differ a little).
+    for (const QImage& page : r.pages) {
+        EXPECT_EQ(printedRows(page), 19);
+        EXPECT_NEAR(double(page.height()) / page.width(), 2 / 1.42, 0.1 * 2 / 1.42);
+    }
     ASSERT_EQ(r.corrections.size(), 2);
     for (const auto& c : r.corrections)
         EXPECT_GT(c.textRows, 5) << "the recogniser read the page's body text";

@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <string>
 
 #include "bookscan/native/gcs_fit.h"
 #include "bookscan/native/process_documents.h"
 #include "gcsfit/bent_page.h"
+#include "support/printed_words.h"
 
 namespace {
 
@@ -120,15 +123,16 @@ TEST(GcsPrediction, OutputSizeIsCheckedAfterTheFit) {
   }
 }
 
+// The page area takes the output's shape, so maps of one shape share it.
 TEST(GcsPrediction, TwoByTwoMapHoldsTheGridCorners) {
   const auto& page = curledPage();
   cv::FileStorage first("gcs.json", kMemoryWrite), second("gcs.json", kMemoryWrite);
-  const cv::Mat corners = predictGcsMap(page.image, {2, 2}, first, cv::Mat());
-  const cv::Mat full = predictGcsMap(page.image, {701, 905}, second, cv::Mat());
+  const cv::Mat corners = predictGcsMap(page.image, {2, 3}, first, cv::Mat());
+  const cv::Mat full = predictGcsMap(page.image, {701, 1401}, second, cv::Mat());
   EXPECT_EQ(corners.at<cv::Vec2f>(0, 0), full.at<cv::Vec2f>(0, 0));
   EXPECT_EQ(corners.at<cv::Vec2f>(0, 1), full.at<cv::Vec2f>(0, 700));
-  EXPECT_EQ(corners.at<cv::Vec2f>(1, 0), full.at<cv::Vec2f>(904, 0));
-  EXPECT_EQ(corners.at<cv::Vec2f>(1, 1), full.at<cv::Vec2f>(904, 700));
+  EXPECT_EQ(corners.at<cv::Vec2f>(2, 0), full.at<cv::Vec2f>(1400, 0));
+  EXPECT_EQ(corners.at<cv::Vec2f>(2, 1), full.at<cv::Vec2f>(1400, 700));
 }
 
 TEST(GcsPrediction, InputChecks) {
@@ -215,6 +219,37 @@ TEST(GcsPrediction, ClampContinuesTheSurfaceAlongItsTangent) {
     EXPECT_NEAR(clamped[i].x, 1000 * X / (Z + 1000), 0.05);
     EXPECT_NEAR(clamped[i].y, 0.0, 1e-9);
     EXPECT_GT(clamped[i].x - free[i].x, 5.0);  // the free profile bends further away
+  }
+}
+
+// The output page has the physical page's size, the text its own shape
+// (here a block of Chinese rows taller than the page is): one output pixel
+// still spans as much of the page across as down it, on both pages of a
+// photographed spread (one with an output of the page's shape, one with a
+// squarer one), so print keeps its proportions.
+TEST(GcsPrediction, OutputPixelsAreSquareOnThePage) {
+  const book_spread::Spread spread = printed_words::chineseSpread({2400, 1800}, 40);
+  for (int side = 0; side < 2; ++side) {
+    const cv::Mat page = book_spread::pageCut(spread, side);
+    {
+      const cv::Size size = side == 0 ? cv::Size(915, 1329) : cv::Size(1100, 1200);
+      SCOPED_TRACE(std::string(side == 0 ? "left" : "right") + " page, output " + std::to_string(size.width) + "x" +
+                   std::to_string(size.height));
+      cv::FileStorage report("gcs.json", kMemoryWrite);
+      const cv::Mat map = predictGcsMap(page, size, report, cv::Mat());
+      // Photograph pixels per output pixel across and down, over the middle
+      // of the page (the gutter's curl and the tilt stay out of it).
+      std::vector<double> across, down;
+      for (int y = size.height / 4; y < size.height * 3 / 4; y += 8)
+        for (int x = size.width / 4; x < size.width * 3 / 4; x += 8) {
+          const cv::Vec2f p = map.at<cv::Vec2f>(y, x);
+          across.push_back(cv::norm(map.at<cv::Vec2f>(y, x + 1) - p));
+          down.push_back(cv::norm(map.at<cv::Vec2f>(y + 1, x) - p));
+        }
+      std::nth_element(across.begin(), across.begin() + across.size() / 2, across.end());
+      std::nth_element(down.begin(), down.begin() + down.size() / 2, down.end());
+      EXPECT_NEAR(down[down.size() / 2] / across[across.size() / 2], 1.0, 0.08);
+    }
   }
 }
 

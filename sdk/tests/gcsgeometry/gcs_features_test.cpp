@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "bookscan/native/gcs_features.h"
 #include "gcsgeometry/page_fixture.h"
+#include "support/printed_words.h"
 
 namespace {
 
@@ -51,6 +53,30 @@ TEST(GcsFeatures, DrawnRowsComeBackThroughTheirCentres) {
   for (std::size_t i = 0; i < f.lines.size(); ++i) EXPECT_EQ(f.lines[i].block, i < 6 ? 0 : 1);
   for (std::size_t i = 1; i < f.lines.size(); ++i)
     EXPECT_LT(f.lines[i - 1].points[16].y, f.lines[i].points[16].y);
+}
+
+// Printed Chinese: every hanzi falls apart into radicals and strokes whose
+// centres scatter over the glyph's height. Each of the 19 drawn rows of
+// both pages of a photographed spread (curled, unevenly lit, JPEG) is still
+// one text line, not a few of them with the rest of the page unmodelled.
+TEST(GcsFeatures, EveryRowOfChinesePrintIsALine) {
+  const book_spread::Spread spread = printed_words::chineseSpread({2400, 1800}, 40);
+  for (int side = 0; side < 2; ++side) {
+    SCOPED_TRACE(side == 0 ? "left page" : "right page");
+    const Features f = extractFeatures(book_spread::pageCut(spread, side), cv::Mat());
+    std::vector<double> rows;
+    for (const auto& line : f.lines) {
+      if (line.points.size() < 40) continue;  // a row of 18 hanzi has far more parts
+      EXPECT_GT(line.points.back().x - line.points.front().x, 0.6 * f.gray.cols);
+      std::vector<double> ys;
+      for (const auto& p : line.points) ys.push_back(p.y);
+      std::nth_element(ys.begin(), ys.begin() + ys.size() / 2, ys.end());
+      rows.push_back(ys[ys.size() / 2]);
+    }
+    std::sort(rows.begin(), rows.end());
+    EXPECT_EQ(rows.size(), 19u);
+    for (std::size_t i = 1; i < rows.size(); ++i) EXPECT_GT(rows[i] - rows[i - 1], 1.5 * f.em) << "one row twice";
+  }
 }
 
 TEST(GcsFeatures, PageSidesLieOnTheDrawnEdges) {

@@ -382,4 +382,16 @@ inline double polylineDistance(const std::vector<cv::Point2f>& line, const std::
   return worst;
 }
 
+// One page of a drawn spread as the native route hands it to its page
+// stages: the page's bounding box with a margin, only its own paper kept
+// and everything else white.
+inline cv::Mat pageCut(const Spread& spread, int side) {
+  const cv::Mat page = spread.truth.labels == side + 1;
+  const cv::Rect box = (cv::boundingRect(page) + cv::Size(40, 40) - cv::Point(20, 20)) &
+                       cv::Rect(0, 0, page.cols, page.rows);
+  cv::Mat cut(box.size(), CV_8UC3, cv::Scalar::all(255));
+  spread.image(box).copyTo(cut, page(box));
+  return cut;
+}
+
 }  // namespace book_spread

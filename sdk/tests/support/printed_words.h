@@ -11,6 +11,7 @@
 
 #include <opencv2/core.hpp>
 
+#include "book_spread.h"
 #include "photo_scenes.h"
 #include "text_render.h"
 
@@ -50,6 +51,16 @@ inline std::function<void(cv::Mat&, const cv::Rect&, int)> hanziPainter(int line
       photo::drawText(page, serif, line, {0, baseline}, pixels);
     }
   };
+}
+
+// A photographed open book whose pages carry Chinese body text (19 rows
+// each at the default painter's size).
+inline book_spread::Spread chineseSpread(cv::Size size, uint64_t seed) {
+  book_spread::Options o;
+  o.size = size;
+  o.seed = seed;
+  o.textPainter = hanziPainter();
+  return book_spread::draw(o);
 }
 
 }  // namespace printed_words

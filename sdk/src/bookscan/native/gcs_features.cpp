@@ -74,9 +74,9 @@ std::vector<Component> components(const cv::Mat& mask) {
   return out;
 }
 
-// Accepts a group as a text line when a parabola through its centres fits
-// within 0.6 glyph heights and its ends stay nearly level.
-bool smoothLevelLine(const std::vector<Component>& group, double hm) {
+// Whether a parabola through the centres fits within 0.6 heights `hm` and
+// its ends stay nearly level.
+bool fitsLevelParabola(const std::vector<Component>& group, double hm) {
   const int n = static_cast<int>(group.size());
   cv::Mat A(n, 3, CV_64F), y(n, 1, CV_64F);
   for (int i = 0; i < n; ++i) {
@@ -100,6 +100,50 @@ bool smoothLevelLine(const std::vector<Component>& group, double hm) {
   const double x0 = group.front().centre.x;
   const double x1 = group.back().centre.x;
   return std::abs(2 * a * x0 + b) <= 0.6 && std::abs(2 * a * x1 + b) <= 0.6;
+}
+
+// A hanzi falls apart into several components (radicals and strokes
+// stacked above one another) whose centres scatter over the whole glyph
+// height, while the median component is only part of a glyph: measured
+// against that, every line of Chinese print failed the fit and the page's
+// model rested on a few lines. The parts that overlap horizontally by half
+// the narrower one are joined into one glyph cell (a Latin letter keeps its
+// dot or accent), as long as the cell stays within two of the group's tall
+// components, so parts of two rows never become one cell.
+std::vector<Component> glyphCells(const std::vector<Component>& group) {
+  std::vector<double> heights;
+  for (const Component& c : group) heights.push_back(c.height);
+  const double tallest = 2.0 * quantile(heights, 0.9);
+  std::vector<Component> cells;
+  for (const Component& c : group) {
+    if (!cells.empty()) {
+      Component& cell = cells.back();
+      const double overlap = std::min(cell.right, c.right) - std::max(cell.left, c.left);
+      const double top = std::min(cell.top, c.top), bottom = std::max(cell.bottom, c.bottom);
+      if (overlap >= 0.5 * std::min(cell.right - cell.left, c.right - c.left) && bottom - top <= tallest) {
+        cell.left = std::min(cell.left, c.left);
+        cell.right = std::max(cell.right, c.right);
+        cell.top = top;
+        cell.bottom = bottom;
+        cell.height = bottom - top;
+        cell.centre = {(cell.left + cell.right) / 2, (top + bottom) / 2};
+        continue;
+      }
+    }
+    cells.push_back(c);
+  }
+  return cells;
+}
+
+// Accepts a group (sorted by centre x) as a text line when a parabola
+// through the centres of its glyph cells fits within 0.6 glyph heights and
+// its ends stay nearly level.
+bool smoothLevelLine(const std::vector<Component>& group, double hm) {
+  const std::vector<Component> cells = glyphCells(group);
+  if (cells.size() < 4) return fitsLevelParabola(group, hm);
+  std::vector<double> heights;
+  for (const Component& c : cells) heights.push_back(c.height);
+  return fitsLevelParabola(cells, std::max(hm, medianOf(heights)));
 }
 
 }  // namespace

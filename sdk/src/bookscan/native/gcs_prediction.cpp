@@ -132,7 +132,29 @@ struct Bounds {
   double uA, uB, vA, vB;
 };
 
-Bounds mapBounds(const GcsGeometry& geometry, const PointList& outline) {
+// The map spreads the bounds over the whole output page, whose size is the
+// physical page's. Text bounds of another shape than the page stretched the
+// page one way: print came out squeezed or tall, and every later stage measured
+// its text size and row pitch on that distorted rendering, so the flat page
+// kept the distortion. The shorter side of the bounds is widened evenly
+// about its centre to the page's shape; nothing the bounds held is lost.
+Bounds matchingShape(Bounds b, cv::Size outputSize) {
+  const double spanU = b.uB - b.uA, spanV = b.vB - b.vA;
+  if (!(spanU > 0 && spanV > 0) || outputSize.width < 2 || outputSize.height < 2) return b;
+  const double aspect = static_cast<double>(outputSize.height - 1) / (outputSize.width - 1);
+  if (spanV > aspect * spanU) {
+    const double grow = 0.5 * (spanV / aspect - spanU);
+    b.uA -= grow;
+    b.uB += grow;
+  } else {
+    const double grow = 0.5 * (aspect * spanU - spanV);
+    b.vA -= grow;
+    b.vB += grow;
+  }
+  return b;
+}
+
+Bounds mapBounds(const GcsGeometry& geometry, const PointList& outline, cv::Size outputSize) {
   if (geometry.surfacePoints.empty()) throw std::runtime_error("Invalid GCS surface extent");
   std::vector<double> us, vs;
   for (const auto& p : geometry.surfacePoints) {
@@ -143,7 +165,7 @@ Bounds mapBounds(const GcsGeometry& geometry, const PointList& outline) {
   const double loU = interpolatedQuantile(us, 0.01), hiU = interpolatedQuantile(us, 0.99);
   const double loV = interpolatedQuantile(vs, 0.01), hiV = interpolatedQuantile(vs, 0.99);
   const double spanU = hiU - loU, spanV = hiV - loV;
-  Bounds b{loU - 0.15 * spanU, hiU + 0.15 * spanU, loV - 0.15 * spanV, hiV + 0.15 * spanV};
+  Bounds b = matchingShape({loU - 0.15 * spanU, hiU + 0.15 * spanU, loV - 0.15 * spanV, hiV + 0.15 * spanV}, outputSize);
   if (outline.size() > 20) {
     std::vector<double> ou, ov;
     for (const auto& p : outline) {
@@ -205,7 +227,7 @@ cv::Mat predictGcsMap(const cv::Mat& image, cv::Size outputSize, cv::FileStorage
   GcsGeometry geometry = gcsGeometry(result, features.ratio);
   const double weight = refineOnBoundary(features, result, geometry);
   const PointList outline = features.pictureMask.empty() ? PointList{} : pictureOutline(features, geometry);
-  const Bounds bounds = mapBounds(geometry, outline);
+  const Bounds bounds = mapBounds(geometry, outline, outputSize);
   const cv::Mat grid = cameraGrid(geometry, bounds);
 
   if (outputSize.width < 2 || outputSize.height < 2 ||
