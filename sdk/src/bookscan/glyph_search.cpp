@@ -4,6 +4,7 @@
 #include <set>
 #include <utility>
 
+#include <opencv2/core/hal/intrin.hpp>
 #include <opencv2/imgproc.hpp>
 
 #include "bookscan/glyph_geometry_internal.h"
@@ -30,10 +31,30 @@ bool rowInRange(const float* row, int n) {
   return std::sqrt(norm) <= 1.0001;
 }
 
-int dot16(const int16_t* a, const int16_t* b, int n) {
-  int sum = 0;
-  for (int i = 0; i < n; ++i) sum += static_cast<int>(a[i]) * b[i];
-  return sum;
+constexpr int kQueryBlock = 4;
+
+// Dot products of up to four queries with one reference at a time, so each
+// packed reference is read from memory once per block rather than once per
+// query; the atlas is far larger than the cache. Integer sums are exact, so
+// the order of the additions does not change them.
+void dot16Block(const int16_t* const* queries, const int16_t* reference, int n, int* out) {
+  static_assert(kQueryBlock == 4);
+  cv::v_int32x4 s0 = cv::v_setzero_s32(), s1 = s0, s2 = s0, s3 = s0;
+  int i = 0;
+  for (; i + 8 <= n; i += 8) {
+    const cv::v_int16x8 r = cv::v_load(reference + i);
+    s0 += cv::v_dotprod(cv::v_load(queries[0] + i), r);
+    s1 += cv::v_dotprod(cv::v_load(queries[1] + i), r);
+    s2 += cv::v_dotprod(cv::v_load(queries[2] + i), r);
+    s3 += cv::v_dotprod(cv::v_load(queries[3] + i), r);
+  }
+  out[0] = cv::v_reduce_sum(s0);
+  out[1] = cv::v_reduce_sum(s1);
+  out[2] = cv::v_reduce_sum(s2);
+  out[3] = cv::v_reduce_sum(s3);
+  for (; i < n; ++i) {
+    for (int j = 0; j < kQueryBlock; ++j) out[j] += static_cast<int>(queries[j][i]) * reference[i];
+  }
 }
 
 DescriptorScores fullScores(const cv::Mat& queries, const cv::Mat& descriptors) {
@@ -64,29 +85,48 @@ DescriptorScores descriptorScores(const cv::Mat& queries, const cv::Mat& descrip
 
   cv::Mat packedQueries;
   queries.convertTo(packedQueries, CV_16S, 16384.0);
-  std::vector<char> keep(m, 0);
-  std::vector<int> dots(m);
   for (int r = 0; r < q; ++r) {
-    processingCheckpoint();
     if (!rowInRange(queries.ptr<float>(r), queries.cols)) return fullScores(queries, descriptors);
-    const int16_t* query = packedQueries.ptr<int16_t>(r);
-    int top[5] = {INT_MIN, INT_MIN, INT_MIN, INT_MIN, INT_MIN};  // descending
+  }
+  std::vector<char> keep(m, 0);
+  std::vector<int> dots(static_cast<size_t>(m) * kQueryBlock);
+  for (int r0 = 0; r0 < q; r0 += kQueryBlock) {
+    processingCheckpoint();
+    const int count = std::min(kQueryBlock, q - r0);
+    const int16_t* block[kQueryBlock];
+    // A short last block repeats its first query; the extra sums are unused.
+    for (int j = 0; j < kQueryBlock; ++j) block[j] = packedQueries.ptr<int16_t>(r0 + (j < count ? j : 0));
+    int top[kQueryBlock][5];  // descending
+    for (auto& t : top) std::fill(t, t + 5, INT_MIN);
     for (int i = 0; i < m; ++i) {
-      const double h = referenceAspects[i] / queryAspects[r];
-      const int dot = (h < kAspectLow || h > kAspectHigh) ? INT_MIN : dot16(query, packed.ptr<int16_t>(i), 1024);
-      dots[i] = dot;
-      if (dot > top[4]) {
-        int k = 4;
-        while (k > 0 && dot > top[k - 1]) {
-          top[k] = top[k - 1];
-          --k;
+      bool within[kQueryBlock];
+      bool any = false;
+      for (int j = 0; j < count; ++j) {
+        const double h = referenceAspects[i] / queryAspects[r0 + j];
+        within[j] = !(h < kAspectLow || h > kAspectHigh);
+        any = any || within[j];
+      }
+      int value[kQueryBlock];
+      if (any) dot16Block(block, packed.ptr<int16_t>(i), 1024, value);
+      for (int j = 0; j < count; ++j) {
+        const int dot = within[j] ? value[j] : INT_MIN;
+        dots[static_cast<size_t>(j) * m + i] = dot;
+        if (dot > top[j][4]) {
+          int k = 4;
+          while (k > 0 && dot > top[j][k - 1]) {
+            top[j][k] = top[j][k - 1];
+            --k;
+          }
+          top[j][k] = dot;
         }
-        top[k] = dot;
       }
     }
-    const double threshold = std::max(top[4] / kPackScale - kKeepBelowFifth, kKeepFloor);
-    for (int i = 0; i < m; ++i)
-      if (dots[i] / kPackScale >= threshold) keep[i] = 1;
+    for (int j = 0; j < count; ++j) {
+      const double threshold = std::max(top[j][4] / kPackScale - kKeepBelowFifth, kKeepFloor);
+      const int* row = dots.data() + static_cast<size_t>(j) * m;
+      for (int i = 0; i < m; ++i)
+        if (row[i] / kPackScale >= threshold) keep[i] = 1;
+    }
   }
   DescriptorScores out;
   for (int i = 0; i < m; ++i)
