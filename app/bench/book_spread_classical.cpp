@@ -5,7 +5,7 @@
 #include <benchmark/benchmark.h>
 
 #include "../../sdk/tests/support/book_spread.h"
-#include "services/BookScanService.h"
+#include "services/book/BookScanService.h"
 #include "varnel/bookscan/book_pipeline.h"
 #include "varnel/bookscan/book_records.h"
 

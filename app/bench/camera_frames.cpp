@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "platform/FolicaCalls.h"
-#include "services/CameraService.h"
-#include "services/RecordingService.h"
+#include "services/camera/CameraService.h"
+#include "services/camera/RecordingService.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include "../tests/capture/scenes.h"
 #include "folica/folica.h"
-#include "services/CaptureProcessor.h"
+#include "services/capture/CaptureProcessor.h"
 #include "utils/FolicaImageRef.h"
 
 namespace {

@@ -1,8 +1,8 @@
 // The diagnostics page's costs: the report of a full probe list, and the
 // package export, which streams and redacts the logs line by line.
 
-#include "services/DiagnosticReportFormatter.h"
-#include "services/DiagnosticsService.h"
+#include "services/diagnostics/DiagnosticReportFormatter.h"
+#include "services/diagnostics/DiagnosticsService.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -4,7 +4,7 @@
 
 #include "utils/AppPaths.h"
 #include "viewmodels/shared/ImageListViewModel.h"
-#include "views/shared/ImageListWidget.h"
+#include "views/shared/lists/ImageListWidget.h"
 
 #include <QApplication>
 #include <QBuffer>

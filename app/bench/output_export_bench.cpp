@@ -3,8 +3,8 @@
 // img2pdf program on the same pages as JPEG files, which only wraps the JPEG
 // bytes and so marks the floor. The step benchmarks split one page's time.
 
-#include "services/ImageProcessingService.h"
-#include "services/OutputService.h"
+#include "services/capture/ImageProcessingService.h"
+#include "services/output/OutputService.h"
 #include "utils/BinaryImageEncoding.h"
 #include "utils/FolicaImageRef.h"
 #include "../tests/support/page_fixture.h"

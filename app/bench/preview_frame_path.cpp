@@ -23,10 +23,10 @@
 #include <vector>
 
 #include "platform/FolicaCalls.h"
-#include "services/CameraService.h"
+#include "services/camera/CameraService.h"
 #include "viewmodels/shared/BaseViewModel.h"
 #include "viewmodels/shared/SharedCameraViewModel.h"
-#include "views/shared/SharedPreviewWidget.h"
+#include "views/shared/preview/SharedPreviewWidget.h"
 
 namespace {
 

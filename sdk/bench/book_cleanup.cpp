@@ -2,7 +2,7 @@
 
 #include <opencv2/imgproc.hpp>
 
-#include "bookscan/page_cleanup.h"
+#include "bookscan/cleanup/page_cleanup.h"
 #include "../tests/support/book_spread.h"
 #include "../tests/support/text_page.h"
 

@@ -3,7 +3,7 @@
 #include <opencv2/core.hpp>
 
 #include "../tests/support/book_spread.h"
-#include "bookscan/book_detector.h"
+#include "bookscan/detection/book_detector.h"
 
 // BookDetector::detect on a drawn 12 MP open-book photograph, classical path
 // (no model), analysis side 960, on one core.

@@ -1,6 +1,6 @@
 #include <benchmark/benchmark.h>
 
-#include "bookscan/native/gcs_fit.h"
+#include "bookscan/native/gcs/gcs_fit.h"
 #include "../tests/gcsfit/bent_page.h"
 
 namespace {

@@ -1,7 +1,7 @@
 #include <benchmark/benchmark.h>
 
-#include "bookscan/glyph_atlas.h"
-#include "bookscan/processing.h"
+#include "bookscan/glyph/glyph_atlas.h"
+#include "bookscan/control/processing.h"
 
 using namespace varnel::bookscan::glyph_geometry;
 

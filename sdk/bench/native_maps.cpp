@@ -2,9 +2,9 @@
 
 #include <opencv2/imgproc.hpp>
 
-#include "bookscan/native/camera_maps.h"
-#include "bookscan/native/outer_paper.h"
-#include "bookscan/page_surface.h"
+#include "bookscan/native/page_body/camera_maps.h"
+#include "bookscan/native/page_body/outer_paper.h"
+#include "bookscan/surface/page_surface.h"
 #include "varnel/bookscan/book_pipeline.h"
 #include "../tests/support/book_spread.h"
 

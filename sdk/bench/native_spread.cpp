@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <string>
 
-#include "bookscan/native/native_driver.h"
+#include "bookscan/native/driver/native_driver.h"
 #include "nativespread/spread_fixture.h"
 
 using namespace varnel::bookscan;

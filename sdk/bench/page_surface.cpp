@@ -1,6 +1,6 @@
 #include <benchmark/benchmark.h>
 
-#include "bookscan/page_surface.h"
+#include "bookscan/surface/page_surface.h"
 #include "../tests/support/book_spread.h"
 
 using namespace varnel::bookscan;

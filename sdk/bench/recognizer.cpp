@@ -14,9 +14,9 @@
 #include <opencv2/core.hpp>
 #include <opencv2/imgcodecs.hpp>
 
-#include "bookscan/native/native_driver.h"
-#include "bookscan/native/native_text_observer.h"
-#include "bookscan/processing.h"
+#include "bookscan/native/driver/native_driver.h"
+#include "bookscan/native/observations/native_text_observer.h"
+#include "bookscan/control/processing.h"
 #include "folica/folica_effects.h"
 #include "../tests/support/book_spread.h"
 #include "../tests/support/printed_words.h"

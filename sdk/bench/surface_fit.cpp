@@ -5,7 +5,7 @@
 #include <opencv2/imgproc.hpp>
 
 #include "bookscan/native/process_documents.h"
-#include "bookscan/native/surface_fit_v3.h"
+#include "bookscan/native/observations/surface_fit_v3.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <opencv2/core.hpp>
 
 #include "../tests/support/text_page.h"
-#include "bookscan/native/text_lines.h"
+#include "bookscan/text/text_lines.h"
 
 using namespace leafwright::testing;
 

@@ -8,7 +8,7 @@
 #include <opencv2/core.hpp>
 
 #include "../tests/support/text_render.h"
-#include "bookscan/native/native_observations.h"
+#include "bookscan/native/observations/native_observations.h"
 
 using namespace native_observation;
 

@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "bookscan/native/surface_rasterization.h"
-#include "bookscan/native/v5_fields.h"
+#include "bookscan/native/observations/surface_rasterization.h"
+#include "bookscan/native/v5/v5_fields.h"
 
 namespace {
 

@@ -21,7 +21,7 @@
 #include <opencv2/imgproc.hpp>
 #include <tesseract/baseapi.h>
 
-#include "bookscan/native/native_driver.h"
+#include "bookscan/native/driver/native_driver.h"
 #include "support/book_spread.h"
 #include "support/devset.h"
 #include "support/printed_words.h"

@@ -2,16 +2,16 @@
 
 #include "app/ModuleManager.h"
 #include "app/ThemeManager.h"
-#include "services/CameraService.h"
-#include "services/ConfigService.h"
-#include "services/DiagnosticsService.h"
-#include "services/SystemPermissionService.h"
+#include "services/camera/CameraService.h"
+#include "services/system/ConfigService.h"
+#include "services/diagnostics/DiagnosticsService.h"
+#include "services/system/SystemPermissionService.h"
 #include "services/update/UpdateService.h"
 #include "utils/AppPaths.h"
 #include "utils/SystemInfo.h"
 #include "viewmodels/shared/SharedCameraViewModel.h"
 #include "views/MainWindow.h"
-#include "views/shared/ModalPanel.h"
+#include "views/shared/panels/ModalPanel.h"
 
 #include <QDebug>
 #include <QMenu>

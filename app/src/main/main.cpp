@@ -10,7 +10,7 @@
 #include "utils/DisplayScaling.h"
 #include "utils/Logger.h"
 #include "views/MainWindow.h"
-#include "views/shared/SplashScreen.h"
+#include "views/shared/panels/SplashScreen.h"
 
 #include <QDebug>
 #include <QFile>

@@ -4,7 +4,7 @@
 // enumerations. Values are stored as plain ints in the settings and in the
 // book records, so they must never be renumbered.
 
-#include "viewmodels/modules/BookEnhancementSettings.h"
+#include "model/BookEnhancementSettings.h"
 
 #include <QMetaType>
 #include <QString>

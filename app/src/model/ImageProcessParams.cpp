@@ -1,4 +1,4 @@
-#include "viewmodels/shared/ImageProcessParams.h"
+#include "model/ImageProcessParams.h"
 
 #include <QDataStream>
 

@@ -12,19 +12,19 @@
 #include "views/modules/document/DocumentSettingsPanel.h"
 #include "views/modules/photo/PhotoSettingsPanel.h"
 #include "views/modules/whiteboard/WhiteboardSettingsPanel.h"
-#include "services/ConfigService.h"
+#include "services/system/ConfigService.h"
 #include "platform/PedalDeviceBackend.h"
-#include "services/ScanPedalInput.h"
+#include "services/input/ScanPedalInput.h"
 #include "utils/BundleLayout.h"
 #include "viewmodels/shared/BaseViewModel.h"
 #include "viewmodels/shared/ImageListViewModel.h"
 #include "views/ImageListActions.h"
-#include "views/shared/CacheListWidget.h"
-#include "views/shared/ImageListWidget.h"
-#include "views/shared/MergeCacheWidget.h"
-#include "views/shared/ModalPanel.h"
-#include "views/shared/SharedPreviewWidget.h"
-#include "views/shared/ToastWidget.h"
+#include "views/shared/lists/CacheListWidget.h"
+#include "views/shared/lists/ImageListWidget.h"
+#include "views/shared/lists/MergeCacheWidget.h"
+#include "views/shared/panels/ModalPanel.h"
+#include "views/shared/preview/SharedPreviewWidget.h"
+#include "views/shared/panels/ToastWidget.h"
 
 #include <QActionGroup>
 #include <QButtonGroup>
@@ -39,10 +39,10 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStackedWidget>
-#include "views/shared/ArrowWidget.h"
-#include "views/shared/GuideDialog.h"
-#include "views/shared/WheelGuard.h"
-#include "views/shared/ElidedLabel.h"
+#include "views/shared/panels/ArrowWidget.h"
+#include "views/shared/dialogs/GuideDialog.h"
+#include "views/shared/widgets/WheelGuard.h"
+#include "views/shared/widgets/ElidedLabel.h"
 #include <QVBoxLayout>
 
 MainWindow::MainWindow(ModuleManager* manager, QWidget* parent) : FramelessWindow(parent), m_moduleManager(manager)

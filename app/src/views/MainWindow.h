@@ -1,6 +1,6 @@
 #pragma once
 
-#include "views/shared/FramelessWindow.h"
+#include "views/shared/panels/FramelessWindow.h"
 
 #include <QMap>
 #include <QPointer>

@@ -1,7 +1,7 @@
 #include "views/MainWindow.h"
 
-#include "views/shared/ArrowWidget.h"
-#include "views/shared/GuideDialog.h"
+#include "views/shared/panels/ArrowWidget.h"
+#include "views/shared/dialogs/GuideDialog.h"
 
 #include <QPushButton>
 #include <algorithm>

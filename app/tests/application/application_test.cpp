@@ -1,7 +1,7 @@
 #include "app/Application.h"
 #include "app/ModuleManager.h"
 #include "app/ThemeManager.h"
-#include "services/ConfigService.h"
+#include "services/system/ConfigService.h"
 #include "utils/AppPaths.h"
 #include "views/MainWindow.h"
 

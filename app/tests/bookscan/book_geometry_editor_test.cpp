@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "services/BookGeometryEditor.h"
+#include "services/book/BookGeometryEditor.h"
 #include "varnel/bookscan/book_records.h"
 
 namespace bs = varnel::bookscan;

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "services/BookProcessingRecord.h"
-#include "services/BookScanService.h"
-#include "services/BookStampModel.h"
+#include "services/book/BookProcessingRecord.h"
+#include "services/book/BookScanService.h"
+#include "services/book/BookStampModel.h"
 #include "utils/BundleLayout.h"
 
 #include "../../../sdk/tests/support/book_spread.h"

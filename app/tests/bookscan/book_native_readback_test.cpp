@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "services/BookNativeSpread.h"
-#include "services/BookScanService.h"
+#include "services/book/BookNativeSpread.h"
+#include "services/book/BookScanService.h"
 
 #include "varnel/bookscan/book_records.h"
 

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "services/BookScanService.h"
+#include "services/book/BookScanService.h"
 #include "support/message_capture.h"
 
 #include "varnel/bookscan/book_records.h"

@@ -2,7 +2,7 @@
 
 #include "record_files.h"
 
-#include "services/BookProcessingRecord.h"
+#include "services/book/BookProcessingRecord.h"
 
 #include <QDir>
 #include <QFile>

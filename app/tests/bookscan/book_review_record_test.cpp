@@ -2,11 +2,11 @@
 
 #include "record_files.h"
 
-#include "services/BookOriginalPreservation.h"
-#include "services/BookProcessingRecord.h"
-#include "services/BookReviewRecord.h"
+#include "services/book/BookOriginalPreservation.h"
+#include "services/book/BookProcessingRecord.h"
+#include "services/book/BookReviewRecord.h"
 #include "utils/AppPaths.h"
-#include "viewmodels/shared/ImageProcessParams.h"
+#include "model/ImageProcessParams.h"
 
 #include <QDir>
 #include <QFile>

@@ -2,8 +2,8 @@
 
 #include "record_files.h"
 
-#include "services/BookProcessingRecord.h"
-#include "services/BookSavedPhoto.h"
+#include "services/book/BookProcessingRecord.h"
+#include "services/book/BookSavedPhoto.h"
 
 #include <QFile>
 #include <QJsonArray>

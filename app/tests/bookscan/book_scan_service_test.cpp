@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "services/BookScanService.h"
+#include "services/book/BookScanService.h"
 
 #include "varnel/bookscan/book_records.h"
 

@@ -7,7 +7,7 @@
 
 #include "support/message_capture.h"
 
-#include "services/BookReviewRecord.h"
+#include "services/book/BookReviewRecord.h"
 
 #include "../../../sdk/tests/support/book_spread.h"
 

@@ -6,7 +6,7 @@
 
 #include "../../../sdk/tests/support/book_spread.h"
 
-#include "services/BookScanService.h"
+#include "services/book/BookScanService.h"
 
 #include <QImage>
 #include <QPolygonF>

@@ -7,7 +7,7 @@
 #include "viewmodels/modules/BookViewModel.h"
 #include "views/modules/book/BookGeometryDialog.h"
 #include "views/modules/book/BookOverlay.h"
-#include "views/shared/SharedPreviewWidget.h"
+#include "views/shared/preview/SharedPreviewWidget.h"
 
 #include <QApplication>
 #include <QPushButton>

@@ -4,11 +4,11 @@
 #include "support/qt_test_env.h"
 
 #include "book_view_fixture.h"
-#include "services/BookScanService.h"
+#include "services/book/BookScanService.h"
 #include "viewmodels/modules/BookViewModel.h"
 #include "viewmodels/shared/SharedCameraViewModel.h"
 #include "views/modules/book/BookSettingsPanel.h"
-#include "views/shared/CheckableComboBox.h"
+#include "views/shared/widgets/CheckableComboBox.h"
 
 #include <QAbstractItemView>
 #include <QCheckBox>

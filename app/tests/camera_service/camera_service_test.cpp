@@ -4,7 +4,7 @@
 #include "support/scripted_permissions.h"
 
 #include "platform/SystemPermissionPlatform.h"
-#include "services/CameraService.h"
+#include "services/camera/CameraService.h"
 
 #include <QSignalSpy>
 
@@ -568,7 +568,7 @@ TEST_F(CameraServiceTest, OpeningDuringAReadCancelsTheReadBeforeTheOpen)
 
 // ---- seam diagnostics ----
 
-#include "services/FrameSeamDiag.h"
+#include "services/camera/FrameSeamDiag.h"
 
 TEST(FrameSeamDiag, ScoresTheColumnLeftOfTheQuarterWidth)
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "services/CameraService.h"
+#include "services/camera/CameraService.h"
 #include "support/scripted_folica.h"
 #include "viewmodels/shared/SharedCameraViewModel.h"
 

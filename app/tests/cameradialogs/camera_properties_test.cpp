@@ -1,7 +1,7 @@
 #include "support/qt_test_env.h"
 
 #include "cameradialogs/camera_fixture.h"
-#include "views/shared/CameraPropertiesDialog.h"
+#include "views/shared/dialogs/CameraPropertiesDialog.h"
 
 #include <QComboBox>
 #include <QDoubleSpinBox>

@@ -1,7 +1,7 @@
 #include "support/qt_test_env.h"
 
 #include "app/ThemeManager.h"
-#include "views/shared/DeviceStatusLabel.h"
+#include "views/shared/preview/DeviceStatusLabel.h"
 
 #include <QPushButton>
 #include <QTest>

@@ -1,7 +1,7 @@
 #include "support/qt_test_env.h"
 
 #include "cameradialogs/camera_fixture.h"
-#include "views/shared/FocusPopup.h"
+#include "views/shared/panels/FocusPopup.h"
 
 #include <QLabel>
 #include <QRadioButton>

@@ -1,7 +1,7 @@
 #include "support/qt_test_env.h"
 
-#include "services/ConfigService.h"
-#include "views/shared/WifiDeviceDialog.h"
+#include "services/system/ConfigService.h"
+#include "views/shared/dialogs/WifiDeviceDialog.h"
 
 #include <QAction>
 #include <QFile>

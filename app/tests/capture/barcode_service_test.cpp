@@ -3,7 +3,7 @@
 
 #include "capture/barcodes.h"
 #include "capture/scenes.h"
-#include "services/BarcodeService.h"
+#include "services/capture/BarcodeService.h"
 #include "utils/FolicaImageRef.h"
 #include "folica/folica_barcode.h"
 

@@ -2,8 +2,8 @@
 #include "support/qt_test_env.h"
 
 #include "capture/scenes.h"
-#include "services/BookStampModel.h"
-#include "services/CaptureProcessor.h"
+#include "services/book/BookStampModel.h"
+#include "services/capture/CaptureProcessor.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -2,8 +2,8 @@
 #include "support/qt_test_env.h"
 
 #include "capture/scenes.h"
-#include "services/CaptureProcessor.h"
-#include "services/DocumentDetector.h"
+#include "services/capture/CaptureProcessor.h"
+#include "services/capture/DocumentDetector.h"
 
 #include <QSignalSpy>
 

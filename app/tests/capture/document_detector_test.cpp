@@ -1,7 +1,7 @@
 #include "support/qt_test_env.h"
 
 #include "capture/scenes.h"
-#include "services/DocumentDetector.h"
+#include "services/capture/DocumentDetector.h"
 
 #include <QSignalSpy>
 #include <QtConcurrent/QtConcurrent>

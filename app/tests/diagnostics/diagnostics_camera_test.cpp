@@ -2,9 +2,9 @@
 
 #include "../settings/permission_backend.h"
 #include "fake_probe.h"
-#include "services/CameraService.h"
-#include "services/DiagnosticsService.h"
-#include "services/SystemPermissionService.h"
+#include "services/camera/CameraService.h"
+#include "services/diagnostics/DiagnosticsService.h"
+#include "services/system/SystemPermissionService.h"
 
 #include <QImage>
 #include <QPainter>

@@ -1,6 +1,6 @@
 #include "support/qt_test_env.h"
 
-#include "services/DiagnosticsService.h"
+#include "services/diagnostics/DiagnosticsService.h"
 
 #include <QDir>
 #include <QFile>

@@ -2,8 +2,8 @@
 #include "support/qt_test_env.h"
 
 #include "fake_probe.h"
-#include "services/DiagnosticReportFormatter.h"
-#include "services/DiagnosticsService.h"
+#include "services/diagnostics/DiagnosticReportFormatter.h"
+#include "services/diagnostics/DiagnosticsService.h"
 
 #include <QTimeZone>
 

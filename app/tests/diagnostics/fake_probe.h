@@ -1,6 +1,6 @@
 #pragma once
 
-#include "services/DiagnosticProbeReader.h"
+#include "services/diagnostics/DiagnosticProbeReader.h"
 
 #include <cstring>
 #include <string>

@@ -1,7 +1,7 @@
 #include "support/message_capture.h"
 #include "support/qt_test_env.h"
 
-#include "services/ConfigService.h"
+#include "services/system/ConfigService.h"
 #include "utils/AppPaths.h"
 
 #include <QFile>

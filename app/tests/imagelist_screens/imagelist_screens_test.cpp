@@ -4,11 +4,11 @@
 #include "fixtures.h"
 #include "viewmodels/shared/CacheListViewModel.h"
 #include "viewmodels/shared/ImageListViewModel.h"
-#include "views/shared/CacheItemWidget.h"
-#include "views/shared/CacheListWidget.h"
-#include "views/shared/ImageListWidget.h"
-#include "views/shared/ImagePreviewWindow.h"
-#include "views/shared/MergeCacheWidget.h"
+#include "views/shared/lists/CacheItemWidget.h"
+#include "views/shared/lists/CacheListWidget.h"
+#include "views/shared/lists/ImageListWidget.h"
+#include "views/shared/lists/ImagePreviewWindow.h"
+#include "views/shared/lists/MergeCacheWidget.h"
 
 #include <QPointer>
 #include <QStandardItemModel>

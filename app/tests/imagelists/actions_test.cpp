@@ -4,9 +4,9 @@
 #include "utils/AppPaths.h"
 #include "viewmodels/shared/ImageListViewModel.h"
 #include "views/ImageListActions.h"
-#include "views/shared/ImageListWidget.h"
-#include "views/shared/ModalPanel.h"
-#include "views/shared/ToastWidget.h"
+#include "views/shared/lists/ImageListWidget.h"
+#include "views/shared/panels/ModalPanel.h"
+#include "views/shared/panels/ToastWidget.h"
 
 #include <QClipboard>
 #include <QDesktopServices>

@@ -2,8 +2,8 @@
 
 #include "fixtures.h"
 #include "viewmodels/shared/ImageListViewModel.h"
-#include "views/shared/ImageListWidget.h"
-#include "views/shared/ScanSweepClock.h"
+#include "views/shared/lists/ImageListWidget.h"
+#include "views/shared/widgets/ScanSweepClock.h"
 
 #include <QLineEdit>
 #include <QListView>

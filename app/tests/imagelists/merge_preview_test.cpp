@@ -3,9 +3,9 @@
 #include "fixtures.h"
 #include "utils/BookImageTags.h"
 #include "viewmodels/shared/CacheListViewModel.h"
-#include "views/shared/CacheItemWidget.h"
-#include "views/shared/ImagePreviewWindow.h"
-#include "views/shared/MergeCacheWidget.h"
+#include "views/shared/lists/CacheItemWidget.h"
+#include "views/shared/lists/ImagePreviewWindow.h"
+#include "views/shared/lists/MergeCacheWidget.h"
 
 #include <QPointer>
 #include <QSignalSpy>

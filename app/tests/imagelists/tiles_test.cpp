@@ -2,11 +2,11 @@
 
 #include "fixtures.h"
 #include "viewmodels/shared/CacheListViewModel.h"
-#include "views/shared/CacheItemWidget.h"
-#include "views/shared/CacheListWidget.h"
-#include "views/shared/FileTypeIcon.h"
-#include "views/shared/ModalPanel.h"
-#include "views/shared/ScanSweepClock.h"
+#include "views/shared/lists/CacheItemWidget.h"
+#include "views/shared/lists/CacheListWidget.h"
+#include "views/shared/lists/FileTypeIcon.h"
+#include "views/shared/panels/ModalPanel.h"
+#include "views/shared/widgets/ScanSweepClock.h"
 
 #include <QCheckBox>
 #include <QLabel>

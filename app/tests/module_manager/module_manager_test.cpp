@@ -7,7 +7,7 @@
 #include "modules/PhotoModule.h"
 #include "modules/WhiteboardModule.h"
 #include "viewmodels/modules/WhiteboardViewModel.h"
-#include "services/ConfigService.h"
+#include "services/system/ConfigService.h"
 #include "utils/AppPaths.h"
 #include "viewmodels/modules/BookViewModel.h"
 #include "viewmodels/modules/DocumentViewModel.h"

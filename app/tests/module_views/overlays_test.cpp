@@ -4,14 +4,14 @@
 #include "support/qt_test_env.h"
 
 #include "app/ThemeManager.h"
-#include "services/BarcodeService.h"
+#include "services/capture/BarcodeService.h"
 #include "views/modules/barcode/BarcodeOverlay.h"
 #include "views/modules/barcode/BarcodeSettingsPanel.h"
 #include "views/modules/document/DocumentOverlay.h"
 #include "views/modules/document/DocumentSettingsPanel.h"
 #include "views/modules/photo/PhotoOverlay.h"
 #include "views/modules/photo/PhotoSettingsPanel.h"
-#include "views/shared/WatermarkPopup.h"
+#include "views/shared/panels/WatermarkPopup.h"
 
 #include <QImage>
 #include <QMetaMethod>

@@ -11,7 +11,7 @@
 #include "views/modules/barcode/BarcodeSettingsPanel.h"
 #include "views/modules/document/DocumentSettingsPanel.h"
 #include "views/modules/photo/PhotoSettingsPanel.h"
-#include "views/shared/CheckableComboBox.h"
+#include "views/shared/widgets/CheckableComboBox.h"
 
 #include <QAbstractItemView>
 #include <QApplication>

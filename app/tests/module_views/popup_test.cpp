@@ -4,7 +4,7 @@
 #include "support/qt_test_env.h"
 
 #include "viewmodels/modules/PhotoSettingsViewModel.h"
-#include "views/shared/WatermarkPopup.h"
+#include "views/shared/panels/WatermarkPopup.h"
 
 #include <QComboBox>
 #include <QFontDatabase>

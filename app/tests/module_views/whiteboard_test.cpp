@@ -3,10 +3,10 @@
 // The whiteboard annotation view driven by mouse and key events, its view
 // model over real output and recording services, and its settings panel.
 
-#include "services/ConfigService.h"
-#include "services/ImageProcessingService.h"
-#include "services/OutputService.h"
-#include "services/RecordingService.h"
+#include "services/system/ConfigService.h"
+#include "services/capture/ImageProcessingService.h"
+#include "services/output/OutputService.h"
+#include "services/camera/RecordingService.h"
 #include "viewmodels/modules/WhiteboardViewModel.h"
 #include "viewmodels/shared/ImageListViewModel.h"
 #include "viewmodels/shared/SharedCameraViewModel.h"

@@ -1,8 +1,8 @@
 #include "module_rig.h"
 
 #include "platform/FolicaCalls.h"
-#include "services/CameraService.h"
-#include "services/SoundService.h"
+#include "services/camera/CameraService.h"
+#include "services/system/SoundService.h"
 #include "support/message_capture.h"
 #include "utils/FolicaImageRef.h"
 #include "viewmodels/modules/PhotoSettingsViewModel.h"

@@ -1,5 +1,5 @@
-#include "services/ImageProcessingService.h"
-#include "services/OutputService.h"
+#include "services/capture/ImageProcessingService.h"
+#include "services/output/OutputService.h"
 #include "support/page_fixture.h"
 #include "support/qt_test_env.h"
 #include "support/tool_run.h"

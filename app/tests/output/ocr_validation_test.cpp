@@ -1,4 +1,4 @@
-#include "services/OutputService.h"
+#include "services/output/OutputService.h"
 #include "support/message_capture.h"
 #include "support/qt_test_env.h"
 #include "support/zip_part.h"

@@ -3,7 +3,7 @@
 #include "platform/EvdevKeyTables.h"
 #include "platform/EvdevPedalBackend.h"
 #include "platform/InputDeviceClass.h"
-#include "services/ScanPedalSource.h"
+#include "services/input/ScanPedalSource.h"
 
 #include <QCryptographicHash>
 #include <QDir>

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "platform/FakePedalBackend.h"
-#include "services/ConfigService.h"
-#include "services/ScanPedalInput.h"
-#include "services/ScanPedalSource.h"
+#include "services/system/ConfigService.h"
+#include "services/input/ScanPedalInput.h"
+#include "services/input/ScanPedalSource.h"
 #include "utils/AppPaths.h"
 
 #include <QDir>

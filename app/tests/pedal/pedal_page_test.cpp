@@ -2,8 +2,8 @@
 
 #include "app/ThemeManager.h"
 #include "pedal_fixture.h"
-#include "views/shared/ModalPanel.h"
-#include "views/shared/ScanPedalSettingsPage.h"
+#include "views/shared/panels/ModalPanel.h"
+#include "views/shared/dialogs/ScanPedalSettingsPage.h"
 
 #include <QCheckBox>
 #include <QLabel>

@@ -1,7 +1,7 @@
 #include "support/qt_test_env.h"
 
 #include "platform/SystemPermissionPlatform.h"
-#include "services/SystemPermissionService.h"
+#include "services/system/SystemPermissionService.h"
 
 #include <QSignalSpy>
 #include <QTemporaryDir>

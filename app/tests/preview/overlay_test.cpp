@@ -1,9 +1,9 @@
 #include "support/qt_test_env.h"
 
 #include "preview/preview_fixture.h"
-#include "views/shared/AutoCropOverlay.h"
-#include "views/shared/BaseOverlayWidget.h"
-#include "views/shared/ScanSweepClock.h"
+#include "views/shared/preview/AutoCropOverlay.h"
+#include "views/shared/preview/BaseOverlayWidget.h"
+#include "views/shared/widgets/ScanSweepClock.h"
 
 #include <QPainter>
 #include <QSignalSpy>

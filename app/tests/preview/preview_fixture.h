@@ -1,7 +1,7 @@
 #pragma once
 
 #include "support/desk_scene.h"
-#include "views/shared/SharedPreviewWidget.h"
+#include "views/shared/preview/SharedPreviewWidget.h"
 
 #include <QCoreApplication>
 #include <QImage>

@@ -4,7 +4,7 @@
 #include "viewmodels/shared/BaseViewModel.h"
 #include "viewmodels/shared/SelectionViewModel.h"
 #include "viewmodels/shared/SharedCameraViewModel.h"
-#include "views/shared/ScanSweepClock.h"
+#include "views/shared/widgets/ScanSweepClock.h"
 
 #include <QLabel>
 #include <QOpenGLContext>

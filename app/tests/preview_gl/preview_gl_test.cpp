@@ -3,7 +3,7 @@
 #include "app/ThemeManager.h"
 #include "preview_gl/scene.h"
 #include "viewmodels/shared/SharedCameraViewModel.h"
-#include "views/shared/SharedPreviewWidget.h"
+#include "views/shared/preview/SharedPreviewWidget.h"
 
 #include <QOpenGLContext>
 #include <QTest>

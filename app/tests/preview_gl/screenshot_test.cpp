@@ -6,14 +6,14 @@
 #include "app/ThemeManager.h"
 #include "cameradialogs/camera_fixture.h"
 #include "preview_gl/scene.h"
-#include "services/ConfigService.h"
+#include "services/system/ConfigService.h"
 #include "viewmodels/shared/BaseViewModel.h"
 #include "viewmodels/shared/SelectionViewModel.h"
-#include "views/shared/CameraPropertiesDialog.h"
-#include "views/shared/DeviceStatusLabel.h"
-#include "views/shared/FocusPopup.h"
-#include "views/shared/SharedPreviewWidget.h"
-#include "views/shared/WifiDeviceDialog.h"
+#include "views/shared/dialogs/CameraPropertiesDialog.h"
+#include "views/shared/preview/DeviceStatusLabel.h"
+#include "views/shared/panels/FocusPopup.h"
+#include "views/shared/preview/SharedPreviewWidget.h"
+#include "views/shared/dialogs/WifiDeviceDialog.h"
 
 #include <QDir>
 #include <QJsonArray>

@@ -1,4 +1,4 @@
-#include "services/ImageProcessingService.h"
+#include "services/capture/ImageProcessingService.h"
 #include "support/message_capture.h"
 #include "support/page_fixture.h"
 #include "support/qt_test_env.h"

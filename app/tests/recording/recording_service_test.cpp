@@ -4,8 +4,8 @@
 #include "support/scripted_permissions.h"
 
 #include "platform/SystemPermissionPlatform.h"
-#include "services/CameraService.h"
-#include "services/RecordingService.h"
+#include "services/camera/CameraService.h"
+#include "services/camera/RecordingService.h"
 #include "utils/FolicaImageRef.h"
 #include "viewmodels/shared/SharedCameraViewModel.h"
 

@@ -2,9 +2,9 @@
 
 #include "../diagnostics/fake_probe.h"
 #include "permission_backend.h"
-#include "services/SystemPermissionService.h"
-#include "services/DiagnosticsService.h"
-#include "views/shared/DiagnosticsPanel.h"
+#include "services/system/SystemPermissionService.h"
+#include "services/diagnostics/DiagnosticsService.h"
+#include "views/shared/dialogs/DiagnosticsPanel.h"
 
 #include <QLabel>
 #include <QPlainTextEdit>

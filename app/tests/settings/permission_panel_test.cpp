@@ -1,8 +1,8 @@
 #include "support/qt_test_env.h"
 
 #include "permission_backend.h"
-#include "services/SystemPermissionService.h"
-#include "views/shared/SystemPermissionPanel.h"
+#include "services/system/SystemPermissionService.h"
+#include "views/shared/dialogs/SystemPermissionPanel.h"
 
 #include <QLabel>
 #include <QPushButton>

@@ -1,11 +1,11 @@
 #include "support/qt_test_env.h"
 
 #include "permission_backend.h"
-#include "services/ConfigService.h"
-#include "services/DiagnosticsService.h"
-#include "services/SystemPermissionService.h"
+#include "services/system/ConfigService.h"
+#include "services/diagnostics/DiagnosticsService.h"
+#include "services/system/SystemPermissionService.h"
 #include "utils/AppPaths.h"
-#include "views/shared/SettingsDialog.h"
+#include "views/shared/dialogs/SettingsDialog.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -4,10 +4,10 @@
 #include "../pedal/pedal_fixture.h"
 #include "app/ThemeManager.h"
 #include "permission_backend.h"
-#include "services/DiagnosticsService.h"
-#include "services/SystemPermissionService.h"
-#include "views/shared/ModalPanel.h"
-#include "views/shared/SettingsDialog.h"
+#include "services/diagnostics/DiagnosticsService.h"
+#include "services/system/SystemPermissionService.h"
+#include "views/shared/panels/ModalPanel.h"
+#include "views/shared/dialogs/SettingsDialog.h"
 
 #include <QDir>
 #include <QImage>

@@ -1,7 +1,7 @@
 #include "support/qt_test_env.h"
 
-#include "services/ConfigService.h"
-#include "services/SoundService.h"
+#include "services/system/ConfigService.h"
+#include "services/system/SoundService.h"
 
 #include <QFile>
 #include <QSoundEffect>

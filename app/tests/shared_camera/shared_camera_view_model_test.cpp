@@ -5,8 +5,8 @@
 #include "support/scripted_folica.h"
 #include "support/scripted_permissions.h"
 
-#include "services/CameraService.h"
-#include "services/SystemPermissionService.h"
+#include "services/camera/CameraService.h"
+#include "services/system/SystemPermissionService.h"
 #include "viewmodels/shared/SharedCameraViewModel.h"
 
 #include <QSignalSpy>

@@ -1,7 +1,7 @@
 #include "support/qt_test_env.h"
 
 #include "app/ThemeManager.h"
-#include "views/shared/FramelessWindow.h"
+#include "views/shared/panels/FramelessWindow.h"
 
 #include <QTest>
 

@@ -3,7 +3,7 @@
 
 #include "app/ThemeManager.h"
 #include "services/update/UpdateChecker.h"
-#include "views/shared/UpdateDialog.h"
+#include "views/shared/dialogs/UpdateDialog.h"
 
 #include <QLabel>
 #include <QProgressBar>

@@ -2,7 +2,7 @@
 
 #include "app/ThemeManager.h"
 #include "services/update/UpdateChecker.h"
-#include "views/shared/UpdateDialog.h"
+#include "views/shared/dialogs/UpdateDialog.h"
 
 #include <QDir>
 #include <QLabel>

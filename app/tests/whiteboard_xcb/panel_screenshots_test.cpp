@@ -14,7 +14,7 @@
 #include "views/modules/document/DocumentSettingsPanel.h"
 #include "views/modules/photo/PhotoSettingsPanel.h"
 #include "views/modules/whiteboard/WhiteboardSettingsPanel.h"
-#include "views/shared/WatermarkPopup.h"
+#include "views/shared/panels/WatermarkPopup.h"
 
 #include <QComboBox>
 #include <QDir>

@@ -6,7 +6,7 @@
 
 #include "app/ThemeManager.h"
 #include "views/modules/whiteboard/WhiteboardView.h"
-#include "views/shared/SharedPreviewWidget.h"
+#include "views/shared/preview/SharedPreviewWidget.h"
 
 #include <QDir>
 #include <QElapsedTimer>

@@ -1,7 +1,7 @@
 #include "support/qt_test_env.h"
 
 #include "app/ThemeManager.h"
-#include "views/shared/CheckableComboBox.h"
+#include "views/shared/widgets/CheckableComboBox.h"
 
 #include <QCheckBox>
 #include <QFrame>

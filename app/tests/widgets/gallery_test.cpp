@@ -1,13 +1,13 @@
 #include "support/qt_test_env.h"
 
 #include "app/ThemeManager.h"
-#include "views/shared/ArrowWidget.h"
-#include "views/shared/CheckableComboBox.h"
-#include "views/shared/FramelessWindow.h"
-#include "views/shared/GuideDialog.h"
-#include "views/shared/ModalPanel.h"
-#include "views/shared/PopupPanel.h"
-#include "views/shared/ToastWidget.h"
+#include "views/shared/panels/ArrowWidget.h"
+#include "views/shared/widgets/CheckableComboBox.h"
+#include "views/shared/panels/FramelessWindow.h"
+#include "views/shared/dialogs/GuideDialog.h"
+#include "views/shared/panels/ModalPanel.h"
+#include "views/shared/panels/PopupPanel.h"
+#include "views/shared/panels/ToastWidget.h"
 
 #include <QCheckBox>
 #include <QDir>

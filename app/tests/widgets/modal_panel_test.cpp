@@ -2,8 +2,8 @@
 #include "support/qt_test_env.h"
 
 #include "app/ThemeManager.h"
-#include "views/shared/GuideDialog.h"
-#include "views/shared/ModalPanel.h"
+#include "views/shared/dialogs/GuideDialog.h"
+#include "views/shared/panels/ModalPanel.h"
 
 #include <QLabel>
 #include <QPointer>

@@ -1,8 +1,8 @@
 #include "support/qt_test_env.h"
 
 #include "app/ThemeManager.h"
-#include "views/shared/ArrowWidget.h"
-#include "views/shared/PopupPanel.h"
+#include "views/shared/panels/ArrowWidget.h"
+#include "views/shared/panels/PopupPanel.h"
 
 #include <QLineEdit>
 #include <QPainterPath>

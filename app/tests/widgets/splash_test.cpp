@@ -1,6 +1,6 @@
 #include "support/qt_test_env.h"
 
-#include "views/shared/SplashScreen.h"
+#include "views/shared/panels/SplashScreen.h"
 
 #include <QGuiApplication>
 #include <QPixmap>

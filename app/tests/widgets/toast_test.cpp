@@ -1,7 +1,7 @@
 #include "support/qt_test_env.h"
 
 #include "app/ThemeManager.h"
-#include "views/shared/ToastWidget.h"
+#include "views/shared/panels/ToastWidget.h"
 
 #include <QLabel>
 #include <QPointer>

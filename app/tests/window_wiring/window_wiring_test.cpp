@@ -4,15 +4,15 @@
 // permission the tests script.
 #include "app/Application.h"
 #include "app/ModuleManager.h"
-#include "services/SystemPermissionService.h"
+#include "services/system/SystemPermissionService.h"
 #include "services/update/UpdateService.h"
 #include "support/message_capture.h"
 #include "support/scripted_permissions.h"
 #include "viewmodels/shared/SharedCameraViewModel.h"
 #include "views/MainWindow.h"
-#include "views/shared/DeviceStatusLabel.h"
-#include "views/shared/SettingsDialog.h"
-#include "views/shared/UpdateDialog.h"
+#include "views/shared/preview/DeviceStatusLabel.h"
+#include "views/shared/dialogs/SettingsDialog.h"
+#include "views/shared/dialogs/UpdateDialog.h"
 
 #include <QLabel>
 #include <QMenu>

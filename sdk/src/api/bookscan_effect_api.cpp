@@ -10,10 +10,10 @@
 
 #include <opencv2/imgproc.hpp>
 
-#include "bookscan/book_math.h"
-#include "bookscan/processing.h"
-#include "bookscan/stamp_detector.h"
-#include "bookscan/stamp_ink.h"
+#include "bookscan/control/book_math.h"
+#include "bookscan/control/processing.h"
+#include "bookscan/tone/stamp_detector.h"
+#include "bookscan/tone/stamp_ink.h"
 #include "imaging/color_document_tone.h"
 #include "varnel/bookscan/book_effect.h"
 #include "varnel/bookscan/book_page_enhancer.h"

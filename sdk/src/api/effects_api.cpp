@@ -14,10 +14,10 @@
 
 #include <opencv2/imgproc.hpp>
 
-#include "bookscan/native/picture_region_mask.h"
-#include "bookscan/processing.h"
-#include "bookscan/stamp_detector.h"
-#include "bookscan/stamp_ink.h"
+#include "bookscan/native/driver/picture_region_mask.h"
+#include "bookscan/control/processing.h"
+#include "bookscan/tone/stamp_detector.h"
+#include "bookscan/tone/stamp_ink.h"
 #include "common/image.h"
 #include "common/log.h"
 #include "folica/folica_effects.h"

@@ -1,5 +1,5 @@
-#include "bookscan/finger_models.h"
-#include "bookscan/stamp_detector.h"
+#include "bookscan/cleanup/finger_models.h"
+#include "bookscan/tone/stamp_detector.h"
 #include "common/boundary.h"
 #include "device/device_manager.h"
 #include "device/profile_manager.h"

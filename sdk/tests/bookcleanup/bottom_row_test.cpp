@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 #include <opencv2/imgproc.hpp>
 
-#include "bookscan/page_cleanup_internal.h"
+#include "bookscan/cleanup/page_cleanup_internal.h"
 
 namespace vb = varnel::bookscan;
 namespace cl = varnel::bookscan::cleanup;

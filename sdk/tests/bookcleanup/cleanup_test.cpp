@@ -6,8 +6,8 @@
 #include <gtest/gtest.h>
 #include <opencv2/imgproc.hpp>
 
-#include "bookscan/page_cleanup.h"
-#include "bookscan/page_cleanup_internal.h"
+#include "bookscan/cleanup/page_cleanup.h"
+#include "bookscan/cleanup/page_cleanup_internal.h"
 #include "support/text_page.h"
 
 namespace vb = varnel::bookscan;

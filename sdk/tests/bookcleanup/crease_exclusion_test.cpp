@@ -5,7 +5,7 @@
 #include <opencv2/imgproc.hpp>
 
 #include "booksurface/surface_fixture.h"
-#include "bookscan/crease_exclusion.h"
+#include "bookscan/cleanup/crease_exclusion.h"
 #include "support/text_page.h"
 
 namespace vb = varnel::bookscan;

@@ -6,8 +6,8 @@
 
 #include <opencv2/imgcodecs.hpp>
 
-#include "bookscan/book_detector.h"
-#include "bookscan/classical_detection.h"
+#include "bookscan/detection/book_detector.h"
+#include "bookscan/detection/classical_detection.h"
 #include "support/book_spread.h"
 
 using namespace varnel::bookscan;

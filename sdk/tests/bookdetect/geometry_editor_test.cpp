@@ -3,8 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include "bookscan/editor_core.h"
-#include "bookscan/editor_curves.h"
+#include "bookscan/editor/editor_core.h"
+#include "bookscan/editor/editor_curves.h"
 #include "varnel/bookscan/book_geometry_editor.h"
 
 using namespace varnel::bookscan;

@@ -5,8 +5,8 @@
 
 #include <opencv2/imgproc.hpp>
 
-#include "bookscan/book_detector.h"
-#include "bookscan/model_detection.h"
+#include "bookscan/detection/book_detector.h"
+#include "bookscan/detection/model_detection.h"
 #include "common/onnx_session.h"
 #include "support/book_spread.h"
 

@@ -5,7 +5,7 @@
 
 #include <opencv2/imgproc.hpp>
 
-#include "bookscan/page_quads.h"
+#include "bookscan/detection/page_quads.h"
 
 using namespace varnel::bookscan;
 

@@ -5,10 +5,10 @@
 
 #include <opencv2/imgproc.hpp>
 
-#include "bookscan/book_detector.h"
-#include "bookscan/experimental_partition.h"
-#include "bookscan/processing.h"
-#include "bookscan/recovered_boundary.h"
+#include "bookscan/detection/book_detector.h"
+#include "bookscan/detection/experimental_partition.h"
+#include "bookscan/control/processing.h"
+#include "bookscan/detection/recovered_boundary.h"
 #include "support/book_spread.h"
 
 using namespace varnel::bookscan;

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <limits>
 
-#include "bookscan/single_page_selection.h"
+#include "bookscan/detection/single_page_selection.h"
 #include "varnel/bookscan/single_page_selection.h"
 
 using namespace varnel::bookscan;

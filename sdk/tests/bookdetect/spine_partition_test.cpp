@@ -9,7 +9,7 @@
 
 #include <opencv2/imgproc.hpp>
 
-#include "bookscan/spine_partition.h"
+#include "bookscan/detection/spine_partition.h"
 
 using namespace varnel::bookscan;
 

@@ -6,8 +6,8 @@
 #include <cmath>
 #include <string>
 
-#include "bookscan/page_surface.h"
-#include "bookscan/processing.h"
+#include "bookscan/surface/page_surface.h"
+#include "bookscan/control/processing.h"
 #include "support/book_spread.h"
 #include "varnel/bookscan/book_pipeline.h"
 

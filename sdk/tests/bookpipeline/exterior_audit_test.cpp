@@ -6,9 +6,9 @@
 
 #include <opencv2/imgproc.hpp>
 
-#include "bookscan/book_pipeline_internal.h"
-#include "bookscan/page_surface.h"
-#include "bookscan/recovered_boundary.h"
+#include "bookscan/control/book_pipeline_internal.h"
+#include "bookscan/surface/page_surface.h"
+#include "bookscan/detection/recovered_boundary.h"
 #include "pipeline_fixture.h"
 #include "support/book_spread.h"
 

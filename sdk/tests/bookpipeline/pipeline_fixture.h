@@ -15,8 +15,8 @@
 #include <gtest/gtest.h>
 #include <opencv2/core.hpp>
 
-#include "bookscan/pipeline_stages.h"
-#include "bookscan/processing.h"
+#include "bookscan/control/pipeline_stages.h"
+#include "bookscan/control/processing.h"
 #include "support/book_spread.h"
 #include "varnel/bookscan/book_pipeline.h"
 

@@ -7,9 +7,9 @@
 #include <stdexcept>
 #include <string>
 
-#include "bookscan/book_pipeline_internal.h"
-#include "bookscan/gutter_preflight_cache.h"
-#include "bookscan/page_surface.h"
+#include "bookscan/control/book_pipeline_internal.h"
+#include "bookscan/surface/gutter_preflight_cache.h"
+#include "bookscan/surface/page_surface.h"
 #include "varnel/bookscan/book_pipeline.h"
 
 namespace {

@@ -11,8 +11,8 @@
 #include <string>
 #include <thread>
 
-#include "bookscan/book_pipeline_internal.h"
-#include "bookscan/page_surface.h"
+#include "bookscan/control/book_pipeline_internal.h"
+#include "bookscan/surface/page_surface.h"
 #include "pipeline_fixture.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 
-#include "bookscan/book_tone_images.h"
+#include "bookscan/tone/book_tone_images.h"
 #include "effects/page_fixtures.h"
 
 namespace fs = std::filesystem;

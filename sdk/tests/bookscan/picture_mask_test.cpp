@@ -5,7 +5,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "bookscan/native/picture_region_mask.h"
+#include "bookscan/native/driver/picture_region_mask.h"
 
 using varnel::bookscan::detail::pictureRegionMask;
 using Quad = std::vector<cv::Point2f>;

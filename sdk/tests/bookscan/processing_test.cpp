@@ -8,7 +8,7 @@
 #include <thread>
 #include <vector>
 
-#include "bookscan/processing.h"
+#include "bookscan/control/processing.h"
 #include "folica/folica_effects.h"
 
 using namespace varnel::bookscan;

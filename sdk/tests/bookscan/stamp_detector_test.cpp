@@ -9,7 +9,7 @@
 
 #include <opencv2/imgproc.hpp>
 
-#include "bookscan/stamp_detector.h"
+#include "bookscan/tone/stamp_detector.h"
 #include "common/image.h"
 #include "effects/page_fixtures.h"
 #include "folica/folica.h"

@@ -5,7 +5,7 @@
 
 #include <opencv2/imgproc.hpp>
 
-#include "bookscan/stamp_ink.h"
+#include "bookscan/tone/stamp_ink.h"
 #include "effects/page_fixtures.h"
 #include "imaging/color_document_tone.h"
 

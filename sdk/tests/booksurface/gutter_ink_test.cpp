@@ -9,7 +9,7 @@
 
 #include <opencv2/imgproc.hpp>
 
-#include "bookscan/page_surface_internal.h"
+#include "bookscan/surface/page_surface_internal.h"
 #include "booksurface/surface_fixture.h"
 
 using namespace varnel::bookscan;

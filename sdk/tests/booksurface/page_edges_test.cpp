@@ -5,7 +5,7 @@
 #include <cmath>
 #include <stdexcept>
 
-#include "bookscan/page_surface_internal.h"
+#include "bookscan/surface/page_surface_internal.h"
 #include "booksurface/surface_fixture.h"
 
 using namespace varnel::bookscan;

@@ -11,8 +11,8 @@
 
 #include <opencv2/core.hpp>
 
-#include "bookscan/page_surface.h"
-#include "bookscan/processing.h"
+#include "bookscan/surface/page_surface.h"
+#include "bookscan/control/processing.h"
 #include "support/book_spread.h"
 
 namespace surface_fixture {

@@ -7,8 +7,8 @@
 #include <gtest/gtest.h>
 #include <opencv2/imgproc.hpp>
 
-#include "bookscan/finger_models.h"
-#include "bookscan/processing.h"
+#include "bookscan/cleanup/finger_models.h"
+#include "bookscan/control/processing.h"
 
 namespace vd = varnel::bookscan::detail;
 

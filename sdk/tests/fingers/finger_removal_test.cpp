@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 #include <opencv2/imgproc.hpp>
 
-#include "bookscan/finger_models.h"
-#include "bookscan/finger_removal.h"
+#include "bookscan/cleanup/finger_models.h"
+#include "bookscan/cleanup/finger_removal.h"
 
 namespace vb = varnel::bookscan;
 namespace vd = varnel::bookscan::detail;

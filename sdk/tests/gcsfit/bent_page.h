@@ -15,7 +15,7 @@
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 
-#include "bookscan/native/gcs_surface_model.h"
+#include "bookscan/native/gcs/gcs_surface_model.h"
 #include "../support/text_render.h"
 
 namespace gcsfit {

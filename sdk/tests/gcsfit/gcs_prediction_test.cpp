@@ -4,7 +4,7 @@
 #include <cmath>
 #include <string>
 
-#include "bookscan/native/gcs_fit.h"
+#include "bookscan/native/gcs/gcs_fit.h"
 #include "bookscan/native/process_documents.h"
 #include "gcsfit/bent_page.h"
 #include "support/printed_words.h"

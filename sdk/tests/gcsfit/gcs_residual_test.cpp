@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "bookscan/native/gcs_fit.h"
+#include "bookscan/native/gcs/gcs_fit.h"
 #include "bookscan/native/native_math.h"
 #include "bookscan/native/process_documents.h"
 

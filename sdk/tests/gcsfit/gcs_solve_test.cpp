@@ -6,7 +6,7 @@
 
 #include <unistd.h>
 
-#include "bookscan/native/gcs_fit.h"
+#include "bookscan/native/gcs/gcs_fit.h"
 #include "bookscan/native/process_documents.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "bookscan/native/gcs_features.h"
+#include "bookscan/native/gcs/gcs_features.h"
 #include "gcsgeometry/page_fixture.h"
 #include "support/printed_words.h"
 

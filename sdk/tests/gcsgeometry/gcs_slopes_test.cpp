@@ -4,7 +4,7 @@
 #include <limits>
 #include <numeric>
 
-#include "bookscan/native/gcs_surface_model.h"
+#include "bookscan/native/gcs/gcs_surface_model.h"
 
 namespace {
 

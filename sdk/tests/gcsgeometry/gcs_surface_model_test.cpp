@@ -3,7 +3,7 @@
 #include <cmath>
 #include <random>
 
-#include "bookscan/native/gcs_surface_model.h"
+#include "bookscan/native/gcs/gcs_surface_model.h"
 
 namespace {
 

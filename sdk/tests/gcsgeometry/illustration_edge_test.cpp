@@ -4,7 +4,7 @@
 
 #include <opencv2/imgproc.hpp>
 
-#include "bookscan/native/illustration_edge_field.h"
+#include "bookscan/native/page_body/illustration_edge_field.h"
 
 namespace {
 

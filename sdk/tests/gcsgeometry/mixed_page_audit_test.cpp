@@ -4,7 +4,7 @@
 
 #include <opencv2/imgproc.hpp>
 
-#include "bookscan/native/mixed_page_geometry.h"
+#include "bookscan/native/page_body/mixed_page_geometry.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "bookscan/native/surface_rasterization.h"
+#include "bookscan/native/observations/surface_rasterization.h"
 
 namespace {
 

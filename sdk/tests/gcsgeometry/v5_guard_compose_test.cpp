@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "bookscan/native/v5_fields.h"
+#include "bookscan/native/v5/v5_fields.h"
 
 namespace {
 

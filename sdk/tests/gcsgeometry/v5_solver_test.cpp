@@ -3,7 +3,7 @@
 #include <cmath>
 #include <random>
 
-#include "bookscan/native/v5_fields.h"
+#include "bookscan/native/v5/v5_fields.h"
 
 namespace {
 

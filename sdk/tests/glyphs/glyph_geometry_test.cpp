@@ -9,9 +9,9 @@
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 
-#include "bookscan/glyph_atlas.h"
-#include "bookscan/glyph_geometry_internal.h"
-#include "bookscan/processing.h"
+#include "bookscan/glyph/glyph_atlas.h"
+#include "bookscan/glyph/glyph_geometry_internal.h"
+#include "bookscan/control/processing.h"
 
 using namespace varnel::bookscan;
 using namespace varnel::bookscan::glyph_geometry;
@@ -442,7 +442,7 @@ TEST(GuidedMeasurement, InvalidBoxesAndTypesAreErrors) {
 
 // ---- Field limiter --------------------------------------------------------------------
 
-#include "bookscan/glyph_field_limiter.h"
+#include "bookscan/glyph/glyph_field_limiter.h"
 
 namespace {
 
@@ -521,7 +521,7 @@ TEST(GlyphFieldLimiter, UnfixableAndInvalidFieldsGiveNoMap) {
 
 // ---- Refinement stage ---------------------------------------------------------------------
 
-#include "bookscan/glyph_geometry.h"
+#include "bookscan/glyph/glyph_geometry.h"
 
 namespace {
 

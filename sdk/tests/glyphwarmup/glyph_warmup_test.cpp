@@ -3,8 +3,8 @@
 #include <chrono>
 
 #include "bookpipeline/pipeline_fixture.h"
-#include "bookscan/glyph_atlas.h"
-#include "bookscan/pipeline_stages.h"
+#include "bookscan/glyph/glyph_atlas.h"
+#include "bookscan/control/pipeline_stages.h"
 
 using namespace varnel::bookscan;
 using namespace pipeline_fixture;

@@ -9,8 +9,8 @@
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 
-#include "bookscan/native/camera_maps.h"
-#include "bookscan/page_surface.h"
+#include "bookscan/native/page_body/camera_maps.h"
+#include "bookscan/surface/page_surface.h"
 #include "support/book_spread.h"
 #include "varnel/bookscan/book_pipeline.h"
 

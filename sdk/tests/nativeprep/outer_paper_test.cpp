@@ -7,7 +7,7 @@
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 
-#include "bookscan/native/outer_paper.h"
+#include "bookscan/native/page_body/outer_paper.h"
 
 using namespace varnel::bookscan::native_spread;
 

@@ -12,9 +12,9 @@
 #include <opencv2/imgproc.hpp>
 
 #include "bookscan/native/process_documents.h"
-#include "bookscan/native/spread_preparation.h"
-#include "bookscan/page_surface.h"
-#include "bookscan/native/picture_region_mask.h"
+#include "bookscan/native/preparation/spread_preparation.h"
+#include "bookscan/surface/page_surface.h"
+#include "bookscan/native/driver/picture_region_mask.h"
 #include "nativeprep/illustrated_spread.h"
 #include "support/book_spread.h"
 #include "varnel/bookscan/book_pipeline.h"

@@ -13,9 +13,9 @@
 
 #include <opencv2/imgproc.hpp>
 
-#include "bookscan/native/native_driver.h"
+#include "bookscan/native/driver/native_driver.h"
 #include "bookscan/native/process_documents.h"
-#include "bookscan/processing.h"
+#include "bookscan/control/processing.h"
 #include "spread_fixture.h"
 
 using namespace varnel::bookscan;

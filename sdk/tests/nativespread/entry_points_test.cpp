@@ -5,7 +5,7 @@
 #include <string>
 #include <unistd.h>
 
-#include "bookscan/stamp_detector.h"
+#include "bookscan/tone/stamp_detector.h"
 #include "common/image.h"
 #include "folica/folica_bookscan.h"
 #include "folica/folica_effects.h"

@@ -6,7 +6,7 @@
 
 #include <opencv2/imgproc.hpp>
 
-#include "bookscan/native/page_body.h"
+#include "bookscan/native/page_body/page_body.h"
 #include "bookscan/native/process_documents.h"
 
 using namespace varnel::bookscan::native_spread;

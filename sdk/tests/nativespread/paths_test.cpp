@@ -13,7 +13,7 @@
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 
-#include "bookscan/native/native_driver.h"
+#include "bookscan/native/driver/native_driver.h"
 #include "bookscan/native/process_documents.h"
 #include "spread_fixture.h"
 

@@ -9,8 +9,8 @@
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 
-#include "bookscan/native/native_observations.h"
-#include "bookscan/native/native_text_observer.h"
+#include "bookscan/native/observations/native_observations.h"
+#include "bookscan/native/observations/native_text_observer.h"
 #include "support/printed_words.h"
 #include "support/text_render.h"
 

@@ -6,7 +6,7 @@
 
 #include <opencv2/imgproc.hpp>
 
-#include "bookscan/native/rigid_bands.h"
+#include "bookscan/bands/rigid_bands.h"
 #include "support/text_page.h"
 
 using namespace varnel::bookscan;

@@ -5,7 +5,7 @@
 
 #include <opencv2/core.hpp>
 
-#include "bookscan/native/rigid_bands.h"
+#include "bookscan/bands/rigid_bands.h"
 
 using namespace varnel::bookscan;
 

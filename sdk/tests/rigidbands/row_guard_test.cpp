@@ -6,8 +6,8 @@
 
 #include <opencv2/imgproc.hpp>
 
-#include "bookscan/native/rigid_bands.h"
-#include "bookscan/processing.h"
+#include "bookscan/bands/rigid_bands.h"
+#include "bookscan/control/processing.h"
 #include "support/text_page.h"
 #include "varnel/bookscan/processing.h"
 

@@ -17,7 +17,7 @@
 #include <opencv2/imgproc.hpp>
 #include <tesseract/baseapi.h>
 
-#include "bookscan/page_surface.h"
+#include "bookscan/surface/page_surface.h"
 #include "support/flatness.h"
 #include "varnel/bookscan/book_pipeline.h"
 

@@ -1,14 +1,14 @@
 #pragma once
 
 // The tests' name for the library's text-line flatness measure (see
-// bookscan/text_flatness.h): per text line the bow of its centre line from
+// bookscan/text/text_flatness.h): per text line the bow of its centre line from
 // a straight fit, in character heights; the 90th percentile per page.
 
 #include <vector>
 
 #include <opencv2/core.hpp>
 
-#include "bookscan/text_flatness.h"
+#include "bookscan/text/text_flatness.h"
 
 namespace flatness {
 

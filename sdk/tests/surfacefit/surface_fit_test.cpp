@@ -11,8 +11,8 @@
 
 #include <opencv2/imgcodecs.hpp>
 
-#include "bookscan/native/surface_fit_v3.h"
-#include "bookscan/native/surface_rasterization.h"
+#include "bookscan/native/observations/surface_fit_v3.h"
+#include "bookscan/native/observations/surface_rasterization.h"
 #include "surface_page.h"
 
 using namespace surface_page;

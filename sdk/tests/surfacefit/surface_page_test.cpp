@@ -8,10 +8,10 @@
 #include <opencv2/imgproc.hpp>
 
 #include "bookscan/native/native_math.h"
-#include "bookscan/native/native_observations.h"
+#include "bookscan/native/observations/native_observations.h"
 #include "bookscan/native/process_documents.h"
-#include "bookscan/native/surface_fit_v3.h"
-#include "bookscan/native/surface_rasterization.h"
+#include "bookscan/native/observations/surface_fit_v3.h"
+#include "bookscan/native/observations/surface_rasterization.h"
 #include "support/text_render.h"
 #include "surface_page.h"
 

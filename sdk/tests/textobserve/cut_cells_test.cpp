@@ -5,8 +5,8 @@
 
 #include <opencv2/imgproc.hpp>
 
-#include "bookscan/native/native_observations.h"
-#include "bookscan/native/surface_fit_v3.h"
+#include "bookscan/native/observations/native_observations.h"
+#include "bookscan/native/observations/surface_fit_v3.h"
 #include "support/text_render.h"
 
 using namespace native_observation;

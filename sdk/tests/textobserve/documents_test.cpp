@@ -2,7 +2,7 @@
 
 #include <stdexcept>
 
-#include "bookscan/native/native_observations.h"
+#include "bookscan/native/observations/native_observations.h"
 #include "bookscan/native/process_documents.h"
 
 using namespace native_observation;

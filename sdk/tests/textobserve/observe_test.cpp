@@ -6,7 +6,7 @@
 
 #include <opencv2/imgproc.hpp>
 
-#include "bookscan/native/native_observations.h"
+#include "bookscan/native/observations/native_observations.h"
 #include "support/text_render.h"
 
 using namespace native_observation;

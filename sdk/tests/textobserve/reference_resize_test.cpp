@@ -2,7 +2,7 @@
 
 #include <opencv2/imgproc.hpp>
 
-#include "bookscan/native/reference_resize.h"
+#include "bookscan/native/observations/reference_resize.h"
 
 using namespace native_observation;
 

@@ -11,8 +11,8 @@
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 
-#include "bookscan/native/native_text_observer.h"
-#include "bookscan/processing.h"
+#include "bookscan/native/observations/native_text_observer.h"
+#include "bookscan/control/processing.h"
 #include "support/text_render.h"
 
 using namespace native_observation;

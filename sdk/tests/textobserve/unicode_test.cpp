@@ -4,8 +4,8 @@
 #include <stdexcept>
 #include <string>
 
-#include "bookscan/native/native_unicode.h"
-#include "bookscan/native/unicode_tables.h"
+#include "bookscan/native/observations/native_unicode.h"
+#include "bookscan/native/observations/unicode_tables.h"
 
 using namespace native_unicode;
 using Points = std::vector<std::uint32_t>;

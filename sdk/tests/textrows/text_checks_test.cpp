@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "bookscan/native/text_lines.h"
+#include "bookscan/text/text_lines.h"
 #include "support/text_page.h"
 
 using namespace varnel::bookscan;

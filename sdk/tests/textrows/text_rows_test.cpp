@@ -6,7 +6,7 @@
 
 #include <opencv2/imgproc.hpp>
 
-#include "bookscan/native/text_lines.h"
+#include "bookscan/text/text_lines.h"
 #include "support/text_page.h"
 
 using namespace varnel::bookscan;

@@ -5,8 +5,8 @@
 #include <gtest/gtest.h>
 
 #include "bookpipeline/pipeline_fixture.h"
-#include "bookscan/uvdoc_dewarper.h"
-#include "bookscan/uvdoc_reuse_scope.h"
+#include "bookscan/dewarp/uvdoc_dewarper.h"
+#include "bookscan/dewarp/uvdoc_reuse_scope.h"
 
 using namespace varnel::bookscan;
 

@@ -3,8 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include "bookscan/text_stages.h"
-#include "bookscan/uvdoc_dewarper.h"
+#include "bookscan/dewarp/text_stages.h"
+#include "bookscan/dewarp/uvdoc_dewarper.h"
 #include "support/book_spread.h"
 #include "varnel/bookscan/book_pipeline.h"
 

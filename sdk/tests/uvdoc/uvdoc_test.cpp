@@ -8,8 +8,8 @@
 #include <opencv2/imgproc.hpp>
 
 #include "bookpipeline/pipeline_fixture.h"
-#include "bookscan/processing.h"
-#include "bookscan/uvdoc_dewarper.h"
+#include "bookscan/control/processing.h"
+#include "bookscan/dewarp/uvdoc_dewarper.h"
 
 using namespace varnel::bookscan;
 namespace fs = std::filesystem;

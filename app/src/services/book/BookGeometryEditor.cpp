@@ -1,4 +1,4 @@
-#include "services/BookGeometryEditor.h"
+#include "services/book/BookGeometryEditor.h"
 
 #include "varnel/bookscan/book_geometry_editor.h"
 

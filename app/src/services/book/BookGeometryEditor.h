@@ -1,6 +1,6 @@
 #pragma once
 
-#include "services/BookScanService.h"
+#include "services/book/BookScanService.h"
 
 #include <QPolygonF>
 #include <QSize>

@@ -1,8 +1,8 @@
-#include "services/BookOriginalPreservation.h"
+#include "services/book/BookOriginalPreservation.h"
 
-#include "services/BookProcessingRecord.h"
+#include "services/book/BookProcessingRecord.h"
 #include "utils/AppPaths.h"
-#include "viewmodels/shared/ImageProcessParams.h"
+#include "model/ImageProcessParams.h"
 
 #include <QDir>
 #include <QImage>

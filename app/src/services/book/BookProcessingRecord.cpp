@@ -1,6 +1,6 @@
-#include "services/BookProcessingRecord.h"
+#include "services/book/BookProcessingRecord.h"
 
-#include "services/CaptureProcessor.h"
+#include "services/capture/CaptureProcessor.h"
 
 #include <QCryptographicHash>
 #include <QDir>

@@ -6,8 +6,8 @@
 // original preservation share with it. Every file goes through QSaveFile, so
 // a reader never sees a half-written record or raster.
 
-#include "services/BookScanService.h"
-#include "viewmodels/modules/BookScanParams.h"
+#include "services/book/BookScanService.h"
+#include "model/BookScanParams.h"
 
 #include <QJsonArray>
 #include <QJsonObject>

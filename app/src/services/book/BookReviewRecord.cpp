@@ -1,6 +1,6 @@
-#include "services/BookReviewRecord.h"
+#include "services/book/BookReviewRecord.h"
 
-#include "services/BookProcessingRecord.h"
+#include "services/book/BookProcessingRecord.h"
 
 #include <QCoreApplication>
 #include <QDateTime>

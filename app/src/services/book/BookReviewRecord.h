@@ -3,8 +3,8 @@
 // The archive a page-range review leaves beside the preserved photo
 // (photo + ".bookscan-review.json"), written once per photo content.
 
-#include "services/BookScanService.h"
-#include "viewmodels/modules/BookScanParams.h"
+#include "services/book/BookScanService.h"
+#include "model/BookScanParams.h"
 
 #include <QString>
 

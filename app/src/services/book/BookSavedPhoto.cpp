@@ -1,6 +1,6 @@
-#include "services/BookSavedPhoto.h"
+#include "services/book/BookSavedPhoto.h"
 
-#include "services/BookProcessingRecord.h"
+#include "services/book/BookProcessingRecord.h"
 
 #include <QFile>
 #include <QJsonArray>

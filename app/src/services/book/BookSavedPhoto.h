@@ -5,8 +5,8 @@
 // record that is missing, too large, damaged or not this photo's asks for a
 // fresh review instead.
 
-#include "services/BookScanService.h"
-#include "viewmodels/modules/BookScanParams.h"
+#include "services/book/BookScanService.h"
+#include "model/BookScanParams.h"
 
 #include <QJsonObject>
 #include <QJsonValue>

@@ -1,7 +1,7 @@
-#include "services/BookScanService.h"
+#include "services/book/BookScanService.h"
 
-#include "services/BookNativeSpread.h"
-#include "services/BookStampModel.h"
+#include "services/book/BookNativeSpread.h"
+#include "services/book/BookStampModel.h"
 #include "utils/FolicaImageRef.h"
 
 #include "folica/folica_effects.h"

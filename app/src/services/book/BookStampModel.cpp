@@ -1,4 +1,4 @@
-#include "services/BookStampModel.h"
+#include "services/book/BookStampModel.h"
 
 #include <QCoreApplication>
 #include <QDir>

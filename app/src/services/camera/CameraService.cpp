@@ -1,4 +1,4 @@
-#include "services/CameraService.h"
+#include "services/camera/CameraService.h"
 
 #include <QDebug>
 #include <QElapsedTimer>
@@ -10,7 +10,7 @@
 
 #include "platform/FolicaCalls.h"
 #include "platform/SystemPermissionPlatform.h"
-#include "services/FrameSeamDiag.h"
+#include "services/camera/FrameSeamDiag.h"
 #include "utils/FolicaImageRef.h"
 
 namespace {

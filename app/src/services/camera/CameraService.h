@@ -23,7 +23,7 @@
 #include "folica/folica_core.h"
 #include "folica/folica_device.h"
 #include "folica/folica_property.h"
-#include "services/DeviceInfo.h"
+#include "services/camera/DeviceInfo.h"
 
 struct CameraPropertySnapshot {
     std::vector<folica_property_info> properties;

@@ -1,4 +1,4 @@
-#include "services/RecordingService.h"
+#include "services/camera/RecordingService.h"
 
 #include <QDebug>
 #include <QElapsedTimer>
@@ -8,7 +8,7 @@
 #include <algorithm>
 
 #include "platform/FolicaCalls.h"
-#include "services/CameraService.h"
+#include "services/camera/CameraService.h"
 #include "utils/FolicaImageRef.h"
 #include "viewmodels/shared/SharedCameraViewModel.h"
 

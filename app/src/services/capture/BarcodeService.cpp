@@ -1,4 +1,4 @@
-#include "services/BarcodeService.h"
+#include "services/capture/BarcodeService.h"
 
 #include <QDebug>
 #include <QElapsedTimer>

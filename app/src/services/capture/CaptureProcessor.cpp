@@ -1,10 +1,10 @@
-#include "services/CaptureProcessor.h"
+#include "services/capture/CaptureProcessor.h"
 
 #include <QDebug>
 
 #include "folica/folica_effects.h"
-#include "services/DocumentDetector.h"
-#include "services/ImageCrops.h"
+#include "services/capture/DocumentDetector.h"
+#include "services/capture/ImageCrops.h"
 #include "utils/FolicaImageRef.h"
 
 namespace {

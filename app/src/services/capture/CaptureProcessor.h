@@ -8,9 +8,9 @@
 #include <QRectF>
 #include <QString>
 
-#include "services/DetectionResult.h"
-#include "viewmodels/modules/BookEnhancementSettings.h"
-#include "viewmodels/shared/SelectionRegion.h"
+#include "services/capture/DetectionResult.h"
+#include "model/BookEnhancementSettings.h"
+#include "model/SelectionRegion.h"
 
 class DocumentDetector;
 

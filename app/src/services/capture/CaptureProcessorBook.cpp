@@ -2,7 +2,7 @@
 // library's book effect as cv::Mat records and come back tagged for the
 // thumbnails, the scan cache and the output service.
 
-#include "services/CaptureProcessor.h"
+#include "services/capture/CaptureProcessor.h"
 
 #include <QColorSpace>
 #include <QJsonArray>
@@ -15,7 +15,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "services/BookStampModel.h"
+#include "services/book/BookStampModel.h"
 #include "varnel/bookscan/book_effect.h"
 #include "varnel/bookscan/book_page_enhancer.h"
 

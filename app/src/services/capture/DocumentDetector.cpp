@@ -1,4 +1,4 @@
-#include "services/DocumentDetector.h"
+#include "services/capture/DocumentDetector.h"
 
 #include <QMutexLocker>
 
@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "folica/folica_detect.h"
-#include "services/ImageCrops.h"
+#include "services/capture/ImageCrops.h"
 #include "utils/FolicaImageRef.h"
 
 namespace {

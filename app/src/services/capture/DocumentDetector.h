@@ -5,7 +5,7 @@
 
 #include <atomic>
 
-#include "services/IDetector.h"
+#include "services/capture/IDetector.h"
 
 // Finds documents in camera images through the library's rectangle
 // detection. One instance is shared by the preview detections of the view

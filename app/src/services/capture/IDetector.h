@@ -1,6 +1,6 @@
 #pragma once
 
-#include "services/DetectionResult.h"
+#include "services/capture/DetectionResult.h"
 
 class QImage;
 

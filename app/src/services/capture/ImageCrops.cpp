@@ -1,4 +1,4 @@
-#include "services/ImageCrops.h"
+#include "services/capture/ImageCrops.h"
 
 #include "folica/folica_imaging.h"
 

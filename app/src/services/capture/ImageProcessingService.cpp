@@ -1,6 +1,6 @@
-#include "services/ImageProcessingService.h"
+#include "services/capture/ImageProcessingService.h"
 
-#include "services/OcrWorker.h"
+#include "services/capture/OcrWorker.h"
 #include "utils/FolicaImageRef.h"
 
 #include "folica/folica_detect.h"

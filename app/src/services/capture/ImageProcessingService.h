@@ -11,7 +11,7 @@
 #include <QPolygonF>
 #include <QStringList>
 
-#include "viewmodels/shared/ImageProcessParams.h"
+#include "model/ImageProcessParams.h"
 
 struct folica_image;
 class OcrWorker;

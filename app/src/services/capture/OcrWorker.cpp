@@ -1,4 +1,4 @@
-#include "services/OcrWorker.h"
+#include "services/capture/OcrWorker.h"
 
 #include "utils/FolicaImageRef.h"
 

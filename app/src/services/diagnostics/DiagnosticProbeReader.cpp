@@ -1,4 +1,4 @@
-#include "services/DiagnosticProbeReader.h"
+#include "services/diagnostics/DiagnosticProbeReader.h"
 
 #include <algorithm>
 

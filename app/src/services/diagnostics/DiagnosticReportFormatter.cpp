@@ -1,6 +1,6 @@
-#include "services/DiagnosticReportFormatter.h"
+#include "services/diagnostics/DiagnosticReportFormatter.h"
 
-#include "services/DiagnosticsService.h"
+#include "services/diagnostics/DiagnosticsService.h"
 
 #include <QTextStream>
 

@@ -1,8 +1,8 @@
-#include "services/DiagnosticsService.h"
+#include "services/diagnostics/DiagnosticsService.h"
 
-#include "services/CameraService.h"
-#include "services/DiagnosticReportFormatter.h"
-#include "services/SystemPermissionService.h"
+#include "services/camera/CameraService.h"
+#include "services/diagnostics/DiagnosticReportFormatter.h"
+#include "services/system/SystemPermissionService.h"
 #include "utils/AppPaths.h"
 #include "utils/SystemInfo.h"
 #include "utils/ZipCreator.h"

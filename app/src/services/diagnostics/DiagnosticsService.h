@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/SystemPermissionPlatform.h"
-#include "services/DiagnosticProbeReader.h"
+#include "services/diagnostics/DiagnosticProbeReader.h"
 
 #include <QDateTime>
 #include <QList>

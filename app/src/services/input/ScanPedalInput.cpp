@@ -1,8 +1,8 @@
-#include "services/ScanPedalInput.h"
+#include "services/input/ScanPedalInput.h"
 
 #include "platform/EvdevPedalBackend.h"
-#include "services/ConfigService.h"
-#include "services/ScanPedalSource.h"
+#include "services/system/ConfigService.h"
+#include "services/input/ScanPedalSource.h"
 
 #include <QAbstractButton>
 #include <QCoreApplication>

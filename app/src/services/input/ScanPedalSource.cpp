@@ -1,4 +1,4 @@
-#include "services/ScanPedalSource.h"
+#include "services/input/ScanPedalSource.h"
 
 #include "platform/EvdevKeyTables.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/PedalDeviceBackend.h"
-#include "services/ScanPedalInput.h"
+#include "services/input/ScanPedalInput.h"
 
 #include <QHash>
 #include <QObject>

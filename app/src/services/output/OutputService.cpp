@@ -1,6 +1,6 @@
-#include "services/OutputService.h"
+#include "services/output/OutputService.h"
 
-#include "services/ImageProcessingService.h"
+#include "services/capture/ImageProcessingService.h"
 #include "utils/AppPaths.h"
 #include "utils/BinaryImageEncoding.h"
 #include "utils/BookImageTags.h"

@@ -11,7 +11,7 @@
 #include <QSize>
 #include <QStringList>
 
-#include "viewmodels/shared/ImageProcessParams.h"
+#include "model/ImageProcessParams.h"
 
 class ImageProcessingService;
 

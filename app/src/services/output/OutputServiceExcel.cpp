@@ -4,7 +4,7 @@
 // (styles, charts, comments, drawings) is copied byte for byte, so the
 // user's formulas and formatting stay as they were.
 
-#include "services/OutputService.h"
+#include "services/output/OutputService.h"
 
 #include <QDebug>
 #include <QDir>

@@ -1,9 +1,9 @@
 // The OCR export of the output service and the checks that keep an unusable
 // recognised-text file from standing.
 
-#include "services/OutputService.h"
+#include "services/output/OutputService.h"
 
-#include "services/ImageProcessingService.h"
+#include "services/capture/ImageProcessingService.h"
 #include "utils/ArchiveTool.h"
 #include "utils/DocxFontFix.h"
 

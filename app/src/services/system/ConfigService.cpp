@@ -1,4 +1,4 @@
-#include "services/ConfigService.h"
+#include "services/system/ConfigService.h"
 
 #include "utils/AppPaths.h"
 

@@ -1,6 +1,6 @@
-#include "services/SoundService.h"
+#include "services/system/SoundService.h"
 
-#include "services/ConfigService.h"
+#include "services/system/ConfigService.h"
 
 #include <QSoundEffect>
 #include <QUrl>

@@ -1,4 +1,4 @@
-#include "services/SystemPermissionService.h"
+#include "services/system/SystemPermissionService.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>

@@ -1,14 +1,14 @@
 #include "viewmodels/modules/BarcodeViewModel.h"
 
-#include "services/ConfigService.h"
-#include "services/DocumentDetector.h"
-#include "services/ImageProcessingService.h"
-#include "services/OutputService.h"
-#include "services/SoundService.h"
+#include "services/system/ConfigService.h"
+#include "services/capture/DocumentDetector.h"
+#include "services/capture/ImageProcessingService.h"
+#include "services/output/OutputService.h"
+#include "services/system/SoundService.h"
 #include "viewmodels/shared/ImageListViewModel.h"
 #include "viewmodels/shared/SelectionViewModel.h"
 #include "viewmodels/shared/SharedCameraViewModel.h"
-#include "views/shared/FileTypeIcon.h"
+#include "views/shared/lists/FileTypeIcon.h"
 
 #include <QDebug>
 #include <QDir>

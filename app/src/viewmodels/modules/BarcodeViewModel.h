@@ -13,12 +13,12 @@
 #include <QString>
 #include <QTimer>
 
-#include "services/BarcodeService.h"
-#include "services/CaptureProcessor.h"
-#include "services/DetectionResult.h"
+#include "services/capture/BarcodeService.h"
+#include "services/capture/CaptureProcessor.h"
+#include "services/capture/DetectionResult.h"
 #include "viewmodels/modules/ModuleCapture.h"
 #include "viewmodels/shared/BaseViewModel.h"
-#include "viewmodels/shared/ImageProcessParams.h"
+#include "model/ImageProcessParams.h"
 
 class ConfigService;
 class DocumentDetector;

@@ -9,9 +9,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "services/ConfigService.h"
-#include "services/ImageProcessingService.h"
-#include "services/OutputService.h"
+#include "services/system/ConfigService.h"
+#include "services/capture/ImageProcessingService.h"
+#include "services/output/OutputService.h"
 #include "viewmodels/modules/ModuleCapture.h"
 #include "viewmodels/shared/CacheListViewModel.h"
 #include "viewmodels/shared/SharedCameraViewModel.h"

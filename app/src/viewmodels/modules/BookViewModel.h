@@ -21,13 +21,13 @@
 #include <functional>
 #include <memory>
 
-#include "services/BookScanService.h"
+#include "services/book/BookScanService.h"
 #include "utils/BookOriginalRetention.h"
-#include "viewmodels/modules/BookEnhancementSettings.h"
+#include "model/BookEnhancementSettings.h"
 #include "viewmodels/modules/BookViewModelPages.h"
-#include "viewmodels/modules/BookScanParams.h"
+#include "model/BookScanParams.h"
 #include "viewmodels/shared/BaseViewModel.h"
-#include "viewmodels/shared/ImageProcessParams.h"
+#include "model/ImageProcessParams.h"
 #include "viewmodels/shared/PreviewDetectionScheduler.h"
 
 class CacheListViewModel;

@@ -12,12 +12,12 @@
 #include <exception>
 #include <stdexcept>
 
-#include "services/BookOriginalPreservation.h"
-#include "services/BookProcessingRecord.h"
-#include "services/CaptureProcessor.h"
-#include "services/ConfigService.h"
-#include "services/OutputService.h"
-#include "services/SoundService.h"
+#include "services/book/BookOriginalPreservation.h"
+#include "services/book/BookProcessingRecord.h"
+#include "services/capture/CaptureProcessor.h"
+#include "services/system/ConfigService.h"
+#include "services/output/OutputService.h"
+#include "services/system/SoundService.h"
 #include "utils/BinaryImageEncoding.h"
 #include "utils/BookImageTags.h"
 #include "viewmodels/shared/CacheListViewModel.h"

@@ -8,7 +8,7 @@
 
 #include <memory>
 
-#include "services/BookScanService.h"
+#include "services/book/BookScanService.h"
 
 class BookSinglePageSelection {
 public:

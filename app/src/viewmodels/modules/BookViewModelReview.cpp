@@ -13,11 +13,11 @@
 #include <optional>
 #include <stdexcept>
 
-#include "services/BookOriginalPreservation.h"
-#include "services/BookProcessingRecord.h"
-#include "services/BookReviewRecord.h"
-#include "services/BookSavedPhoto.h"
-#include "services/OutputService.h"
+#include "services/book/BookOriginalPreservation.h"
+#include "services/book/BookProcessingRecord.h"
+#include "services/book/BookReviewRecord.h"
+#include "services/book/BookSavedPhoto.h"
+#include "services/output/OutputService.h"
 #include "viewmodels/shared/CacheListViewModel.h"
 #include "viewmodels/shared/ImageListViewModel.h"
 #include "viewmodels/shared/SharedCameraViewModel.h"

@@ -12,10 +12,10 @@
 #include <QStringList>
 #include <QTimer>
 
-#include "services/DetectionResult.h"
+#include "services/capture/DetectionResult.h"
 #include "viewmodels/modules/ModuleCapture.h"
 #include "viewmodels/shared/BaseViewModel.h"
-#include "viewmodels/shared/ImageProcessParams.h"
+#include "model/ImageProcessParams.h"
 
 class CacheListViewModel;
 class CaptureProcessor;

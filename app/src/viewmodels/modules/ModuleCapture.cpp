@@ -1,7 +1,7 @@
 #include "viewmodels/modules/ModuleCapture.h"
 
-#include "services/DocumentDetector.h"
-#include "services/ImageProcessingService.h"
+#include "services/capture/DocumentDetector.h"
+#include "services/capture/ImageProcessingService.h"
 #include "viewmodels/shared/BaseViewModel.h"
 #include "viewmodels/shared/CacheListViewModel.h"
 #include "viewmodels/shared/ImageListViewModel.h"

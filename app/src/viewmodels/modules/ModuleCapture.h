@@ -15,9 +15,9 @@
 #include <functional>
 #include <vector>
 
-#include "services/CaptureProcessor.h"
-#include "services/DetectionResult.h"
-#include "viewmodels/shared/ImageProcessParams.h"
+#include "services/capture/CaptureProcessor.h"
+#include "services/capture/DetectionResult.h"
+#include "model/ImageProcessParams.h"
 #include "viewmodels/shared/PreviewDetectionScheduler.h"
 
 class BaseViewModel;

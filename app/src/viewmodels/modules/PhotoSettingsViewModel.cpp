@@ -1,6 +1,6 @@
 #include "viewmodels/modules/PhotoSettingsViewModel.h"
 
-#include "services/ConfigService.h"
+#include "services/system/ConfigService.h"
 #include "utils/AppPaths.h"
 
 #include <QDir>

@@ -10,7 +10,7 @@
 #include <QString>
 
 #include "viewmodels/shared/BaseViewModel.h"
-#include "viewmodels/shared/ImageProcessParams.h"
+#include "model/ImageProcessParams.h"
 
 class PhotoSettingsViewModel : public BaseViewModel {
     Q_OBJECT

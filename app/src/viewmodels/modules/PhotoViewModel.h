@@ -13,11 +13,11 @@
 #include <QString>
 #include <QTimer>
 
-#include "services/CaptureProcessor.h"
-#include "services/DetectionResult.h"
+#include "services/capture/CaptureProcessor.h"
+#include "services/capture/DetectionResult.h"
 #include "viewmodels/modules/ModuleCapture.h"
 #include "viewmodels/shared/BaseViewModel.h"
-#include "viewmodels/shared/ImageProcessParams.h"
+#include "model/ImageProcessParams.h"
 
 class DocumentDetector;
 class ImageListViewModel;

@@ -1,9 +1,9 @@
 #include "viewmodels/modules/WhiteboardViewModel.h"
 
-#include "services/ImageProcessingService.h"
-#include "services/OutputService.h"
-#include "services/RecordingService.h"
-#include "services/SoundService.h"
+#include "services/capture/ImageProcessingService.h"
+#include "services/output/OutputService.h"
+#include "services/camera/RecordingService.h"
+#include "services/system/SoundService.h"
 #include "viewmodels/modules/ModuleCapture.h"
 #include "viewmodels/shared/ImageListViewModel.h"
 #include "viewmodels/shared/SharedCameraViewModel.h"

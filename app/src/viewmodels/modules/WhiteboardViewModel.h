@@ -1,8 +1,8 @@
 #pragma once
 
-#include "services/ConfigService.h"
+#include "services/system/ConfigService.h"
 #include "viewmodels/shared/BaseViewModel.h"
-#include "viewmodels/shared/ImageProcessParams.h"
+#include "model/ImageProcessParams.h"
 #include "views/modules/whiteboard/AnnotationTool.h"
 
 #include <QColor>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "viewmodels/shared/BaseViewModel.h"
-#include "viewmodels/shared/SelectionRegion.h"
+#include "model/SelectionRegion.h"
 
 #include <QLineF>
 #include <QPointF>

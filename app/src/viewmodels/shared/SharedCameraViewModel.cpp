@@ -14,8 +14,8 @@
 #include <mutex>
 
 #include "platform/FolicaCalls.h"
-#include "services/CameraService.h"
-#include "services/SystemPermissionService.h"
+#include "services/camera/CameraService.h"
+#include "services/system/SystemPermissionService.h"
 
 SharedCameraViewModel* SharedCameraViewModel::s_instance = nullptr;
 

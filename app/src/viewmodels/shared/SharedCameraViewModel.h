@@ -15,7 +15,7 @@
 #include <atomic>
 
 #include "folica/folica_device.h"
-#include "services/DeviceInfo.h"
+#include "services/camera/DeviceInfo.h"
 #include "viewmodels/shared/BaseViewModel.h"
 
 class CameraService;

@@ -1,7 +1,7 @@
 #include "views/modules/ModuleSettingsFrame.h"
 
 #include "viewmodels/shared/BaseViewModel.h"
-#include "views/shared/CheckableComboBox.h"
+#include "views/shared/widgets/CheckableComboBox.h"
 
 #include <QAbstractButton>
 #include <QComboBox>

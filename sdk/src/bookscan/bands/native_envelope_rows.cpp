@@ -1,8 +1,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "bookscan/native/rigid_bands.h"
-#include "bookscan/processing.h"
+#include "bookscan/bands/rigid_bands.h"
+#include "bookscan/control/processing.h"
 
 namespace varnel::bookscan {
 

@@ -4,8 +4,8 @@
 
 #include <opencv2/imgproc.hpp>
 
-#include "bookscan/book_math.h"
-#include "bookscan/native/rigid_bands.h"
+#include "bookscan/control/book_math.h"
+#include "bookscan/bands/rigid_bands.h"
 
 namespace varnel::bookscan {
 

@@ -2,7 +2,7 @@
 #include <cmath>
 #include <map>
 
-#include "bookscan/native/rigid_bands.h"
+#include "bookscan/bands/rigid_bands.h"
 
 namespace varnel::bookscan {
 

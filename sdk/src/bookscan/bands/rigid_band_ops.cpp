@@ -1,7 +1,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "bookscan/native/rigid_bands.h"
+#include "bookscan/bands/rigid_bands.h"
 
 namespace varnel::bookscan {
 

@@ -18,7 +18,7 @@
 
 #include <opencv2/core.hpp>
 
-#include "bookscan/native/text_lines.h"
+#include "bookscan/text/text_lines.h"
 #include "varnel/bookscan/text_line_refinement.h"
 
 namespace varnel::bookscan {

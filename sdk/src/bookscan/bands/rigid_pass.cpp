@@ -3,8 +3,8 @@
 
 #include <opencv2/imgproc.hpp>
 
-#include "bookscan/native/rigid_bands.h"
-#include "bookscan/processing.h"
+#include "bookscan/bands/rigid_bands.h"
+#include "bookscan/control/processing.h"
 
 namespace varnel::bookscan {
 

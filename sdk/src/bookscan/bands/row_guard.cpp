@@ -3,9 +3,9 @@
 
 #include <opencv2/imgproc.hpp>
 
-#include "bookscan/book_math.h"
-#include "bookscan/native/rigid_bands.h"
-#include "bookscan/processing.h"
+#include "bookscan/control/book_math.h"
+#include "bookscan/bands/rigid_bands.h"
+#include "bookscan/control/processing.h"
 
 namespace varnel::bookscan {
 

@@ -9,9 +9,9 @@
 
 #include <opencv2/imgproc.hpp>
 
-#include "bookscan/book_math.h"
-#include "bookscan/page_cleanup_internal.h"
-#include "bookscan/processing.h"
+#include "bookscan/control/book_math.h"
+#include "bookscan/cleanup/page_cleanup_internal.h"
+#include "bookscan/control/processing.h"
 
 namespace varnel::bookscan::cleanup {
 

@@ -4,7 +4,7 @@
 
 #include <opencv2/imgproc.hpp>
 
-#include "bookscan/page_cleanup_internal.h"
+#include "bookscan/cleanup/page_cleanup_internal.h"
 
 namespace varnel::bookscan::cleanup {
 

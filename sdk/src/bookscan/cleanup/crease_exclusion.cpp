@@ -1,4 +1,4 @@
-#include "bookscan/crease_exclusion.h"
+#include "bookscan/cleanup/crease_exclusion.h"
 
 #include <algorithm>
 #include <array>
@@ -9,7 +9,7 @@
 
 #include <opencv2/imgproc.hpp>
 
-#include "bookscan/page_surface.h"
+#include "bookscan/surface/page_surface.h"
 
 namespace varnel::bookscan {
 

@@ -1,4 +1,4 @@
-#include "bookscan/finger_models.h"
+#include "bookscan/cleanup/finger_models.h"
 
 #include <chrono>
 #include <cmath>
@@ -9,7 +9,7 @@
 
 #include <opencv2/imgproc.hpp>
 
-#include "bookscan/processing.h"
+#include "bookscan/control/processing.h"
 
 namespace varnel::bookscan::detail {
 

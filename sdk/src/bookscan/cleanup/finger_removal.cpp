@@ -1,4 +1,4 @@
-#include "bookscan/finger_removal.h"
+#include "bookscan/cleanup/finger_removal.h"
 
 #include <algorithm>
 #include <chrono>
@@ -9,8 +9,8 @@
 #include <opencv2/imgproc.hpp>
 #include <opencv2/photo.hpp>
 
-#include "bookscan/finger_models.h"
-#include "bookscan/processing.h"
+#include "bookscan/cleanup/finger_models.h"
+#include "bookscan/control/processing.h"
 
 namespace varnel::bookscan::detail {
 

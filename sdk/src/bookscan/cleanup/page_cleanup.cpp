@@ -1,4 +1,4 @@
-#include "bookscan/page_cleanup.h"
+#include "bookscan/cleanup/page_cleanup.h"
 
 #include <algorithm>
 #include <cmath>
@@ -7,10 +7,10 @@
 
 #include <opencv2/imgproc.hpp>
 
-#include "bookscan/book_math.h"
-#include "bookscan/page_cleanup_internal.h"
-#include "bookscan/page_surface.h"
-#include "bookscan/processing.h"
+#include "bookscan/control/book_math.h"
+#include "bookscan/cleanup/page_cleanup_internal.h"
+#include "bookscan/surface/page_surface.h"
+#include "bookscan/control/processing.h"
 
 namespace varnel::bookscan {
 

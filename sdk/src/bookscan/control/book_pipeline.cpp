@@ -11,12 +11,12 @@
 #include <stdexcept>
 #include <utility>
 
-#include "bookscan/book_detector.h"
-#include "bookscan/book_pipeline_internal.h"
-#include "bookscan/gutter_preflight_cache.h"
-#include "bookscan/page_surface.h"
-#include "bookscan/pipeline_stages.h"
-#include "bookscan/processing.h"
+#include "bookscan/detection/book_detector.h"
+#include "bookscan/control/book_pipeline_internal.h"
+#include "bookscan/surface/gutter_preflight_cache.h"
+#include "bookscan/surface/page_surface.h"
+#include "bookscan/control/pipeline_stages.h"
+#include "bookscan/control/processing.h"
 
 namespace varnel::bookscan {
 

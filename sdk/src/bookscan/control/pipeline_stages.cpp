@@ -1,16 +1,16 @@
-#include "bookscan/pipeline_stages.h"
+#include "bookscan/control/pipeline_stages.h"
 
 #include <stdexcept>
 #include <utility>
 
-#include "bookscan/crease_exclusion.h"
-#include "bookscan/glyph_atlas.h"
-#include "bookscan/native/native_driver.h"
-#include "bookscan/native/spread_preparation.h"
-#include "bookscan/page_cleanup.h"
-#include "bookscan/processing.h"
-#include "bookscan/uvdoc_dewarper.h"
-#include "bookscan/uvdoc_reuse_scope.h"
+#include "bookscan/cleanup/crease_exclusion.h"
+#include "bookscan/glyph/glyph_atlas.h"
+#include "bookscan/native/driver/native_driver.h"
+#include "bookscan/native/preparation/spread_preparation.h"
+#include "bookscan/cleanup/page_cleanup.h"
+#include "bookscan/control/processing.h"
+#include "bookscan/dewarp/uvdoc_dewarper.h"
+#include "bookscan/dewarp/uvdoc_reuse_scope.h"
 
 namespace varnel::bookscan {
 

@@ -4,8 +4,8 @@
 #include <iostream>
 #include <stdexcept>
 
-#include "bookscan/book_pipeline_internal.h"
-#include "bookscan/page_surface.h"
+#include "bookscan/control/book_pipeline_internal.h"
+#include "bookscan/surface/page_surface.h"
 
 namespace varnel::bookscan {
 

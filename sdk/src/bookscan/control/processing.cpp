@@ -1,4 +1,4 @@
-#include "bookscan/processing.h"
+#include "bookscan/control/processing.h"
 
 #include <atomic>
 #include <chrono>

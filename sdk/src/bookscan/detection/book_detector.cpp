@@ -1,7 +1,7 @@
 // Book detector: chooses the model or the classical path, works at the
 // analysis size and returns checked geometry in photograph pixels.
 
-#include "bookscan/book_detector.h"
+#include "bookscan/detection/book_detector.h"
 
 #include <algorithm>
 #include <chrono>
@@ -10,9 +10,9 @@
 
 #include <opencv2/imgproc.hpp>
 
-#include "bookscan/classical_detection.h"
-#include "bookscan/model_detection.h"
-#include "bookscan/page_quads.h"
+#include "bookscan/detection/classical_detection.h"
+#include "bookscan/detection/model_detection.h"
+#include "bookscan/detection/page_quads.h"
 #include "common/onnx_session.h"
 
 namespace varnel::bookscan {

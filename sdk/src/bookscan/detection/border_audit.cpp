@@ -8,8 +8,8 @@
 
 #include <opencv2/imgproc.hpp>
 
-#include "bookscan/book_pipeline_internal.h"
-#include "bookscan/page_surface.h"
+#include "bookscan/control/book_pipeline_internal.h"
+#include "bookscan/surface/page_surface.h"
 
 namespace varnel::bookscan {
 

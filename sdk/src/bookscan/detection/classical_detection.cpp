@@ -2,7 +2,7 @@
 // splits it along a spine that shows as a dark valley or as notches in the
 // page outline.
 
-#include "bookscan/classical_detection.h"
+#include "bookscan/detection/classical_detection.h"
 
 #include <algorithm>
 #include <cmath>

@@ -8,7 +8,7 @@
 
 #include <opencv2/core.hpp>
 
-#include "bookscan/page_quads.h"
+#include "bookscan/detection/page_quads.h"
 #include "varnel/bookscan/book_records.h"
 
 namespace varnel::bookscan {

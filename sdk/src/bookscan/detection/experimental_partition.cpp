@@ -2,7 +2,7 @@
 // sheet, cut along the traced spine, the outline optionally completed from
 // the photograph, returned only as a review candidate.
 
-#include "bookscan/experimental_partition.h"
+#include "bookscan/detection/experimental_partition.h"
 
 #include <algorithm>
 #include <array>
@@ -11,10 +11,10 @@
 
 #include <opencv2/imgproc.hpp>
 
-#include "bookscan/classical_detection.h"
-#include "bookscan/page_quads.h"
-#include "bookscan/recovered_boundary.h"
-#include "bookscan/spine_partition.h"
+#include "bookscan/detection/classical_detection.h"
+#include "bookscan/detection/page_quads.h"
+#include "bookscan/detection/recovered_boundary.h"
+#include "bookscan/detection/spine_partition.h"
 
 namespace varnel::bookscan {
 namespace {

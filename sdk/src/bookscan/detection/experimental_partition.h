@@ -5,7 +5,7 @@
 
 #include <opencv2/core.hpp>
 
-#include "bookscan/spine_partition.h"
+#include "bookscan/detection/spine_partition.h"
 #include "varnel/bookscan/book_records.h"
 
 namespace varnel::bookscan {

@@ -9,10 +9,10 @@
 
 #include <opencv2/imgproc.hpp>
 
-#include "bookscan/book_pipeline_internal.h"
-#include "bookscan/page_surface.h"
-#include "bookscan/processing.h"
-#include "bookscan/recovered_boundary.h"
+#include "bookscan/control/book_pipeline_internal.h"
+#include "bookscan/surface/page_surface.h"
+#include "bookscan/control/processing.h"
+#include "bookscan/detection/recovered_boundary.h"
 #include "varnel/bookscan/book_pipeline.h"
 
 namespace varnel::bookscan {

@@ -1,6 +1,6 @@
 // Page-and-spine model path of the book detector.
 
-#include "bookscan/model_detection.h"
+#include "bookscan/detection/model_detection.h"
 
 #include <algorithm>
 #include <charconv>
@@ -11,8 +11,8 @@
 
 #include <opencv2/imgproc.hpp>
 
-#include "bookscan/experimental_partition.h"
-#include "bookscan/page_quads.h"
+#include "bookscan/detection/experimental_partition.h"
+#include "bookscan/detection/page_quads.h"
 #include "common/onnx_session.h"
 
 namespace varnel::bookscan {

@@ -1,7 +1,7 @@
 // Page quadrilaterals, spine tracing and the spread split shared by the
 // classical and the model page detectors.
 
-#include "bookscan/page_quads.h"
+#include "bookscan/detection/page_quads.h"
 
 #include <algorithm>
 #include <cmath>

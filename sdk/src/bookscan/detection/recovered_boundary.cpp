@@ -1,7 +1,7 @@
 // Colour refinement of recovered page labels and the unsupported-exterior
 // test of automatic spine-partition detections.
 
-#include "bookscan/recovered_boundary.h"
+#include "bookscan/detection/recovered_boundary.h"
 
 #include <algorithm>
 #include <cmath>
@@ -9,8 +9,8 @@
 
 #include <opencv2/imgproc.hpp>
 
-#include "bookscan/page_quads.h"
-#include "bookscan/processing.h"
+#include "bookscan/detection/page_quads.h"
+#include "bookscan/control/processing.h"
 
 namespace varnel::bookscan {
 namespace {

@@ -1,7 +1,7 @@
 // Scores each detected page by how plausible its outline is as a whole page
 // and picks one, automatically or on request.
 
-#include "bookscan/single_page_selection.h"
+#include "bookscan/detection/single_page_selection.h"
 
 #include <algorithm>
 #include <cmath>

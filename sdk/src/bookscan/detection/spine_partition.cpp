@@ -1,8 +1,8 @@
 // Spine partition of the detector's paper, the short-gap retry, the source
 // crease recovery and the source-paper envelope retry.
 
-#include "bookscan/spine_partition.h"
-#include "bookscan/page_quads.h"
+#include "bookscan/detection/spine_partition.h"
+#include "bookscan/detection/page_quads.h"
 
 #include <algorithm>
 #include <cmath>

@@ -6,10 +6,10 @@
 #include <cmath>
 #include <stdexcept>
 
-#include "bookscan/page_surface.h"
-#include "bookscan/processing.h"
-#include "bookscan/text_flatness.h"
-#include "bookscan/uvdoc_dewarper.h"
+#include "bookscan/surface/page_surface.h"
+#include "bookscan/control/processing.h"
+#include "bookscan/text/text_flatness.h"
+#include "bookscan/dewarp/uvdoc_dewarper.h"
 
 #include <opencv2/imgproc.hpp>
 

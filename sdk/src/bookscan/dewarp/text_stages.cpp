@@ -1,6 +1,6 @@
-#include "bookscan/text_stages.h"
+#include "bookscan/dewarp/text_stages.h"
 
-#include "bookscan/glyph_geometry.h"
+#include "bookscan/glyph/glyph_geometry.h"
 
 #include <utility>
 

@@ -7,8 +7,8 @@
 
 #include <opencv2/core.hpp>
 
-#include "bookscan/native/rigid_bands.h"
-#include "bookscan/native/text_lines.h"
+#include "bookscan/bands/rigid_bands.h"
+#include "bookscan/text/text_lines.h"
 #include "varnel/bookscan/text_line_refinement.h"
 
 namespace varnel::bookscan {

@@ -1,4 +1,4 @@
-#include "bookscan/uvdoc_dewarper.h"
+#include "bookscan/dewarp/uvdoc_dewarper.h"
 
 #include <algorithm>
 #include <chrono>
@@ -15,11 +15,11 @@
 
 #include <opencv2/imgproc.hpp>
 
-#include "bookscan/page_surface.h"
-#include "bookscan/page_surface_internal.h"
-#include "bookscan/processing.h"
-#include "bookscan/text_stages.h"
-#include "bookscan/uvdoc_reuse_scope.h"
+#include "bookscan/surface/page_surface.h"
+#include "bookscan/surface/page_surface_internal.h"
+#include "bookscan/control/processing.h"
+#include "bookscan/dewarp/text_stages.h"
+#include "bookscan/dewarp/uvdoc_reuse_scope.h"
 #include "common/onnx_session.h"
 
 namespace varnel::bookscan {

@@ -1,8 +1,8 @@
-#include "bookscan/uvdoc_reuse_scope.h"
+#include "bookscan/dewarp/uvdoc_reuse_scope.h"
 
 #include <utility>
 
-#include "bookscan/processing.h"
+#include "bookscan/control/processing.h"
 
 namespace varnel::bookscan {
 

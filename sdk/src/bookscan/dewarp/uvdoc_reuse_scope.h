@@ -15,9 +15,9 @@
 
 #include <opencv2/core.hpp>
 
-#include "bookscan/gutter_preflight_cache.h"
-#include "bookscan/native/text_lines.h"
-#include "bookscan/page_surface.h"
+#include "bookscan/surface/gutter_preflight_cache.h"
+#include "bookscan/text/text_lines.h"
+#include "bookscan/surface/page_surface.h"
 #include "varnel/bookscan/book_records.h"
 
 namespace varnel::bookscan {

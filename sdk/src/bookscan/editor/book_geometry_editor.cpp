@@ -4,7 +4,7 @@
 
 #include <exception>
 
-#include "bookscan/editor_core.h"
+#include "bookscan/editor/editor_core.h"
 #include "common/log.h"
 #include "varnel/bookscan/book_geometry_editor.h"
 

@@ -1,6 +1,6 @@
 // Editing engine of the page-geometry editor.
 
-#include "bookscan/editor_core.h"
+#include "bookscan/editor/editor_core.h"
 
 #include <algorithm>
 #include <cmath>

@@ -9,7 +9,7 @@
 
 #include <opencv2/core.hpp>
 
-#include "bookscan/editor_curves.h"
+#include "bookscan/editor/editor_curves.h"
 #include "varnel/bookscan/book_geometry_editor.h"
 
 namespace varnel::bookscan {

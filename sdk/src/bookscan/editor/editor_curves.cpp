@@ -1,6 +1,6 @@
 // Polyline and projective helpers of the page-geometry editor.
 
-#include "bookscan/editor_curves.h"
+#include "bookscan/editor/editor_curves.h"
 
 #include <algorithm>
 #include <cmath>

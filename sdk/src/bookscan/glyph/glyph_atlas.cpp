@@ -1,4 +1,4 @@
-#include "bookscan/glyph_atlas.h"
+#include "bookscan/glyph/glyph_atlas.h"
 
 #include <iconv.h>
 #include <strings.h>
@@ -15,7 +15,7 @@
 
 #include <opencv2/imgproc.hpp>
 
-#include "bookscan/processing.h"
+#include "bookscan/control/processing.h"
 #include "platform/font_locator.h"
 
 namespace varnel::bookscan::glyph_geometry {

@@ -1,4 +1,4 @@
-#include "bookscan/glyph_field_limiter.h"
+#include "bookscan/glyph/glyph_field_limiter.h"
 
 #include <algorithm>
 #include <cmath>
@@ -7,7 +7,7 @@
 
 #include <opencv2/imgproc.hpp>
 
-#include "bookscan/processing.h"
+#include "bookscan/control/processing.h"
 
 namespace varnel::bookscan {
 

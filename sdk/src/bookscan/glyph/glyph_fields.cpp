@@ -1,10 +1,10 @@
-#include "bookscan/glyph_fields.h"
+#include "bookscan/glyph/glyph_fields.h"
 
 #include <algorithm>
 #include <cmath>
 #include <numeric>
 
-#include "bookscan/processing.h"
+#include "bookscan/control/processing.h"
 
 namespace varnel::bookscan {
 

@@ -9,7 +9,7 @@
 
 #include <opencv2/core.hpp>
 
-#include "bookscan/glyph_geometry_internal.h"
+#include "bookscan/glyph/glyph_geometry_internal.h"
 
 namespace varnel::bookscan {
 

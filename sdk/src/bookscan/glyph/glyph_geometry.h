@@ -7,7 +7,7 @@
 
 #include <opencv2/core.hpp>
 
-#include "bookscan/glyph_fields.h"
+#include "bookscan/glyph/glyph_fields.h"
 #include "varnel/bookscan/text_line_refinement.h"
 
 namespace varnel::bookscan {

@@ -10,7 +10,7 @@
 
 #include <opencv2/core.hpp>
 
-#include "bookscan/glyph_atlas.h"
+#include "bookscan/glyph/glyph_atlas.h"
 
 namespace varnel::bookscan {
 

@@ -1,4 +1,4 @@
-#include "bookscan/glyph_geometry.h"
+#include "bookscan/glyph/glyph_geometry.h"
 
 #include <algorithm>
 #include <cmath>
@@ -8,8 +8,8 @@
 
 #include <opencv2/imgproc.hpp>
 
-#include "bookscan/glyph_field_limiter.h"
-#include "bookscan/processing.h"
+#include "bookscan/glyph/glyph_field_limiter.h"
+#include "bookscan/control/processing.h"
 
 namespace varnel::bookscan {
 

@@ -4,8 +4,8 @@
 #include <thread>
 #include <unordered_map>
 
-#include "bookscan/glyph_geometry_internal.h"
-#include "bookscan/processing.h"
+#include "bookscan/glyph/glyph_geometry_internal.h"
+#include "bookscan/control/processing.h"
 
 namespace varnel::bookscan {
 

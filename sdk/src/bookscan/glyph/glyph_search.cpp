@@ -7,8 +7,8 @@
 #include <opencv2/core/hal/intrin.hpp>
 #include <opencv2/imgproc.hpp>
 
-#include "bookscan/glyph_geometry_internal.h"
-#include "bookscan/processing.h"
+#include "bookscan/glyph/glyph_geometry_internal.h"
+#include "bookscan/control/processing.h"
 
 namespace varnel::bookscan {
 

@@ -4,8 +4,8 @@
 
 #include <opencv2/imgproc.hpp>
 
-#include "bookscan/glyph_fields.h"
-#include "bookscan/processing.h"
+#include "bookscan/glyph/glyph_fields.h"
+#include "bookscan/control/processing.h"
 
 namespace varnel::bookscan {
 

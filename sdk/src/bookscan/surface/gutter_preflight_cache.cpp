@@ -1,4 +1,4 @@
-#include "bookscan/gutter_preflight_cache.h"
+#include "bookscan/surface/gutter_preflight_cache.h"
 
 #include <cstring>
 

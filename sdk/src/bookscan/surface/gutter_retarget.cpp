@@ -13,8 +13,8 @@
 
 #include <opencv2/imgproc.hpp>
 
-#include "bookscan/page_surface_internal.h"
-#include "bookscan/processing.h"
+#include "bookscan/surface/page_surface_internal.h"
+#include "bookscan/control/processing.h"
 
 namespace varnel::bookscan {
 namespace {

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "bookscan/page_surface.h"
+#include "bookscan/surface/page_surface.h"
 
 namespace varnel::bookscan {
 

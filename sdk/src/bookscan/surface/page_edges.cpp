@@ -10,7 +10,7 @@
 
 #include <opencv2/core.hpp>
 
-#include "bookscan/page_surface_internal.h"
+#include "bookscan/surface/page_surface_internal.h"
 
 namespace varnel::bookscan {
 

@@ -10,7 +10,7 @@
 
 #include <opencv2/core.hpp>
 
-#include "bookscan/page_surface.h"
+#include "bookscan/surface/page_surface.h"
 
 namespace varnel::bookscan {
 

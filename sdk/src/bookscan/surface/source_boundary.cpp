@@ -12,9 +12,9 @@
 
 #include <opencv2/imgproc.hpp>
 
-#include "bookscan/book_math.h"
-#include "bookscan/page_surface_internal.h"
-#include "bookscan/processing.h"
+#include "bookscan/control/book_math.h"
+#include "bookscan/surface/page_surface_internal.h"
+#include "bookscan/control/processing.h"
 
 namespace varnel::bookscan::source_boundary {
 namespace {

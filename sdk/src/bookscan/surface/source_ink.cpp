@@ -12,8 +12,8 @@
 
 #include <opencv2/imgproc.hpp>
 
-#include "bookscan/book_math.h"
-#include "bookscan/page_surface_internal.h"
+#include "bookscan/control/book_math.h"
+#include "bookscan/surface/page_surface_internal.h"
 
 namespace varnel::bookscan {
 

@@ -6,7 +6,7 @@
 #include <cmath>
 #include <functional>
 
-#include "bookscan/native/text_lines.h"
+#include "bookscan/text/text_lines.h"
 
 namespace varnel::bookscan {
 

@@ -1,4 +1,4 @@
-#include "bookscan/text_flatness.h"
+#include "bookscan/text/text_flatness.h"
 
 #include <algorithm>
 #include <cmath>

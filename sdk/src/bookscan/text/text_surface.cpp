@@ -7,8 +7,8 @@
 
 #include <opencv2/imgproc.hpp>
 
-#include "bookscan/native/text_lines.h"
-#include "bookscan/processing.h"
+#include "bookscan/text/text_lines.h"
+#include "bookscan/control/processing.h"
 
 namespace varnel::bookscan {
 

@@ -11,8 +11,8 @@
 
 #include <opencv2/imgproc.hpp>
 
-#include "bookscan/book_math.h"
-#include "bookscan/processing.h"
+#include "bookscan/control/book_math.h"
+#include "bookscan/control/processing.h"
 #include "imaging/banded_filter.h"
 #include "varnel/bookscan/book_page_enhancer.h"
 

@@ -8,8 +8,8 @@
 
 #include <opencv2/imgproc.hpp>
 
-#include "bookscan/book_math.h"
-#include "bookscan/processing.h"
+#include "bookscan/control/book_math.h"
+#include "bookscan/control/processing.h"
 #include "imaging/banded_filter.h"
 
 namespace varnel::bookscan {

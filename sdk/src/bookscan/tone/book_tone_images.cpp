@@ -1,4 +1,4 @@
-#include "bookscan/book_tone_images.h"
+#include "bookscan/tone/book_tone_images.h"
 
 #include <png.h>
 

@@ -1,4 +1,4 @@
-#include "bookscan/stamp_detector.h"
+#include "bookscan/tone/stamp_detector.h"
 
 #include <algorithm>
 #include <array>
@@ -14,7 +14,7 @@
 
 #include <opencv2/imgproc.hpp>
 
-#include "bookscan/processing.h"
+#include "bookscan/control/processing.h"
 #include "common/onnx_session.h"
 
 #ifndef FOLICA_SEAL_MODEL_BYTES

@@ -1,4 +1,4 @@
-#include "bookscan/stamp_ink.h"
+#include "bookscan/tone/stamp_ink.h"
 
 #include <algorithm>
 #include <cmath>
@@ -7,7 +7,7 @@
 
 #include <opencv2/imgproc.hpp>
 
-#include "bookscan/processing.h"
+#include "bookscan/control/processing.h"
 
 namespace varnel::bookscan::detail {
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "services/BarcodeService.h"
-#include "views/shared/BaseOverlayWidget.h"
+#include "services/capture/BarcodeService.h"
+#include "views/shared/preview/BaseOverlayWidget.h"
 
 #include <QList>
 #include <QPointer>

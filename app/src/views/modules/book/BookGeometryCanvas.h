@@ -1,7 +1,7 @@
 #pragma once
 
-#include "services/BookGeometryEditor.h"
-#include "services/BookScanService.h"
+#include "services/book/BookGeometryEditor.h"
+#include "services/book/BookScanService.h"
 
 #include <QImage>
 #include <QList>

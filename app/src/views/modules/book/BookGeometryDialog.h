@@ -1,7 +1,7 @@
 #pragma once
 
-#include "services/BookScanService.h"
-#include "views/shared/ModalPanel.h"
+#include "services/book/BookScanService.h"
+#include "views/shared/panels/ModalPanel.h"
 
 #include <QImage>
 

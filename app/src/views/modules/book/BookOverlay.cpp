@@ -3,7 +3,7 @@
 #include "viewmodels/modules/BookViewModel.h"
 #include "viewmodels/shared/SharedCameraViewModel.h"
 #include "views/modules/book/BookGeometryDialog.h"
-#include "views/shared/SharedPreviewWidget.h"
+#include "views/shared/preview/SharedPreviewWidget.h"
 
 #include <QFontMetrics>
 #include <QPainter>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "services/BookScanService.h"
-#include "views/shared/AutoCropOverlay.h"
-#include "views/shared/BaseOverlayWidget.h"
+#include "services/book/BookScanService.h"
+#include "views/shared/preview/AutoCropOverlay.h"
+#include "views/shared/preview/BaseOverlayWidget.h"
 
 #include <QPainterPath>
 #include <QPointer>

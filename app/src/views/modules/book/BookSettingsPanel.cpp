@@ -1,7 +1,7 @@
 #include "views/modules/book/BookSettingsPanel.h"
 
 #include "viewmodels/modules/BookViewModel.h"
-#include "views/shared/CheckableComboBox.h"
+#include "views/shared/widgets/CheckableComboBox.h"
 
 #include <QCheckBox>
 #include <QComboBox>

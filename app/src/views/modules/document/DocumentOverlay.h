@@ -1,6 +1,6 @@
 #pragma once
 
-#include "views/shared/BaseOverlayWidget.h"
+#include "views/shared/preview/BaseOverlayWidget.h"
 
 #include <QPointer>
 

@@ -1,7 +1,7 @@
 #include "views/modules/document/DocumentSettingsPanel.h"
 
 #include "viewmodels/modules/DocumentViewModel.h"
-#include "views/shared/CheckableComboBox.h"
+#include "views/shared/widgets/CheckableComboBox.h"
 
 #include <QComboBox>
 #include <QDebug>

@@ -1,6 +1,6 @@
 #include "views/modules/photo/PhotoSettingsPanel.h"
 
-#include "services/CaptureProcessor.h"
+#include "services/capture/CaptureProcessor.h"
 #include "viewmodels/modules/PhotoSettingsViewModel.h"
 #include "viewmodels/modules/PhotoViewModel.h"
 

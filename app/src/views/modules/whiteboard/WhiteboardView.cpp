@@ -1,6 +1,6 @@
 #include "views/modules/whiteboard/WhiteboardView.h"
 
-#include "views/shared/SharedPreviewWidget.h"
+#include "views/shared/preview/SharedPreviewWidget.h"
 
 #include <QApplication>
 #include <QFocusEvent>

@@ -1,7 +1,7 @@
-#include "views/shared/CameraPropertiesDialog.h"
+#include "views/shared/dialogs/CameraPropertiesDialog.h"
 
 #include "platform/FolicaCalls.h"
-#include "services/CameraService.h"
+#include "services/camera/CameraService.h"
 #include "viewmodels/shared/SharedCameraViewModel.h"
 
 #include <QComboBox>

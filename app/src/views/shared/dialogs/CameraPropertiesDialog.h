@@ -1,6 +1,6 @@
 #pragma once
 
-#include "views/shared/ModalPanel.h"
+#include "views/shared/panels/ModalPanel.h"
 
 #include "folica/folica_property.h"
 

@@ -1,4 +1,4 @@
-#include "views/shared/DiagnosticsPanel.h"
+#include "views/shared/dialogs/DiagnosticsPanel.h"
 
 #include "utils/AppPaths.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "services/DiagnosticsService.h"
+#include "services/diagnostics/DiagnosticsService.h"
 
 #include <QPlainTextEdit>
 #include <QPointer>

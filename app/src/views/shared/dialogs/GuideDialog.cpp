@@ -1,4 +1,4 @@
-#include "views/shared/GuideDialog.h"
+#include "views/shared/dialogs/GuideDialog.h"
 
 #include <QDebug>
 #include <QEvent>

@@ -1,8 +1,8 @@
-#include "views/shared/ScanPedalSettingsPage.h"
+#include "views/shared/dialogs/ScanPedalSettingsPage.h"
 
 #include "app/ThemeManager.h"
-#include "services/ScanPedalInput.h"
-#include "views/shared/ModalPanel.h"
+#include "services/input/ScanPedalInput.h"
+#include "views/shared/panels/ModalPanel.h"
 
 #include <QCheckBox>
 #include <QElapsedTimer>

@@ -1,11 +1,11 @@
-#include "views/shared/SettingsDialog.h"
+#include "views/shared/dialogs/SettingsDialog.h"
 
-#include "services/ConfigService.h"
-#include "services/DiagnosticsService.h"
-#include "services/SystemPermissionService.h"
-#include "views/shared/DiagnosticsPanel.h"
-#include "views/shared/ScanPedalSettingsPage.h"
-#include "views/shared/SystemPermissionPanel.h"
+#include "services/system/ConfigService.h"
+#include "services/diagnostics/DiagnosticsService.h"
+#include "services/system/SystemPermissionService.h"
+#include "views/shared/dialogs/DiagnosticsPanel.h"
+#include "views/shared/dialogs/ScanPedalSettingsPage.h"
+#include "views/shared/dialogs/SystemPermissionPanel.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "views/shared/ModalPanel.h"
+#include "views/shared/panels/ModalPanel.h"
 
 class ConfigService;
 class DiagnosticsService;

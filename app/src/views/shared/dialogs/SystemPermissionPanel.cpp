@@ -1,6 +1,6 @@
-#include "views/shared/SystemPermissionPanel.h"
+#include "views/shared/dialogs/SystemPermissionPanel.h"
 
-#include "services/SystemPermissionService.h"
+#include "services/system/SystemPermissionService.h"
 
 #include <QEvent>
 #include <QHBoxLayout>

@@ -1,4 +1,4 @@
-#include "views/shared/UpdateDialog.h"
+#include "views/shared/dialogs/UpdateDialog.h"
 
 #include "services/update/UpdateChecker.h"
 

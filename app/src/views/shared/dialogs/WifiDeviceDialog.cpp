@@ -1,7 +1,7 @@
-#include "views/shared/WifiDeviceDialog.h"
+#include "views/shared/dialogs/WifiDeviceDialog.h"
 
 #include "app/ThemeManager.h"
-#include "services/ConfigService.h"
+#include "services/system/ConfigService.h"
 
 #include <QAction>
 #include <QFormLayout>

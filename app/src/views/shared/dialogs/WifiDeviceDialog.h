@@ -1,7 +1,7 @@
 #pragma once
 
-#include "views/shared/ModalPanel.h"
-#include "views/shared/ToastWidget.h"
+#include "views/shared/panels/ModalPanel.h"
+#include "views/shared/panels/ToastWidget.h"
 
 #include <QString>
 

@@ -1,10 +1,10 @@
-#include "views/shared/CacheItemWidget.h"
+#include "views/shared/lists/CacheItemWidget.h"
 
 #include "app/ThemeManager.h"
 #include "utils/BinaryImageEncoding.h"
 #include "utils/BookBilevelPreview.h"
-#include "views/shared/FileTypeIcon.h"
-#include "views/shared/ScanSweepClock.h"
+#include "views/shared/lists/FileTypeIcon.h"
+#include "views/shared/widgets/ScanSweepClock.h"
 
 #include <QCheckBox>
 #include <QEnterEvent>

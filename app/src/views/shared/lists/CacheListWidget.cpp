@@ -1,11 +1,11 @@
-#include "views/shared/CacheListWidget.h"
+#include "views/shared/lists/CacheListWidget.h"
 
 #include "utils/BinaryImageEncoding.h"
 #include "viewmodels/shared/CacheListViewModel.h"
 #include "viewmodels/shared/ImageListViewModel.h"
-#include "views/shared/CacheItemWidget.h"
-#include "views/shared/ImagePreviewWindow.h"
-#include "views/shared/ModalPanel.h"
+#include "views/shared/lists/CacheItemWidget.h"
+#include "views/shared/lists/ImagePreviewWindow.h"
+#include "views/shared/panels/ModalPanel.h"
 
 #include <QFileInfo>
 #include <QScrollArea>

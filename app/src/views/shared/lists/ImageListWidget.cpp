@@ -1,12 +1,12 @@
-#include "views/shared/ImageListWidget.h"
+#include "views/shared/lists/ImageListWidget.h"
 
 #include "app/ThemeManager.h"
 #include "utils/BinaryImageEncoding.h"
 #include "utils/BookBilevelPreview.h"
 #include "viewmodels/shared/ImageListViewModel.h"
-#include "views/shared/CacheItemWidget.h"
-#include "views/shared/FileTypeIcon.h"
-#include "views/shared/ScanSweepClock.h"
+#include "views/shared/lists/CacheItemWidget.h"
+#include "views/shared/lists/FileTypeIcon.h"
+#include "views/shared/widgets/ScanSweepClock.h"
 
 #include <QDir>
 #include <QFileInfo>

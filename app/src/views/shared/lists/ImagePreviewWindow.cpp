@@ -1,8 +1,8 @@
-#include "views/shared/ImagePreviewWindow.h"
+#include "views/shared/lists/ImagePreviewWindow.h"
 
 #include "app/ThemeManager.h"
 #include "utils/BookBilevelPreview.h"
-#include "views/shared/ModalPanel.h"
+#include "views/shared/panels/ModalPanel.h"
 
 #include <QApplication>
 #include <QCursor>

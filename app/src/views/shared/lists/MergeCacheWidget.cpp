@@ -1,9 +1,9 @@
-#include "views/shared/MergeCacheWidget.h"
+#include "views/shared/lists/MergeCacheWidget.h"
 
 #include "app/ThemeManager.h"
 #include "viewmodels/shared/CacheListViewModel.h"
-#include "views/shared/CacheItemWidget.h"
-#include "views/shared/ImagePreviewWindow.h"
+#include "views/shared/lists/CacheItemWidget.h"
+#include "views/shared/lists/ImagePreviewWindow.h"
 
 #include <QFileInfo>
 #include <QFrame>

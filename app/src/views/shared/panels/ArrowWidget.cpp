@@ -1,4 +1,4 @@
-#include "views/shared/ArrowWidget.h"
+#include "views/shared/panels/ArrowWidget.h"
 
 #include "app/ThemeManager.h"
 

@@ -1,8 +1,8 @@
-#include "views/shared/FocusPopup.h"
+#include "views/shared/panels/FocusPopup.h"
 
 #include "app/ThemeManager.h"
 #include "platform/FolicaCalls.h"
-#include "services/CameraService.h"
+#include "services/camera/CameraService.h"
 
 #include <QEvent>
 #include <QHBoxLayout>

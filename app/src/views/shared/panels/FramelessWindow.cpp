@@ -1,4 +1,4 @@
-#include "views/shared/FramelessWindow.h"
+#include "views/shared/panels/FramelessWindow.h"
 
 #include <QEvent>
 #include <QHBoxLayout>

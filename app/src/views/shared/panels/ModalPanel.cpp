@@ -1,4 +1,4 @@
-#include "views/shared/ModalPanel.h"
+#include "views/shared/panels/ModalPanel.h"
 
 #include "app/ThemeManager.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "views/shared/FramelessPanel.h"
+#include "views/shared/panels/FramelessPanel.h"
 
 #include <QPointer>
 #include <QPushButton>

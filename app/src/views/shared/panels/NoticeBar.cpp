@@ -1,4 +1,4 @@
-#include "views/shared/NoticeBar.h"
+#include "views/shared/panels/NoticeBar.h"
 
 #include <QEvent>
 #include <QHBoxLayout>

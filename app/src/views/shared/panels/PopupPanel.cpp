@@ -1,4 +1,4 @@
-#include "views/shared/PopupPanel.h"
+#include "views/shared/panels/PopupPanel.h"
 
 #include "app/ThemeManager.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "views/shared/FramelessPanel.h"
+#include "views/shared/panels/FramelessPanel.h"
 
 // A shadowed, rounded card shown above an anchor point; Escape, a press
 // outside it or the loss of focus hides it.

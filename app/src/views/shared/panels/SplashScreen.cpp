@@ -1,4 +1,4 @@
-#include "views/shared/SplashScreen.h"
+#include "views/shared/panels/SplashScreen.h"
 
 #include "app/ThemeManager.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "views/shared/FramelessPanel.h"
+#include "views/shared/panels/FramelessPanel.h"
 
 class QPropertyAnimation;
 class QScreen;

@@ -1,4 +1,4 @@
-#include "views/shared/ToastWidget.h"
+#include "views/shared/panels/ToastWidget.h"
 
 #include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>

@@ -1,4 +1,4 @@
-#include "views/shared/WatermarkPopup.h"
+#include "views/shared/panels/WatermarkPopup.h"
 
 #include "app/ThemeManager.h"
 #include "viewmodels/modules/PhotoSettingsViewModel.h"

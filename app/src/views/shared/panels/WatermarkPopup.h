@@ -1,6 +1,6 @@
 #pragma once
 
-#include "views/shared/PopupPanel.h"
+#include "views/shared/panels/PopupPanel.h"
 
 #include <QColor>
 #include <QList>

@@ -1,4 +1,4 @@
-#include "views/shared/AutoCropOverlay.h"
+#include "views/shared/preview/AutoCropOverlay.h"
 
 #include <QFontMetrics>
 #include <QPainter>

@@ -1,6 +1,6 @@
-#include "views/shared/BaseOverlayWidget.h"
+#include "views/shared/preview/BaseOverlayWidget.h"
 
-#include "views/shared/SharedPreviewWidget.h"
+#include "views/shared/preview/SharedPreviewWidget.h"
 
 #include <QPainter>
 

@@ -1,4 +1,4 @@
-#include "views/shared/DeviceStatusLabel.h"
+#include "views/shared/preview/DeviceStatusLabel.h"
 
 #include <QEvent>
 #include <QFontMetrics>

@@ -1,4 +1,4 @@
-#include "views/shared/OcrProgressPanel.h"
+#include "views/shared/preview/OcrProgressPanel.h"
 
 #include <QEvent>
 #include <QHBoxLayout>

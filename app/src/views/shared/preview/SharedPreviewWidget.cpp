@@ -1,6 +1,6 @@
 // Frames, texture, transform, zoom and pan of the live preview. The layers
 // and the mouse routing live in SharedPreviewWidgetLayers.cpp.
-#include "views/shared/SharedPreviewWidget.h"
+#include "views/shared/preview/SharedPreviewWidget.h"
 
 #include "app/ThemeManager.h"
 #include "viewmodels/shared/SelectionViewModel.h"

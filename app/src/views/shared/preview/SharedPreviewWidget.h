@@ -1,6 +1,6 @@
 #pragma once
 
-#include "views/shared/AutoCropOverlay.h"
+#include "views/shared/preview/AutoCropOverlay.h"
 
 #include <QColor>
 #include <QImage>

@@ -1,11 +1,11 @@
 // The preview's layers (detections, crop selection, scan sweep and status)
 // and the routing of mouse presses and drags to the crop selection.
-#include "views/shared/SharedPreviewWidget.h"
+#include "views/shared/preview/SharedPreviewWidget.h"
 
 #include "app/ThemeManager.h"
 #include "viewmodels/shared/BaseViewModel.h"
 #include "viewmodels/shared/SelectionViewModel.h"
-#include "views/shared/ScanSweepClock.h"
+#include "views/shared/widgets/ScanSweepClock.h"
 
 #include <QCursor>
 #include <QDebug>

@@ -1,4 +1,4 @@
-#include "views/shared/CheckableComboBox.h"
+#include "views/shared/widgets/CheckableComboBox.h"
 
 #include <QCheckBox>
 #include <QEvent>

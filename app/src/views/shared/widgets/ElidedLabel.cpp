@@ -1,4 +1,4 @@
-#include "views/shared/ElidedLabel.h"
+#include "views/shared/widgets/ElidedLabel.h"
 
 #include <QResizeEvent>
 

@@ -1,4 +1,4 @@
-#include "views/shared/ScanSweepClock.h"
+#include "views/shared/widgets/ScanSweepClock.h"
 
 #include <QCoreApplication>
 #include <QWidget>

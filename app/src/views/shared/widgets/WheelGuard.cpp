@@ -1,4 +1,4 @@
-#include "views/shared/WheelGuard.h"
+#include "views/shared/widgets/WheelGuard.h"
 
 #include <QAbstractSpinBox>
 #include <QApplication>

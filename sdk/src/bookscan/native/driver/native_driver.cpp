@@ -1,4 +1,4 @@
-#include "bookscan/native/native_driver.h"
+#include "bookscan/native/driver/native_driver.h"
 
 #include <cstdlib>
 #include <fstream>
@@ -7,13 +7,13 @@
 
 #include <opencv2/imgproc.hpp>
 
-#include "bookscan/finger_removal.h"
-#include "bookscan/native/page_body.h"
-#include "bookscan/native/picture_region_mask.h"
+#include "bookscan/cleanup/finger_removal.h"
+#include "bookscan/native/page_body/page_body.h"
+#include "bookscan/native/driver/picture_region_mask.h"
 #include "bookscan/native/process_documents.h"
-#include "bookscan/page_surface.h"
-#include "bookscan/processing.h"
-#include "bookscan/stamp_detector.h"
+#include "bookscan/surface/page_surface.h"
+#include "bookscan/control/processing.h"
+#include "bookscan/tone/stamp_detector.h"
 
 namespace varnel::bookscan::native_spread {
 

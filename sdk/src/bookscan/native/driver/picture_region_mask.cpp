@@ -1,4 +1,4 @@
-#include "bookscan/native/picture_region_mask.h"
+#include "bookscan/native/driver/picture_region_mask.h"
 
 #include <cmath>
 #include <stdexcept>

@@ -1,4 +1,4 @@
-#include "bookscan/native/gcs_features.h"
+#include "bookscan/native/gcs/gcs_features.h"
 
 #include <algorithm>
 #include <cmath>

@@ -14,8 +14,8 @@
 
 #include <opencv2/core.hpp>
 
-#include "bookscan/native/gcs_features.h"
-#include "bookscan/native/gcs_surface_model.h"
+#include "bookscan/native/gcs/gcs_features.h"
+#include "bookscan/native/gcs/gcs_surface_model.h"
 
 namespace native_gcs {
 

@@ -7,7 +7,7 @@
 #include <limits>
 #include <stdexcept>
 
-#include "bookscan/native/gcs_fit.h"
+#include "bookscan/native/gcs/gcs_fit.h"
 #include "bookscan/native/native_math.h"
 #include "bookscan/native/surface_fit.h"
 

@@ -12,7 +12,7 @@
 #include <opencv2/calib3d.hpp>
 #include <opencv2/imgproc.hpp>
 
-#include "bookscan/native/gcs_fit.h"
+#include "bookscan/native/gcs/gcs_fit.h"
 #include "bookscan/native/native_math.h"
 #include "bookscan/native/process_documents.h"
 

@@ -8,7 +8,7 @@
 #include <iterator>
 #include <stdexcept>
 
-#include "bookscan/native/gcs_fit.h"
+#include "bookscan/native/gcs/gcs_fit.h"
 #include "bookscan/native/process_documents.h"
 
 namespace native_gcs {

@@ -6,7 +6,7 @@
 #include <map>
 #include <stdexcept>
 
-#include "bookscan/native/gcs_fit.h"
+#include "bookscan/native/gcs/gcs_fit.h"
 
 namespace native_gcs {
 

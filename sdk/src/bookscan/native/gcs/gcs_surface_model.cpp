@@ -1,4 +1,4 @@
-#include "bookscan/native/gcs_surface_model.h"
+#include "bookscan/native/gcs/gcs_surface_model.h"
 
 #include <algorithm>
 #include <map>

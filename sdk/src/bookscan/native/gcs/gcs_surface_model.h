@@ -15,7 +15,7 @@
 
 #include <opencv2/core.hpp>
 
-#include "bookscan/native/gcs_features.h"
+#include "bookscan/native/gcs/gcs_features.h"
 
 namespace native_gcs {
 

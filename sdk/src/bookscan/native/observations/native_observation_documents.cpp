@@ -5,8 +5,8 @@
 
 #include <opencv2/imgproc.hpp>
 
-#include "bookscan/native/native_observations.h"
-#include "bookscan/native/native_unicode.h"
+#include "bookscan/native/observations/native_observations.h"
+#include "bookscan/native/observations/native_unicode.h"
 #include "bookscan/native/process_documents.h"
 
 namespace native_observation {

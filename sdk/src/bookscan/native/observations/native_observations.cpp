@@ -1,4 +1,4 @@
-#include "bookscan/native/native_observations.h"
+#include "bookscan/native/observations/native_observations.h"
 
 #include <algorithm>
 #include <chrono>
@@ -10,8 +10,8 @@
 #include <opencv2/imgproc.hpp>
 
 #include "bookscan/native/native_math.h"
-#include "bookscan/native/native_unicode.h"
-#include "bookscan/native/surface_fit_v3.h"
+#include "bookscan/native/observations/native_unicode.h"
+#include "bookscan/native/observations/surface_fit_v3.h"
 
 namespace native_observation {
 

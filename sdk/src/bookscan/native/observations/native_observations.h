@@ -11,9 +11,9 @@
 
 #include <opencv2/core.hpp>
 
-#include "bookscan/glyph_geometry_internal.h"
-#include "bookscan/native/native_text_observer.h"
-#include "bookscan/native/v5_fields.h"
+#include "bookscan/glyph/glyph_geometry_internal.h"
+#include "bookscan/native/observations/native_text_observer.h"
+#include "bookscan/native/v5/v5_fields.h"
 
 namespace native_observation {
 

@@ -1,4 +1,4 @@
-#include "bookscan/native/native_text_observer.h"
+#include "bookscan/native/observations/native_text_observer.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -10,9 +10,9 @@
 #include <stdexcept>
 #include <thread>
 
-#include "bookscan/native/reference_resize.h"
+#include "bookscan/native/observations/reference_resize.h"
 #include "bookscan/native/surface_fit.h"
-#include "bookscan/processing.h"
+#include "bookscan/control/processing.h"
 #include "common/onnx_session.h"
 
 namespace native_observation {

@@ -1,10 +1,10 @@
-#include "bookscan/native/native_unicode.h"
+#include "bookscan/native/observations/native_unicode.h"
 
 #include <algorithm>
 #include <iterator>
 #include <stdexcept>
 
-#include "bookscan/native/unicode_tables.h"
+#include "bookscan/native/observations/unicode_tables.h"
 
 namespace native_unicode {
 

@@ -1,4 +1,4 @@
-#include "bookscan/native/reference_resize.h"
+#include "bookscan/native/observations/reference_resize.h"
 
 #include <algorithm>
 

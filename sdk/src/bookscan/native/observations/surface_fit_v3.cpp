@@ -1,4 +1,4 @@
-#include "bookscan/native/surface_fit_v3.h"
+#include "bookscan/native/observations/surface_fit_v3.h"
 
 #include <algorithm>
 #include <cfloat>
@@ -13,7 +13,7 @@
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 
-#include "bookscan/native/native_observations.h"
+#include "bookscan/native/observations/native_observations.h"
 #include "bookscan/native/process_documents.h"
 #include "bookscan/native/surface_fit.h"
 

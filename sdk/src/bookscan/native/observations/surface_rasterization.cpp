@@ -1,4 +1,4 @@
-#include "bookscan/native/surface_rasterization.h"
+#include "bookscan/native/observations/surface_rasterization.h"
 
 #include <algorithm>
 #include <cfloat>

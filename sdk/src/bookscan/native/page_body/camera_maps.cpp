@@ -1,4 +1,4 @@
-#include "bookscan/native/camera_maps.h"
+#include "bookscan/native/page_body/camera_maps.h"
 
 #include <array>
 #include <cfloat>
@@ -8,7 +8,7 @@
 
 #include <opencv2/imgproc.hpp>
 
-#include "bookscan/native/mixed_page_geometry.h"
+#include "bookscan/native/page_body/mixed_page_geometry.h"
 #include "bookscan/native/process_documents.h"
 #include "imaging/color_document_tone.h"
 

@@ -11,7 +11,7 @@
 
 #include <opencv2/core.hpp>
 
-#include "bookscan/page_surface.h"
+#include "bookscan/surface/page_surface.h"
 
 namespace varnel::bookscan::native_spread {
 

@@ -1,4 +1,4 @@
-#include "bookscan/native/illustration_edge_field.h"
+#include "bookscan/native/page_body/illustration_edge_field.h"
 
 #include <algorithm>
 #include <cfloat>
@@ -8,7 +8,7 @@
 
 #include <opencv2/imgproc.hpp>
 
-#include "bookscan/native/gcs_features.h"
+#include "bookscan/native/gcs/gcs_features.h"
 
 namespace varnel::bookscan::native_spread {
 

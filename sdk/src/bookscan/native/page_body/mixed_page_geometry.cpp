@@ -1,4 +1,4 @@
-#include "bookscan/native/mixed_page_geometry.h"
+#include "bookscan/native/page_body/mixed_page_geometry.h"
 
 #include <algorithm>
 #include <cfloat>

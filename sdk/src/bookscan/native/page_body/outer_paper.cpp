@@ -1,4 +1,4 @@
-#include "bookscan/native/outer_paper.h"
+#include "bookscan/native/page_body/outer_paper.h"
 
 #include <algorithm>
 #include <cmath>

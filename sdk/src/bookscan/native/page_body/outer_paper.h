@@ -7,7 +7,7 @@
 
 #include <opencv2/core.hpp>
 
-#include "bookscan/book_tone_images.h"
+#include "bookscan/tone/book_tone_images.h"
 
 namespace varnel::bookscan::native_spread {
 

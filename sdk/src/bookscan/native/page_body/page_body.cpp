@@ -1,13 +1,13 @@
-#include "bookscan/native/page_body.h"
+#include "bookscan/native/page_body/page_body.h"
 
 #include <iostream>
 #include <stdexcept>
 
 #include <opencv2/imgproc.hpp>
 
-#include "bookscan/native/page_stages.h"
+#include "bookscan/native/page_body/page_stages.h"
 #include "bookscan/native/process_documents.h"
-#include "bookscan/processing.h"
+#include "bookscan/control/processing.h"
 
 namespace varnel::bookscan::native_spread {
 

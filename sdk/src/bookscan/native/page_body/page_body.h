@@ -14,12 +14,12 @@
 
 #include <opencv2/core.hpp>
 
-#include "bookscan/native/camera_maps.h"
+#include "bookscan/native/page_body/camera_maps.h"
 #include "bookscan/native/final_sampling_source.h"
-#include "bookscan/native/mixed_page_geometry.h"
+#include "bookscan/native/page_body/mixed_page_geometry.h"
 #include "bookscan/native/native_spread.h"
-#include "bookscan/native/native_text_observer.h"
-#include "bookscan/native/spread_preparation.h"
+#include "bookscan/native/observations/native_text_observer.h"
+#include "bookscan/native/preparation/spread_preparation.h"
 #include "varnel/bookscan/bookscan_spread.h"
 #include "varnel/bookscan/stamps.h"
 

@@ -7,12 +7,12 @@
 
 #include <opencv2/imgproc.hpp>
 
-#include "bookscan/book_tone_images.h"
-#include "bookscan/native/outer_paper.h"
-#include "bookscan/native/page_stages.h"
+#include "bookscan/tone/book_tone_images.h"
+#include "bookscan/native/page_body/outer_paper.h"
+#include "bookscan/native/page_body/page_stages.h"
 #include "bookscan/native/process_documents.h"
-#include "bookscan/pipeline_stages.h"
-#include "bookscan/processing.h"
+#include "bookscan/control/pipeline_stages.h"
+#include "bookscan/control/processing.h"
 #include "imaging/color_document_tone.h"
 
 namespace varnel::bookscan::native_spread {

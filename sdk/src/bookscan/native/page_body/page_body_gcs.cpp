@@ -7,13 +7,13 @@
 
 #include <opencv2/imgproc.hpp>
 
-#include "bookscan/native/gcs_fit.h"
-#include "bookscan/native/illustration_edge_field.h"
-#include "bookscan/native/page_stages.h"
+#include "bookscan/native/gcs/gcs_fit.h"
+#include "bookscan/native/page_body/illustration_edge_field.h"
+#include "bookscan/native/page_body/page_stages.h"
 #include "bookscan/native/process_documents.h"
-#include "bookscan/pipeline_stages.h"
-#include "bookscan/processing.h"
-#include "bookscan/uvdoc_dewarper.h"
+#include "bookscan/control/pipeline_stages.h"
+#include "bookscan/control/processing.h"
+#include "bookscan/dewarp/uvdoc_dewarper.h"
 
 namespace varnel::bookscan::native_spread {
 

@@ -7,11 +7,11 @@
 
 #include <opencv2/imgproc.hpp>
 
-#include "bookscan/native/native_observations.h"
-#include "bookscan/native/page_stages.h"
+#include "bookscan/native/observations/native_observations.h"
+#include "bookscan/native/page_body/page_stages.h"
 #include "bookscan/native/process_documents.h"
-#include "bookscan/native/v5_fields.h"
-#include "bookscan/processing.h"
+#include "bookscan/native/v5/v5_fields.h"
+#include "bookscan/control/processing.h"
 
 namespace varnel::bookscan::native_spread {
 

@@ -8,13 +8,13 @@
 
 #include <opencv2/imgproc.hpp>
 
-#include "bookscan/native/illustration_edge_field.h"
-#include "bookscan/native/native_observations.h"
-#include "bookscan/native/page_stages.h"
+#include "bookscan/native/page_body/illustration_edge_field.h"
+#include "bookscan/native/observations/native_observations.h"
+#include "bookscan/native/page_body/page_stages.h"
 #include "bookscan/native/process_documents.h"
-#include "bookscan/native/surface_fit_v3.h"
-#include "bookscan/native/surface_rasterization.h"
-#include "bookscan/processing.h"
+#include "bookscan/native/observations/surface_fit_v3.h"
+#include "bookscan/native/observations/surface_rasterization.h"
+#include "bookscan/control/processing.h"
 
 namespace varnel::bookscan::native_spread {
 

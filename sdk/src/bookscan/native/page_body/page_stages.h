@@ -13,8 +13,8 @@
 
 #include <opencv2/core.hpp>
 
-#include "bookscan/native/outer_paper.h"
-#include "bookscan/native/page_body.h"
+#include "bookscan/native/page_body/outer_paper.h"
+#include "bookscan/native/page_body/page_body.h"
 
 namespace varnel::bookscan::native_spread {
 

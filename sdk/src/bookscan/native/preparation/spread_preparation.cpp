@@ -1,4 +1,4 @@
-#include "bookscan/native/spread_preparation.h"
+#include "bookscan/native/preparation/spread_preparation.h"
 
 #include <algorithm>
 #include <cmath>
@@ -7,10 +7,10 @@
 
 #include <opencv2/imgproc.hpp>
 
-#include "bookscan/book_pipeline_internal.h"
+#include "bookscan/control/book_pipeline_internal.h"
 #include "bookscan/native/process_documents.h"
-#include "bookscan/page_surface.h"
-#include "bookscan/processing.h"
+#include "bookscan/surface/page_surface.h"
+#include "bookscan/control/processing.h"
 #include "varnel/bookscan/book_pipeline.h"
 
 namespace varnel::bookscan::native_spread {

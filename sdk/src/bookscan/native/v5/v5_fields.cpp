@@ -1,4 +1,4 @@
-#include "bookscan/native/v5_fields.h"
+#include "bookscan/native/v5/v5_fields.h"
 
 #include <cmath>
 #include <fstream>

@@ -5,7 +5,7 @@
 #include <stdexcept>
 
 #include "bookscan/native/process_documents.h"
-#include "bookscan/native/v5_fields.h"
+#include "bookscan/native/v5/v5_fields.h"
 
 namespace v5 {
 
