@@ -10,7 +10,6 @@
 #include "platform/FolicaCalls.h"
 #include "services/camera/CameraService.h"
 #include "utils/FolicaImageRef.h"
-#include "viewmodels/shared/SharedCameraViewModel.h"
 
 RecordingService::RecordingService(QObject* parent) : QObject(parent)
 {
@@ -30,9 +29,15 @@ RecordingService::~RecordingService()
     }
 }
 
-void RecordingService::setSharedCameraViewModel(SharedCameraViewModel* source)
+void RecordingService::setSharedCameraViewModel(CameraFrameSource* source)
 {
     m_source = source;
+    m_sourceObject = dynamic_cast<QObject*>(source);
+}
+
+CameraFrameSource* RecordingService::liveSource() const
+{
+    return m_sourceObject ? m_source : nullptr;
 }
 
 void RecordingService::setAnnotationSnapshot(const QImage& snapshot)
@@ -51,8 +56,8 @@ void RecordingService::startRecording(const RecordingParams& params)
     m_outputPath = params.filePath;
     int w = params.width;
     int h = params.height;
-    if (m_source) {
-        const QImage frame = m_source->currentFrame();
+    if (CameraFrameSource* source = liveSource()) {
+        const QImage frame = source->currentFrame();
         if (!frame.isNull()) {
             w = frame.width();
             h = frame.height();
@@ -86,9 +91,9 @@ void RecordingService::startRecording(const RecordingParams& params)
     m_config.audio_device = nullptr;
 
     m_fallbacks.clear();
-    if (m_source) {
-        const int current = m_source->currentDeviceIndex();
-        const QList<DeviceInfo> devices = m_source->deviceList();
+    if (CameraFrameSource* source = liveSource()) {
+        const int current = source->currentDeviceIndex();
+        const QList<DeviceInfo> devices = source->deviceList();
         if (current >= 0 && current < devices.size()) {
             QList<QSize> sizes = devices[current].resolutions;
             std::stable_sort(sizes.begin(), sizes.end(), [](const QSize& a, const QSize& b) {
@@ -222,7 +227,8 @@ void RecordingService::recordLoop(folica_recorder_internal* handle)
             pauseStart = -1;
         }
         const qint64 t = clock.elapsed();
-        const QImage frame = m_source ? m_source->currentFrameSafe() : QImage();
+        CameraFrameSource* source = liveSource();
+        const QImage frame = source ? source->currentFrameSafe() : QImage();
         if (frame.isNull()) {
             QThread::msleep(10);
             continue;

@@ -17,8 +17,7 @@
 #include <vector>
 
 #include "folica/folica_record.h"
-
-class SharedCameraViewModel;
+#include "services/camera/CameraFrameSource.h"
 
 struct RecordingParams {
     QString filePath;
@@ -39,7 +38,9 @@ public:
     explicit RecordingService(QObject* parent = nullptr);
     ~RecordingService() override;
 
-    void setSharedCameraViewModel(SharedCameraViewModel* source);
+    // The program passes the shared camera view model; a source that is a
+    // QObject is dropped when it is destroyed.
+    void setSharedCameraViewModel(CameraFrameSource* source);
     void setAnnotationSnapshot(const QImage& snapshot);
 
     bool isRecording() const { return m_recording.load(); }
@@ -68,8 +69,10 @@ private:
     void threadEntry();
     void recordLoop(folica_recorder_internal* handle);
     void failOnUiThread(const QString& message);
+    CameraFrameSource* liveSource() const;
 
-    QPointer<SharedCameraViewModel> m_source;
+    CameraFrameSource* m_source = nullptr;
+    QPointer<QObject> m_sourceObject;
     QPointer<QThread> m_thread;
     std::atomic<folica_recorder_internal*> m_recorder{nullptr};
     std::atomic<bool> m_recording{false};

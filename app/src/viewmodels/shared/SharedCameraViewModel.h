@@ -15,13 +15,14 @@
 #include <atomic>
 
 #include "folica/folica_device.h"
+#include "services/camera/CameraFrameSource.h"
 #include "services/camera/DeviceInfo.h"
 #include "viewmodels/shared/BaseViewModel.h"
 
 class CameraService;
 class SystemPermissionService;
 
-class SharedCameraViewModel : public BaseViewModel {
+class SharedCameraViewModel : public BaseViewModel, public CameraFrameSource {
     Q_OBJECT
     Q_PROPERTY(QList<DeviceInfo> deviceList READ deviceList NOTIFY deviceListChanged)
     Q_PROPERTY(int currentDeviceIndex READ currentDeviceIndex WRITE setCurrentDeviceIndex NOTIFY currentDeviceChanged)
@@ -39,8 +40,8 @@ public:
 
     ~SharedCameraViewModel() override;
 
-    QList<DeviceInfo> deviceList() const { return m_devices; }
-    int currentDeviceIndex() const { return m_currentDeviceIndex; }
+    QList<DeviceInfo> deviceList() const override { return m_devices; }
+    int currentDeviceIndex() const override { return m_currentDeviceIndex; }
     bool isPreviewRunning() const { return m_previewRunning; }
     QSize previewSize() const { return m_previewSize; }
     bool horizontalMirror() const { return m_horizontalMirror; }
@@ -51,9 +52,9 @@ public:
     bool framesPaused() const { return m_framesPaused; }
 
     // UI thread: no lock (the UI thread is the only writer).
-    QImage currentFrame() const { return m_latestFrame; }
+    QImage currentFrame() const override { return m_latestFrame; }
     // Any thread.
-    QImage currentFrameSafe() const;
+    QImage currentFrameSafe() const override;
 
     void setPermissionService(SystemPermissionService* service);
     void setHorizontalMirror(bool mirror);
