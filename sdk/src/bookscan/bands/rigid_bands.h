@@ -1,5 +1,11 @@
 #pragma once
 
+// Stage folder bands/: row-level repairs after the page-wide text fields.
+// In: a dewarped page render with the established and candidate grids.
+// Out: a TextLineRefinement from rigid ink bands or envelope rows, and the
+// row guard and audit verdicts that decide whether a candidate may replace
+// the established grid. Builds on the row fits of text/.
+
 // Row-level geometry checks and repairs that run on a dewarped page render
 // after the page-wide text fields: the row guard (rows of whole glyphs and
 // their baselines carried through two page grids), the audit of a candidate

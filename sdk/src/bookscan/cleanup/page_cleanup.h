@@ -1,5 +1,11 @@
 #pragma once
 
+// Stage folder cleanup/: what flattening left that is not page paper.
+// In: the dewarped pages with their crease masks, the photograph and the
+// detection. Out: the pages without gutter strip, spine hairline and outer
+// leaf layers where the photograph proves it safe, the verified crease
+// repainted; and a copy of the photograph with holding fingers painted out.
+
 // Cleanup of dewarped book pages: material that survived flattening but is
 // not page paper (the gutter strip, the spine hairline, the outer leaf
 // layers) is removed only where the photograph proves it safe.

@@ -1,5 +1,12 @@
 #pragma once
 
+// Stage folder control/: the book pipeline and its processing control.
+// In: a spread photograph, a PipelineConfig and the caller's cancel flag,
+// deadline and stage callback. Out: a ProcessResult (pages, geometry, flags
+// and message), or ProcessingStopped from any checkpoint. It calls detection/,
+// surface/, dewarp/ and cleanup/ and the native driver through the stage table
+// in pipeline_stages.h; every stage calls back here only for checkpoints.
+
 // Per-thread processing control of the book engine: checkpoints, stage
 // reports and the two helpers that carry the caller's cancel flag and
 // deadline onto other threads.

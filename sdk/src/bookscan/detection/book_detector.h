@@ -1,5 +1,11 @@
 #pragma once
 
+// Stage folder detection/: pages and spine of a photograph.
+// In: a BGR photograph and the wanted Layout. Out: a DetectionResult (page
+// outlines and spine in photograph pixels), from the page-and-spine model or
+// the classical detector, refined against the photograph's colours and
+// audited at its borders; plus the single-page choice among detected pages.
+
 // Page and spine detector of the book pipeline: the page-and-spine model
 // when one loads, the classical detector otherwise, geometry scaled back to
 // the photograph and checked. Internal to the library.

@@ -1,5 +1,11 @@
 #pragma once
 
+// Stage folder dewarp/: flat pages from the grid model.
+// In: the photograph and one page's PageGeometry. Out: a DewarpResult (flat
+// page, coverage, grid and text refinement, or why it was refused). The grid
+// is held to the physical page (surface/), refined by the text stages listed
+// in text_stages.h (text/, bands/, glyph/), and reused per photograph.
+
 // The UVDoc grid-model dewarper: one page of a photographed spread is fed to
 // the grid model as a rectified crop, the model's coarse sampling grid is
 // held to the page's physical edges and the flat page is sampled through it.

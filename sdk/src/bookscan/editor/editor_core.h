@@ -1,5 +1,10 @@
 #pragma once
 
+// Stage folder editor/: the page-geometry editor behind the exported editor.
+// In: the caller's editor state and one command (initialise, move a handle,
+// constrained move, straighten an arc). Out: the edited state and its output
+// geometry, checked against the pipeline's gate before it samples a photo.
+
 // Editing engine of the page-geometry editor: initialisation, handles,
 // moves, the evaluation into output geometry and the processing-contract
 // check. Works directly on the caller's state record. Internal to the

@@ -1,5 +1,11 @@
 #pragma once
 
+// Stage folder glyph/: glyph geometry, the last text stage of the dewarper.
+// In: a 1600-column dewarped page and its side. Out: a TextLineRefinement from
+// glyphs matched against system-font references (glyph atlas), with the
+// displacement field limited so the sampling map never folds. The native
+// observations reuse its glyph measurement.
+
 // Text-line refinement of a dewarped page from glyphs matched against the
 // system fonts: the last text-geometry stage of the dewarper.
 

@@ -1,5 +1,11 @@
 #pragma once
 
+// Stage folder surface/: physical page geometry.
+// In: the photograph and a DetectionResult. Out: PageGeometry with fitted
+// physical edges, the shared gutter and verified crease, BookPageSurface,
+// page grids held to the edges, and the flat page sampled from the geometry
+// alone; every boundary change is checked against the source ink first.
+
 // The page-geometry layer of the book engine: physical page edges, the page
 // surface, the gutter evidence between two pages, the source-ink guard of
 // every boundary change, page grids held to the physical edges and sampled,

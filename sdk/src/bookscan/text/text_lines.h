@@ -1,5 +1,11 @@
 #pragma once
 
+// Stage folder text/: text rows of a dewarped page render.
+// In: a rendered BGR page (1000 or 1600 columns). Out: text rows, their fits
+// and a TextLineRefinement (a correction field with its verdict), the
+// comparison of two candidate grids and the joint text surface; also the
+// flatness measure of printed lines. Pure functions; only checkpoints throw.
+
 // Text stages of the book engine that run on a dewarped page render: the
 // text-row finder, the row fits and measures they all share, the baseline
 // text-line field, the text-line refinement driver with its passes and the

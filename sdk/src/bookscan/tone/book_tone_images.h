@@ -1,5 +1,10 @@
 #pragma once
 
+// Stage folder tone/: the output tone of a flat page.
+// In: a flat page (grey or colour) and its coverage. Out: the clean grey tone,
+// the dithered bilevel image, the enhanced and binarised page of the public
+// effects, and the stamps and pictures found to keep them in colour.
+
 // The clean grey tone and the dithered bilevel image of a flattened page.
 
 #include <filesystem>

@@ -1,5 +1,12 @@
 #pragma once
 
+// Stage folder native/driver/: the native two-page spread run.
+// In: a spread photograph, model paths and options. Out: a NativeSpread:
+// the detection and two flat pages in colour, tone and bilevel with their
+// coverage, stamps and pictures, and a JSON run report beside them. It
+// prepares the spread (preparation/), runs finger repair and stamp detection
+// beside it, then both page bodies (page_body/) at once.
+
 // The two-page native spread pipeline: one photograph of an open book in,
 // two flat pages (colour, tone, bilevel) and a JSON run report out.
 

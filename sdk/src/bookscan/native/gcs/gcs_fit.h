@@ -1,5 +1,10 @@
 #pragma once
 
+// Stage folder native/gcs/: the GCS camera surface model of one page.
+// In: page features (outline, sides, text lines, straight edge pieces).
+// Out: the fitted pinhole-camera / cylinder model and the camera map it
+// predicts, with its residual warp and the evidence range it covers.
+
 // Fitting the GCS camera surface model to one page and turning the fit into
 // a camera map: the bounded damped least-squares solve, the pose search and
 // inlier refinement, the source-pixel geometry with its residual warp and

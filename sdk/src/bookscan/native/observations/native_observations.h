@@ -1,5 +1,10 @@
 #pragma once
 
+// Stage folder native/observations/: what the text of one page shows.
+// In: a page render. Out: text rows, what the recogniser read in them, the
+// cells of Chinese characters, glyph measurements, and the text-row surface
+// fitted to them (surface_fit_v3.h) and rasterised into a camera map.
+
 // Text observations of one page: rows, what the recogniser read in them, the
 // cells of their Chinese characters, glyph measurements and font reference
 // points, in the pixel frame of the observation images.

@@ -1,5 +1,11 @@
 #pragma once
 
+// Stage folder native/page_body/: one page through its native stages.
+// In: the prepared spread and one page. Out: the page's final camera map and
+// its sampled colour, tone and bilevel images, through the stages
+// "gcs-surface", "glyph-grid", "text-geometry", "final-sampling" and
+// "book-binarization", with mixed pages, illustrations and outer paper.
+
 // Shared state of one native spread run and the per-page body that both
 // pages run at once. Internal to the native driver; the tests reach the
 // map helpers through it.

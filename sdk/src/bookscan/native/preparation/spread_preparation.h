@@ -1,5 +1,11 @@
 #pragma once
 
+// Stage folder native/preparation/: the first native stage.
+// In: the photograph and a detection (found or given; detected here under the
+// stage "book-detection" otherwise). Out: one PreparedPage per page, which
+// every page stage reads: the page's paper on a white canvas, its support
+// mask, its physical edges and output size.
+
 // First stage of the native spread pipeline: the two pages of the
 // photograph (detected or given), the gutter crease evidence, every page's
 // physical surface and source-ink audit and a padded analysis image that

@@ -1,5 +1,10 @@
 #pragma once
 
+// Stage folder native/v5/: the V5 displacement fields.
+// In: glyph positions of a page's observations. Out: bounded spline
+// displacement fields (reweighted quadratic programs), guarded and composed
+// into the page's camera map.
+
 // The V5 displacement fields: spline coefficients fitted to glyph positions
 // under hard bounds, solved as a sequence of reweighted quadratic programs.
 
