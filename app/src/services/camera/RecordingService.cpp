@@ -233,8 +233,10 @@ void RecordingService::recordLoop(folica_recorder_internal* handle)
             QThread::msleep(10);
             continue;
         }
-        // 0 would mean "now" to the library.
-        const qint64 stamp = std::max<qint64>(1, t - pausedTotal);
+        // 0 would mean "now" to the library. Every stamp is moved by the same
+        // millisecond: clamping only the first one made the first interval
+        // one millisecond short.
+        const qint64 stamp = t - pausedTotal + 1;
         pushFrame(handle, frame, target, stamp);
         m_duration = t;
         const qint64 wait = t + interval - clock.elapsed();
