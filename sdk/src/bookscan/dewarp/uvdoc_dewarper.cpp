@@ -29,6 +29,9 @@ namespace {
 constexpr int kModelW = 488, kModelH = 712;
 constexpr int kGridCols = 31, kGridRows = 45;
 constexpr const char* kMovedFrom = "Moved-from UVDoc instance";
+// A page at least this many times the preview width has its later previews
+// sampled from a reduced photograph.
+constexpr double kReducedSourceFactor = 1.5;
 
 const cv::Point2f kModelQuad[4] = {{19.48f, 28.44f}, {467.52f, 28.44f}, {467.52f, 682.56f}, {19.48f, 682.56f}};
 
@@ -438,7 +441,42 @@ DewarpResult UvDocDewarper::Impl::run(const cv::Mat& bgr, const PageGeometry& pa
     cv::Matx33d h;
     Stages st;
     auto boundaryEnd = Clock::now();
+    // The later text stages read the page sampled at its full output size
+    // and reduced to 1600 px. When the page is far larger than that (a
+    // 12 MP photograph), the photograph is reduced once instead and each
+    // preview sampled from it at its own size: the same area filter before
+    // the same sampler, for a third of the reads of every preview.
+    struct ReducedSource {
+      cv::Mat bgr;
+      BookPageSurface surface;
+      cv::Matx33d h;
+    };
+    std::optional<ReducedSource> reducedSource;
+    const double previewReduction = static_cast<double>(fullSize.width) / preview1600.width;
     auto fullPreview = [&](const cv::Mat& grid) {
+      if (previewReduction >= kReducedSourceFactor) {
+        if (!reducedSource) {
+          ReducedSource r;
+          const cv::Size size(std::max(2, static_cast<int>(std::lround(bgr.cols / previewReduction))),
+                              std::max(2, static_cast<int>(std::lround(bgr.rows / previewReduction))));
+          cv::resize(bgr, r.bgr, size, 0, 0, cv::INTER_AREA);
+          if (!pageSurface.support.empty()) {
+            cv::Mat area;
+            cv::resize(pageSurface.support, area, size, 0, 0, cv::INTER_AREA);
+            // Only pixels wholly on the page stay supported, as at full size
+            // a tap off the page is left out.
+            cv::threshold(area, r.surface.support, 254, 255, cv::THRESH_BINARY);
+          }
+          // Pixel centres: x' = (x + 0.5) * s - 0.5.
+          const double sx = static_cast<double>(size.width) / bgr.cols, sy = static_cast<double>(size.height) / bgr.rows;
+          r.h = cv::Matx33d(sx, 0, 0.5 * sx - 0.5, 0, sy, 0.5 * sy - 0.5, 0, 0, 1) * h;
+          reducedSource = std::move(r);
+        }
+        DewarpResult scratch;
+        samplePageGrid(reducedSource->bgr, reducedSource->surface, grid, reducedSource->h, cv::Size(kModelW, kModelH),
+                       preview1600, scratch, false);
+        return scratch.image;
+      }
       DewarpResult scratch;
       samplePageGrid(bgr, pageSurface, grid, h, cv::Size(kModelW, kModelH), fullSize, scratch, false);
       cv::Mat preview;
