@@ -1,7 +1,9 @@
+#include <array>
 #include <atomic>
 #include <string>
 
 #include <gtest/gtest.h>
+#include <opencv2/imgproc.hpp>
 
 #include "bookscan/dewarp/text_stages.h"
 #include "bookscan/dewarp/uvdoc_dewarper.h"
@@ -161,4 +163,65 @@ TEST(UvDocTextStages, InstalledStagesCompleteALargePage) {
   EXPECT_TRUE(has(r.geometryNote, "; rigid pass=1: ")) << r.geometryNote;
   EXPECT_TRUE(has(r.geometryNote, "; system-glyph-geometry-v8")) << r.geometryNote;
   EXPECT_FALSE(r.textRefinement.note.empty());  // the row finder gave its verdict
+}
+
+// The glyph stage reads the page as the photograph shows it at every size:
+// in a 14 MP photograph its preview comes from a reduced copy of the
+// photograph, and must show the same page as the plain crop does.
+TEST(UvDocTextStages, TheGlyphStagePreviewShowsThePageAtEverySize) {
+  for (const double scale : {1.0, 2.2}) {
+    SCOPED_TRACE(scale);
+    const auto at = [scale](double x, double y) {
+      return cv::Point2f(static_cast<float>(x * scale), static_cast<float>(y * scale));
+    };
+    // A paper rectangle on a dark desk, printed with blocks of many greys.
+    cv::Mat photo(cv::Size(cvRound(1500 * scale), cvRound(1950 * scale)), CV_8UC3, cv::Scalar(45, 55, 65));
+    const std::array<cv::Point2f, 4> corners{at(175, 215), at(1325, 215), at(1325, 1735), at(175, 1735)};
+    cv::rectangle(photo, cv::Rect(corners[0], corners[2]), cv::Scalar(228, 232, 235), cv::FILLED);
+    cv::RNG rng(17);
+    for (int k = 0; k < 300; ++k) {
+      const cv::Point2f p = at(rng.uniform(200, 1250), rng.uniform(240, 1660));
+      const cv::Size2f size(static_cast<float>(rng.uniform(20, 70) * scale), static_cast<float>(rng.uniform(12, 50) * scale));
+      const int grey = rng.uniform(0, 200);
+      cv::rectangle(photo, cv::Rect2f(p, size), cv::Scalar(grey, grey, grey), cv::FILLED);
+    }
+    PageGeometry page;
+    for (size_t i = 0; i < 4; ++i) {
+      page.corners[i] = corners[i];
+      page.outline.push_back(corners[i]);
+      page.edges[i] = {corners[i], corners[(i + 1) % 4]};
+    }
+    const cv::Size pageSize(cvRound(1150 * scale), cvRound(1520 * scale));
+    page.outputSize = pageSize;
+
+    TextStages stages = quietStages();
+    cv::Mat seen;
+    stages.refineGlyphGeometry = [&seen](const cv::Mat& preview, int) {
+      seen = preview.clone();
+      return declined("glyph declined");
+    };
+    ScopedTextStages seam(stages);
+    UvDocConfig config;
+    UvDocDewarper dewarper(config);
+    const DewarpResult r = dewarper.flattenWithoutModel(photo, page);
+    ASSERT_TRUE(r.ok) << r.message;
+    ASSERT_FALSE(seen.empty());
+    EXPECT_EQ(seen.cols, 1600);
+
+    // The plain crop of the page at its own size, reduced by area.
+    const cv::Point2f pagePoints[4] = {{0.f, 0.f},
+                                       {static_cast<float>(pageSize.width - 1), 0.f},
+                                       {static_cast<float>(pageSize.width - 1), static_cast<float>(pageSize.height - 1)},
+                                       {0.f, static_cast<float>(pageSize.height - 1)}};
+    const cv::Point2f photoPoints[4] = {corners[0], corners[1], corners[2], corners[3]};
+    cv::Mat crop, expected, a, b, difference;
+    cv::warpPerspective(photo, crop, cv::getPerspectiveTransform(photoPoints, pagePoints), pageSize, cv::INTER_LINEAR);
+    cv::resize(crop, expected, seen.size(), 0, 0, cv::INTER_AREA);
+    cv::cvtColor(seen, a, cv::COLOR_BGR2GRAY);
+    cv::cvtColor(expected, b, cv::COLOR_BGR2GRAY);
+    cv::absdiff(a, b, difference);
+    // Inside a margin: the page's own edge is sampled differently by design.
+    const cv::Rect inner(40, 40, difference.cols - 80, difference.rows - 80);
+    EXPECT_LT(cv::mean(difference(inner))[0], 6.0);
+  }
 }
