@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <random>
@@ -274,6 +275,61 @@ TEST(GlyphSearch, PrunedSearchKeepsNearTheFifthBestAndMatchesTheFullProduct) {
                                                   std::vector<double>(100, 1.0));
   EXPECT_EQ(small.references.size(), 100u);
   EXPECT_EQ(small.scores.size(), cv::Size(100, 2));
+}
+
+// The kept set is defined on the packed integer products: per query the
+// references within 0.0042 of its fifth best (at least 0.7379), among those
+// whose aspect is within range. Uniform random descriptors lie near that
+// floor, so a wrong product anywhere changes the set. The sizes leave a short
+// last block of queries and a short last tile of references.
+TEST(GlyphSearch, KeptReferencesFollowTheIntegerProductsForEveryBlockAndTile) {
+  cv::RNG rng(11);
+  const int m = 1003, q = 7;
+  cv::Mat descriptors(m, 1024, CV_32F);
+  rng.fill(descriptors, cv::RNG::UNIFORM, 0.0, 1.0);
+  for (int i = 0; i < m; ++i) cv::normalize(descriptors.row(i), descriptors.row(i));
+  cv::Mat packed;
+  descriptors.convertTo(packed, CV_16S, 16384.0);
+  std::vector<double> referenceAspects(m);
+  for (double& a : referenceAspects) a = rng.uniform(0.3, 2.5);
+  cv::Mat queries(q, 1024, CV_32F);
+  // The last query is the last reference, which must therefore be kept.
+  for (int r = 0; r < q; ++r) descriptors.row(r + 1 < q ? r * 131 + 5 : m - 1).copyTo(queries.row(r));
+  const std::vector<double> queryAspects = {1.0, 0.5, 2.0, 1.0, 0.8, 1.2, referenceAspects[m - 1]};
+
+  cv::Mat packedQueries;
+  queries.convertTo(packedQueries, CV_16S, 16384.0);
+  std::vector<char> expected(m, 0);
+  for (int r = 0; r < q; ++r) {
+    std::vector<long long> dots(m, -1);
+    for (int i = 0; i < m; ++i) {
+      const double h = referenceAspects[i] / queryAspects[r];
+      if (h < 0.4065696597 || h > 2.459603112) continue;
+      long long sum = 0;
+      for (int k = 0; k < 1024; ++k) sum += packedQueries.at<int16_t>(r, k) * packed.at<int16_t>(i, k);
+      dots[i] = sum;
+    }
+    std::vector<long long> sorted = dots;
+    std::sort(sorted.rbegin(), sorted.rend());
+    const double threshold = std::max(sorted[4] / 268435456.0 - 0.0042, 0.7379);
+    for (int i = 0; i < m; ++i)
+      if (dots[i] >= 0 && dots[i] / 268435456.0 >= threshold) expected[i] = 1;
+  }
+  std::vector<int> expectedList;
+  for (int i = 0; i < m; ++i)
+    if (expected[i]) expectedList.push_back(i);
+  ASSERT_EQ(expectedList.back(), m - 1);
+  ASSERT_GT(expectedList.size(), 5u);
+  ASSERT_LT(expectedList.size(), static_cast<size_t>(m) / 2);
+
+  const DescriptorScores pruned = descriptorScores(queries, descriptors, packed, queryAspects, referenceAspects);
+  EXPECT_EQ(pruned.references, expectedList);
+  ASSERT_EQ(pruned.scores.rows, q);
+  ASSERT_GE(pruned.scores.cols, static_cast<int>(expectedList.size()));
+  for (int r = 0; r < q; ++r)
+    for (size_t j = 0; j < pruned.references.size(); ++j)
+      EXPECT_NEAR(pruned.scores.at<float>(r, static_cast<int>(j)),
+                  queries.row(r).dot(descriptors.row(pruned.references[j])), 1e-5);
 }
 
 TEST(GlyphSearch, IdentifiesDrawnHanziAndDropsOverlaps) {

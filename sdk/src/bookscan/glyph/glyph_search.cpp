@@ -7,6 +7,10 @@
 #include <opencv2/core/hal/intrin.hpp>
 #include <opencv2/imgproc.hpp>
 
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#endif
+
 #include "bookscan/glyph/glyph_geometry_internal.h"
 #include "bookscan/control/processing.h"
 
@@ -32,11 +36,16 @@ bool rowInRange(const float* row, int n) {
 }
 
 constexpr int kQueryBlock = 4;
+// References scored against every query of a chunk before the next ones are
+// read: 64 packed references (128 KB) stay in the core's cache while the
+// chunk's queries pass over them, instead of the whole atlas (40 MB) being
+// read again from memory for every four queries.
+constexpr int kReferenceTile = 64;
 
-// Dot products of up to four queries with one reference at a time, so each
-// packed reference is read from memory once per block rather than once per
-// query; the atlas is far larger than the cache. Integer sums are exact, so
-// the order of the additions does not change them.
+using DotBlock = void (*)(const int16_t* const* queries, const int16_t* reference, int n, int* out);
+
+// Dot products of four queries with one reference. Integer sums are exact,
+// so neither the order of the additions nor the vector width changes them.
 void dot16Block(const int16_t* const* queries, const int16_t* reference, int n, int* out) {
   static_assert(kQueryBlock == 4);
   cv::v_int32x4 s0 = cv::v_setzero_s32(), s1 = s0, s2 = s0, s3 = s0;
@@ -55,6 +64,65 @@ void dot16Block(const int16_t* const* queries, const int16_t* reference, int n, 
   for (; i < n; ++i) {
     for (int j = 0; j < kQueryBlock; ++j) out[j] += static_cast<int>(queries[j][i]) * reference[i];
   }
+}
+
+#if defined(__x86_64__) && defined(__GNUC__)
+// The same sums sixteen products at a time on processors that have AVX2;
+// the library itself is built for the x86-64 baseline.
+__attribute__((target("avx2"))) int sum8(__m256i v) {
+  const __m128i s = _mm_add_epi32(_mm256_castsi256_si128(v), _mm256_extracti128_si256(v, 1));
+  const __m128i t = _mm_add_epi32(s, _mm_shuffle_epi32(s, _MM_SHUFFLE(1, 0, 3, 2)));
+  return _mm_cvtsi128_si32(_mm_add_epi32(t, _mm_shuffle_epi32(t, _MM_SHUFFLE(2, 3, 0, 1))));
+}
+
+__attribute__((target("avx2"))) void dot16BlockAvx2(const int16_t* const* queries, const int16_t* reference, int n,
+                                                     int* out) {
+  __m256i s0 = _mm256_setzero_si256(), s1 = s0, s2 = s0, s3 = s0;
+  int i = 0;
+  for (; i + 16 <= n; i += 16) {
+    const __m256i r = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(reference + i));
+    s0 = _mm256_add_epi32(s0, _mm256_madd_epi16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(queries[0] + i)), r));
+    s1 = _mm256_add_epi32(s1, _mm256_madd_epi16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(queries[1] + i)), r));
+    s2 = _mm256_add_epi32(s2, _mm256_madd_epi16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(queries[2] + i)), r));
+    s3 = _mm256_add_epi32(s3, _mm256_madd_epi16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(queries[3] + i)), r));
+  }
+  out[0] = sum8(s0);
+  out[1] = sum8(s1);
+  out[2] = sum8(s2);
+  out[3] = sum8(s3);
+  for (; i < n; ++i) {
+    for (int j = 0; j < kQueryBlock; ++j) out[j] += static_cast<int>(queries[j][i]) * reference[i];
+  }
+}
+
+DotBlock chosenDotBlock() {
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("avx2") ? dot16BlockAvx2 : dot16Block;
+}
+#else
+DotBlock chosenDotBlock() { return dot16Block; }
+#endif
+
+float dot32(const float* a, const float* b, int n) {
+  cv::v_float32x4 s0 = cv::v_setzero_f32(), s1 = s0;
+  int i = 0;
+  for (; i + 8 <= n; i += 8) {
+    s0 = cv::v_fma(cv::v_load(a + i), cv::v_load(b + i), s0);
+    s1 = cv::v_fma(cv::v_load(a + i + 4), cv::v_load(b + i + 4), s1);
+  }
+  double sum = static_cast<double>(cv::v_reduce_sum(s0)) + cv::v_reduce_sum(s1);
+  for (; i < n; ++i) sum += static_cast<double>(a[i]) * b[i];
+  return static_cast<float>(sum);
+}
+
+void keepTop(int* top, int dot) {
+  if (dot <= top[4]) return;
+  int k = 4;
+  while (k > 0 && dot > top[k - 1]) {
+    top[k] = top[k - 1];
+    --k;
+  }
+  top[k] = dot;
 }
 
 DescriptorScores fullScores(const cv::Mat& queries, const cv::Mat& descriptors) {
@@ -88,45 +156,48 @@ DescriptorScores descriptorScores(const cv::Mat& queries, const cv::Mat& descrip
   for (int r = 0; r < q; ++r) {
     if (!rowInRange(queries.ptr<float>(r), queries.cols)) return fullScores(queries, descriptors);
   }
-  std::vector<char> keep(m, 0);
-  std::vector<int> dots(static_cast<size_t>(m) * kQueryBlock);
-  for (int r0 = 0; r0 < q; r0 += kQueryBlock) {
+  static const DotBlock dotBlock = chosenDotBlock();
+  const int blocks = (q + kQueryBlock - 1) / kQueryBlock;
+  // A short last block repeats its first query; the extra sums are unused.
+  std::vector<const int16_t*> blockQueries(static_cast<size_t>(blocks) * kQueryBlock);
+  for (int b = 0; b < blocks; ++b)
+    for (int j = 0; j < kQueryBlock; ++j) {
+      const int r = b * kQueryBlock + j;
+      blockQueries[static_cast<size_t>(b) * kQueryBlock + j] = packedQueries.ptr<int16_t>(r < q ? r : b * kQueryBlock);
+    }
+  std::vector<int> dots(static_cast<size_t>(q) * m);
+  std::vector<int> top(static_cast<size_t>(q) * 5, INT_MIN);  // descending per query
+  for (int t0 = 0; t0 < m; t0 += kReferenceTile) {
     processingCheckpoint();
-    const int count = std::min(kQueryBlock, q - r0);
-    const int16_t* block[kQueryBlock];
-    // A short last block repeats its first query; the extra sums are unused.
-    for (int j = 0; j < kQueryBlock; ++j) block[j] = packedQueries.ptr<int16_t>(r0 + (j < count ? j : 0));
-    int top[kQueryBlock][5];  // descending
-    for (auto& t : top) std::fill(t, t + 5, INT_MIN);
-    for (int i = 0; i < m; ++i) {
-      bool within[kQueryBlock];
-      bool any = false;
-      for (int j = 0; j < count; ++j) {
-        const double h = referenceAspects[i] / queryAspects[r0 + j];
-        within[j] = !(h < kAspectLow || h > kAspectHigh);
-        any = any || within[j];
-      }
-      int value[kQueryBlock];
-      if (any) dot16Block(block, packed.ptr<int16_t>(i), 1024, value);
-      for (int j = 0; j < count; ++j) {
-        const int dot = within[j] ? value[j] : INT_MIN;
-        dots[static_cast<size_t>(j) * m + i] = dot;
-        if (dot > top[j][4]) {
-          int k = 4;
-          while (k > 0 && dot > top[j][k - 1]) {
-            top[j][k] = top[j][k - 1];
-            --k;
-          }
-          top[j][k] = dot;
+    const int t1 = std::min(m, t0 + kReferenceTile);
+    for (int b = 0; b < blocks; ++b) {
+      const int r0 = b * kQueryBlock;
+      const int count = std::min(kQueryBlock, q - r0);
+      const int16_t* const* block = blockQueries.data() + static_cast<size_t>(b) * kQueryBlock;
+      for (int i = t0; i < t1; ++i) {
+        bool within[kQueryBlock];
+        bool any = false;
+        for (int j = 0; j < count; ++j) {
+          const double h = referenceAspects[i] / queryAspects[r0 + j];
+          within[j] = !(h < kAspectLow || h > kAspectHigh);
+          any = any || within[j];
+        }
+        int value[kQueryBlock];
+        if (any) dotBlock(block, packed.ptr<int16_t>(i), 1024, value);
+        for (int j = 0; j < count; ++j) {
+          const int dot = within[j] ? value[j] : INT_MIN;
+          dots[static_cast<size_t>(r0 + j) * m + i] = dot;
+          keepTop(top.data() + static_cast<size_t>(r0 + j) * 5, dot);
         }
       }
     }
-    for (int j = 0; j < count; ++j) {
-      const double threshold = std::max(top[j][4] / kPackScale - kKeepBelowFifth, kKeepFloor);
-      const int* row = dots.data() + static_cast<size_t>(j) * m;
-      for (int i = 0; i < m; ++i)
-        if (row[i] / kPackScale >= threshold) keep[i] = 1;
-    }
+  }
+  std::vector<char> keep(m, 0);
+  for (int j = 0; j < q; ++j) {
+    const double threshold = std::max(top[static_cast<size_t>(j) * 5 + 4] / kPackScale - kKeepBelowFifth, kKeepFloor);
+    const int* row = dots.data() + static_cast<size_t>(j) * m;
+    for (int i = 0; i < m; ++i)
+      if (row[i] / kPackScale >= threshold) keep[i] = 1;
   }
   DescriptorScores out;
   for (int i = 0; i < m; ++i)
@@ -136,9 +207,15 @@ DescriptorScores descriptorScores(const cv::Mat& queries, const cv::Mat& descrip
     out.scores = cv::Mat::zeros(q, 0, CV_32F);
     return out;
   }
-  cv::Mat kept = cv::Mat::zeros(std::max(k, 128), 1024, CV_32F);
-  for (int j = 0; j < k; ++j) descriptors.row(out.references[j]).copyTo(kept.row(j));
-  cv::gemm(queries, kept, 1.0, cv::noArray(), 0.0, out.scores, cv::GEMM_2_T);
+  // The kept references are few (a few hundred of the atlas), so their
+  // products are taken directly: a general matrix product of this shape
+  // costs more to set up than to run.
+  out.scores = cv::Mat::zeros(q, std::max(k, 128), CV_32F);
+  for (int r = 0; r < q; ++r) {
+    const float* query = queries.ptr<float>(r);
+    float* scores = out.scores.ptr<float>(r);
+    for (int j = 0; j < k; ++j) scores[j] = dot32(query, descriptors.ptr<float>(out.references[j]), 1024);
+  }
   return out;
 }
 
