@@ -35,8 +35,8 @@ struct PreparedGlyph {
   // ink, gradX, gradY interleaved, so one bilinear lookup serves all three.
   cv::Mat samples;
   // 1 where the 2x2 cell starting at a pixel is zero in all three images:
-  // a sample there reads exactly zero and adds nothing to the normal
-  // equations unless the template has ink at that point.
+  // a sample there reads exactly zero, gradient included, and so adds
+  // nothing to the normal equations.
   cv::Mat emptyCell;
 };
 

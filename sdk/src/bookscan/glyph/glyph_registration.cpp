@@ -48,14 +48,16 @@ struct Sample {
 // Same arithmetic per channel as `bilinear`, on the interleaved samples.
 inline Sample bilinear3(const cv::Mat& samples, int x0, int y0, double x, double y) {
   const float fx = static_cast<float>(x - x0), fy = static_cast<float>(y - y0);
+  const float gx = 1 - fx, gy = 1 - fy;
   const float* r0 = samples.ptr<float>(y0);
   const float* r1 = samples.ptr<float>(std::min(y0 + 1, samples.rows - 1));
-  const int a = 3 * x0, c = 3 * std::min(x0 + 1, samples.cols - 1);
-  Sample s;
-  float* out = &s.ink;
-  for (int k = 0; k < 3; ++k)
-    out[k] = (r0[a + k] * (1 - fx) + r0[c + k] * fx) * (1 - fy) + (r1[a + k] * (1 - fx) + r1[c + k] * fx) * fy;
-  return s;
+  const float* a0 = r0 + 3 * x0;
+  const float* c0 = r0 + 3 * std::min(x0 + 1, samples.cols - 1);
+  const float* a1 = r1 + 3 * x0;
+  const float* c1 = r1 + 3 * std::min(x0 + 1, samples.cols - 1);
+  return {(a0[0] * gx + c0[0] * fx) * gy + (a1[0] * gx + c1[0] * fx) * fy,
+          (a0[1] * gx + c0[1] * fx) * gy + (a1[1] * gx + c1[1] * fx) * fy,
+          (a0[2] * gx + c0[2] * fx) * gy + (a1[2] * gx + c1[2] * fx) * fy};
 }
 
 inline float bilinear(const cv::Mat& image, double x, double y) {
@@ -118,6 +120,7 @@ GlyphRegistration registerGlyph(const cv::Mat& crop, const glyph_geometry::Refer
     ys = std::clamp(y + warp[0] + warp[1] * dy + warp[2] * dx, 0.0, maxY);
   };
 
+  const cv::Mat& empty = prepared.emptyCell;
   for (int iteration = 0; iteration < kIterations; ++iteration) {
     processingCheckpoint();
     cv::Matx66d H = cv::Matx66d::zeros();
@@ -137,9 +140,10 @@ GlyphRegistration registerGlyph(const cv::Mat& crop, const glyph_geometry::Refer
         double xs, ys;
         observedAt(x, y, dx, dy, xs, ys);
         const int x0 = static_cast<int>(xs), y0 = static_cast<int>(ys);
-        // Blank paper against blank template: residual and gradient are
-        // exactly zero, so the pixel cannot change H or b.
-        if (t[x] == 0.0f && prepared.emptyCell.at<uchar>(y0, x0)) continue;
+        // Where every corner of the cell is blank the sampled gradient is
+        // exactly zero, and every term of H and b carries a gradient factor,
+        // so the pixel cannot change them whatever the template holds there.
+        if (empty.ptr<uchar>(y0)[x0]) continue;
         const Sample s = bilinear3(prepared.samples, x0, y0, xs, ys);
         const double gx = s.gx;
         const double gy = s.gy;
