@@ -260,6 +260,35 @@ TEST(ClassicalFlattening, PrintCutOffByTheTracedEdgesFallsBackToThePaperArea) {
   EXPECT_LE(flat.p90, plain.p90);
 }
 
+// Open books photographed at an angle with a hand at one side and a keyboard
+// above: the paper area takes in both pages, and single-page mode keeps the
+// page the frame does not cut, bounded by the gutter, not a box reaching to
+// the gutter's farthest column.
+TEST(ClassicalFlattening, SpreadInThePaperAreaKeepsItsMainPageUpToTheGutter) {
+  const std::vector<devset::Photo> photos = devset::photos();
+  const struct {
+    const char* name;
+    const char* side;
+  } cases[] = {{"excerptor_1.jpg", "-dominant-left"}, {"excerptor_2.jpg", "-dominant-right"}};
+  BookPipeline pipeline(devset::bookCaptureConfig());
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto photo = std::find_if(photos.begin(), photos.end(),
+                                    [&](const devset::Photo& p) { return p.name == c.name; });
+    ASSERT_NE(photo, photos.end());
+    const cv::Mat image = cv::imread(photo->file, cv::IMREAD_COLOR);
+    const DetectionResult d = pipeline.detect(image, Layout::SinglePage);
+    ASSERT_TRUE(d.ok) << d.message;
+    ASSERT_EQ(d.pages.size(), 1u);
+    EXPECT_NE(d.method.find(c.side), std::string::npos) << d.method;
+    EXPECT_TRUE(d.needsReview);
+    const auto& corners = d.pages[0].corners;
+    EXPECT_GE(devset::polygonOverlap({corners.begin(), corners.end()}, {photo->corners.begin(), photo->corners.end()},
+                                     image.size()),
+              0.6);
+  }
+}
+
 // The development set of real photos: a page for (nearly) every photo, text
 // lines no more bowed than the ceiling users accept from a flat scan, and
 // text that tesseract reads at least as surely as on a plain perspective crop

@@ -400,7 +400,11 @@ static void keepMainPageOfSpread(const cv::Mat& image, DetectionResult& result) 
   // A thin dark gutter line instead of a wide shadow counts when it runs
   // unbroken through the page height, as the spread path accepts it.
   const bool line = spine.meanResponse >= 0.08 && spine.coverage >= 0.85 && spine.longestGap < 0.1;
-  if (!spine.valid && !line) return;
+  // The paper area may reach past the book (a desk or keyboard above it),
+  // where no gutter runs; a gutter twice as strong as a valid one with no
+  // long break still shows the spread.
+  const bool strong = spine.meanResponse >= 0.096 && spine.coverage >= 0.6 && spine.longestGap < 0.1;
+  if (!spine.valid && !line && !strong) return;
   DetectionResult split;
   splitPages(split, quad, spine);
   if (split.pages.size() != 2) return;
@@ -416,7 +420,21 @@ static void keepMainPageOfSpread(const cv::Mat& image, DetectionResult& result) 
   const int cutLeft = cut(split.pages[0]), cutRight = cut(split.pages[1]);
   const size_t kept = cutLeft != cutRight ? (cutRight < cutLeft ? 1 : 0)
                                           : (area(split.pages[1]) > area(split.pages[0]) ? 1 : 0);
-  result.pages = {std::move(split.pages[kept])};
+  // The split boxes reach the spine's farthest column; when the book lies
+  // turned in the region the spine runs aslant, and such a box takes in a
+  // wedge of the other page. The kept page ends at the spine's own ends.
+  PageGeometry page = std::move(split.pages[kept]);
+  if (split.spine.size() >= 2) {
+    if (kept == 0) {
+      page.corners[1] = split.spine.front();
+      page.corners[2] = split.spine.back();
+    } else {
+      page.corners[0] = split.spine.front();
+      page.corners[3] = split.spine.back();
+    }
+    page.outputSize = quadSize(page.corners);
+  }
+  result.pages = {std::move(page)};
   result.method += kept == 0 ? "-dominant-left" : "-dominant-right";
   result.message += kept == 0 ? " The region is a two-page spread: its left page was taken as the main page."
                               : " The region is a two-page spread: its right page was taken as the main page.";
