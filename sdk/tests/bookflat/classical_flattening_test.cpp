@@ -17,6 +17,7 @@
 #include "support/flatness.h"
 #include "support/photo_scenes.h"
 #include "varnel/bookscan/book_pipeline.h"
+#include "varnel/bookscan/single_page_selection.h"
 
 namespace {
 
@@ -261,15 +262,18 @@ TEST(ClassicalFlattening, PrintCutOffByTheTracedEdgesFallsBackToThePaperArea) {
 }
 
 // Open books photographed at an angle with a hand at one side and a keyboard
-// above: the paper area takes in both pages, and single-page mode keeps the
-// page the frame does not cut, bounded by the gutter, not a box reaching to
-// the gutter's farthest column.
+// above: the paper area takes in both pages. Single-page mode keeps the page
+// the frame does not cut; automatic layout (the app's single-page capture)
+// gives both and the single-page choice takes the same page. Either way the
+// page is bounded by the gutter, not by a box reaching to the gutter's
+// farthest column.
 TEST(ClassicalFlattening, SpreadInThePaperAreaKeepsItsMainPageUpToTheGutter) {
   const std::vector<devset::Photo> photos = devset::photos();
   const struct {
     const char* name;
     const char* side;
-  } cases[] = {{"excerptor_1.jpg", "-dominant-left"}, {"excerptor_2.jpg", "-dominant-right"}};
+    int page;
+  } cases[] = {{"excerptor_1.jpg", "-dominant-left", 0}, {"excerptor_2.jpg", "-dominant-right", 1}};
   BookPipeline pipeline(devset::bookCaptureConfig());
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -277,15 +281,33 @@ TEST(ClassicalFlattening, SpreadInThePaperAreaKeepsItsMainPageUpToTheGutter) {
                                     [&](const devset::Photo& p) { return p.name == c.name; });
     ASSERT_NE(photo, photos.end());
     const cv::Mat image = cv::imread(photo->file, cv::IMREAD_COLOR);
-    const DetectionResult d = pipeline.detect(image, Layout::SinglePage);
-    ASSERT_TRUE(d.ok) << d.message;
-    ASSERT_EQ(d.pages.size(), 1u);
-    EXPECT_NE(d.method.find(c.side), std::string::npos) << d.method;
-    EXPECT_TRUE(d.needsReview);
-    const auto& corners = d.pages[0].corners;
-    EXPECT_GE(devset::polygonOverlap({corners.begin(), corners.end()}, {photo->corners.begin(), photo->corners.end()},
-                                     image.size()),
-              0.6);
+    const auto overlap = [&](const PageGeometry& page) {
+      return devset::polygonOverlap({page.corners.begin(), page.corners.end()},
+                                    {photo->corners.begin(), photo->corners.end()}, image.size());
+    };
+
+    const DetectionResult single = pipeline.detect(image, Layout::SinglePage);
+    ASSERT_TRUE(single.ok) << single.message;
+    ASSERT_EQ(single.pages.size(), 1u);
+    EXPECT_NE(single.method.find(c.side), std::string::npos) << single.method;
+    EXPECT_TRUE(single.needsReview);
+    EXPECT_GE(overlap(single.pages[0]), 0.6);
+
+    const DetectionResult automatic = pipeline.detect(image, Layout::Automatic);
+    ASSERT_TRUE(automatic.ok) << automatic.message;
+    ASSERT_EQ(automatic.pages.size(), 2u) << automatic.method;
+    EXPECT_TRUE(automatic.needsReview);
+    SinglePageSelectionInput input;
+    input.valid = true;
+    input.imageSize = image.size();
+    input.pageCount = 2;
+    input.method = automatic.method;
+    for (int i = 0; i < 2; ++i)
+      for (const cv::Point2f& p : automatic.pages[i].corners) input.outlines[i].emplace_back(p.x, p.y);
+    SinglePageSelectionOutput chosen;
+    zv_bookscan_select_single_page(&input, -1, &chosen);
+    ASSERT_EQ(chosen.page, c.page) << chosen.reason;
+    EXPECT_GE(overlap(automatic.pages[c.page]), 0.6);
   }
 }
 

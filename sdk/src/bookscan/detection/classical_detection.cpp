@@ -386,13 +386,11 @@ Quad fallbackQuad(const std::vector<cv::Point>& contour, cv::Size size) {
 }
 
 // A single page stands upright, so a region clearly wider than tall in which
-// a spine shows is a whole spread; its main page is the one the frame does
-// not cut, else the larger one.
-static void keepMainPageOfSpread(const cv::Mat& image, DetectionResult& result) {
-  if (result.pages.size() != 1) return;
-  const Quad quad = result.pages[0].corners;
+// a spine shows is a whole spread. Gives its two pages, each ending at the
+// gutter, or false when no spine shows.
+static bool splitSpreadAtGutter(const cv::Mat& image, const Quad& quad, DetectionResult& split) {
   const cv::Size size = quadSize(quad);
-  if (size.width < 1.1 * size.height) return;
+  if (size.width < 1.1 * size.height) return false;
   cv::Mat grey, rectifiedGrey;
   cv::cvtColor(image, grey, cv::COLOR_BGR2GRAY);
   cv::warpPerspective(grey, rectifiedGrey, quadHomography(quad), size, cv::INTER_LINEAR, cv::BORDER_CONSTANT, 0);
@@ -404,10 +402,29 @@ static void keepMainPageOfSpread(const cv::Mat& image, DetectionResult& result) 
   // where no gutter runs; a gutter twice as strong as a valid one with no
   // long break still shows the spread.
   const bool strong = spine.meanResponse >= 0.096 && spine.coverage >= 0.6 && spine.longestGap < 0.1;
-  if (!spine.valid && !line && !strong) return;
-  DetectionResult split;
+  if (!spine.valid && !line && !strong) return false;
   splitPages(split, quad, spine);
-  if (split.pages.size() != 2) return;
+  if (split.pages.size() != 2) return false;
+  // The split boxes reach the spine's farthest column; when the book lies
+  // turned in the region the spine runs aslant, and such a box takes in a
+  // wedge of the other page. Each page ends at the spine's own ends.
+  if (split.spine.size() >= 2) {
+    PageGeometry& left = split.pages[0];
+    PageGeometry& right = split.pages[1];
+    left.corners[1] = right.corners[0] = split.spine.front();
+    left.corners[2] = right.corners[3] = split.spine.back();
+    left.outputSize = quadSize(left.corners);
+    right.outputSize = quadSize(right.corners);
+  }
+  return true;
+}
+
+// Single-page mode keeps the spread's main page: the one the frame does not
+// cut, else the larger one.
+static void keepMainPageOfSpread(const cv::Mat& image, DetectionResult& result) {
+  if (result.pages.size() != 1) return;
+  DetectionResult split;
+  if (!splitSpreadAtGutter(image, result.pages[0].corners, split)) return;
   const auto cut = [&](const PageGeometry& page) {
     int corners = 0;
     for (const cv::Point2f& c : page.corners)
@@ -420,24 +437,27 @@ static void keepMainPageOfSpread(const cv::Mat& image, DetectionResult& result) 
   const int cutLeft = cut(split.pages[0]), cutRight = cut(split.pages[1]);
   const size_t kept = cutLeft != cutRight ? (cutRight < cutLeft ? 1 : 0)
                                           : (area(split.pages[1]) > area(split.pages[0]) ? 1 : 0);
-  // The split boxes reach the spine's farthest column; when the book lies
-  // turned in the region the spine runs aslant, and such a box takes in a
-  // wedge of the other page. The kept page ends at the spine's own ends.
-  PageGeometry page = std::move(split.pages[kept]);
-  if (split.spine.size() >= 2) {
-    if (kept == 0) {
-      page.corners[1] = split.spine.front();
-      page.corners[2] = split.spine.back();
-    } else {
-      page.corners[0] = split.spine.front();
-      page.corners[3] = split.spine.back();
-    }
-    page.outputSize = quadSize(page.corners);
-  }
-  result.pages = {std::move(page)};
+  result.pages = {std::move(split.pages[kept])};
   result.method += kept == 0 ? "-dominant-left" : "-dominant-right";
   result.message += kept == 0 ? " The region is a two-page spread: its left page was taken as the main page."
                               : " The region is a two-page spread: its right page was taken as the main page.";
+}
+
+// Automatic layout gives both pages of such a spread; the caller picks the
+// page it wants, and the user may switch to the other.
+static void splitSpreadOfAutomaticLayout(const cv::Mat& image, DetectionResult& result) {
+  if (result.pages.size() != 1) return;
+  DetectionResult split;
+  if (!splitSpreadAtGutter(image, result.pages[0].corners, split)) return;
+  result.pages = std::move(split.pages);
+  result.spine = std::move(split.spine);
+  result.method += "-gutter-split";
+  result.message += " The region is a two-page spread: it was split at its gutter.";
+}
+
+static void keepPagesOfLayout(const cv::Mat& image, Layout layout, DetectionResult& result) {
+  if (layout == Layout::SinglePage) keepMainPageOfSpread(image, result);
+  if (layout == Layout::Automatic) splitSpreadOfAutomaticLayout(image, result);
 }
 
 DetectionResult reviewedFallback(const std::vector<cv::Point>& contour, Layout layout, const cv::Mat& image,
@@ -467,7 +487,7 @@ DetectionResult reviewedFallback(const std::vector<cv::Point>& contour, Layout l
   result.pages.push_back(plainPage({simplified.begin(), simplified.end()}, quad));
   result.message = note + (layout == Layout::Spread ? " No reliable spine: one page was taken." : "") +
                    " Check the page boundary in the geometry editor.";
-  if (layout == Layout::SinglePage) keepMainPageOfSpread(image, result);
+  keepPagesOfLayout(image, layout, result);
   return result;
 }
 
@@ -586,7 +606,7 @@ DetectionResult classicalDetection(const cv::Mat& image, Layout layout) {
   result.message = layout == Layout::Automatic
                        ? "Classical single-page candidate; no reliable spine was found. Confirm the page layout."
                        : "Classical page boundary; review before accepting.";
-  if (layout == Layout::SinglePage) keepMainPageOfSpread(image, result);
+  keepPagesOfLayout(image, layout, result);
   return result;
 }
 
