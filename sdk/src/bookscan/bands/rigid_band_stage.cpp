@@ -417,19 +417,27 @@ TextLineRefinement refineRigidTextBandsGuarded(const cv::Mat& page) {
   if (primary.rows.size() < 16) return result;
 
   std::vector<cv::Vec4f> segments;
-  // The future waits for the task when destroyed, so every exit joins it.
+  SurfaceEvidence alternate, inkRows;
+  GlyphClassEvidence alternateClasses, inkClasses;
+  // Each kind of evidence reads only the page, so the stroke segments and
+  // the alternate and ink rows are gathered beside the primary rows' classes
+  // and the 1000-px rows. The futures wait for their tasks when destroyed,
+  // so every exit joins them before the results they write go away.
   std::future<void> strokes = processingAsync([&page, &segments] { segments = detectStrokeSegments(page); });
+  std::future<void> others = processingAsync([&] {
+    alternate = assembledEvidence(page, true);
+    alternateClasses = glyphClasses(page, alternate);
+    inkRows = surfaceEvidence(page);
+    deduplicateSurfaceRows(inkRows);
+    if (!inkRows.rows.empty()) rebuildRowsFromInk(inkRows, page);
+    inkClasses = glyphClasses(page, inkRows);
+  });
   const GlyphClassEvidence primaryClasses = glyphClasses(page, primary);
-  const SurfaceEvidence alternate = assembledEvidence(page, true);
-  const GlyphClassEvidence alternateClasses = glyphClasses(page, alternate);
-  SurfaceEvidence inkRows = surfaceEvidence(page);
-  deduplicateSurfaceRows(inkRows);
-  if (!inkRows.rows.empty()) rebuildRowsFromInk(inkRows, page);
-  const GlyphClassEvidence inkClasses = glyphClasses(page, inkRows);
   cv::Mat copy;
   cv::resize(page, copy, cv::Size(1000, detail::roundEven(page.rows * 1000.0 / page.cols)), 0, 0, cv::INTER_AREA);
   std::string note;
   const TextRowList rows1000 = textRows(copy, note, true);
+  others.get();
   strokes.get();
   const std::vector<std::vector<StrokeSlope>> strokeSlopes = assignStrokeSlopes(segments, inkRows);
 
