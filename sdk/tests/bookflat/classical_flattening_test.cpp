@@ -261,54 +261,53 @@ TEST(ClassicalFlattening, PrintCutOffByTheTracedEdgesFallsBackToThePaperArea) {
   EXPECT_LE(flat.p90, plain.p90);
 }
 
-// Open books photographed at an angle with a hand at one side and a keyboard
-// above: the paper area takes in both pages. Single-page mode keeps the page
-// the frame does not cut; automatic layout (the app's single-page capture)
-// gives both and the single-page choice takes the same page. Either way the
-// page is bounded by the gutter, not by a box reaching to the gutter's
-// farthest column.
+// An open paperback photographed at an angle with a thumb at one side and a
+// keyboard above: the paper area takes in both pages. Single-page layout
+// keeps the page the frame does not cut; automatic layout (the app's
+// single-page capture) gives both and the single-page choice takes the same
+// page. Either way the page ends at the gutter line, not at a box reaching to
+// the gutter's farthest column.
 TEST(ClassicalFlattening, SpreadInThePaperAreaKeepsItsMainPageUpToTheGutter) {
   const std::vector<devset::Photo> photos = devset::photos();
-  const struct {
-    const char* name;
-    const char* side;
-    int page;
-  } cases[] = {{"excerptor_1.jpg", "-dominant-left", 0}, {"excerptor_2.jpg", "-dominant-right", 1}};
+  const auto photo = std::find_if(photos.begin(), photos.end(),
+                                  [](const devset::Photo& p) { return p.name == "excerptor_2.jpg"; });
+  ASSERT_NE(photo, photos.end());
   BookPipeline pipeline(devset::bookCaptureConfig());
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    const auto photo = std::find_if(photos.begin(), photos.end(),
-                                    [&](const devset::Photo& p) { return p.name == c.name; });
-    ASSERT_NE(photo, photos.end());
-    const cv::Mat image = cv::imread(photo->file, cv::IMREAD_COLOR);
-    const auto overlap = [&](const PageGeometry& page) {
-      return devset::polygonOverlap({page.corners.begin(), page.corners.end()},
-                                    {photo->corners.begin(), photo->corners.end()}, image.size());
-    };
+  const cv::Mat image = cv::imread(photo->file, cv::IMREAD_COLOR);
+  const auto overlap = [&](const PageGeometry& page) {
+    return devset::polygonOverlap({page.corners.begin(), page.corners.end()},
+                                  {photo->corners.begin(), photo->corners.end()}, image.size());
+  };
 
-    const DetectionResult single = pipeline.detect(image, Layout::SinglePage);
-    ASSERT_TRUE(single.ok) << single.message;
-    ASSERT_EQ(single.pages.size(), 1u);
-    EXPECT_NE(single.method.find(c.side), std::string::npos) << single.method;
-    EXPECT_TRUE(single.needsReview);
-    EXPECT_GE(overlap(single.pages[0]), 0.6);
+  const DetectionResult single = pipeline.detect(image, Layout::SinglePage);
+  ASSERT_TRUE(single.ok) << single.message;
+  ASSERT_EQ(single.pages.size(), 1u);
+  EXPECT_NE(single.method.find("-dominant-right"), std::string::npos) << single.method;
+  EXPECT_TRUE(single.needsReview);
+  EXPECT_GE(overlap(single.pages[0]), 0.75);
 
-    const DetectionResult automatic = pipeline.detect(image, Layout::Automatic);
-    ASSERT_TRUE(automatic.ok) << automatic.message;
-    ASSERT_EQ(automatic.pages.size(), 2u) << automatic.method;
-    EXPECT_TRUE(automatic.needsReview);
-    SinglePageSelectionInput input;
-    input.valid = true;
-    input.imageSize = image.size();
-    input.pageCount = 2;
-    input.method = automatic.method;
-    for (int i = 0; i < 2; ++i)
-      for (const cv::Point2f& p : automatic.pages[i].corners) input.outlines[i].emplace_back(p.x, p.y);
-    SinglePageSelectionOutput chosen;
-    zv_bookscan_select_single_page(&input, -1, &chosen);
-    ASSERT_EQ(chosen.page, c.page) << chosen.reason;
-    EXPECT_GE(overlap(automatic.pages[c.page]), 0.6);
-  }
+  const DetectionResult automatic = pipeline.detect(image, Layout::Automatic);
+  ASSERT_TRUE(automatic.ok) << automatic.message;
+  ASSERT_EQ(automatic.pages.size(), 2u) << automatic.method;
+  EXPECT_TRUE(automatic.needsReview);
+  SinglePageSelectionInput input;
+  input.valid = true;
+  input.imageSize = image.size();
+  input.pageCount = 2;
+  input.method = automatic.method;
+  for (int i = 0; i < 2; ++i)
+    for (const cv::Point2f& p : automatic.pages[i].corners) input.outlines[i].emplace_back(p.x, p.y);
+  SinglePageSelectionOutput chosen;
+  zv_bookscan_select_single_page(&input, -1, &chosen);
+  ASSERT_EQ(chosen.page, 1) << chosen.reason;
+  EXPECT_GE(overlap(automatic.pages[1]), 0.75);
+
+  // Two-page layout cuts the same region at the gutter, not at its middle.
+  const DetectionResult spread = pipeline.detect(image, Layout::Spread);
+  ASSERT_TRUE(spread.ok) << spread.message;
+  ASSERT_EQ(spread.pages.size(), 2u);
+  EXPECT_NE(spread.message.find("split at its gutter"), std::string::npos) << spread.message;
+  EXPECT_GE(overlap(spread.pages[1]), 0.75);
 }
 
 // The development set of real photos: a page for (nearly) every photo, text

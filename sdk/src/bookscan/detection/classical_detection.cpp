@@ -398,21 +398,35 @@ static bool splitSpreadAtGutter(const cv::Mat& image, const Quad& quad, Detectio
   // A thin dark gutter line instead of a wide shadow counts when it runs
   // unbroken through the page height, as the spread path accepts it.
   const bool line = spine.meanResponse >= 0.08 && spine.coverage >= 0.85 && spine.longestGap < 0.1;
-  // The paper area may reach past the book (a desk or keyboard above it),
-  // where no gutter runs; a gutter twice as strong as a valid one with no
-  // long break still shows the spread.
-  const bool strong = spine.meanResponse >= 0.096 && spine.coverage >= 0.6 && spine.longestGap < 0.1;
-  if (!spine.valid && !line && !strong) return false;
+  if (!spine.valid && !line) return false;
   splitPages(split, quad, spine);
   if (split.pages.size() != 2) return false;
   // The split boxes reach the spine's farthest column; when the book lies
   // turned in the region the spine runs aslant, and such a box takes in a
-  // wedge of the other page. Each page ends at the spine's own ends.
-  if (split.spine.size() >= 2) {
+  // wedge of the other page. Each page ends at the gutter line instead: the
+  // straight line through the middle three fifths of the spine, where it runs
+  // between the pages (above and below the book it may follow a desk edge or
+  // a ribbon), carried to the region's top and bottom.
+  double n = 0, sy = 0, sx = 0, syy = 0, sxy = 0;
+  for (const cv::Point2f& p : spine.points) {
+    if (p.y < 0.2f * size.height || p.y > 0.8f * size.height) continue;
+    n += 1;
+    sy += p.y;
+    sx += p.x;
+    syy += static_cast<double>(p.y) * p.y;
+    sxy += static_cast<double>(p.x) * p.y;
+  }
+  const double det = n * syy - sy * sy;
+  if (n >= 2 && det > 1e-9) {
+    const double slope = (n * sxy - sx * sy) / det, offset = (sx - slope * sy) / n;
+    const float W = static_cast<float>(size.width - 1), H = static_cast<float>(size.height - 1);
+    std::vector<cv::Point2f> ends = {{std::clamp(static_cast<float>(offset), 0.f, W), 0.f},
+                                     {std::clamp(static_cast<float>(offset + slope * H), 0.f, W), H}};
+    cv::perspectiveTransform(ends, ends, quadHomography(quad).inv());
     PageGeometry& left = split.pages[0];
     PageGeometry& right = split.pages[1];
-    left.corners[1] = right.corners[0] = split.spine.front();
-    left.corners[2] = right.corners[3] = split.spine.back();
+    left.corners[1] = right.corners[0] = ends[0];
+    left.corners[2] = right.corners[3] = ends[1];
     left.outputSize = quadSize(left.corners);
     right.outputSize = quadSize(right.corners);
   }
@@ -474,6 +488,14 @@ DetectionResult reviewedFallback(const std::vector<cv::Point>& contour, Layout l
   result.ok = true;
   const cv::Size rectified = quadSize(quad);
   if (layout == Layout::Spread && rectified.width >= 1.1 * rectified.height) {
+    DetectionResult split;
+    if (splitSpreadAtGutter(image, quad, split)) {
+      result.pages = std::move(split.pages);
+      result.spine = std::move(split.spine);
+      result.message = note + " The spread was split at its gutter. Check the pages and the gutter in the geometry "
+                              "editor.";
+      return result;
+    }
     SpinePath middle;
     const float x = 0.5f * static_cast<float>(rectified.width - 1);
     middle.points = {{x, 0.0f}, {x, static_cast<float>(rectified.height - 1)}};
