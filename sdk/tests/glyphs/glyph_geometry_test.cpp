@@ -237,6 +237,43 @@ TEST(GlyphRegistration, RecoversIdentityShiftAndStaysInBounds) {
   EXPECT_EQ(none.score, 0.0);
 }
 
+// The vector kernel must not move any decision of the search: on photographed
+// glyphs of every row count modulo four, against right and wrong references,
+// its warp, error and score equal the scalar kernel's to the bit.
+TEST(GlyphRegistration, VectorKernelMatchesTheScalarKernelBitForBit) {
+  REQUIRE_FONTS();
+#if defined(__x86_64__) && defined(__GNUC__)
+  if (!__builtin_cpu_supports("avx2")) GTEST_SKIP() << "no AVX2 on this processor";
+#endif
+  const std::vector<int> codes = {0x56FD, 0x6C34, 0x4E00, 0x9053, 0x5B66};
+  const Atlas atlas = guidedMeasurementGlyphAtlas(codes);
+  cv::Mat page = paper(cv::Size(400, 120), 7);
+  std::vector<std::pair<cv::Rect, const Reference*>> glyphs;
+  const cv::Size sizes[] = {{30, 31}, {27, 33}, {33, 28}, {25, 26}, {31, 34}};
+  for (int i = 0; i < 5; ++i) {
+    const Reference* r = find(atlas, codes[i], i % 2);
+    ASSERT_NE(r, nullptr);
+    glyphs.push_back({stamp(page, *r, cv::Point(10 + 75 * i, 20 + 7 * i), sizes[i]), r});
+  }
+  page = jpeg(page);
+  int compared = 0;
+  for (const auto& [box, truth] : glyphs) {
+    // A box a little off the glyph, as the row finder cuts it.
+    const cv::Mat crop = page(cv::Rect(box.x - 2, box.y + 1, box.width + 3, box.height - 1)).clone();
+    const PreparedGlyph prepared(crop);
+    for (const Reference& reference : atlas.references) {
+      if (reference.code != truth->code && reference.variant != 0) continue;
+      const GlyphRegistration a = registerGlyph(crop, reference, prepared, RegistrationKernel::Best);
+      const GlyphRegistration b = registerGlyph(crop, reference, prepared, RegistrationKernel::Scalar);
+      for (int i = 0; i < 6; ++i) EXPECT_EQ(a.warp[i], b.warp[i]) << reference.code << " warp " << i;
+      EXPECT_EQ(a.error, b.error) << reference.code;
+      EXPECT_EQ(a.score, b.score) << reference.code;
+      ++compared;
+    }
+  }
+  EXPECT_GT(compared, 20);
+}
+
 // ---- Search -------------------------------------------------------------------
 
 TEST(GlyphSearch, PrunedSearchKeepsNearTheFifthBestAndMatchesTheFullProduct) {

@@ -32,7 +32,8 @@ struct PreparedGlyph {
   cv::Mat ink;
   cv::Mat gradX;
   cv::Mat gradY;
-  // ink, gradX, gradY interleaved, so one bilinear lookup serves all three.
+  // ink, gradX, gradY and a zero interleaved (four floats a pixel), so one
+  // bilinear lookup serves all three and one vector load reads a pixel.
   cv::Mat samples;
   // 1 where the 2x2 cell starting at a pixel is zero in all three images:
   // a sample there reads exactly zero, gradient included, and so adds
@@ -40,8 +41,12 @@ struct PreparedGlyph {
   cv::Mat emptyCell;
 };
 
+// Best takes the vector kernel where the processor has one; its results are
+// the scalar kernel's to the bit.
+enum class RegistrationKernel { Best, Scalar };
+
 GlyphRegistration registerGlyph(const cv::Mat& crop, const glyph_geometry::Reference& reference,
-                                const PreparedGlyph& prepared);
+                                const PreparedGlyph& prepared, RegistrationKernel kernel = RegistrationKernel::Best);
 
 // ---- Search and identification -------------------------------------------
 
