@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include <emmintrin.h>
+
 #include <opencv2/core.hpp>
 
 #include "bookscan/surface/page_surface_internal.h"
@@ -124,12 +126,16 @@ std::array<Line, 4> borders(const cv::Mat& g) {
 
 }  // namespace
 
-cv::Point2f transform(const cv::Matx33d& m, cv::Point2f p) {
+namespace {
+__attribute__((always_inline)) inline cv::Point2f projected(const cv::Matx33d& m, cv::Point2f p) {
   const double w = m(2, 0) * p.x + m(2, 1) * p.y + m(2, 2);
   if (!std::isfinite(w) || std::abs(w) < 1e-10) throw std::runtime_error("Singular page surface transform");
   return cv::Point2f(static_cast<float>((m(0, 0) * p.x + m(0, 1) * p.y + m(0, 2)) / w),
                      static_cast<float>((m(1, 0) * p.x + m(1, 1) * p.y + m(1, 2)) / w));
 }
+}  // namespace
+
+cv::Point2f transform(const cv::Matx33d& m, cv::Point2f p) { return projected(m, p); }
 
 bool sourceGridValid(const cv::Mat& g, cv::Size sourceSize, double* areaRatio, std::string* message) {
   const auto fail = [&](const char* text) {
@@ -472,19 +478,28 @@ inline SupportedSourceSample detailedSample(const SourceView& src, float x, floa
   float ky[4], kx[4];
   cubic(fy, ky);
   cubic(fx, kx);
-  cv::Vec3f b(0, 0, 0), l(0, 0, 0);
   const float gy[4] = {0.25f * (1 - fy), 0.5f - 0.25f * fy, 0.25f + 0.25f * fy, 0.25f * fy};
   const float gx[4] = {0.25f * (1 - fx), 0.5f - 0.25f * fx, 0.25f + 0.25f * fx, 0.25f * fx};
   const bool boost = detail && (fx > 1e-4f || fy > 1e-4f);
+  // The three channels side by side in one vector (the fourth lane is
+  // unused): each lane does exactly the per-channel float arithmetic.
+  __m128 bv = _mm_setzero_ps(), lv = _mm_setzero_ps();
   for (int m = 0; m < 4; ++m) {
     const uchar* row = top + (m - 1) * static_cast<std::ptrdiff_t>(src.step) - 3;
     for (int n = 0; n < 4; ++n) {
       const uchar* px = row + 3 * n;
-      const cv::Vec3f v(px[0], px[1], px[2]);
-      b += v * (ky[m] * kx[n]);
-      if (boost) l += v * (gy[m] * gx[n]);
+      __m128i i = _mm_cvtsi32_si128(px[0] | (px[1] << 8) | (px[2] << 16));
+      i = _mm_unpacklo_epi16(_mm_unpacklo_epi8(i, _mm_setzero_si128()), _mm_setzero_si128());
+      const __m128 v = _mm_cvtepi32_ps(i);
+      bv = _mm_add_ps(bv, _mm_mul_ps(v, _mm_set1_ps(ky[m] * kx[n])));
+      if (boost) lv = _mm_add_ps(lv, _mm_mul_ps(v, _mm_set1_ps(gy[m] * gx[n])));
     }
   }
+  alignas(16) float bl[4], ll[4];
+  _mm_store_ps(bl, bv);
+  _mm_store_ps(ll, lv);
+  cv::Vec3f b(bl[0], bl[1], bl[2]);
+  const cv::Vec3f l(ll[0], ll[1], ll[2]);
   if (boost) {
     const float d = 0.114f * (b[0] - l[0]) + 0.587f * (b[1] - l[1]) + 0.299f * (b[2] - l[2]);
     const float mag = std::min(5.f, 0.35f * std::max(0.f, std::abs(d) - 1.f));
@@ -556,7 +571,7 @@ void samplePageGrid(const cv::Mat& image, const BookPageSurface& surface, const 
       const GridTap& col = columns[static_cast<size_t>(x)];
       const float fc = col.f;
       const cv::Vec2f g = (a[col.lo] * (1 - fc) + a[col.hi] * fc) * (1 - fr) + (b[col.lo] * (1 - fc) + b[col.hi] * fc) * fr;
-      const cv::Point2f q = affine ? affineMap(m, framePixel(g, pageSize)) : transform(m, framePixel(g, pageSize));
+      const cv::Point2f q = affine ? affineMap(m, framePixel(g, pageSize)) : projected(m, framePixel(g, pageSize));
       const SupportedSourceSample s = detailedSample(source, q.x, q.y, detail);
       cov[x] = s.weight;
       if (s.weight < 0.999f) ++invalid;

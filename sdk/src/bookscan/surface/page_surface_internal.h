@@ -34,7 +34,7 @@ struct SourceView {
 
 // The supported bilinear sampler: taps outside the photograph or the support
 // are left out and the rest renormalised.
-inline SupportedSourceSample supportedSample(const SourceView& src, float x, float y) {
+__attribute__((always_inline)) inline SupportedSourceSample supportedSample(const SourceView& src, float x, float y) {
   SupportedSourceSample out;
   if (!std::isfinite(x) || !std::isfinite(y) || x <= -1.f || y <= -1.f || x >= static_cast<float>(src.cols) ||
       y >= static_cast<float>(src.rows))
@@ -52,6 +52,17 @@ inline SupportedSourceSample supportedSample(const SourceView& src, float x, flo
     const uchar* taps[4] = {top, top + 3, top + src.step, top + src.step + 3};
     const uchar* m = src.mask ? src.mask + static_cast<size_t>(y0) * src.maskStep + x0 : nullptr;
     const bool in[4] = {!m || m[0] != 0, !m || m[1] != 0, !m || m[src.maskStep] != 0, !m || m[src.maskStep + 1] != 0};
+    if (in[0] && in[1] && in[2] && in[3]) {
+      // The usual case, written out: the same sums in the same order.
+      W = ((tw[0] + tw[1]) + tw[2]) + tw[3];
+      for (int c = 0; c < 3; ++c)
+        sum[c] = ((static_cast<float>(taps[0][c]) * tw[0] + static_cast<float>(taps[1][c]) * tw[1]) +
+                  static_cast<float>(taps[2][c]) * tw[2]) +
+                 static_cast<float>(taps[3][c]) * tw[3];
+      out.weight = std::clamp(W, 0.f, 1.f);
+      if (out.weight > 1e-7f) out.color = sum / out.weight;
+      return out;
+    }
     for (int k = 0; k < 4; ++k) {
       if (!in[k]) continue;
       const uchar* p = taps[k];
