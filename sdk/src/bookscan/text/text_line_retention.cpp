@@ -2,10 +2,12 @@
 // correction fields and the supported-row retention that blends them.
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include <opencv2/imgproc.hpp>
 
+#include "bookscan/control/processing.h"
 #include "bookscan/text/text_lines.h"
 
 namespace varnel::bookscan {
@@ -226,9 +228,13 @@ TextLineRefinement retainSupportedRows(const cv::Mat& page, TextLineRefinement p
   const cv::Mat priorMesh = prior.mesh.empty() ? identityResidual() : prior.mesh;
   const ObservedGlyphs glyphs = observedGlyphs(page);
 
-  std::vector<PriorComparisonRow> list;
-  for (const auto& row : rows) {
-    PriorComparisonRow e;
+  // Each row's entry reads only the page, the meshes and the rows, so the
+  // rows are measured side by side and kept in their order.
+  std::vector<PriorComparisonRow> list(rows.size());
+  processingParallelFor(static_cast<int>(rows.size()), [&](int index) {
+    processingCheckpoint();
+    const TextRow& row = rows[static_cast<size_t>(index)];
+    PriorComparisonRow& e = list[static_cast<size_t>(index)];
     e.row = row;
     e.candidateRow = throughResidualMesh(row, candMesh, size);
     const TextRow priorRow = throughResidualMesh(row, priorMesh, size);
@@ -269,8 +275,7 @@ TextLineRefinement retainSupportedRows(const cv::Mat& page, TextLineRefinement p
           !rowRetainsPrior(e.candidateTracks[k], throughResidualMesh(e.tracks[k], priorMesh, size), W))
         e.retainWeight = 0.0;
     }
-    list.push_back(std::move(e));
-  }
+  }, 8);
   std::sort(list.begin(), list.end(),
             [](const PriorComparisonRow& a, const PriorComparisonRow& b) { return a.meanY < b.meanY; });
 
@@ -343,18 +348,30 @@ TextLineRefinement retainSupportedRows(const cv::Mat& page, TextLineRefinement p
     }
     if (!valid || largest > 0.02 * H + 0.01) return candidate;
 
+    // Every row and track carried through the blend first, side by side;
+    // the verdicts below then read them in row order.
+    std::vector<TextRow> blendRows(list.size());
+    std::vector<std::array<TextRow, 6>> blendTracks(list.size());
+    processingParallelFor(static_cast<int>(list.size()), [&](int index) {
+      processingCheckpoint();
+      const PriorComparisonRow& e = list[static_cast<size_t>(index)];
+      blendRows[static_cast<size_t>(index)] = throughResidualMesh(e.row, blend, size);
+      for (int k = 0; k < 6; ++k)
+        if (e.tracks[k].size() >= 6) blendTracks[static_cast<size_t>(index)][k] = throughResidualMesh(e.tracks[k], blend, size);
+    }, 8);
     bool demoted = false;
     int improved = 0;
-    for (auto& e : list) {
-      const TextRow blendRow = throughResidualMesh(e.row, blend, size);
+    for (size_t index = 0; index < list.size(); ++index) {
+      PriorComparisonRow& e = list[index];
+      const TextRow& blendRow = blendRows[index];
       bool ok = rowRetainsPrior(e.candidateRow, blendRow, W);
       for (int k = 0; k < 6; ++k) {
         if (e.tracks[k].size() < 6) continue;
-        const TextRow blendTrack = throughResidualMesh(e.tracks[k], blend, size);
+        const TextRow& blendTrack = blendTracks[index][k];
         if (!graded) {
           if (ok) ok = rowRetainsPrior(e.candidateTracks[k], blendTrack, W);
         } else if ((k == 1 || k == 4) && e.tracks[k + 1].size() == e.tracks[k].size()) {
-          const TextRow blendLower = throughResidualMesh(e.tracks[k + 1], blend, size);
+          const TextRow& blendLower = blendTracks[index][k + 1];
           for (size_t i = 0; i < blendTrack.size() && ok; ++i) {
             const double dC = e.candidateTracks[k + 1][i].y - e.candidateTracks[k][i].y;
             const double dB = blendLower[i].y - blendTrack[i].y;
