@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <stdexcept>
 
@@ -228,6 +229,55 @@ TEST(GridSampling, DetailSamplerStaysInsideTheNeighbourhood) {
   cv::Mat mask(20, 20, CV_8U, cv::Scalar(255));
   mask.at<uchar>(7, 8) = 0;
   EXPECT_EQ(sampleSourceDetail(img, mask, 9.5f, 8.4f, true).color, sampleSupportedSource(img, mask, 9.5f, 8.4f).color);
+}
+
+// The four-lane sampler must give the single sampler's values to the bit and
+// decline every quad that the single sampler would treat specially.
+TEST(GridSampling, FourLaneSamplesEqualSingleSamples) {
+  cv::Mat img(30, 40, CV_8UC3);
+  cv::randu(img, cv::Scalar::all(0), cv::Scalar::all(256));
+  cv::Mat mask(img.size(), CV_8U, cv::Scalar(255));
+  mask(cv::Rect(20, 10, 3, 2)).setTo(0);
+  cv::RNG rng(11);
+  int accepted = 0, declined = 0;
+  for (const bool masked : {false, true}) {
+    const SourceView src(img, masked ? mask : cv::Mat());
+    for (int n = 0; n < 4000; ++n) {
+      cv::Point2f q[4];
+      for (auto& p : q) p = cv::Point2f(rng.uniform(-1.5f, 41.f), rng.uniform(-1.5f, 31.f));
+      if (n % 7 == 0) q[n % 4] = cv::Point2f(std::floor(q[n % 4].x), q[n % 4].y);  // on a tap column
+      if (n == 5) q[2].x = std::nanf("");
+      SupportedSourceSample s[4];
+      cv::Vec3f lo[4], hi[4];
+      float contrast[4];
+      if (!bilinearQuad(src, q, s, lo, hi, contrast)) {
+        ++declined;
+        continue;
+      }
+      ++accepted;
+      for (int k = 0; k < 4; ++k) {
+        const SupportedSourceSample one = supportedSample(src, q[k].x, q[k].y);
+        ASSERT_EQ(s[k].weight, one.weight) << q[k];
+        ASSERT_EQ(s[k].color, one.color) << q[k];
+        const int x0 = static_cast<int>(std::floor(q[k].x)), y0 = static_cast<int>(std::floor(q[k].y));
+        float spread = 0.f;
+        for (int c = 0; c < 3; ++c) {
+          const float taps[4] = {static_cast<float>(img.at<cv::Vec3b>(y0, x0)[c]),
+                                 static_cast<float>(img.at<cv::Vec3b>(y0, x0 + 1)[c]),
+                                 static_cast<float>(img.at<cv::Vec3b>(y0 + 1, x0)[c]),
+                                 static_cast<float>(img.at<cv::Vec3b>(y0 + 1, x0 + 1)[c])};
+          EXPECT_EQ(lo[k][c], *std::min_element(taps, taps + 4));
+          EXPECT_EQ(hi[k][c], *std::max_element(taps, taps + 4));
+          spread = std::max(spread, hi[k][c] - lo[k][c]);
+        }
+        EXPECT_EQ(contrast[k], spread);
+      }
+    }
+  }
+  // Random quads land off the photograph or on the hole often enough to
+  // exercise both ways.
+  EXPECT_GT(accepted, 1000);
+  EXPECT_GT(declined, 1000);
 }
 
 TEST(GeometryOnly, OutputSizes) {

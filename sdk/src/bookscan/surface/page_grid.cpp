@@ -12,6 +12,7 @@
 #include <vector>
 
 #include <emmintrin.h>
+#include <xmmintrin.h>
 
 #include <opencv2/core.hpp>
 
@@ -445,13 +446,22 @@ namespace {
 // The bilinear sample, sharpened where the source has an edge: a bicubic
 // read clamped to the 2x2 neighbourhood, with a small unsharp boost when
 // `detail` is set.
+// Whether the bilinear sample at (x, y) may be sharpened at all.
+inline bool sharpenable(const SourceView& src, float x, float y, float weight) {
+  return x >= 1.f && y >= 1.f && weight >= 0.999999f && x < static_cast<float>(src.cols - 2) &&
+         y < static_cast<float>(src.rows - 2);
+}
+
+// The sharpening of a sharpenable bilinear `sample` whose 2x2 cell spans
+// `lo`..`hi` per channel with the largest spread `contrast`.
+SupportedSourceSample sharpenedSample(const SourceView& src, float x, float y, bool detail,
+                                      SupportedSourceSample sample, const cv::Vec3f& lo, const cv::Vec3f& hi,
+                                      float contrast);
+
 inline SupportedSourceSample detailedSample(const SourceView& src, float x, float y, bool detail) {
   SupportedSourceSample sample = supportedSample(src, x, y);
-  if (!(x >= 1.f && y >= 1.f && sample.weight >= 0.999999f && x < static_cast<float>(src.cols - 2) &&
-        y < static_cast<float>(src.rows - 2)))
-    return sample;
-  const int x0 = static_cast<int>(std::floor(x)), y0 = static_cast<int>(std::floor(y));
-  const float fx = x - static_cast<float>(x0), fy = y - static_cast<float>(y0);
+  if (!sharpenable(src, x, y, sample.weight)) return sample;
+  const int x0 = floorToInt(x), y0 = floorToInt(y);
   cv::Vec3f lo, hi;
   float contrast = 0.f;
   const uchar* top = src.data + static_cast<size_t>(y0) * src.step + 3 * static_cast<size_t>(x0);
@@ -462,7 +472,16 @@ inline SupportedSourceSample detailedSample(const SourceView& src, float x, floa
     hi[c] = static_cast<float>(std::max(std::max(a, b), std::max(d, e)));
     contrast = std::max(contrast, hi[c] - lo[c]);
   }
+  return sharpenedSample(src, x, y, detail, sample, lo, hi, contrast);
+}
+
+SupportedSourceSample sharpenedSample(const SourceView& src, float x, float y, bool detail,
+                                      SupportedSourceSample sample, const cv::Vec3f& lo, const cv::Vec3f& hi,
+                                      float contrast) {
   if (contrast < 12.f) return sample;
+  const int x0 = floorToInt(x), y0 = floorToInt(y);
+  const float fx = x - static_cast<float>(x0), fy = y - static_cast<float>(y0);
+  const uchar* top = src.data + static_cast<size_t>(y0) * src.step + 3 * static_cast<size_t>(x0);
   if (src.mask)
     for (int m = -1; m <= 2; ++m) {
       const uchar* row = src.mask + static_cast<size_t>(y0 + m) * src.maskStep + x0 - 1;
@@ -524,6 +543,63 @@ GridTap gridTap(float pos, int nodes) {
 
 }  // namespace
 
+// Each lane does exactly the float operations of `supportedSample`.
+bool bilinearQuad(const SourceView& src, const cv::Point2f q[4], SupportedSourceSample s[4], cv::Vec3f lo[4],
+                  cv::Vec3f hi[4], float contrast[4]) {
+  const uchar* top[4];
+  alignas(16) float fxs[4], fys[4];
+  for (int k = 0; k < 4; ++k) {
+    const float x = q[k].x, y = q[k].y;
+    if (!std::isfinite(x) || !std::isfinite(y) || x <= -1.f || y <= -1.f || x >= static_cast<float>(src.cols) ||
+        y >= static_cast<float>(src.rows))
+      return false;
+    const int x0 = floorToInt(x), y0 = floorToInt(y);
+    if (!(x0 >= 0 && y0 >= 0 && x0 + 1 < src.cols && y0 + 1 < src.rows)) return false;
+    if (src.mask) {
+      const uchar* m = src.mask + static_cast<size_t>(y0) * src.maskStep + x0;
+      if (!m[0] || !m[1] || !m[src.maskStep] || !m[src.maskStep + 1]) return false;
+    }
+    top[k] = src.data + static_cast<size_t>(y0) * src.step + 3 * static_cast<size_t>(x0);
+    fxs[k] = x - static_cast<float>(x0);
+    fys[k] = y - static_cast<float>(y0);
+  }
+  const __m128 one = _mm_set1_ps(1.f), fx = _mm_load_ps(fxs), fy = _mm_load_ps(fys);
+  const __m128 gx = _mm_sub_ps(one, fx), gy = _mm_sub_ps(one, fy);
+  const __m128 t0 = _mm_mul_ps(gx, gy), t1 = _mm_mul_ps(fx, gy), t2 = _mm_mul_ps(gx, fy), t3 = _mm_mul_ps(fx, fy);
+  const __m128 W = _mm_add_ps(_mm_add_ps(_mm_add_ps(t0, t1), t2), t3);
+  // std::clamp(W, 0, 1): ties keep W, as the scalar clamp does.
+  const __m128 weight = _mm_min_ps(one, _mm_max_ps(_mm_setzero_ps(), W));
+  const __m128 inverse = _mm_div_ps(one, weight);
+  const __m128 supported = _mm_cmpgt_ps(weight, _mm_set1_ps(1e-7f));
+  const __m128 white = _mm_set1_ps(255.f);
+  const size_t step = src.step;
+  alignas(16) float color[3][4], low[3][4], high[3][4], weights[4];
+  for (int c = 0; c < 3; ++c) {
+    const __m128 p0 = _mm_setr_ps(top[0][c], top[1][c], top[2][c], top[3][c]);
+    const __m128 p1 = _mm_setr_ps(top[0][3 + c], top[1][3 + c], top[2][3 + c], top[3][3 + c]);
+    const __m128 p2 = _mm_setr_ps(top[0][step + c], top[1][step + c], top[2][step + c], top[3][step + c]);
+    const __m128 p3 =
+        _mm_setr_ps(top[0][step + 3 + c], top[1][step + 3 + c], top[2][step + 3 + c], top[3][step + 3 + c]);
+    const __m128 sum =
+        _mm_add_ps(_mm_add_ps(_mm_add_ps(_mm_mul_ps(p0, t0), _mm_mul_ps(p1, t1)), _mm_mul_ps(p2, t2)),
+                   _mm_mul_ps(p3, t3));
+    const __m128 value = _mm_mul_ps(sum, inverse);
+    _mm_store_ps(color[c], _mm_or_ps(_mm_and_ps(supported, value), _mm_andnot_ps(supported, white)));
+    _mm_store_ps(low[c], _mm_min_ps(_mm_min_ps(p0, p1), _mm_min_ps(p2, p3)));
+    _mm_store_ps(high[c], _mm_max_ps(_mm_max_ps(p0, p1), _mm_max_ps(p2, p3)));
+  }
+  _mm_store_ps(weights, weight);
+  for (int k = 0; k < 4; ++k) {
+    s[k].weight = weights[k];
+    s[k].color = cv::Vec3f(color[0][k], color[1][k], color[2][k]);
+    lo[k] = cv::Vec3f(low[0][k], low[1][k], low[2][k]);
+    hi[k] = cv::Vec3f(high[0][k], high[1][k], high[2][k]);
+    contrast[k] = 0.f;
+    for (int c = 0; c < 3; ++c) contrast[k] = std::max(contrast[k], hi[k][c] - lo[k][c]);
+  }
+  return true;
+}
+
 SupportedSourceSample sampleSourceDetail(const cv::Mat& image, const cv::Mat& support, float x, float y,
                                          bool detail) {
   if (image.type() != CV_8UC3 || (!support.empty() && (support.type() != CV_8UC1 || support.size() != image.size())))
@@ -567,17 +643,39 @@ void samplePageGrid(const cv::Mat& image, const BookPageSurface& surface, const 
     cv::Vec3b* dst = out.ptr<cv::Vec3b>(y);
     float* cov = coverage.ptr<float>(y);
     int32_t invalid = 0;
-    for (int x = 0; x < w; ++x) {
+    const auto sourceAt = [&](int x) {
       const GridTap& col = columns[static_cast<size_t>(x)];
       const float fc = col.f;
       const cv::Vec2f g = (a[col.lo] * (1 - fc) + a[col.hi] * fc) * (1 - fr) + (b[col.lo] * (1 - fc) + b[col.hi] * fc) * fr;
-      const cv::Point2f q = affine ? affineMap(m, framePixel(g, pageSize)) : projected(m, framePixel(g, pageSize));
-      const SupportedSourceSample s = detailedSample(source, q.x, q.y, detail);
+      return affine ? affineMap(m, framePixel(g, pageSize)) : projected(m, framePixel(g, pageSize));
+    };
+    const auto store = [&](int x, const SupportedSourceSample& s) {
       cov[x] = s.weight;
       if (s.weight < 0.999f) ++invalid;
       dst[x] = cv::Vec3b(cv::saturate_cast<uchar>(std::nearbyint(s.color[0])),
                          cv::saturate_cast<uchar>(std::nearbyint(s.color[1])),
                          cv::saturate_cast<uchar>(std::nearbyint(s.color[2])));
+    };
+    int x = 0;
+    for (; x + 4 <= w; x += 4) {
+      cv::Point2f q[4];
+      for (int k = 0; k < 4; ++k) q[k] = sourceAt(x + k);
+      SupportedSourceSample s[4];
+      cv::Vec3f lo[4], hi[4];
+      float contrast[4];
+      if (!bilinearQuad(source, q, s, lo, hi, contrast)) {
+        for (int k = 0; k < 4; ++k) store(x + k, detailedSample(source, q[k].x, q[k].y, detail));
+        continue;
+      }
+      for (int k = 0; k < 4; ++k) {
+        if (sharpenable(source, q[k].x, q[k].y, s[k].weight))
+          s[k] = sharpenedSample(source, q[k].x, q[k].y, detail, s[k], lo[k], hi[k], contrast[k]);
+        store(x + k, s[k]);
+      }
+    }
+    for (; x < w; ++x) {
+      const cv::Point2f q = sourceAt(x);
+      store(x, detailedSample(source, q.x, q.y, detail));
     }
     counters[static_cast<size_t>(y)] = invalid;
   };

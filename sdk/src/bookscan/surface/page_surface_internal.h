@@ -32,6 +32,14 @@ struct SourceView {
   size_t maskStep;
 };
 
+// floor(v) for finite v within the int range; the baseline instruction set
+// has no rounding instruction, and the library call costs more than the
+// sample around it.
+__attribute__((always_inline)) inline int floorToInt(float v) {
+  const int t = static_cast<int>(v);
+  return static_cast<float>(t) > v ? t - 1 : t;
+}
+
 // The supported bilinear sampler: taps outside the photograph or the support
 // are left out and the rest renormalised.
 __attribute__((always_inline)) inline SupportedSourceSample supportedSample(const SourceView& src, float x, float y) {
@@ -39,7 +47,7 @@ __attribute__((always_inline)) inline SupportedSourceSample supportedSample(cons
   if (!std::isfinite(x) || !std::isfinite(y) || x <= -1.f || y <= -1.f || x >= static_cast<float>(src.cols) ||
       y >= static_cast<float>(src.rows))
     return out;
-  const int x0 = static_cast<int>(std::floor(x)), y0 = static_cast<int>(std::floor(y));
+  const int x0 = floorToInt(x), y0 = floorToInt(y);
   const float fx = x - static_cast<float>(x0), fy = y - static_cast<float>(y0);
   const float tw[4] = {(1 - fx) * (1 - fy), fx * (1 - fy), (1 - fx) * fy, fx * fy};
   float W = 0.f;
@@ -92,6 +100,13 @@ inline SupportedSourceSample supportedSample(const cv::Mat& bgr, const cv::Mat& 
   if (bgr.type() != CV_8UC3 || (!mask.empty() && (mask.type() != CV_8UC1 || mask.size() != bgr.size()))) return {};
   return supportedSample(SourceView(bgr, mask), x, y);
 }
+
+// Four supported bilinear samples side by side, when all four read four
+// supported taps inside the photograph (false otherwise, nothing written);
+// the same values as `supportedSample`, with each 2x2 cell's range per
+// channel and its largest spread.
+bool bilinearQuad(const SourceView& src, const cv::Point2f q[4], SupportedSourceSample s[4], cv::Vec3f lo[4],
+                  cv::Vec3f hi[4], float contrast[4]);
 
 // Grid helpers of the boundary constraint, the retarget and the sampler.
 bool sourceGridValid(const cv::Mat& sourceGrid, cv::Size sourceSize, double* areaRatio, std::string* message);
