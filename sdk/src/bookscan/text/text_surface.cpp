@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <future>
 
 #include <opencv2/imgproc.hpp>
 
@@ -368,9 +369,14 @@ TextLineRefinement refineJointTextSurface(const cv::Mat& page) {
     result.note = "joint text surface skipped: insufficient dense text evidence";
     return result;
   }
+  // The three fits read only the evidence; the held-out ones run beside the
+  // full one (each joined before its result is read, or when it goes away).
+  cv::Mat even, odd;
+  std::future<void> evenFit = processingAsync([&] { even = fitSurface(evidence, size, 0); });
+  std::future<void> oddFit = processingAsync([&] { odd = fitSurface(evidence, size, 1); });
   const cv::Mat all = fitSurface(evidence, size, -1);
-  const cv::Mat even = all.empty() ? cv::Mat() : fitSurface(evidence, size, 0);
-  const cv::Mat odd = even.empty() ? cv::Mat() : fitSurface(evidence, size, 1);
+  evenFit.get();
+  oddFit.get();
   if (all.empty() || even.empty() || odd.empty()) {
     result.note = "joint text surface skipped: ill-conditioned fit";
     return result;
