@@ -248,8 +248,7 @@ Composition composeResidualGrid(const cv::Mat& grid, const cv::Mat& mesh, int R,
   Composition out;
   out.grid.create(R, C, CV_32FC2);
   cv::Mat reference(R, C, CV_32FC2);
-  for (int i = 0; i < R; ++i) {
-    if (checkpoints && i % 16 == 0) processingCheckpoint();
+  const auto composeRow = [&](int i) {
     for (int j = 0; j < C; ++j) {
       const double ri = R > 1 ? i / (R - 1.0) : 0.0, rj = C > 1 ? j / (C - 1.0) : 0.0;
       reference.at<cv::Vec2f>(i, j) = gridAt(grid, rj * (grid.cols - 1), ri * (grid.rows - 1));
@@ -260,6 +259,21 @@ Composition composeResidualGrid(const cv::Mat& grid, const cv::Mat& mesh, int R,
       }
       out.grid.at<cv::Vec2f>(i, j) = gridAt(grid, (m[0] + 1.0) / 2.0 * (grid.cols - 1), (m[1] + 1.0) / 2.0 * (grid.rows - 1));
     }
+  };
+  // Rows are independent. Only the caller that asks for checkpoints may be
+  // stopped here, so the others run on OpenCV's pool, which never checks.
+  if (checkpoints) {
+    processingParallelFor(
+        R,
+        [&](int i) {
+          if (i % 16 == 0) processingCheckpoint();
+          composeRow(i);
+        },
+        4);
+  } else {
+    cv::parallel_for_(cv::Range(0, R), [&](const cv::Range& rows) {
+      for (int i = rows.start; i < rows.end; ++i) composeRow(i);
+    });
   }
   if (!pageGridBoundaryMatches(out.grid, reference, 1e-5)) {
     out.reason = "boundary moved";
