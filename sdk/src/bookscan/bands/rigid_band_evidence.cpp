@@ -78,12 +78,7 @@ void settleRowLine(SurfaceRow& row) {
 
 PageInk pageInk(const cv::Mat& page) {
   PageInk ink;
-  cv::Mat gray, centroids;
-  cv::cvtColor(page, gray, cv::COLOR_BGR2GRAY);
-  cv::threshold(gray, ink.mask, 0, 255, cv::THRESH_BINARY_INV | cv::THRESH_OTSU);
-  cv::morphologyEx(ink.mask, ink.mask, cv::MORPH_CLOSE,
-                   cv::getStructuringElement(cv::MORPH_RECT, {3, 3}));
-  ink.count = cv::connectedComponentsWithStats(ink.mask, ink.labels, ink.stats, centroids, 8, CV_32S);
+  ink.count = surfaceInk(page, ink.mask, ink.labels, ink.stats);
   return ink;
 }
 
@@ -116,9 +111,14 @@ void deduplicateSurfaceRows(SurfaceEvidence& evidence) {
 
 SurfaceEvidence assembledEvidence(const cv::Mat& page, bool keepRowExtents) {
   SurfaceEvidence e = surfaceEvidence(page);
+  if (e.rows.empty()) return e;
+  return assembledEvidence(e, pageInk(page), keepRowExtents);
+}
+
+SurfaceEvidence assembledEvidence(const SurfaceEvidence& base, const PageInk& ink, bool keepRowExtents) {
+  SurfaceEvidence e = base;
   const double H = e.glyphHeight;
   if (e.rows.empty()) return e;
-  const PageInk ink = pageInk(page);
   std::vector<double> pitches;
   for (const SurfaceRow& row : e.rows)
     for (size_t k = 1; k < row.glyphs.size(); ++k) {
@@ -194,8 +194,11 @@ cv::Rect windowInk(const cv::Mat& mask, const SurfaceRow& row, size_t g, double 
 }  // namespace
 
 GlyphClassEvidence glyphClasses(const cv::Mat& page, const SurfaceEvidence& evidence) {
+  return glyphClasses(evidence, pageInk(page));
+}
+
+GlyphClassEvidence glyphClasses(const SurfaceEvidence& evidence, const PageInk& ink) {
   GlyphClassEvidence result;
-  const PageInk ink = pageInk(page);
   const double H = evidence.glyphHeight;
   for (const SurfaceRow& row : evidence.rows) {
     const size_t n = row.glyphs.size();
@@ -251,7 +254,10 @@ GlyphClassEvidence glyphClasses(const cv::Mat& page, const SurfaceEvidence& evid
 }
 
 std::vector<cv::Rect> protectedInkBoxes(const cv::Mat& page, double glyphHeight) {
-  const PageInk ink = pageInk(page);
+  return protectedInkBoxes(page, glyphHeight, pageInk(page));
+}
+
+std::vector<cv::Rect> protectedInkBoxes(const cv::Mat& page, double glyphHeight, const PageInk& ink) {
   const double W = page.cols, R = page.rows, H = glyphHeight;
   std::vector<cv::Rect> boxes;
   for (int k = 1; k < ink.count; ++k) {

@@ -413,30 +413,33 @@ TextLineRefinement refineRigidTextBandsGuarded(const cv::Mat& page) {
   TextLineRefinement result = rigidDefaultRecord();
   if (page.empty() || page.type() != CV_8UC3 || page.cols != 1600 || page.rows < 640 || page.rows > 4000)
     return result;
-  const SurfaceEvidence primary = assembledEvidence(page, false);
+  // Every kind of evidence below starts from the same two readings of the
+  // page: its rows at 1000 px and its ink components. Each is found once.
+  PageInk ink;
+  std::future<void> inkTask = processingAsync([&page, &ink] { ink = pageInk(page); });
+  const TextRowList rows1000 = surfaceLines(page);
+  inkTask.get();
+  const SurfaceEvidence base = surfaceEvidence(page, rows1000, ink.stats, ink.count);
+  const SurfaceEvidence primary = assembledEvidence(base, ink, false);
   if (primary.rows.size() < 16) return result;
 
   std::vector<cv::Vec4f> segments;
   SurfaceEvidence alternate, inkRows;
   GlyphClassEvidence alternateClasses, inkClasses;
   // Each kind of evidence reads only the page, so the stroke segments and
-  // the alternate and ink rows are gathered beside the primary rows' classes
-  // and the 1000-px rows. The futures wait for their tasks when destroyed,
-  // so every exit joins them before the results they write go away.
+  // the alternate and ink rows are gathered beside the primary rows'
+  // classes. The futures wait for their tasks when destroyed, so every exit
+  // joins them before the results they write go away.
   std::future<void> strokes = processingAsync([&page, &segments] { segments = detectStrokeSegments(page); });
   std::future<void> others = processingAsync([&] {
-    alternate = assembledEvidence(page, true);
-    alternateClasses = glyphClasses(page, alternate);
-    inkRows = surfaceEvidence(page);
+    alternate = assembledEvidence(base, ink, true);
+    alternateClasses = glyphClasses(alternate, ink);
+    inkRows = base;
     deduplicateSurfaceRows(inkRows);
     if (!inkRows.rows.empty()) rebuildRowsFromInk(inkRows, page);
-    inkClasses = glyphClasses(page, inkRows);
+    inkClasses = glyphClasses(inkRows, ink);
   });
-  const GlyphClassEvidence primaryClasses = glyphClasses(page, primary);
-  cv::Mat copy;
-  cv::resize(page, copy, cv::Size(1000, detail::roundEven(page.rows * 1000.0 / page.cols)), 0, 0, cv::INTER_AREA);
-  std::string note;
-  const TextRowList rows1000 = textRows(copy, note, true);
+  const GlyphClassEvidence primaryClasses = glyphClasses(primary, ink);
   others.get();
   strokes.get();
   const std::vector<std::vector<StrokeSlope>> strokeSlopes = assignStrokeSlopes(segments, inkRows);
@@ -483,7 +486,7 @@ TextLineRefinement refineRigidTextBandsGuarded(const cv::Mat& page) {
                                         [](const RigidTextBand& b) { return b.curve.empty(); }),
                          ctx.workingBands.end());
   ctx.fittedBands = ctx.workingBands;
-  ctx.protectedInk = protectedInkBoxes(page, primary.glyphHeight);
+  ctx.protectedInk = protectedInkBoxes(page, primary.glyphHeight, ink);
   ctx.bandStrengths.assign(ctx.fittedBands.size(), 1.0);
   ctx.passReport = result;
   ctx.primaryEvidence = primary;

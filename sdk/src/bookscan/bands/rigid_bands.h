@@ -79,6 +79,8 @@ int glyphComponent(const PageInk& ink, const SurfaceGlyph& glyph);
 // character merged by the page's own pitch; with `keepRowExtents` false the
 // extents are glyph centres and duplicate rows are merged.
 SurfaceEvidence assembledEvidence(const cv::Mat& page, bool keepRowExtents);
+// The same from the page's surface evidence and ink, already found.
+SurfaceEvidence assembledEvidence(const SurfaceEvidence& base, const PageInk& ink, bool keepRowExtents);
 // The row's top and bottom as the medians of its glyphs, y their middle.
 void settleRowLine(SurfaceRow& row);
 // Merges rows that show one printed line (twice found or broken at a gap)
@@ -93,8 +95,10 @@ struct GlyphClassEvidence {
 };
 
 GlyphClassEvidence glyphClasses(const cv::Mat& page, const SurfaceEvidence& evidence);
+GlyphClassEvidence glyphClasses(const SurfaceEvidence& evidence, const PageInk& ink);
 // Boxes of glyph-sized ink away from the page margins, in label order.
 std::vector<cv::Rect> protectedInkBoxes(const cv::Mat& page, double glyphHeight);
+std::vector<cv::Rect> protectedInkBoxes(const cv::Mat& page, double glyphHeight, const PageInk& ink);
 
 // ---- Rigid text band ------------------------------------------------------------------
 

@@ -142,6 +142,12 @@ struct SurfaceEvidence {
 };
 
 SurfaceEvidence surfaceEvidence(const cv::Mat& page);
+// The parts the evidence is built from, for stages that read them more than
+// once on one page: the rows of the page reduced to 1000 px wide, and the
+// closed Otsu ink with its 8-connected components (the count returned).
+TextRowList surfaceLines(const cv::Mat& page);
+int surfaceInk(const cv::Mat& page, cv::Mat& mask, cv::Mat& labels, cv::Mat& stats);
+SurfaceEvidence surfaceEvidence(const cv::Mat& page, const TextRowList& lines, const cv::Mat& stats, int count);
 
 // The tapered 14 x 40 cubic B-spline field of the joint text surface. The fit
 // builds its equations from `terms`, the evaluator sums the same terms.

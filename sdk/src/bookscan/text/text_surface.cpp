@@ -15,21 +15,34 @@ namespace varnel::bookscan {
 
 // ---- Evidence -------------------------------------------------------------------
 
-SurfaceEvidence surfaceEvidence(const cv::Mat& page) {
-  SurfaceEvidence evidence;
-  const double s = page.cols / 1000.0;
+TextRowList surfaceLines(const cv::Mat& page) {
   cv::Mat copy;
   cv::resize(page, copy, cv::Size(1000, static_cast<int>(std::rint(page.rows * 1000.0 / page.cols))),
              0, 0, cv::INTER_AREA);
   std::string note;
-  const TextRowList lines = textRows(copy, note, true);
-  if (lines.size() < 10) return evidence;
+  return textRows(copy, note, true);
+}
 
-  cv::Mat gray, ink, labels, stats, centroids;
+int surfaceInk(const cv::Mat& page, cv::Mat& mask, cv::Mat& labels, cv::Mat& stats) {
+  cv::Mat gray, centroids;
   cv::cvtColor(page, gray, cv::COLOR_BGR2GRAY);
-  cv::threshold(gray, ink, 0, 255, cv::THRESH_BINARY_INV | cv::THRESH_OTSU);
-  cv::morphologyEx(ink, ink, cv::MORPH_CLOSE, cv::getStructuringElement(cv::MORPH_RECT, {3, 3}));
-  const int n = cv::connectedComponentsWithStats(ink, labels, stats, centroids, 8, CV_32S);
+  cv::threshold(gray, mask, 0, 255, cv::THRESH_BINARY_INV | cv::THRESH_OTSU);
+  cv::morphologyEx(mask, mask, cv::MORPH_CLOSE, cv::getStructuringElement(cv::MORPH_RECT, {3, 3}));
+  return cv::connectedComponentsWithStats(mask, labels, stats, centroids, 8, CV_32S);
+}
+
+SurfaceEvidence surfaceEvidence(const cv::Mat& page) {
+  const TextRowList lines = surfaceLines(page);
+  if (lines.size() < 10) return {};
+  cv::Mat mask, labels, stats;
+  const int n = surfaceInk(page, mask, labels, stats);
+  return surfaceEvidence(page, lines, stats, n);
+}
+
+SurfaceEvidence surfaceEvidence(const cv::Mat& page, const TextRowList& lines, const cv::Mat& stats, int n) {
+  SurfaceEvidence evidence;
+  const double s = page.cols / 1000.0;
+  if (lines.size() < 10) return evidence;
   if (n < 2) return evidence;
   std::vector<double> heights;
   for (int i = 1; i < n; ++i) {
