@@ -192,6 +192,47 @@ TEST(TextRows, TwoColumnPageReportsTheGutter) {
   EXPECT_EQ(note, "");
 }
 
+// The rows of a render are kept for the next request on the same pixels;
+// a render changed in place must be read afresh, and a refused page keeps
+// reporting why.
+TEST(TextRows, RepeatedRequestsFollowThePixels) {
+  TextPageOptions o;
+  TextPage page = makeTextPage(o);
+  std::string note;
+  const TextRowList first = textRows(page.image, note, true);
+  ASSERT_GE(first.size(), 10u);
+  const TextRowList again = textRows(page.image, note, true);
+  ASSERT_EQ(again.size(), first.size());
+  for (size_t i = 0; i < first.size(); ++i) EXPECT_EQ(again[i], first[i]);
+  EXPECT_EQ(note, "");
+
+  // The lower half blanked in the same buffer: its rows are gone.
+  const int half = page.image.rows / 2;
+  page.image.rowRange(half, page.image.rows).setTo(cv::Scalar::all(235));
+  const TextRowList upper = textRows(page.image, note, true);
+  EXPECT_LT(upper.size(), first.size());
+  for (const TextRow& row : upper) EXPECT_LT(meanY(row), half);
+
+  // Baseline and full modes are kept apart.
+  const TextRowList full = textRows(page.image, note, false);
+  for (const TextRow& row : full) EXPECT_GE(row.size(), 18u);
+
+  TextPageOptions c;
+  c.size = {470, 1200};
+  c.marginX = 6;
+  const TextPage left = makeTextPage(c);
+  c.seed = 99;
+  const TextPage right = makeTextPage(c);
+  cv::Mat twoColumns(1200, 1000, CV_8UC3, cv::Scalar::all(230));
+  left.image.copyTo(twoColumns(cv::Rect(0, 0, 470, 1200)));
+  right.image.copyTo(twoColumns(cv::Rect(530, 0, 470, 1200)));
+  for (int k = 0; k < 2; ++k) {
+    std::string refused;
+    EXPECT_TRUE(textRows(twoColumns, refused, true).empty());
+    EXPECT_EQ(refused, "Detected column gutter with running text on both sides") << k;
+  }
+}
+
 TEST(TextRows, RunningTextTestCountsColumnsAndRows) {
   // 100 band rows, 60 columns: colsum 10 on inked columns, thr 1.
   auto makeBand = [](int inkedCols, int inkedRows) {

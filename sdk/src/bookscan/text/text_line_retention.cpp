@@ -8,13 +8,16 @@
 #include <opencv2/imgproc.hpp>
 
 #include "bookscan/control/processing.h"
+#include "bookscan/text/page_memo.h"
 #include "bookscan/text/text_lines.h"
 
 namespace varnel::bookscan {
 
 // ---- Glyph observations ------------------------------------------------------------
 
-ObservedGlyphs observedGlyphs(const cv::Mat& page) {
+namespace {
+
+ObservedGlyphs findObservedGlyphs(const cv::Mat& page) {
   ObservedGlyphs out;
   cv::Mat labels, stats;
   const int n = inkComponents(page, labels, stats);
@@ -27,6 +30,16 @@ ObservedGlyphs observedGlyphs(const cv::Mat& page) {
     uchar* m = out.mask.ptr<uchar>(y);
     for (int x = 0; x < labels.cols; ++x) m[x] = keep[static_cast<size_t>(l[x])];
   }
+  return out;
+}
+
+}  // namespace
+
+ObservedGlyphs observedGlyphs(const cv::Mat& page) {
+  static PageMemo<ObservedGlyphs> memo(4);
+  ObservedGlyphs out = memo.get(page, 0, [&] { return findObservedGlyphs(page); });
+  // The stored mask stays the memo's own.
+  out.mask = out.mask.clone();
   return out;
 }
 

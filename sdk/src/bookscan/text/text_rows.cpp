@@ -8,6 +8,7 @@
 
 #include <opencv2/imgproc.hpp>
 
+#include "bookscan/text/page_memo.h"
 #include "bookscan/text/text_lines.h"
 
 namespace varnel::bookscan {
@@ -329,15 +330,37 @@ double span(const TextRow& row) { return row.empty() ? 0.0 : row.back().x - row.
 
 }  // namespace
 
+namespace {
+
+// The rows of a page, and whether a column gutter refused it.
+struct FoundRows {
+  TextRowList rows;
+  bool gutter = false;
+};
+
+FoundRows findTextRows(const cv::Mat& page, bool baselineMode);
+
+}  // namespace
+
 TextRowList textRows(const cv::Mat& page, std::string& note, bool baselineMode) {
   // The strips reach column 983 and the gutter scan column 849.
   CV_CheckGE(page.cols, 984, "text rows need a page render at least 984 columns wide");
+  static PageMemo<FoundRows> memo(4);
+  FoundRows found = memo.get(page, baselineMode ? 1 : 0, [&] { return findTextRows(page, baselineMode); });
+  if (found.gutter) note = kGutterNote;
+  return std::move(found.rows);
+}
+
+namespace {
+
+FoundRows findTextRows(const cv::Mat& page, bool baselineMode) {
+  FoundRows found;
   const InkStats ink = textInk(page);
-  if (!ink.ok) return {};
+  if (!ink.ok) return found;
   const double med = ink.med;
   if (hasColumnGutter(ink.mask, med)) {
-    note = kGutterNote;
-    return {};
+    found.gutter = true;
+    return found;
   }
   TextRowList open, done;
   const double accept = std::max(10.0, 0.65 * med);
@@ -409,11 +432,12 @@ TextRowList textRows(const cv::Mat& page, std::string& note, bool baselineMode) 
   }
   const size_t minPoints = baselineMode ? 6 : 18;
   const double minSpan = baselineMode ? 125.0 : 600.0;
-  TextRowList out;
   for (auto& row : done)
-    if (row.size() >= minPoints && span(row) >= minSpan) out.push_back(std::move(row));
-  return out;
+    if (row.size() >= minPoints && span(row) >= minSpan) found.rows.push_back(std::move(row));
+  return found;
 }
+
+}  // namespace
 
 TextRowList globalTextRows(const cv::Mat& page, std::string& note) {
   TextRowList out;

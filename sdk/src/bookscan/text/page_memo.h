@@ -1,0 +1,80 @@
+#pragma once
+
+// Results of a pure function of a page render, kept for the renders seen
+// last. The text stages ask for the rows and glyphs of one render many times
+// over (each pass, each retention check); a render whose pixels were seen
+// before gets the result computed then. A hit compares every pixel, so a
+// stored result is only ever returned for the same render.
+
+#include <cstdint>
+#include <cstring>
+#include <list>
+#include <mutex>
+
+#include <opencv2/core.hpp>
+
+namespace varnel::bookscan {
+
+inline uint64_t pagePixelHash(const cv::Mat& page) {
+  uint64_t h = 0x9E3779B97F4A7C15ull ^ (static_cast<uint64_t>(page.cols) << 32) ^ static_cast<uint64_t>(page.rows);
+  const size_t bytes = page.cols * page.elemSize();
+  for (int y = 0; y < page.rows; ++y) {
+    const uchar* p = page.ptr<uchar>(y);
+    size_t i = 0;
+    for (; i + 8 <= bytes; i += 8) {
+      uint64_t w;
+      std::memcpy(&w, p + i, 8);
+      h = (h ^ w) * 0x100000001B3ull;
+      h ^= h >> 29;
+    }
+    for (; i < bytes; ++i) h = (h ^ p[i]) * 0x100000001B3ull;
+  }
+  return h;
+}
+
+inline bool samePagePixels(const cv::Mat& a, const cv::Mat& b) {
+  if (a.size() != b.size() || a.type() != b.type()) return false;
+  const size_t bytes = a.cols * a.elemSize();
+  for (int y = 0; y < a.rows; ++y)
+    if (std::memcmp(a.ptr<uchar>(y), b.ptr<uchar>(y), bytes) != 0) return false;
+  return true;
+}
+
+template <class Value>
+class PageMemo {
+ public:
+  explicit PageMemo(size_t capacity) : capacity_(capacity) {}
+
+  // The value for (page, variant): stored, or computed (outside the lock,
+  // so concurrent callers never wait on each other's work) and stored.
+  template <class Compute>
+  Value get(const cv::Mat& page, int variant, Compute compute) {
+    const uint64_t key = pagePixelHash(page);
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      for (auto it = entries_.begin(); it != entries_.end(); ++it)
+        if (it->key == key && it->variant == variant && samePagePixels(it->page, page)) {
+          entries_.splice(entries_.begin(), entries_, it);
+          return entries_.front().value;
+        }
+    }
+    Value value = compute();
+    std::lock_guard<std::mutex> lock(mutex_);
+    entries_.push_front({key, variant, page.clone(), value});
+    if (entries_.size() > capacity_) entries_.pop_back();
+    return value;
+  }
+
+ private:
+  struct Entry {
+    uint64_t key;
+    int variant;
+    cv::Mat page;
+    Value value;
+  };
+  size_t capacity_;
+  std::mutex mutex_;
+  std::list<Entry> entries_;
+};
+
+}  // namespace varnel::bookscan
