@@ -165,7 +165,10 @@ DescriptorScores descriptorScores(const cv::Mat& queries, const cv::Mat& descrip
       const int r = b * kQueryBlock + j;
       blockQueries[static_cast<size_t>(b) * kQueryBlock + j] = packedQueries.ptr<int16_t>(r < q ? r : b * kQueryBlock);
     }
-  std::vector<int> dots(static_cast<size_t>(q) * m);
+  // No reference below the floor can be kept whatever the fifth best turns
+  // out to be, so only the products at or above it are held (a few hundred
+  // of the atlas per query).
+  std::vector<std::vector<std::pair<int, int>>> above(static_cast<size_t>(q));
   std::vector<int> top(static_cast<size_t>(q) * 5, INT_MIN);  // descending per query
   for (int t0 = 0; t0 < m; t0 += kReferenceTile) {
     processingCheckpoint();
@@ -186,7 +189,7 @@ DescriptorScores descriptorScores(const cv::Mat& queries, const cv::Mat& descrip
         if (any) dotBlock(block, packed.ptr<int16_t>(i), 1024, value);
         for (int j = 0; j < count; ++j) {
           const int dot = within[j] ? value[j] : INT_MIN;
-          dots[static_cast<size_t>(r0 + j) * m + i] = dot;
+          if (dot / kPackScale >= kKeepFloor) above[static_cast<size_t>(r0 + j)].emplace_back(i, dot);
           keepTop(top.data() + static_cast<size_t>(r0 + j) * 5, dot);
         }
       }
@@ -195,9 +198,8 @@ DescriptorScores descriptorScores(const cv::Mat& queries, const cv::Mat& descrip
   std::vector<char> keep(m, 0);
   for (int j = 0; j < q; ++j) {
     const double threshold = std::max(top[static_cast<size_t>(j) * 5 + 4] / kPackScale - kKeepBelowFifth, kKeepFloor);
-    const int* row = dots.data() + static_cast<size_t>(j) * m;
-    for (int i = 0; i < m; ++i)
-      if (row[i] / kPackScale >= threshold) keep[i] = 1;
+    for (const auto& [i, dot] : above[static_cast<size_t>(j)])
+      if (dot / kPackScale >= threshold) keep[i] = 1;
   }
   DescriptorScores out;
   for (int i = 0; i < m; ++i)
