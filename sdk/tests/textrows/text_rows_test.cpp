@@ -38,6 +38,20 @@ const TextRow* matchRow(const TextRowList& rows, const TextPage& page, size_t dr
   return bestDist < 8 ? best : nullptr;
 }
 
+// Two columns of running text with a clear gutter between them.
+cv::Mat twoColumnPage() {
+  TextPageOptions o;
+  o.size = {470, 1200};
+  o.marginX = 6;
+  const TextPage left = makeTextPage(o);
+  o.seed = 99;
+  const TextPage right = makeTextPage(o);
+  cv::Mat page(1200, 1000, CV_8UC3, cv::Scalar::all(230));
+  left.image.copyTo(page(cv::Rect(0, 0, 470, 1200)));
+  right.image.copyTo(page(cv::Rect(530, 0, 470, 1200)));
+  return page;
+}
+
 }  // namespace
 
 // ---- Row fits -----------------------------------------------------------------------------
@@ -169,15 +183,7 @@ TEST(TextRows, NarrowPagesAreRefusedWithAnOpenCvError) {
 }
 
 TEST(TextRows, TwoColumnPageReportsTheGutter) {
-  TextPageOptions o;
-  o.size = {470, 1200};
-  o.marginX = 6;
-  const TextPage left = makeTextPage(o);
-  o.seed = 99;
-  const TextPage right = makeTextPage(o);
-  cv::Mat page(1200, 1000, CV_8UC3, cv::Scalar::all(230));
-  left.image.copyTo(page(cv::Rect(0, 0, 470, 1200)));
-  right.image.copyTo(page(cv::Rect(530, 0, 470, 1200)));
+  const cv::Mat page = twoColumnPage();
   std::string note;
   EXPECT_TRUE(textRows(page, note, true).empty());
   EXPECT_EQ(note, "Detected column gutter with running text on both sides");
@@ -217,15 +223,7 @@ TEST(TextRows, RepeatedRequestsFollowThePixels) {
   const TextRowList full = textRows(page.image, note, false);
   for (const TextRow& row : full) EXPECT_GE(row.size(), 18u);
 
-  TextPageOptions c;
-  c.size = {470, 1200};
-  c.marginX = 6;
-  const TextPage left = makeTextPage(c);
-  c.seed = 99;
-  const TextPage right = makeTextPage(c);
-  cv::Mat twoColumns(1200, 1000, CV_8UC3, cv::Scalar::all(230));
-  left.image.copyTo(twoColumns(cv::Rect(0, 0, 470, 1200)));
-  right.image.copyTo(twoColumns(cv::Rect(530, 0, 470, 1200)));
+  const cv::Mat twoColumns = twoColumnPage();
   for (int k = 0; k < 2; ++k) {
     std::string refused;
     EXPECT_TRUE(textRows(twoColumns, refused, true).empty());
