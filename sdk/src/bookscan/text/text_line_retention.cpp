@@ -361,30 +361,29 @@ TextLineRefinement retainSupportedRows(const cv::Mat& page, TextLineRefinement p
     }
     if (!valid || largest > 0.02 * H + 0.01) return candidate;
 
-    // Every row and track carried through the blend first, side by side;
-    // the verdicts below then read them in row order.
-    std::vector<TextRow> blendRows(list.size());
-    std::vector<std::array<TextRow, 6>> blendTracks(list.size());
+    // Each row's verdict on the blend reads only that row and the blend, so
+    // the verdicts are reached side by side; the demotions and the count
+    // then follow them in row order.
+    struct Verdict {
+      bool retains = false;
+      bool better = false;
+    };
+    std::vector<Verdict> verdicts(list.size());
     processingParallelFor(static_cast<int>(list.size()), [&](int index) {
       processingCheckpoint();
       const PriorComparisonRow& e = list[static_cast<size_t>(index)];
-      blendRows[static_cast<size_t>(index)] = throughResidualMesh(e.row, blend, size);
+      const TextRow blendRow = throughResidualMesh(e.row, blend, size);
+      std::array<TextRow, 6> blendTracks;
       for (int k = 0; k < 6; ++k)
-        if (e.tracks[k].size() >= 6) blendTracks[static_cast<size_t>(index)][k] = throughResidualMesh(e.tracks[k], blend, size);
-    }, 8);
-    bool demoted = false;
-    int improved = 0;
-    for (size_t index = 0; index < list.size(); ++index) {
-      PriorComparisonRow& e = list[index];
-      const TextRow& blendRow = blendRows[index];
+        if (e.tracks[k].size() >= 6) blendTracks[k] = throughResidualMesh(e.tracks[k], blend, size);
       bool ok = rowRetainsPrior(e.candidateRow, blendRow, W);
       for (int k = 0; k < 6; ++k) {
         if (e.tracks[k].size() < 6) continue;
-        const TextRow& blendTrack = blendTracks[index][k];
+        const TextRow& blendTrack = blendTracks[k];
         if (!graded) {
           if (ok) ok = rowRetainsPrior(e.candidateTracks[k], blendTrack, W);
         } else if ((k == 1 || k == 4) && e.tracks[k + 1].size() == e.tracks[k].size()) {
-          const TextRow& blendLower = blendTracks[index][k + 1];
+          const TextRow& blendLower = blendTracks[k + 1];
           for (size_t i = 0; i < blendTrack.size() && ok; ++i) {
             const double dC = e.candidateTracks[k + 1][i].y - e.candidateTracks[k][i].y;
             const double dB = blendLower[i].y - blendTrack[i].y;
@@ -392,20 +391,28 @@ TextLineRefinement retainSupportedRows(const cv::Mat& page, TextLineRefinement p
           }
         }
       }
-      if (!ok && e.retainWeight != 0.0) {
+      Verdict& v = verdicts[static_cast<size_t>(index)];
+      v.retains = ok;
+      if (!ok) return;
+      if (graded) {
+        const double sc = cubicSpread(e.candidateRow, W), bc = bendRms(e.candidateRow, W);
+        v.better = (sc >= 0.65 && cubicSpread(blendRow, W) <= 0.75 * sc) ||
+                   (bc >= 0.65 && bendRms(blendRow, W) <= 0.75 * bc);
+      }
+      if (!v.better) v.better = rowImprovesPrior(e.candidateRow, blendRow, W);
+    }, 8);
+    bool demoted = false;
+    int improved = 0;
+    for (size_t index = 0; index < list.size(); ++index) {
+      PriorComparisonRow& e = list[index];
+      const Verdict& v = verdicts[index];
+      if (!v.retains && e.retainWeight != 0.0) {
         e.retainWeight = demotedRetainWeight(e.retainWeight, graded);
         demoted = true;
         continue;
       }
-      if (!ok) return candidate;
-      bool better = false;
-      if (graded) {
-        const double sc = cubicSpread(e.candidateRow, W), bc = bendRms(e.candidateRow, W);
-        better = (sc >= 0.65 && cubicSpread(blendRow, W) <= 0.75 * sc) ||
-                 (bc >= 0.65 && bendRms(blendRow, W) <= 0.75 * bc);
-      }
-      if (!better) better = rowImprovesPrior(e.candidateRow, blendRow, W);
-      if (better) ++improved;
+      if (!v.retains) return candidate;
+      if (v.better) ++improved;
     }
     if (demoted) continue;
     if (improved == 0) return candidate;
