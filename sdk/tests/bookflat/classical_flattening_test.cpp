@@ -239,10 +239,8 @@ TEST(ClassicalFlattening, PhotosWithoutTextAreNeverClaimedFlattened) {
 // pages' edges beside it: no traced outline holds the page and its print, so
 // the paper area is taken instead, flattened by its text and marked for review.
 TEST(ClassicalFlattening, PrintCutOffByTheTracedEdgesFallsBackToThePaperArea) {
-  const std::vector<devset::Photo> photos = devset::photos();
-  const auto photo = std::find_if(photos.begin(), photos.end(),
-                                  [](const devset::Photo& p) { return p.name == "markups_image.jpg"; });
-  ASSERT_NE(photo, photos.end());
+  const std::optional<devset::Photo> photo = devset::photo("markups_image.jpg");
+  ASSERT_TRUE(photo.has_value());
   BookPipeline pipeline(devset::bookCaptureConfig());
   const cv::Mat image = cv::imread(photo->file, cv::IMREAD_COLOR);
   const ProcessResult r = pipeline.process(image, Layout::SinglePage, nullptr);
@@ -268,10 +266,8 @@ TEST(ClassicalFlattening, PrintCutOffByTheTracedEdgesFallsBackToThePaperArea) {
 // page. Either way the page ends at the gutter line, not at a box reaching to
 // the gutter's farthest column.
 TEST(ClassicalFlattening, SpreadInThePaperAreaKeepsItsMainPageUpToTheGutter) {
-  const std::vector<devset::Photo> photos = devset::photos();
-  const auto photo = std::find_if(photos.begin(), photos.end(),
-                                  [](const devset::Photo& p) { return p.name == "excerptor_2.jpg"; });
-  ASSERT_NE(photo, photos.end());
+  const std::optional<devset::Photo> photo = devset::photo("excerptor_2.jpg");
+  ASSERT_TRUE(photo.has_value());
   BookPipeline pipeline(devset::bookCaptureConfig());
   const cv::Mat image = cv::imread(photo->file, cv::IMREAD_COLOR);
   const auto overlap = [&](const PageGeometry& page) {

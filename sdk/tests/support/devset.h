@@ -9,6 +9,7 @@
 #include <array>
 #include <fstream>
 #include <sstream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -61,6 +62,13 @@ inline std::vector<Photo> photos() {
     out.push_back(p);
   }
   return out;
+}
+
+// The photo of that file name; nullopt when the set does not hold it.
+inline std::optional<Photo> photo(const std::string& name) {
+  for (const Photo& p : photos())
+    if (p.name == name) return p;
+  return std::nullopt;
 }
 
 // The page of `corners` as a plain perspective crop: what the user gets
