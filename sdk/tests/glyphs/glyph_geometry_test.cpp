@@ -361,12 +361,114 @@ TEST(GlyphSearch, KeptReferencesFollowTheIntegerProductsForEveryBlockAndTile) {
 
   const DescriptorScores pruned = descriptorScores(queries, descriptors, packed, queryAspects, referenceAspects);
   EXPECT_EQ(pruned.references, expectedList);
+  const DescriptorSpectra spectra = descriptorSpectra(packed);
+  EXPECT_EQ(descriptorScores(queries, descriptors, packed, queryAspects, referenceAspects, &spectra).references,
+            expectedList);
   ASSERT_EQ(pruned.scores.rows, q);
   ASSERT_GE(pruned.scores.cols, static_cast<int>(expectedList.size()));
   for (int r = 0; r < q; ++r)
     for (size_t j = 0; j < pruned.references.size(); ++j)
       EXPECT_NEAR(pruned.scores.at<float>(r, static_cast<int>(j)),
                   queries.row(r).dot(descriptors.row(pruned.references[j])), 1e-5);
+}
+
+// Whether a reference's aspect suits a query is decided by the rounded
+// ratio of the two; copies of each query with aspects up to three steps
+// either side of its limits are kept exactly when that ratio accepts them
+// (each query accepts at least five, which then set its threshold).
+TEST(GlyphSearch, AspectLimitsFollowTheRoundedRatio) {
+  cv::RNG rng(3);
+  const int m = 320;
+  cv::Mat descriptors(m, 1024, CV_32F);
+  rng.fill(descriptors, cv::RNG::UNIFORM, 0.0, 1.0);
+  for (int i = 0; i < m; ++i) cv::normalize(descriptors.row(i), descriptors.row(i));
+  std::vector<double> referenceAspects(m, 50.0);  // too wide for any query
+  const std::vector<double> queryAspects = {1.0, 0.7, 1.3, 0.45, 0.33, 1.9, 0.61};
+  const int q = static_cast<int>(queryAspects.size());
+  cv::Mat queries(q, 1024, CV_32F);
+  std::vector<int> expected;
+  int at = 0;
+  for (int r = 0; r < q; ++r) {
+    rng.fill(queries.row(r), cv::RNG::UNIFORM, 0.0, 1.0);
+    cv::normalize(queries.row(r), queries.row(r));
+    for (double limit : {0.4065696597, 2.459603112}) {
+      double a = limit * queryAspects[r];
+      for (int step = 0; step < 3; ++step) a = std::nextafter(a, 0.0);
+      for (int step = 0; step < 7; ++step, a = std::nextafter(a, 9.0), at += 3) {
+        queries.row(r).copyTo(descriptors.row(at));
+        referenceAspects[at] = a;
+        const double h = a / queryAspects[r];
+        if (!(h < 0.4065696597 || h > 2.459603112)) expected.push_back(at);
+      }
+    }
+  }
+  ASSERT_GE(expected.size(), static_cast<size_t>(5 * q));
+  ASSERT_LE(expected.size(), static_cast<size_t>(9 * q));
+  cv::Mat packed;
+  descriptors.convertTo(packed, CV_16S, 16384.0);
+  const DescriptorSpectra spectra = descriptorSpectra(packed);
+  EXPECT_EQ(descriptorScores(queries, descriptors, packed, queryAspects, referenceAspects).references, expected);
+  EXPECT_EQ(descriptorScores(queries, descriptors, packed, queryAspects, referenceAspects, &spectra).references,
+            expected);
+}
+
+// Photographed glyphs against the whole atlas: the spectral bound is above
+// every packed product (it may rule out only what cannot be kept), it rules
+// out most of the atlas, and the search with it keeps and scores exactly what
+// the search without it does.
+TEST(GlyphSearch, SpectralBoundPassesOverOnlyWhatCannotBeKept) {
+  REQUIRE_FONTS();
+  const Atlas& atlas = systemGlyphAtlas();
+  ASSERT_EQ(atlas.spectra.low.rows, atlas.packedDescriptors.rows);
+  cv::RNG rng(5);
+  cv::Mat queries;
+  std::vector<double> aspects;
+  for (int code : {0x6C34, 0x5927, 0x4E2D, 0x56FD, 0x4EBA, 0x5B66, 0x5929, 0x6587, 0x9F44, 0x4E00}) {
+    for (int variant : {0, 2}) {
+      const Reference* reference = find(atlas, code, variant);
+      ASSERT_NE(reference, nullptr);
+      // Smaller, softer and noisier than the drawn shape, as a page photo gives it.
+      cv::Mat glyph, noise(cv::Size(reference->image.cols * 2 / 3 + 1, reference->image.rows * 2 / 3 + 1), CV_8U);
+      cv::resize(reference->image, glyph, noise.size(), 0, 0, cv::INTER_AREA);
+      cv::GaussianBlur(glyph, glyph, cv::Size(3, 3), 0.9);
+      rng.fill(noise, cv::RNG::UNIFORM, 0, 40);
+      glyph = cv::max(glyph, noise);
+      queries.push_back(glyphDescriptor(glyph));
+      aspects.push_back(static_cast<double>(glyph.cols) / glyph.rows);
+    }
+  }
+  // Two references themselves, whose own products are the largest there are.
+  queries.push_back(atlas.descriptors.row(100));
+  aspects.push_back(atlas.aspectRatios[100]);
+  queries.push_back(atlas.descriptors.row(atlas.descriptors.rows - 1));
+  aspects.push_back(atlas.aspectRatios.back());
+
+  cv::Mat packedQueries;
+  queries.convertTo(packedQueries, CV_16S, 16384.0);
+  const DescriptorSpectra querySpectra = descriptorSpectra(packedQueries);
+  int ruledOut = 0, compared = 0;
+  for (int r = 0; r < queries.rows; ++r)
+    for (int i = r; i < atlas.packedDescriptors.rows; i += 37) {
+      long long exact = 0, low = 0;
+      for (int k = 0; k < 1024; ++k) exact += packedQueries.at<int16_t>(r, k) * atlas.packedDescriptors.at<int16_t>(i, k);
+      for (int k = 0; k < kSpectralTerms; ++k) low += querySpectra.low.at<int16_t>(r, k) * atlas.spectra.low.at<int16_t>(i, k);
+      const double bound = low / 268435456.0 + static_cast<double>(querySpectra.residuals.at<float>(r, 1)) *
+                                                    atlas.spectra.residuals.at<float>(i, 1);
+      ASSERT_GE(bound + 1e-3, exact / 268435456.0) << r << " " << i;
+      ruledOut += bound + 0.003 < 0.7379;
+      ++compared;
+    }
+  EXPECT_GT(ruledOut, compared / 2);
+
+  const DescriptorScores with =
+      descriptorScores(queries, atlas.descriptors, atlas.packedDescriptors, aspects, atlas.aspectRatios, &atlas.spectra);
+  const DescriptorScores without =
+      descriptorScores(queries, atlas.descriptors, atlas.packedDescriptors, aspects, atlas.aspectRatios);
+  ASSERT_GE(with.references.size(), static_cast<size_t>(queries.rows) / 2);
+  EXPECT_LT(with.references.size(), static_cast<size_t>(atlas.descriptors.rows) / 10);
+  EXPECT_EQ(with.references, without.references);
+  ASSERT_EQ(with.scores.size(), without.scores.size());
+  EXPECT_EQ(cv::norm(with.scores, without.scores, cv::NORM_INF), 0.0);
 }
 
 TEST(GlyphSearch, IdentifiesDrawnHanziAndDropsOverlaps) {

@@ -282,7 +282,10 @@ Atlas build(bool withDescriptors, const std::vector<int>* codes, const AtlasFont
     bool inRange = lo >= 0.0 && hi < 1.0001;
     for (int r = 0; inRange && r < atlas.descriptors.rows; ++r)
       inRange = cv::norm(atlas.descriptors.row(r), cv::NORM_L2) <= 1.0001;
-    if (inRange) atlas.descriptors.convertTo(atlas.packedDescriptors, CV_16S, 16384.0);
+    if (inRange) {
+      atlas.descriptors.convertTo(atlas.packedDescriptors, CV_16S, 16384.0);
+      atlas.spectra = descriptorSpectra(atlas.packedDescriptors);
+    }
   }
   return atlas;
 }

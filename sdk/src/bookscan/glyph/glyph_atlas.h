@@ -22,10 +22,28 @@ struct Reference {
   double centreY = 0.0;  // grows downwards
 };
 
+// The cosine transform is orthonormal, so the product of two descriptors is
+// the product of their spectra: the low-frequency terms plus at most the
+// product of the norms of the rest. Glyphs keep most of their energy in the
+// low terms, so this bound rules out most of the atlas for a query before
+// its full product is taken.
+constexpr int kSpectralFirst = 64;   // terms of the first bound
+constexpr int kSpectralTerms = 144;  // terms of the second bound
+
+struct DescriptorSpectra {
+  cv::Mat low;        // CV_16S, the first kSpectralTerms terms x 16384, by diagonal
+  cv::Mat residuals;  // CV_32F, per row the norm of the terms after kSpectralFirst and after kSpectralTerms
+};
+
+// The spectra of packed (CV_16S, 1024 columns, x 16384) descriptors; empty
+// for any other input.
+DescriptorSpectra descriptorSpectra(const cv::Mat& packed);
+
 struct Atlas {
   std::vector<Reference> references;  // variant-major, code-list order inside
   cv::Mat descriptors;                // CV_32F, one row per reference (system atlas only)
   cv::Mat packedDescriptors;          // CV_16S, descriptors x 16384 when in range
+  DescriptorSpectra spectra;          // of packedDescriptors
   std::vector<double> aspectRatios;   // width / height per reference (system atlas only)
   std::string backend;
   std::array<std::string, 3> fonts;   // serif, serif, sans; empty when missing

@@ -80,9 +80,12 @@ struct DescriptorScores {
   std::vector<int> references;  // atlas index of each scored column
 };
 
+// With `spectra` of `packed`, references whose spectral bound stays below
+// the keep floor are passed over; the result is the same.
 DescriptorScores descriptorScores(const cv::Mat& queries, const cv::Mat& descriptors, const cv::Mat& packed,
                                   const std::vector<double>& queryAspects,
-                                  const std::vector<double>& referenceAspects);
+                                  const std::vector<double>& referenceAspects,
+                                  const DescriptorSpectra* spectra = nullptr);
 
 }  // namespace glyph_geometry
 

@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <climits>
+#include <limits>
 #include <cmath>
 #include <set>
 #include <utility>
@@ -133,11 +134,86 @@ DescriptorScores fullScores(const cv::Mat& queries, const cv::Mat& descriptors) 
   return out;
 }
 
+// The reference aspects a query accepts (their ratio to its own within
+// [kAspectLow, kAspectHigh]) as two limits, so that the search compares
+// instead of dividing. Rounded division is monotonic in the numerator, so
+// the accepted aspects form an interval; its ends are found by stepping from
+// the product to the last value the division still accepts.
+struct AspectRange {
+  double query = 1.0;
+  double low = 0.0, high = 0.0;
+  bool exact = false;
+
+  bool accepts(double aspect) const {
+    const double h = aspect / query;
+    return !(h < kAspectLow || h > kAspectHigh);
+  }
+
+  static AspectRange of(double query) {
+    AspectRange range;
+    range.query = query;
+    if (!(query > 0.0) || !std::isfinite(query) || !std::isfinite(kAspectHigh * query) ||
+        !(kAspectLow * query > 0.0))
+      return range;
+    const double inf = std::numeric_limits<double>::infinity();
+    double low = kAspectLow * query;
+    while (range.accepts(std::nextafter(low, 0.0))) low = std::nextafter(low, 0.0);
+    while (!range.accepts(low)) low = std::nextafter(low, inf);
+    double high = kAspectHigh * query;
+    while (range.accepts(std::nextafter(high, inf))) high = std::nextafter(high, inf);
+    while (!range.accepts(high)) high = std::nextafter(high, 0.0);
+    range.low = low;
+    range.high = high;
+    range.exact = true;
+    return range;
+  }
+};
+
+// Terms of a 32 x 32 spectrum by rising frequency (u + v), so the first
+// terms hold what blurred glyph shapes mostly are.
+const std::vector<int>& diagonalOrder() {
+  static const std::vector<int> order = [] {
+    std::vector<int> o;
+    for (int d = 0; d <= 62; ++d)
+      for (int u = std::max(0, d - 31); u <= std::min(d, 31); ++u) o.push_back(u * 32 + (d - u));
+    return o;
+  }();
+  return order;
+}
+
+// The bound is taken on the packed vectors themselves, whose product is the
+// one compared, so the only slack is the rounding of the float transform
+// and of the packed low terms (under 0.001 for unit vectors).
+constexpr double kSpectralMargin = 0.003;
+
 }  // namespace
+
+DescriptorSpectra descriptorSpectra(const cv::Mat& packed) {
+  DescriptorSpectra out;
+  if (packed.empty() || packed.cols != 1024 || packed.type() != CV_16S) return out;
+  out.low.create(packed.rows, kSpectralTerms, CV_16S);
+  out.residuals.create(packed.rows, 2, CV_32F);
+  const std::vector<int>& order = diagonalOrder();
+  cv::Mat values, spectrum;
+  for (int r = 0; r < packed.rows; ++r) {
+    packed.row(r).reshape(1, 32).convertTo(values, CV_32F, 1.0 / 16384.0);
+    cv::dct(values, spectrum);
+    const float* c = spectrum.ptr<float>();
+    int16_t* low = out.low.ptr<int16_t>(r);
+    for (int k = 0; k < kSpectralTerms; ++k) low[k] = cv::saturate_cast<int16_t>(c[order[k]] * 16384.0);
+    double tail = 0.0;
+    for (int k = 1023; k >= kSpectralTerms; --k) tail += static_cast<double>(c[order[k]]) * c[order[k]];
+    out.residuals.at<float>(r, 1) = static_cast<float>(std::sqrt(tail));
+    for (int k = kSpectralTerms - 1; k >= kSpectralFirst; --k) tail += static_cast<double>(c[order[k]]) * c[order[k]];
+    out.residuals.at<float>(r, 0) = static_cast<float>(std::sqrt(tail));
+  }
+  return out;
+}
 
 DescriptorScores descriptorScores(const cv::Mat& queries, const cv::Mat& descriptors, const cv::Mat& packed,
                                   const std::vector<double>& queryAspects,
-                                  const std::vector<double>& referenceAspects) {
+                                  const std::vector<double>& referenceAspects,
+                                  const DescriptorSpectra* spectra) {
   const int m = descriptors.rows;
   const int q = queries.rows;
   if (m == 0) {
@@ -165,6 +241,50 @@ DescriptorScores descriptorScores(const cv::Mat& queries, const cv::Mat& descrip
       const int r = b * kQueryBlock + j;
       blockQueries[static_cast<size_t>(b) * kQueryBlock + j] = packedQueries.ptr<int16_t>(r < q ? r : b * kQueryBlock);
     }
+  std::vector<AspectRange> aspectRanges;
+  aspectRanges.reserve(static_cast<size_t>(q));
+  for (int r = 0; r < q; ++r) aspectRanges.push_back(AspectRange::of(queryAspects[r]));
+  // A reference whose bound is below the floor for every query of a block
+  // is passed over: it could not be kept, and had it been among a query's
+  // five best, the fifth best would be below the floor too, where the
+  // threshold no longer follows it.
+  const bool spectral = spectra && spectra->low.rows == m && spectra->low.cols == kSpectralTerms &&
+                        spectra->low.type() == CV_16S && spectra->residuals.rows == m &&
+                        spectra->residuals.cols == 2 && spectra->residuals.type() == CV_32F;
+  DescriptorSpectra querySpectra;
+  std::vector<const int16_t*> blockLow, blockHigh;
+  if (spectral) {
+    querySpectra = descriptorSpectra(packedQueries);
+    blockLow.resize(blockQueries.size());
+    blockHigh.resize(blockQueries.size());
+    for (size_t k = 0; k < blockQueries.size(); ++k) {
+      const int r = static_cast<int>(k / kQueryBlock) * kQueryBlock + static_cast<int>(k % kQueryBlock);
+      blockLow[k] = querySpectra.low.ptr<int16_t>(r < q ? r : static_cast<int>(k / kQueryBlock) * kQueryBlock);
+      blockHigh[k] = blockLow[k] + kSpectralFirst;
+    }
+  }
+  const auto mayReachFloor = [&](int b, int count, const bool* within, int i) {
+    const int r0 = b * kQueryBlock;
+    const size_t at = static_cast<size_t>(b) * kQueryBlock;
+    const int16_t* low = spectra->low.ptr<int16_t>(i);
+    const float* rest = spectra->residuals.ptr<float>(i);
+    int first[kQueryBlock];
+    dotBlock(blockLow.data() + at, low, kSpectralFirst, first);
+    bool reach = false;
+    for (int j = 0; j < count; ++j)
+      reach = reach || (within[j] && first[j] / kPackScale +
+                                             static_cast<double>(querySpectra.residuals.at<float>(r0 + j, 0)) * rest[0] +
+                                             kSpectralMargin >= kKeepFloor);
+    if (!reach) return false;
+    int second[kQueryBlock];
+    dotBlock(blockHigh.data() + at, low + kSpectralFirst, kSpectralTerms - kSpectralFirst, second);
+    for (int j = 0; j < count; ++j)
+      if (within[j] && (first[j] + static_cast<double>(second[j])) / kPackScale +
+                               static_cast<double>(querySpectra.residuals.at<float>(r0 + j, 1)) * rest[1] +
+                               kSpectralMargin >= kKeepFloor)
+        return true;
+    return false;
+  };
   // No reference below the floor can be kept whatever the fifth best turns
   // out to be, so only the products at or above it are held (a few hundred
   // of the atlas per query).
@@ -180,11 +300,13 @@ DescriptorScores descriptorScores(const cv::Mat& queries, const cv::Mat& descrip
       for (int i = t0; i < t1; ++i) {
         bool within[kQueryBlock];
         bool any = false;
+        const double aspect = referenceAspects[i];
         for (int j = 0; j < count; ++j) {
-          const double h = referenceAspects[i] / queryAspects[r0 + j];
-          within[j] = !(h < kAspectLow || h > kAspectHigh);
+          const AspectRange& range = aspectRanges[static_cast<size_t>(r0 + j)];
+          within[j] = range.exact ? aspect >= range.low && aspect <= range.high : range.accepts(aspect);
           any = any || within[j];
         }
+        if (any && spectral && !mayReachFloor(b, count, within, i)) continue;
         int value[kQueryBlock];
         if (any) dotBlock(block, packed.ptr<int16_t>(i), 1024, value);
         for (int j = 0; j < count; ++j) {
@@ -293,7 +415,7 @@ void identify(const cv::Mat& gray, const cv::Mat& ink, std::vector<Row>& rows, s
           aspects.push_back(static_cast<double>(box.width) / box.height);
         }
         const glyph_geometry::DescriptorScores scored = glyph_geometry::descriptorScores(
-            block, atlas.descriptors, atlas.packedDescriptors, aspects, atlas.aspectRatios);
+            block, atlas.descriptors, atlas.packedDescriptors, aspects, atlas.aspectRatios, &atlas.spectra);
         for (int i = begin; i < end; ++i) {
           std::vector<Candidate> list;
           const float* s = scored.scores.ptr<float>(i - begin);
