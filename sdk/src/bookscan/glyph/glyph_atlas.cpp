@@ -284,7 +284,20 @@ Atlas build(bool withDescriptors, const std::vector<int>* codes, const AtlasFont
       inRange = cv::norm(atlas.descriptors.row(r), cv::NORM_L2) <= 1.0001;
     if (inRange) {
       atlas.descriptors.convertTo(atlas.packedDescriptors, CV_16S, 16384.0);
-      atlas.spectra = descriptorSpectra(atlas.packedDescriptors);
+      const cv::Mat& packed = atlas.packedDescriptors;
+      atlas.spectra.low.create(packed.rows, kSpectralTerms, CV_16S);
+      atlas.spectra.residuals.create(packed.rows, 2, CV_32F);
+      processingParallelFor(
+          kChunks,
+          [&](int chunk) {
+            const int begin = static_cast<int>(static_cast<int64_t>(chunk) * packed.rows / kChunks);
+            const int end = static_cast<int>(static_cast<int64_t>(chunk + 1) * packed.rows / kChunks);
+            if (begin == end) return;
+            const DescriptorSpectra part = descriptorSpectra(packed.rowRange(begin, end));
+            part.low.copyTo(atlas.spectra.low.rowRange(begin, end));
+            part.residuals.copyTo(atlas.spectra.residuals.rowRange(begin, end));
+          },
+          kMaxWorkers);
     }
   }
   return atlas;

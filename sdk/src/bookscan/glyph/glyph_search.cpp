@@ -169,16 +169,28 @@ struct AspectRange {
   }
 };
 
-// Terms of a 32 x 32 spectrum by rising frequency (u + v), so the first
-// terms hold what blurred glyph shapes mostly are.
-const std::vector<int>& diagonalOrder() {
-  static const std::vector<int> order = [] {
-    std::vector<int> o;
-    for (int d = 0; d <= 62; ++d)
-      for (int u = std::max(0, d - 31); u <= std::min(d, 31); ++u) o.push_back(u * 32 + (d - u));
-    return o;
+// The first kSpectralTerms terms of a 32 x 32 spectrum by rising frequency
+// (u + v), so they hold what blurred glyph shapes mostly are: all of the
+// first 16 diagonals and the start of the next, within u, v <= 16.
+constexpr int kSpectralSpan = 17;
+constexpr int kSpectralPad = 18;
+
+struct SpectralBasis {
+  std::vector<std::pair<int, int>> terms;  // (u, v)
+  double columns[32][kSpectralPad];        // [n][u]: the orthonormal cosine basis, zero beyond the span
+};
+
+const SpectralBasis& spectralBasis() {
+  static const SpectralBasis basis = [] {
+    SpectralBasis b{};
+    for (int d = 0; static_cast<int>(b.terms.size()) < kSpectralTerms; ++d)
+      for (int u = 0; u <= d && static_cast<int>(b.terms.size()) < kSpectralTerms; ++u) b.terms.emplace_back(u, d - u);
+    for (int n = 0; n < 32; ++n)
+      for (int u = 0; u < kSpectralSpan; ++u)
+        b.columns[n][u] = std::sqrt((u == 0 ? 1.0 : 2.0) / 32.0) * std::cos(CV_PI * (2 * n + 1) * u / 64.0);
+    return b;
   }();
-  return order;
+  return basis;
 }
 
 // The bound is taken on the packed vectors themselves, whose product is the
@@ -193,19 +205,47 @@ DescriptorSpectra descriptorSpectra(const cv::Mat& packed) {
   if (packed.empty() || packed.cols != 1024 || packed.type() != CV_16S) return out;
   out.low.create(packed.rows, kSpectralTerms, CV_16S);
   out.residuals.create(packed.rows, 2, CV_32F);
-  const std::vector<int>& order = diagonalOrder();
-  cv::Mat values, spectrum;
+  // Only the low terms are transformed; the norm of the rest is what the
+  // packed vector's exact norm leaves. The sums run across the terms so that
+  // they are taken several at a time.
+  const SpectralBasis& basis = spectralBasis();
   for (int r = 0; r < packed.rows; ++r) {
-    packed.row(r).reshape(1, 32).convertTo(values, CV_32F, 1.0 / 16384.0);
-    cv::dct(values, spectrum);
-    const float* c = spectrum.ptr<float>();
+    const int16_t* x = packed.ptr<int16_t>(r);
+    int64_t square = 0;
+    for (int k = 0; k < 1024; ++k) square += static_cast<int64_t>(x[k]) * x[k];
+    constexpr int kLanes = cv::v_float64x2::nlanes;
+    static_assert(kSpectralPad % kLanes == 0);
+    cv::v_float64x2 across[32][kSpectralPad / kLanes];  // each pixel row through the low column terms
+    for (int n = 0; n < 32; ++n) {
+      for (auto& lanes : across[n]) lanes = cv::v_setzero_f64();
+      for (int k = 0; k < 32; ++k) {
+        const cv::v_float64x2 value = cv::v_setall_f64(x[n * 32 + k]);
+        for (int v = 0; v < kSpectralPad / kLanes; ++v)
+          across[n][v] = cv::v_muladd(value, cv::v_load(basis.columns[k] + v * kLanes), across[n][v]);
+      }
+    }
+    double spectrum[kSpectralSpan][kSpectralPad];
+    for (int u = 0; u < kSpectralSpan; ++u) {
+      cv::v_float64x2 sum[kSpectralPad / kLanes];
+      for (auto& lanes : sum) lanes = cv::v_setzero_f64();
+      for (int n = 0; n < 32; ++n) {
+        const cv::v_float64x2 c = cv::v_setall_f64(basis.columns[n][u]);
+        for (int v = 0; v < kSpectralPad / kLanes; ++v) sum[v] = cv::v_muladd(c, across[n][v], sum[v]);
+      }
+      for (int v = 0; v < kSpectralPad / kLanes; ++v) cv::v_store(spectrum[u] + v * kLanes, sum[v]);
+    }
     int16_t* low = out.low.ptr<int16_t>(r);
-    for (int k = 0; k < kSpectralTerms; ++k) low[k] = cv::saturate_cast<int16_t>(c[order[k]] * 16384.0);
-    double tail = 0.0;
-    for (int k = 1023; k >= kSpectralTerms; --k) tail += static_cast<double>(c[order[k]]) * c[order[k]];
-    out.residuals.at<float>(r, 1) = static_cast<float>(std::sqrt(tail));
-    for (int k = kSpectralTerms - 1; k >= kSpectralFirst; --k) tail += static_cast<double>(c[order[k]]) * c[order[k]];
-    out.residuals.at<float>(r, 0) = static_cast<float>(std::sqrt(tail));
+    double energy = static_cast<double>(square) / 268435456.0;
+    double rest[2] = {0.0, 0.0};
+    for (int k = 0; k < kSpectralTerms; ++k) {
+      const double term = spectrum[basis.terms[k].first][basis.terms[k].second] / 16384.0;
+      low[k] = cv::saturate_cast<int16_t>(term * 16384.0);
+      energy -= term * term;
+      if (k + 1 == kSpectralFirst) rest[0] = energy;
+    }
+    rest[1] = energy;
+    out.residuals.at<float>(r, 0) = static_cast<float>(std::sqrt(std::max(rest[0], 0.0)));
+    out.residuals.at<float>(r, 1) = static_cast<float>(std::sqrt(std::max(rest[1], 0.0)));
   }
   return out;
 }
