@@ -10,6 +10,7 @@
 
 #include "effects/page_fixtures.h"
 #include "folica/folica_effects.h"
+#include "bookscan/tone/valley_rows.h"
 #include "varnel/bookscan/book_binarizer.h"
 
 using varnel::bookscan::BinarizationConfig;
@@ -224,4 +225,39 @@ TEST(BookBinarizer, LargePrintFollowsTheStrokesUnderUnevenLight) {
   // The shadowed strip reads as well as the rest of the page.
   const cv::Rect shadow(0, 0, 300, size.height);
   EXPECT_GT(cv::countNonZero(ink(shadow) & strokes(shadow)), 0.85 * cv::countNonZero(strokes(shadow)));
+}
+
+// The valleys of a photographed page row, four pixels at a time and one at a
+// time, for every reach and for runs that start and end anywhere: the same
+// floats. Coverage sits on both sides of the page threshold (and on it), and
+// the grey levels make ties between pairs common.
+TEST(BookBinarizer, VectorValleysEqualPixelByPixelValleys) {
+  namespace tone = varnel::bookscan::tone;
+  const int rows = 2 * tone::kMaxValleyReach + 1, cols = 83;
+  cv::Mat grey(rows, cols, CV_8UC1), cover(rows, cols, CV_32F);
+  cv::RNG rng(17);
+  rng.fill(grey, cv::RNG::UNIFORM, 20, 70);
+  grey.colRange(30, 60) += cv::Scalar(150);  // paper between strokes
+  const float levels[4] = {0.0f, 0.4999f, 0.5f, 1.0f};
+  for (int y = 0; y < rows; ++y)
+    for (int x = 0; x < cols; ++x) cover.at<float>(y, x) = levels[rng.uniform(0, 4)];
+  tone::ValleyRows around;
+  for (int d = 0; d < rows; ++d) {
+    around.grey[d] = grey.ptr<uchar>(d);
+    around.cover[d] = cover.ptr<float>(d);
+  }
+  int nonZero = 0;
+  for (int R = 1; R <= tone::kMaxValleyReach; ++R)
+    for (const auto& [from, to] : {std::pair{R, cols - R}, std::pair{R + 3, cols - R - 2}, std::pair{40, 45}}) {
+      std::vector<float> vector(cols, -1.0f), scalar(cols, -1.0f);
+      tone::interiorValleys(around, R, from, to, vector.data(), true);
+      tone::interiorValleys(around, R, from, to, scalar.data(), false);
+      for (int x = 0; x < cols; ++x) {
+        ASSERT_EQ(vector[x], scalar[x]) << "reach " << R << " x " << x;
+        nonZero += vector[x] > 0.0f;
+      }
+      EXPECT_EQ(vector[from - 1], -1.0f);
+      EXPECT_EQ(vector[to], -1.0f);
+    }
+  EXPECT_GT(nonZero, 100);
 }

@@ -13,6 +13,7 @@
 
 #include "bookscan/control/book_math.h"
 #include "bookscan/control/processing.h"
+#include "bookscan/tone/valley_rows.h"
 #include "imaging/banded_filter.h"
 #include "varnel/bookscan/book_page_enhancer.h"
 
@@ -272,7 +273,6 @@ BinarizationResult BookBinarizer::process(const cv::Mat& gray, const cv::Mat& co
   // Size class and valley reach of each grid cell of the current grid row.
   std::vector<int> cellClass(static_cast<size_t>(grid.cellCols())), cellReach(cellClass.size());
   int cellRow = -1;
-  constexpr int kMaxReach = 6;
   for (int y = y0; y < y1; ++y) {
     if (y % 32 == 0) processingCheckpoint();
     float* cr = c.ptr<float>(y);
@@ -286,50 +286,42 @@ BinarizationResult BookBinarizer::process(const cv::Mat& gray, const cv::Mat& co
       for (size_t k = 0; k < cellClass.size(); ++k) {
         const float r = grid.cellRatio(cellRow, static_cast<int>(k));
         cellClass[k] = HeightGrid::sizeClass(r);
-        cellReach[k] = std::clamp(roundEven(grid.wsOf(r)), 1, kMaxReach);
+        cellReach[k] = std::clamp(roundEven(grid.wsOf(r)), 1, tone::kMaxValleyReach);
       }
     }
     // Rows above and below at each reach, where they exist.
-    const uchar* gu[kMaxReach + 1] = {};
-    const uchar* gd[kMaxReach + 1] = {};
-    const float* ku[kMaxReach + 1] = {};
-    const float* kd[kMaxReach + 1] = {};
-    for (int rho = 1; rho <= kMaxReach; ++rho) {
-      if (y - rho >= 0) {
-        gu[rho] = g.ptr<uchar>(y - rho);
-        ku[rho] = cov.ptr<float>(y - rho);
-      }
-      if (y + rho < rows) {
-        gd[rho] = g.ptr<uchar>(y + rho);
-        kd[rho] = cov.ptr<float>(y + rho);
-      }
+    tone::ValleyRows around;
+    for (int d = -tone::kMaxValleyReach; d <= tone::kMaxValleyReach; ++d) {
+      if (y + d < 0 || y + d >= rows) continue;
+      around.grey[tone::kMaxValleyReach + d] = g.ptr<uchar>(y + d);
+      around.cover[tone::kMaxValleyReach + d] = cov.ptr<float>(y + d);
     }
-    const float* km = cov.ptr<float>(y);
-    for (int x = 0; x < cols; ++x) {
+    // Along a row the cells come in runs of columns; within a run the size
+    // class and reach are fixed, and away from the borders the valleys are
+    // read through the row pointers several pixels at a time.
+    for (int x = 0; x < cols;) {
       const size_t cell = static_cast<size_t>(grid.colCell(x));
-      const int which = cellClass[cell];
-      cr[x] = meanRows[which][x] - gr[x];
+      int end = x + 1;
+      while (end < cols && static_cast<size_t>(grid.colCell(end)) == cell) ++end;
+      const float* mean = meanRows[cellClass[cell]];
+      for (int i = x; i < end; ++i) cr[i] = mean[i] - gr[i];
       const int R = cellReach[cell];
-      float best = 0.0f;
-      if (x >= R && y >= R && x < cols - R && y < rows - R) {
-        // Away from the borders the same pairs are read through row pointers;
-        // at reach 1 the second round would repeat the first.
-        const float g0 = gr[x];
-        const auto pair = [&](const uchar* ga, const float* ka, int ax, const uchar* gb, const float* kb, int bx) {
-          if (ka[ax] >= 0.5f && kb[bx] >= 0.5f)
-            best = std::max(best, (static_cast<float>(ga[ax]) + static_cast<float>(gb[bx])) * 0.5f - g0);
-        };
-        for (const int rho : {1, R}) {
-          pair(gr, km, x + rho, gr, km, x - rho);                                // (1, 0)
-          pair(gd[rho], kd[rho], x, gu[rho], ku[rho], x);                        // (0, 1)
-          pair(gd[rho], kd[rho], x + rho, gu[rho], ku[rho], x - rho);            // (1, 1)
-          pair(gu[rho], ku[rho], x + rho, gd[rho], kd[rho], x - rho);            // (1, -1)
-          if (R == 1) break;
-        }
-      } else {
-        for (const auto& d : kDirs) best = std::max(best, valleyAt(x, y, R, d[0], d[1]));
+      int from = end, to = end;
+      if (y >= R && y < rows - R) {
+        from = std::clamp(R, x, end);
+        to = std::clamp(cols - R, from, end);
       }
-      vr[x] = best;
+      const auto edgeValleys = [&](int a, int b) {
+        for (int i = a; i < b; ++i) {
+          float best = 0.0f;
+          for (const auto& d : kDirs) best = std::max(best, valleyAt(i, y, R, d[0], d[1]));
+          vr[i] = best;
+        }
+      };
+      edgeValleys(x, from);
+      tone::interiorValleys(around, R, from, to, vr);
+      edgeValleys(to, end);
+      x = end;
     }
   }
   });

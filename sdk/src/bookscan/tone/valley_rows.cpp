@@ -1,0 +1,76 @@
+#include "bookscan/tone/valley_rows.h"
+
+#include <algorithm>
+
+#include <opencv2/core/hal/intrin.hpp>
+
+namespace varnel::bookscan::tone {
+
+namespace {
+
+// The pairs in the order every pixel reads them: for reach 1 and then R
+// (once when R is 1), horizontal, vertical and the two diagonals; each
+// pair as (row offset, column offset) of its first pixel, the second
+// mirrored through the centre.
+struct Pair {
+  int dy, dx;
+};
+
+inline void scalarValleys(const ValleyRows& rows, int R, int x0, int x1, float* out) {
+  const uchar* gr = rows.grey[kMaxValleyReach];
+  const Pair pairs[4] = {{0, 1}, {1, 0}, {1, 1}, {-1, 1}};
+  for (int x = x0; x < x1; ++x) {
+    const float g0 = gr[x];
+    float best = 0.0f;
+    for (const int rho : {1, R}) {
+      for (const Pair& p : pairs) {
+        const int ay = kMaxValleyReach + p.dy * rho, by = kMaxValleyReach - p.dy * rho;
+        const int ax = x + p.dx * rho, bx = x - p.dx * rho;
+        if (rows.cover[ay][ax] >= 0.5f && rows.cover[by][bx] >= 0.5f)
+          best = std::max(best, (static_cast<float>(rows.grey[ay][ax]) + static_cast<float>(rows.grey[by][bx])) * 0.5f - g0);
+      }
+      if (R == 1) break;
+    }
+    out[x] = best;
+  }
+}
+
+#if CV_SIMD128
+inline cv::v_float32x4 greyAt(const uchar* p) {
+  return cv::v_cvt_f32(cv::v_reinterpret_as_s32(cv::v_load_expand_q(p)));
+}
+#endif
+
+}  // namespace
+
+void interiorValleys(const ValleyRows& rows, int R, int x0, int x1, float* out, bool vectorised) {
+  int x = x0;
+#if CV_SIMD128
+  if (vectorised) {
+    // Four pixels at a time, each lane taking a pair exactly when the scalar
+    // form does (both ends on the page and deeper than the best so far).
+    const uchar* gr = rows.grey[kMaxValleyReach];
+    const Pair pairs[4] = {{0, 1}, {1, 0}, {1, 1}, {-1, 1}};
+    const cv::v_float32x4 half = cv::v_setall_f32(0.5f);
+    for (; x + 4 <= x1; x += 4) {
+      const cv::v_float32x4 g0 = greyAt(gr + x);
+      cv::v_float32x4 best = cv::v_setzero_f32();
+      for (const int rho : {1, R}) {
+        for (const Pair& p : pairs) {
+          const int ay = kMaxValleyReach + p.dy * rho, by = kMaxValleyReach - p.dy * rho;
+          const int ax = x + p.dx * rho, bx = x - p.dx * rho;
+          const cv::v_float32x4 depth = (greyAt(rows.grey[ay] + ax) + greyAt(rows.grey[by] + bx)) * half - g0;
+          const cv::v_float32x4 take =
+              (cv::v_load(rows.cover[ay] + ax) >= half) & (cv::v_load(rows.cover[by] + bx) >= half) & (best < depth);
+          best = cv::v_select(take, depth, best);
+        }
+        if (R == 1) break;
+      }
+      cv::v_store(out + x, best);
+    }
+  }
+#endif
+  scalarValleys(rows, R, x, x1, out);
+}
+
+}  // namespace varnel::bookscan::tone
