@@ -51,6 +51,7 @@ class HeightGrid {
   int colCell(int x) const { return colCell_[static_cast<size_t>(x)]; }
   int cellCols() const { return grid_.cols; }
   float cellRatio(int r, int c) const { return grid_.at<float>(r, c) / T_; }
+  float cellHeight(int r, int c) const { return grid_.at<float>(r, c); }
   float wsOf(float ratio) const { return std::clamp(ratio, 0.65f, 1.6f) * w_; }
   // Which local text-size classes (small, usual, large) any pixel falls in.
   std::array<bool, 3> classesUsed() const {
@@ -682,17 +683,35 @@ BinarizationResult BookBinarizer::process(const cv::Mat& gray, const cv::Mat& co
         outside.emplace_back(px, py);
       }
     };
+    // Reach and longest bridge of each grid cell of the current grid row.
+    std::vector<int> cellReach(static_cast<size_t>(grid.cellCols())), cellLength(cellReach.size());
+    int cellRow = -1;
     for (int y = y0; y < y1; ++y) {
       if (y % 32 == 0) processingCheckpoint();
-      for (int x = 0; x < cols; ++x) {
-        if (final.at<uchar>(y, x) != 0 || lineSupport.at<uchar>(y, x) == 0 ||
-            cov.at<float>(y, x) < 0.5f) {
-          continue;
+      if (grid.rowCell(y) != cellRow) {
+        cellRow = grid.rowCell(y);
+        for (size_t k = 0; k < cellReach.size(); ++k) {
+          const float ws = grid.wsOf(grid.cellRatio(cellRow, static_cast<int>(k)));
+          const float t = grid.cellHeight(cellRow, static_cast<int>(k));
+          cellReach[k] = std::clamp(roundEven(ws), 1, 6);
+          cellLength[k] = std::clamp(roundEven(std::min(1.5f * ws, 0.18f * t)), 1, 8);
         }
-        const float ws = grid.ws(x, y);
-        const float t = grid.t(x, y);
-        const int R = std::clamp(roundEven(ws), 1, 6);
-        const int Lmax = std::clamp(roundEven(std::min(1.5f * ws, 0.18f * t)), 1, 8);
+      }
+      const uchar* finalRow = final.ptr<uchar>(y);
+      const uchar* supportRow = lineSupport.ptr<uchar>(y);
+      const float* coverRow = cov.ptr<float>(y);
+      const uchar* aboveRow = y >= 1 ? final.ptr<uchar>(y - 1) : nullptr;
+      const uchar* belowRow = y + 1 < rows ? final.ptr<uchar>(y + 1) : nullptr;
+      for (int x = 0; x < cols; ++x) {
+        if (finalRow[x] != 0 || supportRow[x] == 0 || coverRow[x] < 0.5f) continue;
+        // A bridge starts next to a stroke: without ink behind it in any
+        // direction there is nothing to repair here.
+        if (x >= 1 && y >= 1 && y + 1 < rows && finalRow[x - 1] == 0 && aboveRow[x] == 0 && aboveRow[x - 1] == 0 &&
+            belowRow[x - 1] == 0)
+          continue;
+        const size_t cell = static_cast<size_t>(grid.colCell(x));
+        const int R = cellReach[cell];
+        const int Lmax = cellLength[cell];
         for (const auto& d : kDirs) {
           const int dx = d[0];
           const int dy = d[1];
