@@ -1,7 +1,7 @@
 #include <algorithm>
 #include <climits>
-#include <limits>
 #include <cmath>
+#include <limits>
 #include <set>
 #include <utility>
 
@@ -194,8 +194,8 @@ const SpectralBasis& spectralBasis() {
 }
 
 // The bound is taken on the packed vectors themselves, whose product is the
-// one compared, so the only slack is the rounding of the float transform
-// and of the packed low terms (under 0.001 for unit vectors).
+// one compared, so the only slack is the rounding of the transform and of
+// the packed low terms (under 0.001 for unit vectors).
 constexpr double kSpectralMargin = 0.003;
 
 }  // namespace
