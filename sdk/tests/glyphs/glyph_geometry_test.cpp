@@ -276,12 +276,23 @@ TEST(GlyphRegistration, VectorKernelMatchesTheScalarKernelBitForBit) {
 
 // ---- Search -------------------------------------------------------------------
 
+namespace {
+
+// `rows` descriptors of uniform noise scaled to unit length; their products
+// lie close to the keep floor.
+cv::Mat unitRows(cv::RNG& rng, int rows) {
+  cv::Mat out(rows, 1024, CV_32F);
+  rng.fill(out, cv::RNG::UNIFORM, 0.0, 1.0);
+  for (int i = 0; i < rows; ++i) cv::normalize(out.row(i), out.row(i));
+  return out;
+}
+
+}  // namespace
+
 TEST(GlyphSearch, PrunedSearchKeepsNearTheFifthBestAndMatchesTheFullProduct) {
   cv::RNG rng(7);
   const int m = 300;
-  cv::Mat descriptors(m, 1024, CV_32F);
-  rng.fill(descriptors, cv::RNG::UNIFORM, 0.0, 1.0);
-  for (int i = 0; i < m; ++i) cv::normalize(descriptors.row(i), descriptors.row(i));
+  cv::Mat descriptors = unitRows(rng, m);
   cv::Mat packed;
   descriptors.convertTo(packed, CV_16S, 16384.0);
   std::vector<double> aspects(m, 1.0);
@@ -322,9 +333,7 @@ TEST(GlyphSearch, PrunedSearchKeepsNearTheFifthBestAndMatchesTheFullProduct) {
 TEST(GlyphSearch, KeptReferencesFollowTheIntegerProductsForEveryBlockAndTile) {
   cv::RNG rng(11);
   const int m = 1003, q = 7;
-  cv::Mat descriptors(m, 1024, CV_32F);
-  rng.fill(descriptors, cv::RNG::UNIFORM, 0.0, 1.0);
-  for (int i = 0; i < m; ++i) cv::normalize(descriptors.row(i), descriptors.row(i));
+  cv::Mat descriptors = unitRows(rng, m);
   cv::Mat packed;
   descriptors.convertTo(packed, CV_16S, 16384.0);
   std::vector<double> referenceAspects(m);
@@ -379,9 +388,7 @@ TEST(GlyphSearch, KeptReferencesFollowTheIntegerProductsForEveryBlockAndTile) {
 TEST(GlyphSearch, AspectLimitsFollowTheRoundedRatio) {
   cv::RNG rng(3);
   const int m = 320;
-  cv::Mat descriptors(m, 1024, CV_32F);
-  rng.fill(descriptors, cv::RNG::UNIFORM, 0.0, 1.0);
-  for (int i = 0; i < m; ++i) cv::normalize(descriptors.row(i), descriptors.row(i));
+  cv::Mat descriptors = unitRows(rng, m);
   std::vector<double> referenceAspects(m, 50.0);  // too wide for any query
   const std::vector<double> queryAspects = {1.0, 0.7, 1.3, 0.45, 0.33, 1.9, 0.61};
   const int q = static_cast<int>(queryAspects.size());
