@@ -231,6 +231,67 @@ TEST(GridSampling, DetailSamplerStaysInsideTheNeighbourhood) {
   EXPECT_EQ(sampleSourceDetail(img, mask, 9.5f, 8.4f, true).color, sampleSupportedSource(img, mask, 9.5f, 8.4f).color);
 }
 
+// The grid sampler reads four output pixels at a time; every pixel must be
+// what one pixel read on its own gives: its source point from the grid and
+// the affine transform in the same arithmetic, the detail sampler there, and
+// the colour rounded to nearest, even on ties. Widths that are not a multiple
+// of four, a hole in the support and taps on the photograph's far column are
+// all crossed.
+TEST(GridSampling, RowsReadFourPixelsAtATimeAsOnePixelAtATime) {
+  cv::Mat img(61, 83, CV_8UC3);
+  cv::RNG rng(5);
+  rng.fill(img, cv::RNG::UNIFORM, 0, 256);
+  // Smooth areas beside noisy ones, so that bilinear ties (.5) and the
+  // sharpened reads both occur.
+  img(cv::Rect(0, 0, 40, 30)).setTo(cv::Scalar(10, 11, 12));
+  for (int x = 0; x < 40; x += 2) img(cv::Rect(x, 0, 1, 30)).setTo(cv::Scalar(11, 12, 13));
+  BookPageSurface surface;
+  surface.support = cv::Mat(img.size(), CV_8U, cv::Scalar(255));
+  surface.support(cv::Rect(50, 20, 6, 5)).setTo(0);
+  cv::Mat grid(9, 7, CV_32FC2);
+  for (int i = 0; i < grid.rows; ++i)
+    for (int j = 0; j < grid.cols; ++j) {
+      const float u = 2.f * j / (grid.cols - 1) - 1.f, v = 2.f * i / (grid.rows - 1) - 1.f;
+      grid.at<cv::Vec2f>(i, j) = cv::Vec2f(0.97f * u + 0.05f * v * v + rng.uniform(-0.01f, 0.01f),
+                                           0.95f * v + 0.04f * u * u + rng.uniform(-0.01f, 0.01f));
+    }
+  const cv::Size page(70, 50);
+  const cv::Matx33d m(1.17, 0.05, 0.6, -0.04, 1.2, 0.3, 0, 0, 1);
+  for (const bool detail : {false, true})
+    for (const cv::Size out : {cv::Size(57, 43), cv::Size(64, 40), cv::Size(5, 3)}) {
+      DewarpResult r;
+      samplePageGrid(img, surface, grid, m, page, out, r, detail);
+      int invalid = 0;
+      for (int y = 0; y < out.height; ++y) {
+        const float v = std::clamp(static_cast<float>(y) / static_cast<float>(out.height - 1), 0.f, 1.f) *
+                        static_cast<float>(grid.rows - 1);
+        const int r0 = std::clamp(static_cast<int>(v), 0, grid.rows - 1), r1 = std::min(r0 + 1, grid.rows - 1);
+        const float fr = v - static_cast<float>(r0);
+        for (int x = 0; x < out.width; ++x) {
+          const float u = std::clamp(static_cast<float>(x) / static_cast<float>(out.width - 1), 0.f, 1.f) *
+                          static_cast<float>(grid.cols - 1);
+          const int c0 = std::clamp(static_cast<int>(u), 0, grid.cols - 1), c1 = std::min(c0 + 1, grid.cols - 1);
+          const float fc = u - static_cast<float>(c0);
+          const cv::Vec2f* a = grid.ptr<cv::Vec2f>(r0);
+          const cv::Vec2f* b = grid.ptr<cv::Vec2f>(r1);
+          const cv::Vec2f g = (a[c0] * (1 - fc) + a[c1] * fc) * (1 - fr) + (b[c0] * (1 - fc) + b[c1] * fc) * fr;
+          const float px = (g[0] + 1.0f) * 0.5f * static_cast<float>(page.width - 1);
+          const float py = (g[1] + 1.0f) * 0.5f * static_cast<float>(page.height - 1);
+          const float sx = static_cast<float>(m(0, 0) * px + m(0, 1) * py + m(0, 2));
+          const float sy = static_cast<float>(m(1, 0) * px + m(1, 1) * py + m(1, 2));
+          const SupportedSourceSample s = sampleSourceDetail(img, surface.support, sx, sy, detail);
+          invalid += s.weight < 0.999f ? 1 : 0;
+          const cv::Vec3b expected(cv::saturate_cast<uchar>(std::nearbyint(s.color[0])),
+                                   cv::saturate_cast<uchar>(std::nearbyint(s.color[1])),
+                                   cv::saturate_cast<uchar>(std::nearbyint(s.color[2])));
+          ASSERT_EQ(r.image.at<cv::Vec3b>(y, x), expected) << "pixel " << x << "," << y << " of " << out;
+          ASSERT_EQ(r.coverage.at<float>(y, x), s.weight) << "pixel " << x << "," << y << " of " << out;
+        }
+      }
+      EXPECT_EQ(r.invalidFraction, invalid / (static_cast<double>(out.width) * out.height));
+    }
+}
+
 // The four-lane sampler must give the single sampler's values to the bit and
 // decline every quad that the single sampler would treat specially.
 TEST(GridSampling, FourLaneSamplesEqualSingleSamples) {

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstring>
 #include <numeric>
 #include <stdexcept>
 #include <string>
@@ -548,6 +549,9 @@ bool bilinearQuad(const SourceView& src, const cv::Point2f q[4], SupportedSource
                   cv::Vec3f hi[4], float contrast[4]) {
   const uchar* top[4];
   alignas(16) float fxs[4], fys[4];
+  // Eight bytes from each tap row hold both taps of every channel; the far
+  // column of the photograph is read byte by byte, never past the image.
+  bool wide = true;
   for (int k = 0; k < 4; ++k) {
     const float x = q[k].x, y = q[k].y;
     if (!std::isfinite(x) || !std::isfinite(y) || x <= -1.f || y <= -1.f || x >= static_cast<float>(src.cols) ||
@@ -560,6 +564,7 @@ bool bilinearQuad(const SourceView& src, const cv::Point2f q[4], SupportedSource
       if (!m[0] || !m[1] || !m[src.maskStep] || !m[src.maskStep + 1]) return false;
     }
     top[k] = src.data + static_cast<size_t>(y0) * src.step + 3 * static_cast<size_t>(x0);
+    wide = wide && x0 + 2 < src.cols;
     fxs[k] = x - static_cast<float>(x0);
     fys[k] = y - static_cast<float>(y0);
   }
@@ -574,12 +579,37 @@ bool bilinearQuad(const SourceView& src, const cv::Point2f q[4], SupportedSource
   const __m128 white = _mm_set1_ps(255.f);
   const size_t step = src.step;
   alignas(16) float color[3][4], low[3][4], high[3][4], weights[4];
+  // tap[t][c]: tap t (top-left, top-right, bottom-left, bottom-right) of
+  // channel c, one lane per sample.
+  __m128 tap[4][3];
+  if (wide) {
+    const __m128i zero = _mm_setzero_si128();
+    for (int row = 0; row < 2; ++row) {
+      __m128 near[4], far[4];  // b0 g0 r0 b1 | g1 r1 - -
+      for (int k = 0; k < 4; ++k) {
+        const __m128i bytes = _mm_unpacklo_epi8(
+            _mm_loadl_epi64(reinterpret_cast<const __m128i*>(top[k] + (row != 0 ? step : 0))), zero);
+        near[k] = _mm_cvtepi32_ps(_mm_unpacklo_epi16(bytes, zero));
+        far[k] = _mm_cvtepi32_ps(_mm_unpackhi_epi16(bytes, zero));
+      }
+      _MM_TRANSPOSE4_PS(near[0], near[1], near[2], near[3]);
+      _MM_TRANSPOSE4_PS(far[0], far[1], far[2], far[3]);
+      __m128* left = tap[2 * row];
+      __m128* right = tap[2 * row + 1];
+      left[0] = near[0], left[1] = near[1], left[2] = near[2];
+      right[0] = near[3], right[1] = far[0], right[2] = far[1];
+    }
+  } else {
+    for (int c = 0; c < 3; ++c) {
+      tap[0][c] = _mm_setr_ps(top[0][c], top[1][c], top[2][c], top[3][c]);
+      tap[1][c] = _mm_setr_ps(top[0][3 + c], top[1][3 + c], top[2][3 + c], top[3][3 + c]);
+      tap[2][c] = _mm_setr_ps(top[0][step + c], top[1][step + c], top[2][step + c], top[3][step + c]);
+      tap[3][c] =
+          _mm_setr_ps(top[0][step + 3 + c], top[1][step + 3 + c], top[2][step + 3 + c], top[3][step + 3 + c]);
+    }
+  }
   for (int c = 0; c < 3; ++c) {
-    const __m128 p0 = _mm_setr_ps(top[0][c], top[1][c], top[2][c], top[3][c]);
-    const __m128 p1 = _mm_setr_ps(top[0][3 + c], top[1][3 + c], top[2][3 + c], top[3][3 + c]);
-    const __m128 p2 = _mm_setr_ps(top[0][step + c], top[1][step + c], top[2][step + c], top[3][step + c]);
-    const __m128 p3 =
-        _mm_setr_ps(top[0][step + 3 + c], top[1][step + 3 + c], top[2][step + 3 + c], top[3][step + 3 + c]);
+    const __m128 p0 = tap[0][c], p1 = tap[1][c], p2 = tap[2][c], p3 = tap[3][c];
     const __m128 sum =
         _mm_add_ps(_mm_add_ps(_mm_add_ps(_mm_mul_ps(p0, t0), _mm_mul_ps(p1, t1)), _mm_mul_ps(p2, t2)),
                    _mm_mul_ps(p3, t3));
@@ -627,12 +657,22 @@ void samplePageGrid(const cv::Mat& image, const BookPageSurface& surface, const 
   const float colScale = static_cast<float>(grid.cols - 1), rowScale = static_cast<float>(grid.rows - 1);
   // Every output column reads the same grid columns on every row.
   std::vector<GridTap> columns(static_cast<size_t>(w));
+  std::vector<int> columnLo(static_cast<size_t>(w)), columnHi(static_cast<size_t>(w));
+  std::vector<float> columnF(static_cast<size_t>(w));
   for (int x = 0; x < w; ++x) {
     const float u = std::clamp(static_cast<float>(x) / static_cast<float>(w - 1), 0.f, 1.f);
-    columns[static_cast<size_t>(x)] = gridTap(u * colScale, grid.cols);
+    const GridTap tap = gridTap(u * colScale, grid.cols);
+    columns[static_cast<size_t>(x)] = tap;
+    columnLo[static_cast<size_t>(x)] = tap.lo;
+    columnHi[static_cast<size_t>(x)] = tap.hi;
+    columnF[static_cast<size_t>(x)] = tap.f;
   }
   // With a unit divisor the homography needs no division (same values).
   const bool affine = m(2, 0) == 0.0 && m(2, 1) == 0.0 && m(2, 2) == 1.0;
+  const __m128d m00 = _mm_set1_pd(m(0, 0)), m01 = _mm_set1_pd(m(0, 1)), m02 = _mm_set1_pd(m(0, 2));
+  const __m128d m10 = _mm_set1_pd(m(1, 0)), m11 = _mm_set1_pd(m(1, 1)), m12 = _mm_set1_pd(m(1, 2));
+  const __m128 frameW = _mm_set1_ps(static_cast<float>(pageSize.width - 1));
+  const __m128 frameH = _mm_set1_ps(static_cast<float>(pageSize.height - 1));
   const std::function<void(int)> samplePageGridRow = [&](int y) {
     if (y % 16 == 0) processingCheckpoint();
     const float v = std::clamp(static_cast<float>(y) / static_cast<float>(h - 1), 0.f, 1.f);
@@ -656,22 +696,75 @@ void samplePageGrid(const cv::Mat& image, const BookPageSurface& surface, const 
                          cv::saturate_cast<uchar>(std::nearbyint(s.color[1])),
                          cv::saturate_cast<uchar>(std::nearbyint(s.color[2])));
     };
+    // Four pixels side by side: each lane does exactly the float and double
+    // operations of `sourceAt` and `store` for its own pixel.
+    const __m128 one = _mm_set1_ps(1.f), half = _mm_set1_ps(0.5f);
+    const __m128 rowF = _mm_set1_ps(fr), rowG = _mm_set1_ps(1 - fr);
+    const auto sourceAt4 = [&](int x, cv::Point2f q[4]) {
+      if (!affine) {
+        for (int k = 0; k < 4; ++k) q[k] = sourceAt(x + k);
+        return;
+      }
+      alignas(16) float v[8][4];
+      for (int k = 0; k < 4; ++k) {
+        const cv::Vec2f al = a[columnLo[static_cast<size_t>(x + k)]], ah = a[columnHi[static_cast<size_t>(x + k)]];
+        const cv::Vec2f bl = b[columnLo[static_cast<size_t>(x + k)]], bh = b[columnHi[static_cast<size_t>(x + k)]];
+        v[0][k] = al[0], v[1][k] = al[1], v[2][k] = ah[0], v[3][k] = ah[1];
+        v[4][k] = bl[0], v[5][k] = bl[1], v[6][k] = bh[0], v[7][k] = bh[1];
+      }
+      const __m128 fc = _mm_loadu_ps(&columnF[static_cast<size_t>(x)]), gc = _mm_sub_ps(one, fc);
+      const auto blend = [&](int c) {
+        const __m128 top = _mm_add_ps(_mm_mul_ps(_mm_load_ps(v[c]), gc), _mm_mul_ps(_mm_load_ps(v[c + 2]), fc));
+        const __m128 bottom = _mm_add_ps(_mm_mul_ps(_mm_load_ps(v[c + 4]), gc), _mm_mul_ps(_mm_load_ps(v[c + 6]), fc));
+        return _mm_add_ps(_mm_mul_ps(top, rowG), _mm_mul_ps(bottom, rowF));
+      };
+      const __m128 px = _mm_mul_ps(_mm_mul_ps(_mm_add_ps(blend(0), one), half), frameW);
+      const __m128 py = _mm_mul_ps(_mm_mul_ps(_mm_add_ps(blend(1), one), half), frameH);
+      const auto mapped = [](__m128 x4, __m128 y4, __m128d c0, __m128d c1, __m128d c2) {
+        const __m128d xl = _mm_cvtps_pd(x4), xh = _mm_cvtps_pd(_mm_movehl_ps(x4, x4));
+        const __m128d yl = _mm_cvtps_pd(y4), yh = _mm_cvtps_pd(_mm_movehl_ps(y4, y4));
+        const __m128d l = _mm_add_pd(_mm_add_pd(_mm_mul_pd(c0, xl), _mm_mul_pd(c1, yl)), c2);
+        const __m128d h = _mm_add_pd(_mm_add_pd(_mm_mul_pd(c0, xh), _mm_mul_pd(c1, yh)), c2);
+        return _mm_movelh_ps(_mm_cvtpd_ps(l), _mm_cvtpd_ps(h));
+      };
+      alignas(16) float qx[4], qy[4];
+      _mm_store_ps(qx, mapped(px, py, m00, m01, m02));
+      _mm_store_ps(qy, mapped(px, py, m10, m11, m12));
+      for (int k = 0; k < 4; ++k) q[k] = cv::Point2f(qx[k], qy[k]);
+    };
+    // Rounding to nearest, even on ties, then clamping to 0..255, as
+    // nearbyint and saturate_cast do (a value no integer holds becomes 0
+    // in both).
+    const auto store4 = [&](int x, const SupportedSourceSample s[4]) {
+      alignas(16) float c[12];
+      for (int k = 0; k < 4; ++k) {
+        cov[x + k] = s[k].weight;
+        if (s[k].weight < 0.999f) ++invalid;
+        c[3 * k] = s[k].color[0], c[3 * k + 1] = s[k].color[1], c[3 * k + 2] = s[k].color[2];
+      }
+      const __m128i i0 = _mm_cvtps_epi32(_mm_load_ps(c)), i1 = _mm_cvtps_epi32(_mm_load_ps(c + 4));
+      const __m128i i2 = _mm_cvtps_epi32(_mm_load_ps(c + 8));
+      const __m128i bytes = _mm_packus_epi16(_mm_packs_epi32(i0, i1), _mm_packs_epi32(i2, i2));
+      alignas(16) uchar packed[16];
+      _mm_store_si128(reinterpret_cast<__m128i*>(packed), bytes);
+      std::memcpy(reinterpret_cast<uchar*>(dst + x), packed, 12);
+    };
     int x = 0;
     for (; x + 4 <= w; x += 4) {
       cv::Point2f q[4];
-      for (int k = 0; k < 4; ++k) q[k] = sourceAt(x + k);
+      sourceAt4(x, q);
       SupportedSourceSample s[4];
       cv::Vec3f lo[4], hi[4];
       float contrast[4];
       if (!bilinearQuad(source, q, s, lo, hi, contrast)) {
-        for (int k = 0; k < 4; ++k) store(x + k, detailedSample(source, q[k].x, q[k].y, detail));
+        for (int k = 0; k < 4; ++k) s[k] = detailedSample(source, q[k].x, q[k].y, detail);
+        store4(x, s);
         continue;
       }
-      for (int k = 0; k < 4; ++k) {
+      for (int k = 0; k < 4; ++k)
         if (sharpenable(source, q[k].x, q[k].y, s[k].weight))
           s[k] = sharpenedSample(source, q[k].x, q[k].y, detail, s[k], lo[k], hi[k], contrast[k]);
-        store(x + k, s[k]);
-      }
+      store4(x, s);
     }
     for (; x < w; ++x) {
       const cv::Point2f q = sourceAt(x);
