@@ -150,7 +150,7 @@ TEST_F(InstalledBookScan, TwoFlatPagesLeftFirstAndNoOriginalLeft)
     start(app);
     ASSERT_TRUE(waitForLog("First preview frame painted", 30000)) << log().toStdString();
     const Window window = mainWindow();
-    ASSERT_FALSE(window.id.isEmpty());
+    ASSERT_FALSE(window.id.isEmpty()) << windowsSeen.toStdString() << log().toStdString();
     const int x = window.x, y = window.y, width = window.width, height = window.height;
 
     // The Book button is the fifth of the module bar under the title strip.

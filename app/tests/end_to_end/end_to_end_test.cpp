@@ -42,7 +42,7 @@ TEST_F(InstalledLeafwright, StartsOnTheCameraSwitchesModulesAndClosesCleanly)
     ASSERT_TRUE(waitForLog("Switched to module: 0"));
 
     const Window window = mainWindow();
-    ASSERT_FALSE(window.id.isEmpty());
+    ASSERT_FALSE(window.id.isEmpty()) << windowsSeen.toStdString() << log().toStdString();
     const int x = window.x, y = window.y, width = window.width;
     ASSERT_GE(width, 800);
 

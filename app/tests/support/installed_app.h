@@ -104,12 +104,26 @@ protected:
         QString id;
         int x = 0, y = 0, width = 0, height = 0;
     };
-    Window mainWindow()
+    // The program's main window, once it is on the display: the first
+    // preview frame can be logged before the window is mapped, and on a busy
+    // machine that gap is long, so the search is repeated until a deadline.
+    Window mainWindow(int ms = 30000)
     {
         Window w;
-        for (const QString& id : xdotool({"search", "--sync", "--class", "Leafwright"}).split('\n'))
-            if (xdotool({"getwindowname", id}) == "Leafwright")
-                w.id = id;
+        QElapsedTimer timer;
+        timer.start();
+        while (true) {
+            windowsSeen.clear();
+            for (const QString& id : xdotool({"search", "--class", "Leafwright"}).split('\n', Qt::SkipEmptyParts)) {
+                const QString name = xdotool({"getwindowname", id});
+                windowsSeen += id + " \"" + name + "\"\n";
+                if (name == "Leafwright")
+                    w.id = id;
+            }
+            if (!w.id.isEmpty() || timer.elapsed() >= ms)
+                break;
+            QThread::msleep(200);
+        }
         if (w.id.isEmpty())
             return w;
         const QString shell = xdotool({"getwindowgeometry", "--shell", w.id});
@@ -123,6 +137,9 @@ protected:
         return w;
     }
 
+    // The windows of the program's class that the last search found, with
+    // their names, for the failure message.
+    QString windowsSeen;
     QTemporaryDir folder;
     QProcessEnvironment env;
     QProcess app;
