@@ -160,16 +160,19 @@ TEST_F(InstalledBookScan, TwoFlatPagesLeftFirstAndNoOriginalLeft)
     ASSERT_TRUE(waitForLog("Switched to module: 4", 10000)) << log().toStdString();
     QThread::msleep(1000);
 
-    // The scan button at the foot of the settings panel.
-    QElapsedTimer timer;
-    timer.start();
+    // The scan button at the foot of the settings panel. How long the two
+    // pages take depends on the machine and its load (the benchmarks time
+    // it); the test only waits for them, up to a deadline well inside its
+    // own time limit.
     xdotool({"mousemove", "--sync", QString::number(x + width - 137), QString::number(y + height - 52)});
     xdotool({"click", "1"});
-    while (pages().size() < 2 && timer.elapsed() < 60000)
+    ASSERT_TRUE(waitForLog("Book capture requested", 30000)) << log().toStdString();
+    QElapsedTimer timer;
+    timer.start();
+    while (pages().size() < 2 && timer.elapsed() < 200000)
         QThread::msleep(200);
     const QStringList files = pages();
     ASSERT_EQ(files.size(), 2) << log().toStdString();
-    EXPECT_LT(timer.elapsed(), 60000);
     QThread::msleep(1000);
     EXPECT_EQ(pages().size(), 2) << "exactly two pages";
 

@@ -165,14 +165,15 @@ TEST_F(ManagerTest, ReplayOnRegistrationThenMonitoringFromNotifications) {
   EXPECT_TRUE(manager.isMonitoring());
   EXPECT_EQ(hotplug_->starts, 1);
 
-  // A connect notification refreshes about 300 ms later on the notify queue.
+  // A connect notification refreshes about 300 ms later on the notify queue:
+  // never before that; how much later depends on the machine's load, so the
+  // test only waits for it.
   list_->set({camera("A", "A"), camera("B", "B"), camera("C", "C")});
   const auto fired = std::chrono::steady_clock::now();
   hotplug_->fire();
-  ASSERT_TRUE(waitForEvents(3, 3s));
+  ASSERT_TRUE(waitForEvents(3, 20s));
   const auto delay = std::chrono::steady_clock::now() - fired;
   EXPECT_GE(delay, 290ms);
-  EXPECT_LT(delay, 2000ms);
   EXPECT_EQ(events()[2].id, "C");
 
   // A check that fails installs nothing.

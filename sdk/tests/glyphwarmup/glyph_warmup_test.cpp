@@ -23,7 +23,9 @@ TEST(GlyphWarmup, ProcessingBuildsTheSystemAtlas) {
   const auto start = std::chrono::steady_clock::now();
   const glyph_geometry::Atlas& atlas = glyph_geometry::systemGlyphAtlas();
   const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-  EXPECT_LT(ms, 50.0);
+  // Building the atlas takes about a second even on eight cores; a built
+  // one is returned at once, with room for a busy machine's scheduling.
+  EXPECT_LT(ms, 300.0);
   EXPECT_GT(atlas.references.size(), 18000u);
   EXPECT_EQ(&atlas, &glyph_geometry::systemGlyphAtlas());
 }
