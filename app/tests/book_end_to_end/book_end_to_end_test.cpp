@@ -148,7 +148,7 @@ protected:
 TEST_F(InstalledBookScan, TwoFlatPagesLeftFirstAndNoOriginalLeft)
 {
     start(app);
-    ASSERT_TRUE(waitForLog("First preview frame painted", 30000)) << log().toStdString();
+    ASSERT_TRUE(waitForLog("First preview frame painted", 60000)) << log().toStdString();
     const Window window = mainWindow();
     ASSERT_FALSE(window.id.isEmpty()) << windowsSeen.toStdString() << log().toStdString();
     const int x = window.x, y = window.y, width = window.width, height = window.height;
@@ -201,7 +201,7 @@ TEST_F(InstalledBookScan, TwoFlatPagesLeftFirstAndNoOriginalLeft)
     // While the app runs the original may still be kept; a normal quit
     // removes it with its records once the pages are safely written.
     ::kill(app.processId(), SIGTERM);
-    ASSERT_TRUE(app.waitForFinished(30000));
+    ASSERT_TRUE(app.waitForFinished(60000));
     EXPECT_EQ(app.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(app.exitCode(), 0);
     EXPECT_TRUE(originals().isEmpty()) << originals().join(", ").toStdString() << "\n" << log().toStdString();

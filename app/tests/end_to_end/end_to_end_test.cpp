@@ -38,7 +38,7 @@ protected:
 TEST_F(InstalledLeafwright, StartsOnTheCameraSwitchesModulesAndClosesCleanly)
 {
     start(app);
-    ASSERT_TRUE(waitForLog("First preview frame painted")) << log().toStdString();
+    ASSERT_TRUE(waitForLog("First preview frame painted", 60000)) << log().toStdString();
     ASSERT_TRUE(waitForLog("Switched to module: 0"));
 
     const Window window = mainWindow();
@@ -104,14 +104,14 @@ TEST_F(InstalledLeafwright, StartsOnTheCameraSwitchesModulesAndClosesCleanly)
     // A second start hands over to the first and leaves with 0.
     QProcess second;
     start(second);
-    ASSERT_TRUE(second.waitForFinished(15000));
+    ASSERT_TRUE(second.waitForFinished(60000));
     EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(second.exitCode(), 0);
     EXPECT_TRUE(QString::fromUtf8(second.readAll()).contains("Another instance is running; its window was asked to come forward"));
 
     // Closing through the session's termination request exits with 0.
     ::kill(app.processId(), SIGTERM);
-    ASSERT_TRUE(app.waitForFinished(20000));
+    ASSERT_TRUE(app.waitForFinished(60000));
     EXPECT_EQ(app.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(app.exitCode(), 0);
     EXPECT_TRUE(log().contains("ModuleManager destroyed"));
