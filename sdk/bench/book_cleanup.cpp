@@ -1,7 +1,10 @@
 #include <benchmark/benchmark.h>
 
+#include <cmath>
+
 #include <opencv2/imgproc.hpp>
 
+#include "bookscan/cleanup/desk_strips.h"
 #include "bookscan/cleanup/page_cleanup.h"
 #include "../tests/support/book_spread.h"
 #include "../tests/support/text_page.h"
@@ -110,3 +113,33 @@ static void BM_BookCleanup_Onnx(benchmark::State& state) {
   runCleanup(state, "onnx-paper-spine-partition-experimental");
 }
 BENCHMARK(BM_BookCleanup_Onnx)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// A flattened 2800 x 4000 page taken from the paper area whose bottom edge
+// curls in above a black desk: the strip is found and painted as paper.
+static void BM_PaintDeskStrips12MP(benchmark::State& state) {
+  leafwright::testing::TextPageOptions o = leafwright::testing::largeTextPageOptions();
+  o.size = {2800, 4000};
+  o.rows = 44;
+  o.marginX = 240;
+  const cv::Mat text = leafwright::testing::makeTextPage(o).image;
+  cv::Mat image = text.clone();
+  cv::RNG rng(3);
+  for (int x = 0; x < image.cols; ++x) {
+    const int top = image.rows - 20 - static_cast<int>(140 * std::sin(CV_PI * x / (image.cols - 1)));
+    for (int y = top; y < image.rows; ++y) image.at<cv::Vec3b>(y, x) = cv::Vec3b::all(static_cast<uchar>(rng.uniform(18, 34)));
+  }
+  const cv::Mat coverage(image.size(), CV_32F, cv::Scalar(1.0f));
+  double share = 0.0;
+  for (auto _ : state) {
+    // As the pipeline hands it over: the page holds its own pixels.
+    state.PauseTiming();
+    DewarpResult page;
+    page.image = image.clone();
+    page.coverage = coverage.clone();
+    state.ResumeTiming();
+    share = paintDeskStrips(page);
+    benchmark::DoNotOptimize(page.image.data);
+  }
+  if (share <= 0.0) state.SkipWithError("no strip painted");
+}
+BENCHMARK(BM_PaintDeskStrips12MP)->Unit(benchmark::kMillisecond)->UseRealTime();

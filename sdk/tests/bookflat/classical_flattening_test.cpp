@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -257,6 +258,41 @@ TEST(ClassicalFlattening, PrintCutOffByTheTracedEdgesFallsBackToThePaperArea) {
   const flatness::PageFlatness plain = flatness::measure(devset::perspectiveCrop(image, photo->corners));
   ASSERT_TRUE(flat.measured());
   EXPECT_LE(flat.p90, plain.p90);
+}
+
+// A book page whose top and bottom edges curl in between the corners the
+// paper area gives, above a black desk: the strips of desk inside the page
+// come out as paper, and a page the user placed keeps what it shows.
+TEST(ClassicalFlattening, DeskInsideAPaperAreaPageComesOutAsPaper) {
+  const std::optional<devset::Photo> photo = devset::photo("bookivist_example1.jpg");
+  ASSERT_TRUE(photo.has_value());
+  BookPipeline pipeline(devset::bookCaptureConfig());
+  const cv::Mat image = cv::imread(photo->file, cv::IMREAD_COLOR);
+  // Share of the page's top and bottom bands (3 % of its height) darker
+  // than half its paper.
+  const auto darkBands = [](const cv::Mat& page) {
+    cv::Mat grey;
+    cv::cvtColor(page, grey, cv::COLOR_BGR2GRAY);
+    std::vector<uchar> values(grey.begin<uchar>(), grey.end<uchar>());
+    std::nth_element(values.begin(), values.begin() + values.size() * 9 / 10, values.end());
+    const double paper = values[values.size() * 9 / 10];
+    const int band = std::max(1, grey.rows * 3 / 100);
+    const cv::Mat top = grey.rowRange(0, band), bottom = grey.rowRange(grey.rows - band, grey.rows);
+    return (cv::countNonZero(top < 0.5 * paper) + cv::countNonZero(bottom < 0.5 * paper)) /
+           (2.0 * band * grey.cols);
+  };
+  const ProcessResult r = pipeline.process(image, Layout::SinglePage, nullptr);
+  ASSERT_TRUE(r.success) << r.message;
+  ASSERT_EQ(r.pages.size(), 1u);
+  EXPECT_EQ(r.detection.method.rfind("classical-opencv-fallback-paper-area", 0), 0u) << r.detection.method;
+  EXPECT_NE(r.pages[0].geometryNote.find("desk strips along the page border painted as paper"), std::string::npos)
+      << r.pages[0].geometryNote;
+  EXPECT_LT(darkBands(r.pages[0].image), 0.02);
+
+  const ProcessResult placed = pipeline.process(image, Layout::SinglePage, &r.detection);
+  ASSERT_TRUE(placed.success) << placed.message;
+  EXPECT_EQ(placed.pages[0].geometryNote.find("desk strips"), std::string::npos) << placed.pages[0].geometryNote;
+  EXPECT_GT(darkBands(placed.pages[0].image), 0.3);
 }
 
 // An open paperback photographed at an angle with a thumb at one side and a

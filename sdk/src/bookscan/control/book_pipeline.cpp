@@ -5,13 +5,16 @@
 
 #include <array>
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <future>
 #include <sstream>
 #include <stdexcept>
 #include <utility>
 
+#include "bookscan/cleanup/desk_strips.h"
 #include "bookscan/detection/book_detector.h"
+#include "bookscan/detection/classical_detection.h"
 #include "bookscan/control/book_pipeline_internal.h"
 #include "bookscan/surface/gutter_preflight_cache.h"
 #include "bookscan/surface/page_surface.h"
@@ -425,6 +428,15 @@ ProcessResult BookPipeline::processOnce(const cv::Mat& image, Layout layout, con
       cv::Mat exclusion;
       stages.excludeVerifiedSamplingCrease(image, crease, detection.pages[i], page, &exclusion);
       exclusions.push_back(exclusion);
+      if (!handSet && detection.method.rfind(kPaperAreaMethod, 0) == 0) {
+        const double painted = paintDeskStrips(page);
+        if (painted > 0.0) {
+          char note[96];
+          std::snprintf(note, sizeof note, "; desk strips along the page border painted as paper (%.1f%% of the page)",
+                        100.0 * painted);
+          page.geometryNote += note;
+        }
+      }
       if (!page.message.empty()) {
         if (!result.message.empty()) result.message += " | ";
         result.message += page.message;

@@ -475,10 +475,10 @@ static void keepPagesOfLayout(const cv::Mat& image, Layout layout, DetectionResu
 }
 
 DetectionResult reviewedFallback(const std::vector<cv::Point>& contour, Layout layout, const cv::Mat& image,
-                                 const std::string& note) {
+                                 const std::string& note, const char* method = "classical-opencv-fallback") {
   const cv::Size size = image.size();
   DetectionResult result;
-  result.method = "classical-opencv-fallback";
+  result.method = method;
   const Quad quad = fallbackQuad(contour, size);
   const cv::Rect bounds = cv::boundingRect(contour);
   result.partial = bounds.x <= 1 || bounds.y <= 1 || bounds.x + bounds.width >= size.width - 1 ||
@@ -517,7 +517,7 @@ DetectionResult reviewedFallback(const std::vector<cv::Point>& contour, Layout l
 // so the page is held by its corners alone and its text shapes the surface.
 static DetectionResult paperPage(const std::vector<cv::Point>& paper, Layout layout, const cv::Mat& image,
                           const std::string& note) {
-  DetectionResult result = reviewedFallback(paper, layout, image, note);
+  DetectionResult result = reviewedFallback(paper, layout, image, note, kPaperAreaMethod);
   for (PageGeometry& page : result.pages) page.outline.assign(page.corners.begin(), page.corners.end());
   return result;
 }

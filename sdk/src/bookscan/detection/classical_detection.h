@@ -24,6 +24,10 @@ struct Candidate {
 // Intersection over union of two rectangles; an empty one intersects nothing.
 double rectIoU(const cv::Rect& a, const cv::Rect& b);
 
+// Method of a page taken from the paper area of the photo (later suffixes
+// follow it): held by its corners alone, for review.
+inline constexpr const char* kPaperAreaMethod = "classical-opencv-fallback-paper-area";
+
 DetectionResult classicalDetection(const cv::Mat& image, Layout layout);
 // The paper area of the photo as a page for review; not ok when the photo
 // shows no print-carrying paper.

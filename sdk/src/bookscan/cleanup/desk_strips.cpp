@@ -1,0 +1,163 @@
+#include "bookscan/cleanup/desk_strips.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include <opencv2/imgproc.hpp>
+
+namespace varnel::bookscan {
+
+namespace {
+
+constexpr float kFull = 0.999f;
+
+// A strip of desk is darker than this share of the page's paper.
+constexpr double kDarkShare = 0.55;
+
+}  // namespace
+
+double paintDeskStrips(DewarpResult& page) {
+  if (page.image.empty() || page.image.type() != CV_8UC3 || page.coverage.type() != CV_32F ||
+      page.coverage.size() != page.image.size() || page.image.cols < 100 || page.image.rows < 100)
+    return 0.0;
+  const cv::Size full = page.image.size();
+  // The strips are found on a reduced copy; only their outline is traced
+  // again at full size.
+  const double s = std::min(1.0, 1000.0 / std::max(full.width, full.height));
+  const cv::Size size(std::max(1, cvRound(full.width * s)), std::max(1, cvRound(full.height * s)));
+  cv::Mat smallColour, small, coverage;
+  cv::resize(page.image, smallColour, size, 0, 0, cv::INTER_AREA);
+  cv::cvtColor(smallColour, small, cv::COLOR_BGR2GRAY);
+  cv::resize(page.coverage, coverage, size, 0, 0, cv::INTER_AREA);
+  const cv::Mat valid = coverage >= 0.99f;
+
+  // Paper: the bright end of the covered page.
+  int histogram[256] = {};
+  int count = 0;
+  for (int y = 0; y < size.height; ++y) {
+    const uchar* g = small.ptr<uchar>(y);
+    const uchar* v = valid.ptr<uchar>(y);
+    for (int x = 0; x < size.width; ++x)
+      if (v[x]) ++histogram[g[x]], ++count;
+  }
+  if (count < 1000) return 0.0;
+  int paper = 255;
+  for (int v = 0, below = 0; v < 256; ++v) {
+    below += histogram[v];
+    if (below >= 0.9 * count) {
+      paper = v;
+      break;
+    }
+  }
+  if (paper < 60) return 0.0;
+  const double darkLevel = kDarkShare * paper;
+  const cv::Mat dark = valid & (small < darkLevel);
+
+  // Depth of each pixel: its distance to the frame or to a pixel the photo
+  // does not cover, where the desk strips start.
+  cv::Mat open, depth;
+  cv::copyMakeBorder(valid, open, 1, 1, 1, 1, cv::BORDER_CONSTANT, cv::Scalar(0));
+  cv::distanceTransform(open, depth, cv::DIST_L2, 3);
+  depth = depth(cv::Rect(1, 1, size.width, size.height));
+  // Print on shade has strokes darker than their ground; a desk is plain.
+  cv::Mat median;
+  cv::medianBlur(small, median, 5);
+
+  cv::Mat labels, stats, centroids;
+  const int n = cv::connectedComponentsWithStats(dark, labels, stats, centroids, 8, CV_32S);
+  std::vector<float> nearest(n, 1e9f), deepest(n, 0.0f);
+  std::vector<int> textured(n, 0);
+  for (int y = 0; y < size.height; ++y) {
+    const int* l = labels.ptr<int>(y);
+    const float* d = depth.ptr<float>(y);
+    const uchar* g = small.ptr<uchar>(y);
+    const uchar* m = median.ptr<uchar>(y);
+    for (int x = 0; x < size.width; ++x) {
+      if (l[x] == 0) continue;
+      nearest[l[x]] = std::min(nearest[l[x]], d[x]);
+      deepest[l[x]] = std::max(deepest[l[x]], d[x]);
+      textured[l[x]] += std::abs(static_cast<int>(g[x]) - m[x]) > 12 ? 1 : 0;
+    }
+  }
+  // A strip starts at the border, stays thin, runs some way along it and
+  // is plain; a picture or a shadow reaching the border is deeper, and print
+  // touching it is short or textured.
+  // Depth and length are measured against the page's size across and along
+  // the strip.
+  std::vector<uchar> strip(n, 0);
+  bool any = false;
+  for (int i = 1; i < n; ++i) {
+    const int area = stats.at<int>(i, cv::CC_STAT_AREA);
+    const int width = stats.at<int>(i, cv::CC_STAT_WIDTH), height = stats.at<int>(i, cv::CC_STAT_HEIGHT);
+    const bool lying = width >= height;
+    const int across = lying ? size.height : size.width, along = lying ? width : height;
+    strip[i] = nearest[i] <= 1.5f && deepest[i] <= 0.06f * across && along >= 0.05 * std::min(size.width, size.height) &&
+               textured[i] <= 0.1 * area;
+    any = any || strip[i];
+  }
+  if (!any) return 0.0;
+  cv::Mat found(size, CV_8U);
+  for (int y = 0; y < size.height; ++y) {
+    const int* l = labels.ptr<int>(y);
+    uchar* f = found.ptr<uchar>(y);
+    for (int x = 0; x < size.width; ++x) f[x] = strip[l[x]] ? 255 : 0;
+  }
+
+  // Paper colour: the mean of the covered pixels near the paper level.
+  const cv::Mat paperPixels = valid & (small >= 0.9 * paper);
+  const cv::Scalar colour = cv::mean(smallColour, paperPixels);
+
+  // At full size a strip takes every dark pixel within reach of its reduced
+  // outline, and nothing of the brighter page edge beside it. Only the boxes
+  // of the strips are visited: they are thin bands along the border.
+  const int reach = static_cast<int>(std::ceil(1.0 / s)) + 1;
+  const double toSmallX = static_cast<double>(size.width) / full.width;
+  const double toSmallY = static_cast<double>(size.height) / full.height;
+  const cv::Mat kernel = cv::getStructuringElement(cv::MORPH_RECT, {2 * reach + 1, 2 * reach + 1});
+  bool copied = false;
+  int painted = 0;
+  for (int i = 1; i < n; ++i) {
+    if (!strip[i]) continue;
+    const cv::Rect box(stats.at<int>(i, cv::CC_STAT_LEFT), stats.at<int>(i, cv::CC_STAT_TOP),
+                       stats.at<int>(i, cv::CC_STAT_WIDTH), stats.at<int>(i, cv::CC_STAT_HEIGHT));
+    const int x0 = static_cast<int>(std::floor(box.x / toSmallX)) - 2 * reach;
+    const int y0 = static_cast<int>(std::floor(box.y / toSmallY)) - 2 * reach;
+    const int x1 = static_cast<int>(std::ceil(box.br().x / toSmallX)) + 2 * reach;
+    const int y1 = static_cast<int>(std::ceil(box.br().y / toSmallY)) + 2 * reach;
+    const cv::Rect area = cv::Rect(x0, y0, x1 - x0, y1 - y0) & cv::Rect(0, 0, full.width, full.height);
+    // The reduced mask read back at full size as nearest-neighbour scaling
+    // reads it.
+    cv::Mat mask(area.size(), CV_8U);
+    for (int y = 0; y < area.height; ++y) {
+      const uchar* f = found.ptr<uchar>(std::min(static_cast<int>((area.y + y) * toSmallY), size.height - 1));
+      uchar* m = mask.ptr<uchar>(y);
+      for (int x = 0; x < area.width; ++x) m[x] = f[std::min(static_cast<int>((area.x + x) * toSmallX), size.width - 1)];
+    }
+    cv::dilate(mask, mask, kernel);
+    cv::Mat grey;
+    cv::cvtColor(page.image(area), grey, cv::COLOR_BGR2GRAY);
+    mask &= (grey < darkLevel) & (page.coverage(area) >= kFull);
+    const int count = cv::countNonZero(mask);
+    if (count == 0) continue;
+    if (!copied) {
+      // Other holders of the page's pixels keep them as they were.
+      const auto own = [](cv::Mat& m) {
+        if (m.u == nullptr || m.u->refcount > 1) m = m.clone();
+      };
+      own(page.image);
+      own(page.coverage);
+      copied = true;
+    }
+    page.image(area).setTo(colour, mask);
+    page.coverage(area).setTo(0.0f, mask);
+    painted += count;
+  }
+  if (painted == 0) return 0.0;
+  const double share = static_cast<double>(painted) / page.coverage.total();
+  // Every painted pixel was fully covered before.
+  page.invalidFraction += share;
+  return share;
+}
+
+}  // namespace varnel::bookscan

@@ -1,0 +1,157 @@
+#include <cmath>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <opencv2/imgproc.hpp>
+
+#include "bookscan/cleanup/desk_strips.h"
+#include "support/photo_scenes.h"
+
+namespace vb = varnel::bookscan;
+
+namespace {
+
+// A flattened 900 x 1200 page of a letter as the camera gives it (uneven
+// light, noise, JPEG), fully covered, before the case adds what lies at its
+// border. `left` shifts the letter so that its lines run off the left edge.
+vb::DewarpResult flattenedLetter(int left = 0) {
+  cv::RNG rng(11);
+  cv::Mat letter = photo::renderPage(photo::Content::Letter, cv::Size(900 + left, 1200), rng);
+  vb::DewarpResult page;
+  page.ok = true;
+  page.image = letter(cv::Rect(left, 0, 900, 1200)).clone();
+  page.coverage = cv::Mat(page.image.size(), CV_32F, cv::Scalar(1.0f));
+  return page;
+}
+
+void finish(vb::DewarpResult& page) {
+  cv::RNG rng(12);
+  photo::Look look;
+  look.shadow = 0.1;
+  photo::light(page.image, look, rng);
+  photo::camera(page.image, look, rng);
+}
+
+// Desk of the given kind where `inside` holds.
+void layDesk(vb::DewarpResult& page, photo::Desk kind, const std::function<bool(int x, int y)>& inside) {
+  cv::RNG rng(13);
+  const cv::Mat desk = photo::desk(kind, page.image.size(), rng);
+  for (int y = 0; y < page.image.rows; ++y)
+    for (int x = 0; x < page.image.cols; ++x)
+      if (inside(x, y)) page.image.at<cv::Vec3b>(y, x) = desk.at<cv::Vec3b>(y, x);
+}
+
+double grey(const cv::Vec3b& p) { return 0.114 * p[0] + 0.587 * p[1] + 0.299 * p[2]; }
+
+}  // namespace
+
+// Where a curled edge bows in between the corners, the page keeps a strip of
+// the desk; it is painted as paper and leaves the coverage.
+TEST(DeskStrips, DeskAlongACurledEdgeIsPaintedAsPaper) {
+  struct Case {
+    const char* name;
+    photo::Desk desk;
+    std::function<bool(int, int)> strip;
+    bool coverBorder;  // the photo ends before the page's top edge
+  };
+  // The bottom edge bows up by up to 36 px in the middle.
+  const auto bottom = [](int x, int y) { return y >= 1200 - 8 - 28 * std::sin(CV_PI * x / 899.0); };
+  // A wedge at the top left, beside the photo's edge: the page's first 14
+  // rows were never seen.
+  const auto corner = [](int x, int y) { return y >= 14 && y < 14 + 30 - 30 * x / 500.0; };
+  const std::vector<Case> cases = {{"black cloth under the bottom edge", photo::Desk::Black, bottom, false},
+                                   {"dark wood under the bottom edge", photo::Desk::DarkWood, bottom, false},
+                                   {"black cloth beside the photo's edge", photo::Desk::Black, corner, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    vb::DewarpResult page = flattenedLetter();
+    layDesk(page, c.desk, c.strip);
+    finish(page);
+    if (c.coverBorder) {
+      page.coverage.rowRange(0, 14).setTo(0.0f);
+      page.invalidFraction = 14.0 / 1200.0;
+    }
+    const cv::Mat before = page.image.clone();
+    const cv::Mat held = page.image, heldCoverage = page.coverage;  // another holder of the page
+    const double share = vb::paintDeskStrips(page);
+    EXPECT_EQ(cv::norm(held, before, cv::NORM_INF), 0.0);
+    EXPECT_EQ(cv::countNonZero(heldCoverage == 0.0f), c.coverBorder ? 14 * 900 : 0);
+
+    int strip = 0, painted = 0, paperChanged = 0;
+    for (int y = 0; y < 1200; ++y)
+      for (int x = 0; x < 900; ++x) {
+        const bool uncovered = c.coverBorder && y < 14;
+        if (uncovered) continue;
+        const bool changed = page.image.at<cv::Vec3b>(y, x) != before.at<cv::Vec3b>(y, x);
+        if (c.strip(x, y)) {
+          ++strip;
+          if (changed) {
+            ++painted;
+            EXPECT_EQ(page.coverage.at<float>(y, x), 0.0f);
+            ASSERT_GT(grey(page.image.at<cv::Vec3b>(y, x)), 180.0) << x << "," << y;
+          }
+        } else if (changed) {
+          ++paperChanged;
+        }
+      }
+    EXPECT_GT(painted, 0.95 * strip) << painted << " of " << strip;
+    // Nothing of the page beside it: at most the dark seam where the desk
+    // meets the paper.
+    EXPECT_LT(paperChanged, 0.02 * strip) << paperChanged;
+    // The share and the invalid fraction count every painted pixel, the
+    // seam too, and the invalid fraction also what the photo never covered.
+    const double N = 900.0 * 1200.0;
+    const double uncovered = c.coverBorder ? 14.0 * 900.0 : 0.0;
+    EXPECT_NEAR(share, (painted + paperChanged) / N, 1e-9);
+    EXPECT_NEAR(page.invalidFraction, cv::countNonZero(page.coverage < 0.999f) / N, 1e-9);
+    EXPECT_NEAR(page.invalidFraction, share + uncovered / N, 1e-9);
+  }
+}
+
+// Dark things at the border that belong to the page stay as they are: print
+// cut by the frame, a picture printed to the edge, a thumb-index tab, and
+// print in a hard shadow along the edge.
+TEST(DeskStrips, PageContentAtTheBorderIsKept) {
+  struct Case {
+    const char* name;
+    std::function<vb::DewarpResult()> make;
+  };
+  const std::vector<Case> cases = {
+      {"lines running off the left edge", [] { return flattenedLetter(120); }},
+      {"picture printed to the right edge",
+       [] {
+         vb::DewarpResult page = flattenedLetter();
+         cv::Mat picture = page.image(cv::Rect(600, 300, 300, 260));
+         cv::RNG rng(5);
+         photo::desk(photo::Desk::DarkFabric, picture.size(), rng).copyTo(picture);
+         cv::circle(picture, {150, 130}, 70, cv::Scalar(40, 90, 160), cv::FILLED);
+         return page;
+       }},
+      {"thumb-index tab printed at the right edge",
+       [] {
+         vb::DewarpResult page = flattenedLetter();
+         page.image(cv::Rect(878, 520, 22, 36)).setTo(cv::Scalar(30, 30, 30));
+         return page;
+       }},
+      {"print in a shadow along the bottom edge",
+       [] {
+         // The letter's lines are 32 px apart: the bottom 40 rows hold one.
+         vb::DewarpResult page = flattenedLetter();
+         cv::Mat lines = page.image(cv::Rect(0, 300, 900, 40)).clone();
+         cv::Mat band = page.image(cv::Rect(0, 1160, 900, 40));
+         lines.convertTo(band, -1, 0.42);
+         return page;
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    vb::DewarpResult page = c.make();
+    finish(page);
+    const cv::Mat before = page.image.clone();
+    EXPECT_EQ(vb::paintDeskStrips(page), 0.0);
+    EXPECT_EQ(cv::norm(page.image, before, cv::NORM_INF), 0.0);
+    EXPECT_EQ(cv::countNonZero(page.coverage < 1.0f), 0);
+  }
+}
