@@ -2,6 +2,7 @@
 
 #include "pedal_fixture.h"
 
+#include <QDeadlineTimer>
 #include <QKeyEvent>
 #include <QTest>
 
@@ -121,8 +122,12 @@ TEST(PedalKeyFilterTest, EdgeCases)
         if (c.changeStateMeanwhile)
             f.backend->plug(device("kbd", "pci-0:4"));
         const int before = ofType();
-        // Generous margin: a loaded machine can run the held event late.
-        QTest::qWait(ScanPedalInput::kHeldEventDelayMs + 250);
+        // An event held back arrives after the delay; a loaded machine can run
+        // it late, so it is awaited until a generous deadline. One that is
+        // not held back must not turn up after the delay.
+        QDeadlineTimer deadline(c.deliveredLater ? 10000 : ScanPedalInput::kHeldEventDelayMs + 250);
+        while (!deadline.hasExpired() && !(c.deliveredLater && ofType() > before))
+            QTest::qWait(10);
         const bool late = ofType() > before;
         EXPECT_EQ(late, c.deliveredLater);
         if (late) {

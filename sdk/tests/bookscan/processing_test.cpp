@@ -90,13 +90,18 @@ TEST_F(ProcessingTest, NestedControlsOnlyShortenTheDeadline) {
     bool keepsOuter;
   } cases[] = {{0, true}, {-5, true}, {10000, true}, {1000, false}};
   for (const Case& c : cases) {
+    const auto set = std::chrono::steady_clock::now();
     zv_bookscan_set_control(nullptr, c.timeoutMs, nullptr, nullptr);
     EXPECT_TRUE(currentControl().hasDeadline);
     if (c.keepsOuter) {
       EXPECT_EQ(currentControl().deadline, outerDeadline) << c.timeoutMs;
     } else {
-      EXPECT_LE(remainingMs(), 1000);
-      EXPECT_GT(remainingMs(), 500);
+      // A second from the call, however long a loaded machine took since.
+      const int64_t remaining = remainingMs();
+      const int64_t since =
+          std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - set).count();
+      EXPECT_LE(remaining, 1000);
+      EXPECT_GE(remaining, 1000 - since - 1);
     }
     // The nested control has no flag: the outer flag does not stop it.
     outerFlag = 1;
