@@ -80,11 +80,10 @@ double paintDeskStrips(DewarpResult& page) {
       textured[l[x]] += std::abs(static_cast<int>(g[x]) - m[x]) > 12 ? 1 : 0;
     }
   }
-  // A strip starts at the border, stays thin, runs some way along it and
-  // is plain; a picture or a shadow reaching the border is deeper, and print
-  // touching it is short or textured.
-  // Depth and length are measured against the page's size across and along
-  // the strip.
+  // A strip starts at the border, stays thin across it (against the page's
+  // size that way), runs some way along it and is plain; a picture or a
+  // shadow reaching the border is deeper, and print touching it is short or
+  // textured.
   std::vector<uchar> strip(n, 0);
   bool any = false;
   for (int i = 1; i < n; ++i) {
