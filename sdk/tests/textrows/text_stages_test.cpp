@@ -125,7 +125,7 @@ TEST_P(BentPages, StagesStraightenTheDrawnBaselines) {
   EXPECT_LE(borderDeviation(r.mesh), 1e-6) << stage.name;
   EXPECT_GE(r.rows, 10);
   EXPECT_GT(r.displacement, 0.5);
-  EXPECT_LT(r.displacement, 0.02 * 1200);
+  EXPECT_LT(r.displacement, kRowFieldBudget * 1200);
   const Distortion d = drawnDistortion(page, r.mesh, bend == Bend::Tilted);
   EXPECT_GT(d.before, 0.6) << stage.name;
   EXPECT_LE(d.after, 0.5 * d.before) << stage.name << " " << r.note;
@@ -198,19 +198,36 @@ TEST(BaselineTextLines, StrongBendsStayWithinTheMapLimits) {
   const TextPage page = makeTextPage(o);
   const TextLineRefinement r = baselineTextLines(page.image, nullptr, false);
   const double H = page.image.rows;
-  EXPECT_LE(r.displacement, 0.02 * H + 1e-9);
+  EXPECT_LE(r.displacement, kRowFieldBudget * H + 1e-9);
   if (r.applied) {
     for (int i = 0; i < r.mesh.rows; ++i)
       for (int j = 0; j < r.mesh.cols; ++j) {
         const double y = (r.mesh.at<cv::Vec2f>(i, j)[1] + 1) * 0.5 * (H - 1);
         const double out = i * (H - 1) / 80.0;
-        EXPECT_LE(std::abs(y - out), 0.02 * H + 1e-3);
+        EXPECT_LE(std::abs(y - out), kRowFieldBudget * H + 1e-3);
         if (i > 0) {
           const double prev = (r.mesh.at<cv::Vec2f>(i - 1, j)[1] + 1) * 0.5 * (H - 1);
           // 0.12 px of change per pixel row, over one node step.
           EXPECT_LE(std::abs((y - prev) - (H - 1) / 80.0), 0.14 * (H - 1) / 80.0);
         }
       }
+  }
+}
+
+// Book pages bow by a few glyph heights across a 1000-px render; the
+// correction reaches those rows instead of stopping part-way at its budget.
+TEST(TextLineRefinement, BowsOfSeveralGlyphHeightsAreStraightened) {
+  for (const double bow : {50.0, 70.0}) {
+    SCOPED_TRACE(bow);
+    TextPageOptions o;
+    o.bend = parabolicBend(bow, 1000);
+    const TextPage page = makeTextPage(o);
+    const TextLineRefinement r = refineTextLines(page.image);
+    ASSERT_TRUE(r.applied) << r.note;
+    EXPECT_LE(r.displacement, kRowFieldBudget * page.image.rows + 0.01);
+    const Distortion d = drawnDistortion(page, r.mesh, false);
+    EXPECT_GT(d.before, 8.0);
+    EXPECT_LT(d.after, 0.05 * d.before) << r.note;
   }
 }
 

@@ -162,7 +162,7 @@ TextLineRefinement baselineTextLines(const cv::Mat& page, CrossRowCurvatureEvide
       prev = v;
     }
   }
-  const double amplitudeLimit = std::min(1.0, 0.02 * H / std::max(maxAbs, 1e-6));
+  const double amplitudeLimit = std::min(1.0, kRowFieldBudget * H / std::max(maxAbs, 1e-6));
   const double slopeLimit = 0.12 / std::max(maxStep, 1e-6);
   const double s = std::min(slopeLimit, amplitudeLimit);
   out.displacement = maxAbs * s;
@@ -214,7 +214,7 @@ TextLineRefinement baselineTextLines(const cv::Mat& page, CrossRowCurvatureEvide
       const double curv = curvatureOk ? s * f(xp, y) : 0.0;
       const double v = std::clamp(2.0 * (y - curv) / H - 1.0, first2, last2);
       const double align = g(v) * arm * tapers(xp, y);
-      D.at<double>(y, c) = std::clamp(align + curv, -0.02 * H, 0.02 * H);
+      D.at<double>(y, c) = std::clamp(align + curv, -kRowFieldBudget * H, kRowFieldBudget * H);
     }
     D.at<double>(0, c) = 0.0;
     D.at<double>(rowsH - 1, c) = 0.0;

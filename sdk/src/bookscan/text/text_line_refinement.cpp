@@ -387,7 +387,7 @@ bool composeObservedRowMesh(const std::vector<LocalRow>& rows, const cv::Mat& M,
     double* out = F.ptr<double>(y);
     for (int j = 0; j <= 64; ++j)
       out[j] = std::clamp(e * ((1 - tB) * rowContribution(*A, xs[j], W) + tB * rowContribution(*B, xs[j], W)),
-                          -0.02 * H, 0.02 * H);
+                          -kRowFieldBudget * H, kRowFieldBudget * H);
   }
   std::vector<bool> local(static_cast<size_t>(rowsH), false);
   local[0] = true;
@@ -586,7 +586,7 @@ TextLineRefinement refineObservedRows(const cv::Mat& page, TextLineRefinement in
       continue;
     }
     if (improved == 0) return reject("no observed row improved after mesh projection");
-    if (measure.displacement > 0.02 * H + 0.01) return reject("composed displacement exceeds budget");
+    if (measure.displacement > kRowFieldBudget * H + 0.01) return reject("composed displacement exceeds budget");
     if (!measure.boundsOk || !measure.slopeOk) return reject("composed mesh violates bounds or slope budget");
     accepted = it;
     break;

@@ -359,7 +359,7 @@ TextLineRefinement retainSupportedRows(const cv::Mat& page, TextLineRefinement p
         largest = std::max(largest, std::abs(v - identity) * 0.5 * (H - 1));
       }
     }
-    if (!valid || largest > 0.02 * H + 0.01) return candidate;
+    if (!valid || largest > kRowFieldBudget * H + 0.01) return candidate;
 
     // Each row's verdict on the blend reads only that row and the blend, so
     // the verdicts are reached side by side; the demotions and the count

@@ -36,6 +36,12 @@ using TextRowList = std::vector<TextRow>;
 
 // ---- Row fits and measures ------------------------------------------------
 
+// The text-row fields move page content by at most this share of the page
+// height. Rows of a book page bowed by two or three glyph heights across its
+// width (50-70 px on a 1000 x 1200 render) need 2.5-3.6 %; at 2 % such pages
+// kept most of their bow. The held-out rows still guard every correction.
+constexpr double kRowFieldBudget = 0.04;
+
 // Interpolating quantile (0 for an empty list).
 double quantile(std::vector<double> values, double q);
 // Weighted polynomial least squares (the weights multiply the equations).
