@@ -342,6 +342,45 @@ TEST(ClassicalFlattening, SpreadInThePaperAreaKeepsItsMainPageUpToTheGutter) {
   EXPECT_GE(overlap(spread.pages[1]), 0.75);
 }
 
+// A lay-flat hardback under uneven light whose gutter shows no spine to the
+// tracer, a hand on one side and a keyboard above: the paper area takes in
+// the whole spread. The blank column between the two pages' text still
+// divides it, along the book's slant: single-page layout keeps the page the
+// frame does not cut, two-page layout gives both pages cut there.
+TEST(ClassicalFlattening, SpreadWithoutAVisibleSpineIsCutAtTheBlankColumnBetweenItsPages) {
+  const std::optional<devset::Photo> photo = devset::photo("excerptor_1.jpg");
+  ASSERT_TRUE(photo.has_value());
+  BookPipeline pipeline(devset::bookCaptureConfig());
+  const cv::Mat image = cv::imread(photo->file, cv::IMREAD_COLOR);
+  const auto overlap = [&](const PageGeometry& page) {
+    return devset::polygonOverlap({page.corners.begin(), page.corners.end()},
+                                  {photo->corners.begin(), photo->corners.end()}, image.size());
+  };
+  const char* const cut = "the blank column between the text of its pages";
+
+  const DetectionResult single = pipeline.detect(image, Layout::SinglePage);
+  ASSERT_TRUE(single.ok) << single.message;
+  ASSERT_EQ(single.pages.size(), 1u);
+  EXPECT_NE(single.method.find("-dominant-left"), std::string::npos) << single.method;
+  EXPECT_NE(single.message.find(cut), std::string::npos) << single.message;
+  EXPECT_TRUE(single.needsReview);
+  EXPECT_GE(overlap(single.pages[0]), 0.65);  // the whole spread: 0.41
+
+  const DetectionResult spread = pipeline.detect(image, Layout::Spread);
+  ASSERT_TRUE(spread.ok) << spread.message;
+  ASSERT_EQ(spread.pages.size(), 2u);
+  EXPECT_NE(spread.message.find(cut), std::string::npos) << spread.message;
+  EXPECT_GE(overlap(spread.pages[0]), 0.65);
+  // Both pages end at the same gutter line, which leans with the book.
+  EXPECT_EQ(spread.pages[0].corners[1], spread.pages[1].corners[0]);
+  EXPECT_EQ(spread.pages[0].corners[2], spread.pages[1].corners[3]);
+  EXPECT_GT(spread.pages[0].corners[2].x - spread.pages[0].corners[1].x, 100.f);
+
+  const DetectionResult automatic = pipeline.detect(image, Layout::Automatic);
+  ASSERT_TRUE(automatic.ok) << automatic.message;
+  EXPECT_EQ(automatic.pages.size(), 2u) << automatic.message;
+}
+
 // The development set of real photos: a page for (nearly) every photo, text
 // lines no more bowed than the ceiling users accept from a flat scan, and
 // text that tesseract reads at least as surely as on a plain perspective crop

@@ -198,6 +198,35 @@ TEST(TextRows, TwoColumnPageReportsTheGutter) {
   EXPECT_EQ(note, "");
 }
 
+// An open book read at twice the page width: two pages of text with their
+// inner margins between them, the book turned so the gutter leans. The
+// gutter is found along its slant; one text column across the same width has
+// none.
+TEST(TextRows, SpreadGutterIsFoundAlongItsSlant) {
+  TextPageOptions o;
+  o.size = {940, 1200};
+  const TextPage left = makeTextPage(o);
+  o.seed = 11;
+  const TextPage right = makeTextPage(o);
+  cv::Mat spread(1200, 2000, CV_8UC3, cv::Scalar::all(230));
+  left.image.copyTo(spread(cv::Rect(20, 0, 940, 1200)));
+  right.image.copyTo(spread(cv::Rect(1040, 0, 940, 1200)));
+  for (const double slant : {0.0, 0.06}) {
+    SCOPED_TRACE(slant);
+    // x' = x + slant (y - 600): the gutter runs from 1000 - 600 slant to 1000 + 600 slant.
+    cv::Mat turned;
+    cv::warpAffine(spread, turned, cv::Matx23d(1, slant, -600 * slant, 0, 1, 0), spread.size(), cv::INTER_LINEAR,
+                   cv::BORDER_CONSTANT, cv::Scalar::all(230));
+    const TextGutter gutter = runningTextGutter(turned, 20, 0.1);
+    ASSERT_TRUE(gutter.found);
+    EXPECT_NEAR(gutter.top, 1000 - 600 * slant, 25);
+    EXPECT_NEAR(gutter.bottom, 1000 + 600 * slant, 25);
+  }
+  o.size = {2000, 1200};
+  o.seed = 5;
+  EXPECT_FALSE(runningTextGutter(makeTextPage(o).image, 20, 0.1).found);
+}
+
 // The rows of a render are kept for the next request on the same pixels;
 // a render changed in place must be read afresh, and a refused page keeps
 // reporting why.

@@ -117,7 +117,7 @@ DetectionResult BookDetector::run(const cv::Mat& image, Layout layout, bool pape
     if (paperOnly) {
       cv::Mat reduced = bgr;
       if (analysis != bgr.size()) cv::resize(bgr, reduced, analysis, 0, 0, cv::INTER_AREA);
-      result = paperAreaDetection(reduced, layout);
+      result = paperAreaDetection(reduced, layout, bgr);
     } else if (impl_->session) {
       try {
         result = modelDetection(bgr, analysis, layout, *impl_->session, config_.experimental);
@@ -144,7 +144,7 @@ DetectionResult BookDetector::run(const cv::Mat& image, Layout layout, bool pape
       }
       cv::Mat reduced = bgr;
       if (analysis != bgr.size()) cv::resize(bgr, reduced, analysis, 0, 0, cv::INTER_AREA);
-      result = classicalDetection(reduced, layout);
+      result = classicalDetection(reduced, layout, bgr);
       if (!modelError.empty()) {
         result.method += "-model-unavailable";
         result.message = "Local detector unavailable: " + modelError + " Classical fallback: " + result.message;

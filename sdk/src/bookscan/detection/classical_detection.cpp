@@ -9,6 +9,8 @@
 
 #include <opencv2/imgproc.hpp>
 
+#include "bookscan/text/text_lines.h"
+
 namespace varnel::bookscan {
 namespace {
 
@@ -385,6 +387,23 @@ Quad fallbackQuad(const std::vector<cv::Point>& contour, cv::Size size) {
   return bestOverlap < 0.0 ? inImageAnalysisQuad(contour, size, nullptr) : best;
 }
 
+// Ends both pages of a split spread at the straight gutter line from x = top
+// on the first row to x = bottom on the last row of the region's rectified
+// view, instead of at the boxes' farthest column.
+static void endPagesAtLine(DetectionResult& split, const Quad& quad, double top, double bottom) {
+  const cv::Size size = quadSize(quad);
+  const float W = static_cast<float>(size.width - 1), H = static_cast<float>(size.height - 1);
+  std::vector<cv::Point2f> ends = {{std::clamp(static_cast<float>(top), 0.f, W), 0.f},
+                                   {std::clamp(static_cast<float>(bottom), 0.f, W), H}};
+  cv::perspectiveTransform(ends, ends, quadHomography(quad).inv());
+  PageGeometry& left = split.pages[0];
+  PageGeometry& right = split.pages[1];
+  left.corners[1] = right.corners[0] = ends[0];
+  left.corners[2] = right.corners[3] = ends[1];
+  left.outputSize = quadSize(left.corners);
+  right.outputSize = quadSize(right.corners);
+}
+
 // A single page stands upright, so a region clearly wider than tall in which
 // a spine shows is a whole spread. Gives its two pages, each ending at the
 // gutter, or false when no spine shows.
@@ -419,26 +438,68 @@ static bool splitSpreadAtGutter(const cv::Mat& image, const Quad& quad, Detectio
   const double det = n * syy - sy * sy;
   if (n >= 2 && det > 1e-9) {
     const double slope = (n * sxy - sx * sy) / det, offset = (sx - slope * sy) / n;
-    const float W = static_cast<float>(size.width - 1), H = static_cast<float>(size.height - 1);
-    std::vector<cv::Point2f> ends = {{std::clamp(static_cast<float>(offset), 0.f, W), 0.f},
-                                     {std::clamp(static_cast<float>(offset + slope * H), 0.f, W), H}};
-    cv::perspectiveTransform(ends, ends, quadHomography(quad).inv());
-    PageGeometry& left = split.pages[0];
-    PageGeometry& right = split.pages[1];
-    left.corners[1] = right.corners[0] = ends[0];
-    left.corners[2] = right.corners[3] = ends[1];
-    left.outputSize = quadSize(left.corners);
-    right.outputSize = quadSize(right.corners);
+    endPagesAtLine(split, quad, offset, offset + slope * (size.height - 1));
   }
   return true;
 }
 
+// Where no spine shows, the blank column between the text of the two pages
+// still tells where a spread divides. It is sought on a copy of the region
+// rectified to 2000 columns (so that each page's print is about as large as
+// on a page read at 1000), 20-80 % across, leaning as a book turned in the
+// region leans, and needs running text on both sides, so a page of one text
+// column never has one. The cut runs along it in the region's rectified view.
+static bool textGutterOfSpread(const cv::Mat& image, const Quad& quad, SpinePath& cut, const cv::Mat& print) {
+  const cv::Size size = quadSize(quad);
+  if (size.width < 1.1 * size.height) return false;
+  const double scale = 2000.0 / size.width;
+  const int rows = static_cast<int>(std::lround(size.height * scale));
+  if (rows < 800) return false;
+  const cv::Mat& source = print.empty() ? image : print;
+  const cv::Matx33d toView(scale, 0, 0, 0, scale, 0, 0, 0, 1);
+  const cv::Matx33d toImage(static_cast<double>(image.cols) / source.cols, 0, 0, 0,
+                            static_cast<double>(image.rows) / source.rows, 0, 0, 0, 1);
+  cv::Mat view;
+  cv::warpPerspective(source, view, cv::Mat(toView) * quadHomography(quad) * cv::Mat(toImage), cv::Size(2000, rows),
+                      cv::INTER_LINEAR, cv::BORDER_REPLICATE);
+  // The two pages of a spread are seldom lit alike: the print is read
+  // against its own paper (the grey closed over the glyphs), not against one
+  // threshold for the whole region.
+  cv::Mat grey, paper;
+  cv::cvtColor(view, grey, cv::COLOR_BGR2GRAY);
+  cv::morphologyEx(grey, paper, cv::MORPH_CLOSE, cv::getStructuringElement(cv::MORPH_RECT, cv::Size(61, 61)));
+  cv::divide(grey, paper, grey, 255.0);
+  cv::cvtColor(grey, view, cv::COLOR_GRAY2BGR);
+  // The inner margins of two pages leave 20 or more blank columns in 1000
+  // even where the book lies at a slant of up to 0.1.
+  const TextGutter gutter = runningTextGutter(view, 20, 0.1);
+  if (!gutter.found) return false;
+  const float last = static_cast<float>(size.height - 1);
+  cut.points = {{static_cast<float>(gutter.top / scale), 0.0f}, {static_cast<float>(gutter.bottom / scale), last}};
+  return true;
+}
+
+// A vertical cut of the region's rectified view at column x.
+static SpinePath straightCut(double x, const Quad& quad) {
+  SpinePath cut;
+  cut.points = {{static_cast<float>(x), 0.0f}, {static_cast<float>(x), static_cast<float>(quadSize(quad).height - 1)}};
+  return cut;
+}
+
 // Single-page mode keeps the spread's main page: the one the frame does not
 // cut, else the larger one.
-static void keepMainPageOfSpread(const cv::Mat& image, DetectionResult& result) {
+static void keepMainPageOfSpread(const cv::Mat& image, DetectionResult& result, const cv::Mat& print) {
   if (result.pages.size() != 1) return;
   DetectionResult split;
-  if (!splitSpreadAtGutter(image, result.pages[0].corners, split)) return;
+  std::string how;
+  if (!splitSpreadAtGutter(image, result.pages[0].corners, split)) {
+    SpinePath cut;
+    if (!textGutterOfSpread(image, result.pages[0].corners, cut, print)) return;
+    splitPages(split, result.pages[0].corners, cut);
+    if (split.pages.size() != 2) return;
+    endPagesAtLine(split, result.pages[0].corners, cut.points.front().x, cut.points.back().x);
+    how = " No spine showed; the spread was cut at the blank column between the text of its pages.";
+  }
   const auto cut = [&](const PageGeometry& page) {
     int corners = 0;
     for (const cv::Point2f& c : page.corners)
@@ -455,27 +516,38 @@ static void keepMainPageOfSpread(const cv::Mat& image, DetectionResult& result) 
   result.method += kept == 0 ? "-dominant-left" : "-dominant-right";
   result.message += kept == 0 ? " The region is a two-page spread: its left page was taken as the main page."
                               : " The region is a two-page spread: its right page was taken as the main page.";
+  result.message += how;
 }
 
 // Automatic layout gives both pages of such a spread; the caller picks the
 // page it wants, and the user may switch to the other.
-static void splitSpreadOfAutomaticLayout(const cv::Mat& image, DetectionResult& result) {
+static void splitSpreadOfAutomaticLayout(const cv::Mat& image, DetectionResult& result, const cv::Mat& print) {
   if (result.pages.size() != 1) return;
   DetectionResult split;
-  if (!splitSpreadAtGutter(image, result.pages[0].corners, split)) return;
+  if (splitSpreadAtGutter(image, result.pages[0].corners, split)) {
+    result.spine = std::move(split.spine);
+    result.message += " The region is a two-page spread: it was split at its gutter.";
+  } else {
+    SpinePath cut;
+    if (!textGutterOfSpread(image, result.pages[0].corners, cut, print)) return;
+    splitPages(split, result.pages[0].corners, cut);
+    if (split.pages.size() != 2) return;
+    endPagesAtLine(split, result.pages[0].corners, cut.points.front().x, cut.points.back().x);
+    result.message += " The region is a two-page spread: no spine showed, so it was split at the blank column "
+                      "between the text of its pages.";
+  }
   result.pages = std::move(split.pages);
-  result.spine = std::move(split.spine);
   result.method += "-gutter-split";
-  result.message += " The region is a two-page spread: it was split at its gutter.";
 }
 
-static void keepPagesOfLayout(const cv::Mat& image, Layout layout, DetectionResult& result) {
-  if (layout == Layout::SinglePage) keepMainPageOfSpread(image, result);
-  if (layout == Layout::Automatic) splitSpreadOfAutomaticLayout(image, result);
+static void keepPagesOfLayout(const cv::Mat& image, Layout layout, DetectionResult& result, const cv::Mat& print) {
+  if (layout == Layout::SinglePage) keepMainPageOfSpread(image, result, print);
+  if (layout == Layout::Automatic) splitSpreadOfAutomaticLayout(image, result, print);
 }
 
 DetectionResult reviewedFallback(const std::vector<cv::Point>& contour, Layout layout, const cv::Mat& image,
-                                 const std::string& note, const char* method = "classical-opencv-fallback") {
+                                 const std::string& note, const cv::Mat& print,
+                                 const char* method = "classical-opencv-fallback") {
   const cv::Size size = image.size();
   DetectionResult result;
   result.method = method;
@@ -496,12 +568,15 @@ DetectionResult reviewedFallback(const std::vector<cv::Point>& contour, Layout l
                               "editor.";
       return result;
     }
-    SpinePath middle;
-    const float x = 0.5f * static_cast<float>(rectified.width - 1);
-    middle.points = {{x, 0.0f}, {x, static_cast<float>(rectified.height - 1)}};
-    splitPages(result, quad, middle);
-    result.message = note + " No reliable spine: the spread was cut at its middle. Check the pages and the gutter "
-                            "in the geometry editor.";
+    SpinePath cut;
+    const bool gutter = textGutterOfSpread(image, quad, cut, print);
+    splitPages(result, quad, gutter ? cut : straightCut(0.5 * (rectified.width - 1), quad));
+    if (gutter && result.pages.size() == 2) endPagesAtLine(result, quad, cut.points.front().x, cut.points.back().x);
+    result.message = note +
+                     (gutter ? " No reliable spine: the spread was cut at the blank column between the text of "
+                                      "its pages."
+                                    : " No reliable spine: the spread was cut at its middle.") +
+                     " Check the pages and the gutter in the geometry editor.";
     return result;
   }
   std::vector<cv::Point> simplified;
@@ -509,30 +584,30 @@ DetectionResult reviewedFallback(const std::vector<cv::Point>& contour, Layout l
   result.pages.push_back(plainPage({simplified.begin(), simplified.end()}, quad));
   result.message = note + (layout == Layout::Spread ? " No reliable spine: one page was taken." : "") +
                    " Check the page boundary in the geometry editor.";
-  keepPagesOfLayout(image, layout, result);
+  keepPagesOfLayout(image, layout, result, print);
   return result;
 }
 
 // The paper area's outline follows whatever light surface touches the sheet,
 // so the page is held by its corners alone and its text shapes the surface.
 static DetectionResult paperPage(const std::vector<cv::Point>& paper, Layout layout, const cv::Mat& image,
-                          const std::string& note) {
-  DetectionResult result = reviewedFallback(paper, layout, image, note, kPaperAreaMethod);
+                                 const std::string& note, const cv::Mat& print) {
+  DetectionResult result = reviewedFallback(paper, layout, image, note, print, kPaperAreaMethod);
   for (PageGeometry& page : result.pages) page.outline.assign(page.corners.begin(), page.corners.end());
   return result;
 }
 
-DetectionResult paperAreaDetection(const cv::Mat& image, Layout layout) {
+DetectionResult paperAreaDetection(const cv::Mat& image, Layout layout, const cv::Mat& print) {
   std::vector<cv::Point> paper;
   if (paperArea(image, paper))
-    return paperPage(paper, layout, image, "The paper area of the photo was taken as the page.");
+    return paperPage(paper, layout, image, "The paper area of the photo was taken as the page.", print);
   DetectionResult result;
   result.method = "classical-opencv-fallback";
   result.message = "No print-carrying paper area in the photo.";
   return result;
 }
 
-DetectionResult classicalDetection(const cv::Mat& image, Layout layout) {
+DetectionResult classicalDetection(const cv::Mat& image, Layout layout, const cv::Mat& print) {
   DetectionResult result;
   result.method = "classical-opencv";
   const std::vector<Candidate> candidates = classicalCandidates(image);
@@ -540,7 +615,7 @@ DetectionResult classicalDetection(const cv::Mat& image, Layout layout) {
     std::vector<cv::Point> paper;
     if (paperArea(image, paper)) {
       return paperPage(paper, layout, image,
-                       "No clean page boundary: the paper area of the photo was taken as the page.");
+                       "No clean page boundary: the paper area of the photo was taken as the page.", print);
     }
     result.message = "No reliable page boundary: retain the original and adjust the boundary manually.";
     return result;
@@ -550,13 +625,14 @@ DetectionResult classicalDetection(const cv::Mat& image, Layout layout) {
   if (paperArea(image, paper) && printContinuesBeyond(image, best.contour, paper)) {
     return paperPage(paper, layout, image,
                      "The page-like region ends inside printed paper: the paper area of the photo was taken as the "
-                     "page.");
+                     "page.",
+                     print);
   }
   for (size_t i = 1; i < candidates.size(); ++i) {
     const Candidate& other = candidates[i];
     if (other.score > 0.91 * best.score && other.area > 0.6 * best.area && rectIoU(other.bounds, best.bounds) < 0.1) {
       return reviewedFallback(best.contour, layout, image,
-                              "Multiple comparable page regions: the most page-like one was taken.");
+                              "Multiple comparable page regions: the most page-like one was taken.", print);
     }
   }
   const int cols = image.cols, rows = image.rows;
@@ -609,7 +685,8 @@ DetectionResult classicalDetection(const cv::Mat& image, Layout layout) {
     if (layout == Layout::Spread) {
       return reviewedFallback(best.contour, layout, image,
                               result.partial ? "A partial page region reaches the photo border."
-                                             : "A page region was found.");
+                                             : "A page region was found.",
+                              print);
     }
   }
 
@@ -619,7 +696,8 @@ DetectionResult classicalDetection(const cv::Mat& image, Layout layout) {
     cornersOutside = cornersOutside || c.x < -0.5f || c.y < -0.5f || c.x > cols - 0.5f || c.y > rows - 0.5f;
   if (result.partial || cornersOutside) {
     return reviewedFallback(best.contour, layout, image,
-                            "Detected page reaches the photo border; the visible region was taken as the page.");
+                            "Detected page reaches the photo border; the visible region was taken as the page.",
+                            print);
   }
   std::vector<cv::Point> simplified;
   cv::approxPolyDP(best.contour, simplified, 1.5, true);
@@ -628,7 +706,7 @@ DetectionResult classicalDetection(const cv::Mat& image, Layout layout) {
   result.message = layout == Layout::Automatic
                        ? "Classical single-page candidate; no reliable spine was found. Confirm the page layout."
                        : "Classical page boundary; review before accepting.";
-  keepPagesOfLayout(image, layout, result);
+  keepPagesOfLayout(image, layout, result, print);
   return result;
 }
 

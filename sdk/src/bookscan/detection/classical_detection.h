@@ -28,10 +28,12 @@ double rectIoU(const cv::Rect& a, const cv::Rect& b);
 // follow it): held by its corners alone, for review.
 inline constexpr const char* kPaperAreaMethod = "classical-opencv-fallback-paper-area";
 
-DetectionResult classicalDetection(const cv::Mat& image, Layout layout);
+// `print` is the photograph at full size (empty: `image` itself), where the
+// print of a spread is read when no spine shows.
+DetectionResult classicalDetection(const cv::Mat& image, Layout layout, const cv::Mat& print = cv::Mat());
 // The paper area of the photo as a page for review; not ok when the photo
 // shows no print-carrying paper.
-DetectionResult paperAreaDetection(const cv::Mat& image, Layout layout);
+DetectionResult paperAreaDetection(const cv::Mat& image, Layout layout, const cv::Mat& print = cv::Mat());
 std::vector<Candidate> classicalCandidates(const cv::Mat& image);
 void addCandidates(const cv::Mat& mask, const cv::Mat& grey, const cv::Mat& edges,
                    std::vector<Candidate>& candidates);

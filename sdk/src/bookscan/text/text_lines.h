@@ -80,6 +80,16 @@ std::vector<uchar> glyphSizeComponents(const cv::Mat& stats, int count, std::vec
 // column gutter is found.
 TextRowList textRows(const cv::Mat& page, std::string& note, bool baselineMode);
 TextRowList globalTextRows(const cv::Mat& page, std::string& note);
+// The blank gutter between two columns of running text on a BGR page at
+// least 1000 columns wide, such as the one that makes the row finder refuse
+// a page: the widest run at least `minWidth` in 1000 columns wide, sought
+// along lines that lean by up to `maxSlant` columns per row. `top` and
+// `bottom` are its x on the first and the last row of the page.
+struct TextGutter {
+  bool found = false;
+  double top = 0.0, bottom = 0.0;
+};
+TextGutter runningTextGutter(const cv::Mat& page, int minWidth, double maxSlant);
 // A row's y at x: ends held, linear in between (points in ascending x).
 double rowYAt(const TextRow& row, double x);
 

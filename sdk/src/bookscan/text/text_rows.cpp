@@ -236,7 +236,14 @@ InkStats textInk(const cv::Mat& page) {
   return s;
 }
 
-bool hasColumnGutter(const cv::Mat& mask, double med) {
+struct GutterRun {
+  int middle = -1;
+  int width = 0;
+};
+
+// The widest blank run, at least `minWidth` columns wide between columns 200
+// and 800, that has running text on both sides (middle -1 without one).
+GutterRun columnGutter(const cv::Mat& mask, double med, int minWidth = 35) {
   const int H = mask.rows;
   const cv::Mat band = mask.rowRange(static_cast<int>(0.12 * H), static_cast<int>(0.88 * H));
   cv::Mat sums;
@@ -245,6 +252,7 @@ bool hasColumnGutter(const cv::Mat& mask, double med) {
   const std::vector<double> middle(colsum.begin() + 150, colsum.begin() + 850);
   const double thr = std::max(1.0, 0.03 * quantile(middle, 0.5));
   const RunningTextTest running{colsum, thr, med, band};
+  GutterRun best;
   bool open = false;
   int start = 0;
   for (int c = 200; c <= 800; ++c) {
@@ -257,11 +265,12 @@ bool hasColumnGutter(const cv::Mat& mask, double med) {
       continue;
     }
     if (open) {
-      if (c - start >= 35 && running(start - 160, start) && running(c, c + 160)) return true;
+      if (c - start >= minWidth && c - start > best.width && running(start - 160, start) && running(c, c + 160))
+        best = {(start + c - 1) / 2, c - start};
       open = false;
     }
   }
-  return false;
+  return best;
 }
 
 // Candidate row heights of one strip.
@@ -358,7 +367,7 @@ FoundRows findTextRows(const cv::Mat& page, bool baselineMode) {
   const InkStats ink = textInk(page);
   if (!ink.ok) return found;
   const double med = ink.med;
-  if (hasColumnGutter(ink.mask, med)) {
+  if (columnGutter(ink.mask, med).middle >= 0) {
     found.gutter = true;
     return found;
   }
@@ -692,6 +701,54 @@ TextGeometryComparison compareTextGeometry(const cv::Mat& image, const cv::Mat& 
   out.accepted = true;
   out.reason = "shared text curvature and glyph scale checks passed";
   return out;
+}
+
+TextGutter runningTextGutter(const cv::Mat& page, int minWidth, double maxSlant) {
+  TextGutter found;
+  InkStats ink = textInk(page);
+  if (!ink.ok) return found;
+  // A wider page is read at its own size, where its glyphs have the sizes
+  // the ink test expects, and measured on 1000 columns.
+  const double scale = 1000.0 / page.cols;
+  if (page.cols != 1000) {
+    cv::resize(ink.mask, ink.mask, cv::Size(1000, std::max(1, static_cast<int>(std::lround(page.rows * scale)))), 0,
+               0, cv::INTER_AREA);
+    ink.med *= scale;
+  }
+  const double mid = 0.5 * (ink.mask.rows - 1);
+  const int steps = static_cast<int>(std::floor(maxSlant / 0.02 + 1e-9));
+  std::vector<std::pair<double, GutterRun>> runs;
+  int widest = 0;
+  for (int k = -steps; k <= steps; ++k) {
+    // Columns of the sheared mask follow lines x = c + slant (y - mid) of the page.
+    const double slant = 0.02 * k;
+    cv::Mat mask;  // a fresh buffer: the unsheared mask is read again
+    if (k != 0)
+      cv::warpAffine(ink.mask, mask, cv::Matx23d(1, -slant, slant * mid, 0, 1, 0), ink.mask.size(), cv::INTER_LINEAR,
+                     cv::BORDER_CONSTANT, cv::Scalar(0));
+    else
+      mask = ink.mask;
+    const GutterRun run = columnGutter(mask, ink.med, minWidth);
+    if (run.middle < 0) continue;
+    runs.emplace_back(slant, run);
+    widest = std::max(widest, run.width);
+  }
+  // Ragged line ends leave a blank wedge a little wider than the gutter, so
+  // several slants come close to the widest run; the gutter runs along the
+  // middle of those.
+  double sum = 0.0;
+  int count = 0;
+  for (const auto& [slant, run] : runs)
+    if (run.width >= widest - 2) sum += slant, ++count;
+  double nearest = 1e9;
+  for (const auto& [slant, run] : runs) {
+    if (run.width < widest - 2 || std::abs(slant - sum / count) >= nearest) continue;
+    nearest = std::abs(slant - sum / count);
+    found.found = true;
+    found.top = (run.middle - slant * mid) / scale;
+    found.bottom = (run.middle + slant * mid) / scale;
+  }
+  return found;
 }
 
 }  // namespace varnel::bookscan
