@@ -60,6 +60,12 @@ CurledPhoto curledLetter(double bow, uint64_t seed) {
   return out;
 }
 
+// How well a detected page covers the page marked on a development photo.
+double markedOverlap(const devset::Photo& photo, const cv::Mat& image, const PageGeometry& page) {
+  return devset::polygonOverlap({page.corners.begin(), page.corners.end()},
+                                {photo.corners.begin(), photo.corners.end()}, image.size());
+}
+
 // The page as the user leaves it in the geometry editor: four corners and
 // straight edges between them.
 DetectionResult handSetPage(const CurledPhoto& p) {
@@ -306,10 +312,7 @@ TEST(ClassicalFlattening, SpreadInThePaperAreaKeepsItsMainPageUpToTheGutter) {
   ASSERT_TRUE(photo.has_value());
   BookPipeline pipeline(devset::bookCaptureConfig());
   const cv::Mat image = cv::imread(photo->file, cv::IMREAD_COLOR);
-  const auto overlap = [&](const PageGeometry& page) {
-    return devset::polygonOverlap({page.corners.begin(), page.corners.end()},
-                                  {photo->corners.begin(), photo->corners.end()}, image.size());
-  };
+  const auto overlap = [&](const PageGeometry& page) { return markedOverlap(*photo, image, page); };
 
   const DetectionResult single = pipeline.detect(image, Layout::SinglePage);
   ASSERT_TRUE(single.ok) << single.message;
@@ -352,10 +355,7 @@ TEST(ClassicalFlattening, SpreadWithoutAVisibleSpineIsCutAtTheBlankColumnBetween
   ASSERT_TRUE(photo.has_value());
   BookPipeline pipeline(devset::bookCaptureConfig());
   const cv::Mat image = cv::imread(photo->file, cv::IMREAD_COLOR);
-  const auto overlap = [&](const PageGeometry& page) {
-    return devset::polygonOverlap({page.corners.begin(), page.corners.end()},
-                                  {photo->corners.begin(), photo->corners.end()}, image.size());
-  };
+  const auto overlap = [&](const PageGeometry& page) { return markedOverlap(*photo, image, page); };
   const char* const cut = "the blank column between the text of its pages";
 
   const DetectionResult single = pipeline.detect(image, Layout::SinglePage);

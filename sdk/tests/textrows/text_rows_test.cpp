@@ -38,17 +38,18 @@ const TextRow* matchRow(const TextRowList& rows, const TextPage& page, size_t dr
   return bestDist < 8 ? best : nullptr;
 }
 
-// Two columns of running text with a clear gutter between them.
-cv::Mat twoColumnPage() {
+// Two columns of running text `column` wide, starting at `left` and
+// `right`, with a clear gutter between them.
+cv::Mat twoColumnPage(int width = 1000, int column = 470, int left = 0, int right = 530, unsigned seed = 99) {
   TextPageOptions o;
-  o.size = {470, 1200};
+  o.size = {column, 1200};
   o.marginX = 6;
-  const TextPage left = makeTextPage(o);
-  o.seed = 99;
-  const TextPage right = makeTextPage(o);
-  cv::Mat page(1200, 1000, CV_8UC3, cv::Scalar::all(230));
-  left.image.copyTo(page(cv::Rect(0, 0, 470, 1200)));
-  right.image.copyTo(page(cv::Rect(530, 0, 470, 1200)));
+  const TextPage first = makeTextPage(o);
+  o.seed = seed;
+  const TextPage second = makeTextPage(o);
+  cv::Mat page(1200, width, CV_8UC3, cv::Scalar::all(230));
+  first.image.copyTo(page(cv::Rect(left, 0, column, 1200)));
+  second.image.copyTo(page(cv::Rect(right, 0, column, 1200)));
   return page;
 }
 
@@ -203,14 +204,7 @@ TEST(TextRows, TwoColumnPageReportsTheGutter) {
 // gutter is found along its slant; one text column across the same width has
 // none.
 TEST(TextRows, SpreadGutterIsFoundAlongItsSlant) {
-  TextPageOptions o;
-  o.size = {940, 1200};
-  const TextPage left = makeTextPage(o);
-  o.seed = 11;
-  const TextPage right = makeTextPage(o);
-  cv::Mat spread(1200, 2000, CV_8UC3, cv::Scalar::all(230));
-  left.image.copyTo(spread(cv::Rect(20, 0, 940, 1200)));
-  right.image.copyTo(spread(cv::Rect(1040, 0, 940, 1200)));
+  const cv::Mat spread = twoColumnPage(2000, 940, 20, 1040, 11);
   for (const double slant : {0.0, 0.06}) {
     SCOPED_TRACE(slant);
     // x' = x + slant (y - 600): the gutter runs from 1000 - 600 slant to 1000 + 600 slant.
@@ -222,6 +216,7 @@ TEST(TextRows, SpreadGutterIsFoundAlongItsSlant) {
     EXPECT_NEAR(gutter.top, 1000 - 600 * slant, 25);
     EXPECT_NEAR(gutter.bottom, 1000 + 600 * slant, 25);
   }
+  TextPageOptions o;
   o.size = {2000, 1200};
   o.seed = 5;
   EXPECT_FALSE(runningTextGutter(makeTextPage(o).image, 20, 0.1).found);
