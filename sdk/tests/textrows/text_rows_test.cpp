@@ -220,6 +220,17 @@ TEST(TextRows, SpreadGutterIsFoundAlongItsSlant) {
   o.size = {2000, 1200};
   o.seed = 5;
   EXPECT_FALSE(runningTextGutter(makeTextPage(o).image, 20, 0.1).found);
+  // An opened leaflet: three panels of text, two gaps, no single gutter.
+  cv::Mat leaflet = twoColumnPage(2000, 600, 20, 700, 13);
+  o.size = {600, 1200};
+  o.marginX = 6;
+  o.seed = 17;
+  makeTextPage(o).image.copyTo(leaflet(cv::Rect(1380, 0, 600, 1200)));
+  EXPECT_FALSE(runningTextGutter(leaflet, 20, 0.1).found);
+  // Its first two panels alone are divided at their gap.
+  const TextGutter two = runningTextGutter(leaflet.colRange(0, 1340), 20, 0.1);
+  EXPECT_TRUE(two.found);
+  EXPECT_NEAR(two.top, 660, 25);
 }
 
 // The rows of a render are kept for the next request on the same pixels;

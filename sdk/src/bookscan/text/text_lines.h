@@ -83,8 +83,9 @@ TextRowList globalTextRows(const cv::Mat& page, std::string& note);
 // The blank gutter between two columns of running text on a BGR page at
 // least 1000 columns wide, such as the one that makes the row finder refuse
 // a page: the widest run at least `minWidth` in 1000 columns wide, sought
-// along lines that lean by up to `maxSlant` columns per row. `top` and
-// `bottom` are its x on the first and the last row of the page.
+// along lines that lean by up to `maxSlant` columns per row; none where
+// some lean shows two such runs (three columns of text). `top` and `bottom`
+// are its x on the first and the last row of the page.
 struct TextGutter {
   bool found = false;
   double top = 0.0, bottom = 0.0;

@@ -239,6 +239,7 @@ InkStats textInk(const cv::Mat& page) {
 struct GutterRun {
   int middle = -1;
   int width = 0;
+  int count = 0;  // runs that qualify
 };
 
 // The widest blank run, at least `minWidth` columns wide between columns 200
@@ -265,8 +266,10 @@ GutterRun columnGutter(const cv::Mat& mask, double med, int minWidth = 35) {
       continue;
     }
     if (open) {
-      if (c - start >= minWidth && c - start > best.width && running(start - 160, start) && running(c, c + 160))
-        best = {(start + c - 1) / 2, c - start};
+      if (c - start >= minWidth && running(start - 160, start) && running(c, c + 160)) {
+        ++best.count;
+        if (c - start > best.width) best.middle = (start + c - 1) / 2, best.width = c - start;
+      }
       open = false;
     }
   }
@@ -729,6 +732,9 @@ TextGutter runningTextGutter(const cv::Mat& page, int minWidth, double maxSlant)
     else
       mask = ink.mask;
     const GutterRun run = columnGutter(mask, ink.med, minWidth);
+    // Three or more columns of text (an opened leaflet, a page set in
+    // columns) have no single gutter to divide them at.
+    if (run.count > 1) return found;
     if (run.middle < 0) continue;
     runs.emplace_back(slant, run);
     widest = std::max(widest, run.width);
