@@ -479,6 +479,17 @@ static bool textGutterOfSpread(const cv::Mat& image, const Quad& quad, SpinePath
   return true;
 }
 
+// The spread split along its text gutter, both pages ending at that line;
+// false when there is none.
+static bool splitAtTextGutter(const cv::Mat& image, const Quad& quad, const cv::Mat& print, DetectionResult& split) {
+  SpinePath cut;
+  if (!textGutterOfSpread(image, quad, cut, print)) return false;
+  splitPages(split, quad, cut);
+  if (split.pages.size() != 2) return false;
+  endPagesAtLine(split, quad, cut.points.front().x, cut.points.back().x);
+  return true;
+}
+
 // A vertical cut of the region's rectified view at column x.
 static SpinePath straightCut(double x, const Quad& quad) {
   SpinePath cut;
@@ -493,11 +504,7 @@ static void keepMainPageOfSpread(const cv::Mat& image, DetectionResult& result, 
   DetectionResult split;
   std::string how;
   if (!splitSpreadAtGutter(image, result.pages[0].corners, split)) {
-    SpinePath cut;
-    if (!textGutterOfSpread(image, result.pages[0].corners, cut, print)) return;
-    splitPages(split, result.pages[0].corners, cut);
-    if (split.pages.size() != 2) return;
-    endPagesAtLine(split, result.pages[0].corners, cut.points.front().x, cut.points.back().x);
+    if (!splitAtTextGutter(image, result.pages[0].corners, print, split)) return;
     how = " No spine showed; the spread was cut at the blank column between the text of its pages.";
   }
   const auto cut = [&](const PageGeometry& page) {
@@ -528,11 +535,7 @@ static void splitSpreadOfAutomaticLayout(const cv::Mat& image, DetectionResult& 
     result.spine = std::move(split.spine);
     result.message += " The region is a two-page spread: it was split at its gutter.";
   } else {
-    SpinePath cut;
-    if (!textGutterOfSpread(image, result.pages[0].corners, cut, print)) return;
-    splitPages(split, result.pages[0].corners, cut);
-    if (split.pages.size() != 2) return;
-    endPagesAtLine(split, result.pages[0].corners, cut.points.front().x, cut.points.back().x);
+    if (!splitAtTextGutter(image, result.pages[0].corners, print, split)) return;
     result.message += " The region is a two-page spread: no spine showed, so it was split at the blank column "
                       "between the text of its pages.";
   }
@@ -568,10 +571,11 @@ DetectionResult reviewedFallback(const std::vector<cv::Point>& contour, Layout l
                               "editor.";
       return result;
     }
-    SpinePath cut;
-    const bool gutter = textGutterOfSpread(image, quad, cut, print);
-    splitPages(result, quad, gutter ? cut : straightCut(0.5 * (rectified.width - 1), quad));
-    if (gutter && result.pages.size() == 2) endPagesAtLine(result, quad, cut.points.front().x, cut.points.back().x);
+    const bool gutter = splitAtTextGutter(image, quad, print, result);
+    if (!gutter) {
+      result.pages.clear();
+      splitPages(result, quad, straightCut(0.5 * (rectified.width - 1), quad));
+    }
     result.message = note +
                      (gutter ? " No reliable spine: the spread was cut at the blank column between the text of "
                                       "its pages."
