@@ -347,3 +347,51 @@ TEST(Meshes, IdentityMappingAndInversion) {
   EXPECT_DOUBLE_EQ(uv.x, 1.0);
   EXPECT_NEAR(uv.y, 0.5, 1e-9);
 }
+
+// Each point comes back at the output row whose source row is the point's,
+// for rising meshes of several sizes and for one that folds back locally.
+TEST(Meshes, ResidualMeshInversionLandsOnTheSourceRow) {
+  const cv::Size size(1000, 1400);
+  const double H1 = size.height - 1.0, W1 = size.width - 1.0;
+  const auto sourceRow = [&](const cv::Mat& mesh, double x, double y) {
+    return (meshRead(mesh, x / W1, y / H1).y + 1.0) * 0.5 * H1;
+  };
+  struct Case {
+    int rows, cols;
+    double bow, fold;
+  };
+  for (const Case c : {Case{2, 2, 0.0, 0.0}, Case{9, 7, 0.03, 0.0}, Case{41, 33, 0.04, 0.0}, Case{64, 48, 0.02, 0.0},
+                       Case{41, 33, 0.01, 0.08}}) {
+    SCOPED_TRACE(testing::Message() << c.rows << "x" << c.cols << " bow " << c.bow << " fold " << c.fold);
+    cv::Mat mesh(c.rows, c.cols, CV_32FC2);
+    for (int i = 0; i < c.rows; ++i)
+      for (int j = 0; j < c.cols; ++j) {
+        const double u = j / (c.cols - 1.0), v = i / (c.rows - 1.0);
+        // A bow across the page and, for the folded case, a short dip that
+        // makes the source row fall between two mesh rows near the middle.
+        const double dip = (i == c.rows / 2) ? -c.fold : 0.0;
+        mesh.at<cv::Vec2f>(i, j) = cv::Vec2f(static_cast<float>(2 * u - 1),
+                                             static_cast<float>(2 * v - 1 + c.bow * std::sin(CV_PI * u) * std::sin(CV_PI * v) + dip));
+      }
+    std::vector<cv::Point2d> points;
+    for (double x : {0.0, 137.5, 500.0, 871.25, 999.0})
+      for (double y : {3.0, 250.25, 655.0, 699.5, 701.0, 1111.0, 1396.0}) points.emplace_back(x, y);
+    const auto mapped = throughResidualMesh(points, mesh, size);
+    ASSERT_EQ(mapped.size(), points.size());
+    for (size_t k = 0; k < points.size(); ++k) {
+      EXPECT_DOUBLE_EQ(mapped[k].x, points[k].x);
+      EXPECT_NEAR(sourceRow(mesh, mapped[k].x, mapped[k].y), points[k].y, 1e-5) << points[k];
+    }
+  }
+  // Beyond the page the answer stays half a last bisection step inside it.
+  const auto shifted = [](float by) {
+    cv::Mat m(5, 5, CV_32FC2);
+    for (int i = 0; i < 5; ++i)
+      for (int j = 0; j < 5; ++j) m.at<cv::Vec2f>(i, j) = cv::Vec2f(j / 2.0f - 1, i / 2.0f - 1 + by);
+    return m;
+  };
+  auto ends = throughResidualMesh({{10.0, 5.0}}, shifted(0.2f), size);
+  EXPECT_NEAR(ends[0].y, H1 / std::pow(2.0, 31), 1e-12);
+  ends.push_back(throughResidualMesh({{10.0, 1390.0}}, shifted(-0.2f), size)[0]);
+  EXPECT_NEAR(ends[1].y, H1 - H1 / std::pow(2.0, 31), 1e-9);
+}

@@ -468,29 +468,51 @@ std::vector<cv::Point2d> throughResidualMesh(const std::vector<cv::Point2d>& poi
   out.reserve(points.size());
   const int R = mesh.rows, C = mesh.cols;
   const double W1 = size.width - 1.0, H1 = size.height - 1.0;
+  constexpr int kSteps = 30;
   for (const auto& p : points) {
     const double cx = std::clamp(p.x / W1 * (C - 1), 0.0, C - 1.0);
     const int c0 = static_cast<int>(cx);
     const int c1 = std::min(c0 + 1, C - 1);
     const double fx = cx - c0;
+    // The mesh's source row at output row m along this column: linear
+    // between mesh rows.
+    const auto column = [&](int r) {
+      const auto* a = mesh.ptr<cv::Vec2f>(r);
+      return (1 - fx) * a[c0][1] + fx * a[c1][1];
+    };
+    const auto segment = [&](double m) { return std::clamp(static_cast<int>(m / H1 * (R - 1)), 0, R - 1); };
     double lo = 0.0, hi = H1;
-    for (int step = 0; step < 30; ++step) {
+    int step = 0;
+    // Bisection finds the output row whose source row is the point's; it
+    // only needs to run until the interval lies within one mesh row, where
+    // the source row is linear and, rising, crosses the point once.
+    for (; step < kSteps; ++step) {
+      const int r0 = segment(lo);
+      if (r0 < R - 1 && hi / H1 * (R - 1) <= r0 + 1.0) {
+        const double va = column(r0), vb = column(r0 + 1);
+        if (vb > va) {
+          const double target = p.y / (0.5 * H1) - 1.0;
+          const double m = (r0 + (target - va) / (vb - va)) * H1 / (R - 1);
+          lo = hi = std::clamp(m, lo, hi);
+          break;
+        }
+      }
       const double m = (lo + hi) / 2.0;
       const double ry = m / H1 * (R - 1);
-      const int r0 = std::clamp(static_cast<int>(ry), 0, R - 1);
-      const int r1 = std::min(r0 + 1, R - 1);
-      const double fy = ry - r0;
-      const auto* a = mesh.ptr<cv::Vec2f>(r0);
-      const auto* b = mesh.ptr<cv::Vec2f>(r1);
-      const double v = (1 - fy) * ((1 - fx) * a[c0][1] + fx * a[c1][1]) +
-                       fy * ((1 - fx) * b[c0][1] + fx * b[c1][1]);
+      const int r0m = std::clamp(static_cast<int>(ry), 0, R - 1);
+      const int r1m = std::min(r0m + 1, R - 1);
+      const double fy = ry - r0m;
+      const double v = (1 - fy) * column(r0m) + fy * column(r1m);
       const double source = (v + 1.0) * 0.5 * H1;
       if (p.y > source)
         lo = m;
       else
         hi = m;
     }
-    out.emplace_back(p.x, (lo + hi) / 2.0);
+    // Where the crossing lies beyond the page, bisection stops half a last
+    // step inside it.
+    const double last = H1 / std::pow(2.0, kSteps + 1);
+    out.emplace_back(p.x, std::clamp((lo + hi) / 2.0, last, H1 - last));
   }
   return out;
 }
