@@ -63,6 +63,7 @@ TEST(DeskStrips, DeskAlongACurledEdgeIsPaintedAsPaper) {
   const auto corner = [](int x, int y) { return y >= 14 && y < 14 + 30 - 30 * x / 500.0; };
   const std::vector<Case> cases = {{"black cloth under the bottom edge", photo::Desk::Black, bottom, false},
                                    {"dark wood under the bottom edge", photo::Desk::DarkWood, bottom, false},
+                                   {"light wood under the bottom edge", photo::Desk::LightWood, bottom, false},
                                    {"black cloth beside the photo's edge", photo::Desk::Black, corner, true}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -110,9 +111,9 @@ TEST(DeskStrips, DeskAlongACurledEdgeIsPaintedAsPaper) {
   }
 }
 
-// Dark things at the border that belong to the page stay as they are: print
-// cut by the frame, a picture printed to the edge, a thumb-index tab, and
-// print in a hard shadow along the edge.
+// Dark or coloured things at the border that belong to the page stay as they
+// are: print cut by the frame, pictures printed to the edge, thumb-index
+// tabs, and print in a hard shadow along the edge.
 TEST(DeskStrips, PageContentAtTheBorderIsKept) {
   struct Case {
     const char* name;
@@ -133,6 +134,20 @@ TEST(DeskStrips, PageContentAtTheBorderIsKept) {
        [] {
          vb::DewarpResult page = flattenedLetter();
          page.image(cv::Rect(878, 520, 22, 36)).setTo(cv::Scalar(30, 30, 30));
+         return page;
+       }},
+      {"light coloured picture printed to the right edge",
+       [] {
+         vb::DewarpResult page = flattenedLetter();
+         cv::Mat picture = page.image(cv::Rect(600, 300, 300, 260));
+         cv::RNG rng(6);
+         photo::desk(photo::Desk::LightWood, picture.size(), rng).copyTo(picture);
+         return page;
+       }},
+      {"orange thumb-index tab printed at the right edge",
+       [] {
+         vb::DewarpResult page = flattenedLetter();
+         page.image(cv::Rect(878, 520, 22, 36)).setTo(cv::Scalar(40, 140, 230));
          return page;
        }},
       {"print in a shadow along the bottom edge",

@@ -12,8 +12,29 @@ namespace {
 
 constexpr float kFull = 0.999f;
 
-// A strip of desk is darker than this share of the page's paper.
+// A strip of desk is darker than this share of the page's paper, or of
+// another hue: this far from the paper's colour in a and b of 8-bit Lab
+// (shade and uneven light change the lightness of paper, hardly its hue).
 constexpr double kDarkShare = 0.55;
+constexpr double kHueDistance = 24.0;
+
+// Desk-like pixels of a BGR8 image: dark against the paper or far from its
+// hue. Lab is read as OpenCV's 8-bit Lab (a and b offset by 128).
+cv::Mat deskLike(const cv::Mat& bgr, const cv::Mat& grey, double darkLevel, const cv::Vec3b& paperLab) {
+  cv::Mat lab;
+  cv::cvtColor(bgr, lab, cv::COLOR_BGR2Lab);
+  cv::Mat out = grey < darkLevel;
+  const double limit = kHueDistance * kHueDistance;
+  for (int y = 0; y < lab.rows; ++y) {
+    const cv::Vec3b* l = lab.ptr<cv::Vec3b>(y);
+    uchar* o = out.ptr<uchar>(y);
+    for (int x = 0; x < lab.cols; ++x) {
+      const double da = l[x][1] - paperLab[1], db = l[x][2] - paperLab[2];
+      if (da * da + db * db > limit) o[x] = 255;
+    }
+  }
+  return out;
+}
 
 }  // namespace
 
@@ -52,7 +73,14 @@ double paintDeskStrips(DewarpResult& page) {
   }
   if (paper < 60) return 0.0;
   const double darkLevel = kDarkShare * paper;
-  const cv::Mat dark = valid & (small < darkLevel);
+  // Paper colour: the mean of the covered pixels near the paper level.
+  const cv::Mat paperPixels = valid & (small >= 0.9 * paper);
+  const cv::Scalar colour = cv::mean(smallColour, paperPixels);
+  cv::Mat paperLab;
+  cv::cvtColor(cv::Mat(1, 1, CV_8UC3, cv::Scalar(cvRound(colour[0]), cvRound(colour[1]), cvRound(colour[2]))), paperLab,
+               cv::COLOR_BGR2Lab);
+  const cv::Vec3b paperHue = paperLab.at<cv::Vec3b>(0, 0);
+  const cv::Mat dark = valid & deskLike(smallColour, small, darkLevel, paperHue);
 
   // Depth of each pixel: its distance to the frame or to a pixel the photo
   // does not cover, where the desk strips start.
@@ -103,11 +131,7 @@ double paintDeskStrips(DewarpResult& page) {
     for (int x = 0; x < size.width; ++x) f[x] = strip[l[x]] ? 255 : 0;
   }
 
-  // Paper colour: the mean of the covered pixels near the paper level.
-  const cv::Mat paperPixels = valid & (small >= 0.9 * paper);
-  const cv::Scalar colour = cv::mean(smallColour, paperPixels);
-
-  // At full size a strip takes every dark pixel within reach of its reduced
+  // At full size a strip takes every desk-like pixel within reach of its reduced
   // outline, and nothing of the brighter page edge beside it. Only the boxes
   // of the strips are visited: they are thin bands along the border.
   const int reach = static_cast<int>(std::ceil(1.0 / s)) + 1;
@@ -136,7 +160,7 @@ double paintDeskStrips(DewarpResult& page) {
     cv::dilate(mask, mask, kernel);
     cv::Mat grey;
     cv::cvtColor(page.image(area), grey, cv::COLOR_BGR2GRAY);
-    mask &= (grey < darkLevel) & (page.coverage(area) >= kFull);
+    mask &= deskLike(page.image(area), grey, darkLevel, paperHue) & (page.coverage(area) >= kFull);
     const int count = cv::countNonZero(mask);
     if (count == 0) continue;
     if (!copied) {
