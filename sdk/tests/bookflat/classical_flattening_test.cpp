@@ -32,11 +32,10 @@ struct CurledPhoto {
   photo::Quad quad;
 };
 
-CurledPhoto curledLetter(double bow, uint64_t seed) {
-  cv::RNG rng(seed);
-  const cv::Size pageSize(1150, 1520);
-  const cv::Mat flat = photo::renderPage(photo::Content::Letter, pageSize, rng);
-  const double charPx = std::max(8, std::min(pageSize.width, pageSize.height) / 45) * 0.72;
+// `flat` (1150 x 1520) bent by `bow` character heights of `charPx` and
+// photographed; the desk, light and camera draw on `rng`.
+CurledPhoto photographCurled(const cv::Mat& flat, double bow, double charPx, cv::RNG& rng) {
+  const cv::Size pageSize = flat.size();
   cv::Mat mapX(pageSize, CV_32F), mapY(pageSize, CV_32F);
   for (int y = 0; y < pageSize.height; ++y)
     for (int x = 0; x < pageSize.width; ++x) {
@@ -58,6 +57,78 @@ CurledPhoto curledLetter(double bow, uint64_t seed) {
   photo::light(out.image, look, rng);
   photo::camera(out.image, look, rng);
   return out;
+}
+
+CurledPhoto curledLetter(double bow, uint64_t seed) {
+  cv::RNG rng(seed);
+  const cv::Size pageSize(1150, 1520);
+  const cv::Mat flat = photo::renderPage(photo::Content::Letter, pageSize, rng);
+  const double charPx = std::max(8, std::min(pageSize.width, pageSize.height) / 45) * 0.72;
+  return photographCurled(flat, bow, charPx, rng);
+}
+
+// A page of a paper set in two columns of 19-px serif print, justified
+// to the column, each paragraph's last line short.
+constexpr int kColumnPrintPx = 19;
+
+cv::Mat twoColumnPaper(cv::RNG& rng) {
+  static folica_test::TextRenderer font("DejaVu Serif");
+  cv::Mat page(1520, 1150, CV_8UC3, cv::Scalar(236, 240, 242));
+  const int left[2] = {86, 595}, width = 470;
+  cv::Mat scratch(1, 1, CV_8UC1);
+  for (int c = 0; c < 2; ++c)
+    for (int y = 110; y < 1430; y += 27) {
+      const bool last = rng.uniform(0, 9) == 0;
+      for (int x = left[c];;) {
+        const std::string& word = photo::words()[static_cast<size_t>(rng.uniform(0, static_cast<int>(photo::words().size())))];
+        const int advance = font.draw(scratch, word + " ", {0, 0}, kColumnPrintPx);
+        if (x + advance - kColumnPrintPx / 3 > left[c] + width) break;
+        photo::drawText(page, font, word, {x, y}, kColumnPrintPx);
+        x += advance;
+        if (last && x > left[c] + width / 2) break;
+      }
+    }
+  return page;
+}
+
+// How far the text lines of a page climb from end to end, in character
+// heights (median over lines at least a fifth of the page wide): the tilt a
+// curl gives each column of a page set in columns, which a bow measure
+// about each line's own straight fit does not see.
+double medianLineClimb(const cv::Mat& page) {
+  cv::Mat grey, ink;
+  cv::cvtColor(page, grey, cv::COLOR_BGR2GRAY);
+  cv::adaptiveThreshold(grey, ink, 255, cv::ADAPTIVE_THRESH_MEAN_C, cv::THRESH_BINARY_INV, 31, 20);
+  cv::Mat joined, labels, stats, centroids;
+  cv::dilate(ink, joined, cv::getStructuringElement(cv::MORPH_RECT, {page.cols / 90, 1}));
+  const int n = cv::connectedComponentsWithStats(joined, labels, stats, centroids, 8, CV_32S);
+  std::vector<double> heights;
+  for (int i = 1; i < n; ++i)
+    if (stats.at<int>(i, cv::CC_STAT_WIDTH) >= page.cols / 5) heights.push_back(stats.at<int>(i, cv::CC_STAT_HEIGHT));
+  if (heights.empty()) return 0.0;
+  std::nth_element(heights.begin(), heights.begin() + heights.size() / 2, heights.end());
+  const double lineHeight = heights[heights.size() / 2];
+  std::vector<double> climbs;
+  for (int i = 1; i < n; ++i) {
+    const cv::Rect box(stats.at<int>(i, cv::CC_STAT_LEFT), stats.at<int>(i, cv::CC_STAT_TOP),
+                       stats.at<int>(i, cv::CC_STAT_WIDTH), stats.at<int>(i, cv::CC_STAT_HEIGHT));
+    if (box.width < page.cols / 5 || box.height > 2.5 * lineHeight) continue;
+    // The line's ink centre in each pixel column.
+    std::vector<cv::Point2f> centres;
+    for (int x = box.x; x < box.br().x; ++x) {
+      double sum = 0.0, count = 0.0;
+      for (int y = box.y; y < box.br().y; ++y)
+        if (labels.at<int>(y, x) == i && ink.at<uchar>(y, x)) sum += y, count += 1.0;
+      if (count > 0.0) centres.emplace_back(static_cast<float>(x), static_cast<float>(sum / count));
+    }
+    if (centres.size() < 20) continue;
+    cv::Vec4f line;
+    cv::fitLine(centres, line, cv::DIST_HUBER, 0, 0.01, 0.01);
+    climbs.push_back(std::abs(line[1] / line[0]) * box.width / lineHeight);
+  }
+  if (climbs.empty()) return 0.0;
+  std::nth_element(climbs.begin(), climbs.begin() + climbs.size() / 2, climbs.end());
+  return climbs[climbs.size() / 2];
 }
 
 // How well a detected page covers the page marked on a development photo.
@@ -137,6 +208,28 @@ TEST(ClassicalFlattening, TextStagesStraightenAHandSetPageWithoutModels) {
   EXPECT_GT(before.p90, 0.8);
   EXPECT_LT(after.p90, 0.6);
   EXPECT_LT(after.p90, 0.5 * before.p90);
+}
+
+// A page set in two columns: no text row crosses it, so each column's rows
+// are straightened on their own, where a plain crop keeps every line
+// climbing with the curl.
+TEST(ClassicalFlattening, PageSetInTwoColumnsIsStraightenedColumnByColumn) {
+  cv::RNG rng(21);
+  const cv::Mat flat = twoColumnPaper(rng);
+  const CurledPhoto p = photographCurled(flat, 2.5, kColumnPrintPx * 0.72, rng);
+  const std::array<cv::Point2f, 4> corners{p.quad[0], p.quad[1], p.quad[2], p.quad[3]};
+  const double before = medianLineClimb(devset::perspectiveCrop(p.image, corners));
+  BookPipeline pipeline(devset::bookCaptureConfig());
+  const ProcessResult r = pipeline.process(p.image, Layout::SinglePage, nullptr);
+  ASSERT_TRUE(r.success) << r.message;
+  ASSERT_EQ(r.pages.size(), 1u);
+  const DewarpResult& page = r.pages[0];
+  EXPECT_NE(page.message.find("text-line refinement applied"), std::string::npos) << page.message;
+  EXPECT_EQ(page.textRefinement.note.rfind("Two text columns refined apart", 0), 0u) << page.textRefinement.note;
+  const double after = medianLineClimb(page.image);
+  std::printf("line climb before %.2f after %.2f character heights\n", before, after);
+  EXPECT_GT(before, 0.4);
+  EXPECT_LT(after, 0.3 * before);
 }
 
 // Page edges read wrongly (here: top and bottom edges bowed although the

@@ -231,6 +231,101 @@ TEST(TextLineRefinement, BowsOfSeveralGlyphHeightsAreStraightened) {
   }
 }
 
+
+// ---- Pages set in columns -------------------------------------------------------------
+
+namespace {
+
+// A 1000 x 1414 render of a page set in `count` columns of small print
+// (11-px glyphs, 21-px row pitch) between 50-px margins, 40 px apart, all
+// under one page-wide bow of `bow` px that grows down the page.
+struct ColumnPage {
+  cv::Mat image;
+  std::vector<TextRow> baselines;  // drawn, every 10 px, in page pixels
+};
+
+ColumnPage columnPage(int count, double bow) {
+  const int W = 1000, H = 1414, margin = 50, gap = 40;
+  const int width = (W - 2 * margin - (count - 1) * gap) / count;
+  const auto field = [=](double x, double y) {
+    const double u = 2.0 * x / W - 1.0;
+    return bow * u * u * (0.6 + 0.4 * y / H);
+  };
+  ColumnPage page;
+  page.image = cv::Mat(H, W, CV_8UC3, cv::Scalar::all(230));
+  for (int c = 0; c < count; ++c) {
+    const int left = margin + c * (width + gap);
+    TextPageOptions o;
+    o.size = {width, H};
+    o.rows = 62;
+    o.rowPitch = 21;
+    o.glyphHeight = 11;
+    o.minWidth = 7, o.maxWidth = 9, o.minGap = 2, o.maxGap = 4;
+    o.marginX = 4;
+    o.seed = 5 + static_cast<unsigned>(c);
+    o.bend = [=](double x, double y) { return field(x + left, y); };
+    const TextPage column = makeTextPage(o);
+    column.image.copyTo(page.image(cv::Rect(left, 0, width, H)));
+    for (size_t r = 0; r < column.rows.size(); ++r) {
+      TextRow row;
+      for (const cv::Point2d& p : column.baselinePoints(r, 10)) row.emplace_back(p.x + left, p.y);
+      page.baselines.push_back(std::move(row));
+    }
+  }
+  return page;
+}
+
+// Median over the drawn rows of how far a row bends about its straight fit
+// (largest minus smallest residual) and how far it climbs from end to end,
+// in px, after the mesh.
+struct RowShape {
+  double bend = 0.0, climb = 0.0;
+};
+
+RowShape drawnRowShape(const ColumnPage& page, const cv::Mat& mesh) {
+  std::vector<double> bends, climbs;
+  for (const TextRow& drawn : page.baselines) {
+    const TextRow row = throughResidualMesh(drawn, mesh, page.image.size());
+    cv::Vec4f line;
+    std::vector<cv::Point2f> points(row.begin(), row.end());
+    cv::fitLine(points, line, cv::DIST_L2, 0, 0.01, 0.01);
+    const double slope = line[1] / line[0];
+    double low = 1e9, high = -1e9;
+    for (const cv::Point2d& p : row) {
+      const double r = p.y - (line[3] + slope * (p.x - line[2]));
+      low = std::min(low, r), high = std::max(high, r);
+    }
+    bends.push_back(high - low);
+    climbs.push_back(std::abs(slope) * (row.back().x - row.front().x));
+  }
+  return {quantile(bends, 0.5), quantile(climbs, 0.5)};
+}
+
+}  // namespace
+
+// No row runs across a page set in two columns, so each column is
+// straightened on its own and the two fields meet in the gutter. Straight
+// columns stay as they are, and three columns are not taken for two.
+TEST(TextColumns, TwoBentColumnsAreStraightenedApart) {
+  const ColumnPage bent = columnPage(2, 25.0);
+  const TextLineRefinement r = refineTextLines(bent.image);
+  ASSERT_TRUE(r.applied) << r.note;
+  EXPECT_EQ(r.note.rfind("Two text columns refined apart", 0), 0u) << r.note;
+  EXPECT_LT(borderDeviation(r.mesh), 1e-6);
+  const RowShape before = drawnRowShape(bent, cv::Mat()), after = drawnRowShape(bent, r.mesh);
+  EXPECT_GT(before.bend, 2.0);
+  EXPECT_GT(before.climb, 10.0);
+  EXPECT_LT(after.bend, 0.25 * before.bend) << before.bend << " -> " << after.bend;
+  EXPECT_LT(after.climb, 0.1 * before.climb) << before.climb << " -> " << after.climb;
+
+  const TextLineRefinement straight = refineTextLines(columnPage(2, 0.0).image);
+  EXPECT_FALSE(straight.applied);
+  EXPECT_EQ(straight.note.rfind(kColumnGutterNote, 0), 0u) << straight.note;
+
+  const TextLineRefinement three = refineTextLines(columnPage(3, 25.0).image);
+  EXPECT_FALSE(three.applied);
+  EXPECT_NE(three.note.find("no single gutter"), std::string::npos) << three.note;
+}
 // ---- Joint text surface ---------------------------------------------------------------
 
 TEST(JointTextSurface, RefusesUnsupportedPreviews) {

@@ -671,7 +671,7 @@ TextLineRefinement refineTextLinesSinglePass(const cv::Mat& page, bool followUp)
 
 // ---- Driver ---------------------------------------------------------------------------------------
 
-TextLineRefinement refineTextLines(const cv::Mat& page) {
+TextLineRefinement refineRunningText(const cv::Mat& page) {
   TextLineRefinement r = refineTextLinesSinglePass(page, false);
   if (!r.applied && r.rows >= 10 && r.rows2 >= 5 && !crossRowContradicts(page))
     r = refineTextLinesSinglePass(page, true);
@@ -719,6 +719,12 @@ TextLineRefinement refineTextLines(const cv::Mat& page) {
   }
   TextLineRefinement shared = refineSharedProfiles(page, std::move(current));
   return refineAdaptiveProfiles(page, std::move(shared));
+}
+
+TextLineRefinement refineTextLines(const cv::Mat& page) {
+  TextLineRefinement r = refineRunningText(page);
+  if (r.applied || r.note != kColumnGutterNote) return r;
+  return refineTextColumns(page, r);
 }
 
 }  // namespace varnel::bookscan

@@ -91,6 +91,15 @@ struct TextGutter {
   double top = 0.0, bottom = 0.0;
 };
 TextGutter runningTextGutter(const cv::Mat& page, int minWidth, double maxSlant);
+// The note of a page the row finder refuses for its columns.
+extern const char* const kColumnGutterNote;
+// The blank run of columns [left, right) between two columns of running
+// text on a 1000-px render, as the row finder sees it (upright); left is -1
+// where there is none, or more than one (three columns of text).
+struct ColumnGap {
+  int left = -1, right = -1;
+};
+ColumnGap textColumnGap(const cv::Mat& page);
 // A row's y at x: ends held, linear in between (points in ascending x).
 double rowYAt(const TextRow& row, double x);
 
@@ -302,6 +311,13 @@ TextLineRefinement trackedTextLines(const cv::Mat& page, bool longRows, bool fol
                                     const BaselineStage& baseline = baselineTextLines,
                                     const ObservedRowStage& observed = refineObservedRows);
 TextLineRefinement refineTextLinesSinglePass(const cv::Mat& page, bool followUp);
+// The driver on one block of running text.
+TextLineRefinement refineRunningText(const cv::Mat& page);
+// A page set in two columns, which `refineRunningText` refused: each column
+// refined on a render of its own, the two fields joined across the gutter.
+// Not applied (with `refused`'s note and the reason) where neither column
+// is corrected or the page has no single gutter.
+TextLineRefinement refineTextColumns(const cv::Mat& page, const TextLineRefinement& refused);
 TextLineRefinement refineTextLines(const cv::Mat& page);
 
 }  // namespace varnel::bookscan

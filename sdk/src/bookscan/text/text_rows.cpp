@@ -208,9 +208,9 @@ void orderPeaks(std::vector<std::pair<int, float>>& peaks) {
                    [](const auto& a, const auto& b) { return a.second > b.second; });
 }
 
-namespace {
+const char* const kColumnGutterNote = "Detected column gutter with running text on both sides";
 
-const char* const kGutterNote = "Detected column gutter with running text on both sides";
+namespace {
 
 struct InkStats {
   cv::Mat mask;  // CV_32F 0/1
@@ -238,6 +238,7 @@ InkStats textInk(const cv::Mat& page) {
 
 struct GutterRun {
   int middle = -1;
+  int start = -1;  // first blank column
   int width = 0;
   int count = 0;  // runs that qualify
 };
@@ -268,7 +269,7 @@ GutterRun columnGutter(const cv::Mat& mask, double med, int minWidth = 35) {
     if (open) {
       if (c - start >= minWidth && running(start - 160, start) && running(c, c + 160)) {
         ++best.count;
-        if (c - start > best.width) best.middle = (start + c - 1) / 2, best.width = c - start;
+        if (c - start > best.width) best.middle = (start + c - 1) / 2, best.start = start, best.width = c - start;
       }
       open = false;
     }
@@ -359,7 +360,7 @@ TextRowList textRows(const cv::Mat& page, std::string& note, bool baselineMode) 
   CV_CheckGE(page.cols, 984, "text rows need a page render at least 984 columns wide");
   static PageMemo<FoundRows> memo(4);
   FoundRows found = memo.get(page, baselineMode ? 1 : 0, [&] { return findTextRows(page, baselineMode); });
-  if (found.gutter) note = kGutterNote;
+  if (found.gutter) note = kColumnGutterNote;
   return std::move(found.rows);
 }
 
@@ -726,6 +727,18 @@ TextGeometryComparison compareTextGeometry(const cv::Mat& image, const cv::Mat& 
   out.accepted = true;
   out.reason = "shared text curvature and glyph scale checks passed";
   return out;
+}
+
+ColumnGap textColumnGap(const cv::Mat& page) {
+  ColumnGap gap;
+  if (page.cols != 1000) return gap;
+  const InkStats ink = textInk(page);
+  if (!ink.ok) return gap;
+  const GutterRun run = columnGutter(ink.mask, ink.med);
+  if (run.count != 1) return gap;
+  gap.left = run.start;
+  gap.right = run.start + run.width;
+  return gap;
 }
 
 TextGutter runningTextGutter(const cv::Mat& page, int minWidth, double maxSlant) {
