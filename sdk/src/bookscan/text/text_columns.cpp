@@ -25,7 +25,7 @@ constexpr int kMinRenderRows = 400;
 // scaled to fill the render's width as far as its height allows, the rest
 // of the render filled with the gutter's blank paper.
 struct ColumnRender {
-  int x0 = 0, x1 = 0;
+  int x0 = 0;
   double sx = 1.0, sy = 1.0;  // render pixels per page pixel (as cv::resize maps them)
   int offset = 0;             // render column where page column x0 lands
   cv::Mat image;
@@ -60,7 +60,6 @@ bool renderColumn(const cv::Mat& page, int x0, int x1, bool alignRight, ColumnRe
   cv::Mat scaled;
   cv::resize(page.colRange(x0, x1), scaled, cv::Size(w, h), 0, 0, cv::INTER_CUBIC);
   column.x0 = x0;
-  column.x1 = x1;
   column.sx = static_cast<double>(w) / width;
   column.sy = static_cast<double>(h) / H;
   column.offset = alignRight ? kRenderWidth - w : 0;
@@ -125,22 +124,22 @@ TextLineRefinement refineTextColumns(const cv::Mat& page, const TextLineRefineme
   out.correctedRows = (left.applied ? left.correctedRows : 0) + (right.applied ? right.correctedRows : 0);
   // Measures of the renders in page pixels; a column left as it was keeps
   // its rows as straight as they came.
-  const double toPage[2] = {1.0 / columns[0].sy, 1.0 / columns[1].sy};
-  const auto measure = [&](int c, double TextLineRefinement::*applied, double TextLineRefinement::*before) {
-    const TextLineRefinement& r = columns[c].refinement;
-    return toPage[c] * (r.applied ? r.*applied : r.*before);
+  struct Measures {
+    double medianBefore, medianAfter, p90Before, p90After, displacement;
   };
+  const auto measures = [](const ColumnRender& c) {
+    const TextLineRefinement& r = c.refinement;
+    const double s = 1.0 / c.sy;
+    return Measures{s * r.medianBefore, s * (r.applied ? r.medianAfter : r.medianBefore), s * r.p90Before,
+                    s * (r.applied ? r.p90After : r.p90Before), r.applied ? s * r.displacement : 0.0};
+  };
+  const Measures a = measures(columns[0]), b = measures(columns[1]);
   const double n = std::max(1, left.rows + right.rows);
-  out.medianBefore = (measure(0, &TextLineRefinement::medianBefore, &TextLineRefinement::medianBefore) * left.rows +
-                      measure(1, &TextLineRefinement::medianBefore, &TextLineRefinement::medianBefore) * right.rows) / n;
-  out.medianAfter = (measure(0, &TextLineRefinement::medianAfter, &TextLineRefinement::medianBefore) * left.rows +
-                     measure(1, &TextLineRefinement::medianAfter, &TextLineRefinement::medianBefore) * right.rows) / n;
-  out.p90Before = std::max(measure(0, &TextLineRefinement::p90Before, &TextLineRefinement::p90Before),
-                           measure(1, &TextLineRefinement::p90Before, &TextLineRefinement::p90Before));
-  out.p90After = std::max(measure(0, &TextLineRefinement::p90After, &TextLineRefinement::p90Before),
-                          measure(1, &TextLineRefinement::p90After, &TextLineRefinement::p90Before));
-  out.displacement = std::max(left.applied ? left.displacement * toPage[0] : 0.0,
-                              right.applied ? right.displacement * toPage[1] : 0.0);
+  out.medianBefore = (a.medianBefore * left.rows + b.medianBefore * right.rows) / n;
+  out.medianAfter = (a.medianAfter * left.rows + b.medianAfter * right.rows) / n;
+  out.p90Before = std::max(a.p90Before, b.p90Before);
+  out.p90After = std::max(a.p90After, b.p90After);
+  out.displacement = std::max(a.displacement, b.displacement);
   out.localApplied = left.localApplied || right.localApplied;
   out.alignmentModel = left.alignmentModel || right.alignmentModel;
   out.note = "Two text columns refined apart and joined across the gutter (columns " + std::to_string(gap.left) + "-" +
