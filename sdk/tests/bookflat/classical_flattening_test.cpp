@@ -474,6 +474,61 @@ TEST(ClassicalFlattening, SpreadWithoutAVisibleSpineIsCutAtTheBlankColumnBetween
   EXPECT_EQ(automatic.pages.size(), 2u) << automatic.message;
 }
 
+// Sunlight through a window across part of a page on a desk: the paper in
+// the shade is darker than half the lit paper, yet the page found is the
+// whole sheet, not its lit part or its shaded part. On real photos: an
+// invoice half in hard shade, and two sheets on grey concrete whose shaded
+// grain must not be taken for paper.
+TEST(ClassicalFlattening, PageHalfInSunlightIsFoundWhole) {
+  cv::RNG rng(9080);
+  const cv::Size frame(1500, 1950);
+  cv::Mat image = photo::desk(photo::Desk::LightWood, frame, rng);
+  const photo::Quad quad = photo::screenOrder(photo::outline({760.f, 990.f}, 1100.f, 1480.f, -4.f, 0.03f));
+  photo::layPage(image, photo::renderPage(photo::Content::Letter, cv::Size(1100, 1480), rng), quad, 0.006);
+  // A hard-edged patch of warm sun over the upper right; the rest in shade.
+  const std::vector<cv::Point> sun = {{420, 0}, {1500, 0}, {1500, 1300}, {1180, 1050}, {900, 620}, {560, 420}};
+  cv::Mat lit = cv::Mat::zeros(frame, CV_8U);
+  cv::fillPoly(lit, std::vector<std::vector<cv::Point>>{sun}, cv::Scalar(255));
+  cv::GaussianBlur(lit, lit, cv::Size(0, 0), 3.0);
+  for (int y = 0; y < frame.height; ++y)
+    for (int x = 0; x < frame.width; ++x) {
+      const float t = lit.at<uchar>(y, x) / 255.0f;
+      cv::Vec3b& px = image.at<cv::Vec3b>(y, x);
+      const float gain[3] = {0.42f + 0.62f * t, 0.43f + 0.64f * t, 0.44f + 0.68f * t};  // warm sun, cool shade
+      for (int c = 0; c < 3; ++c) px[c] = cv::saturate_cast<uchar>(px[c] * gain[c]);
+    }
+  photo::Look look;
+  look.shadow = 0.0;
+  look.light = 0.15;
+  photo::light(image, look, rng);
+  photo::camera(image, look, rng);
+
+  BookPipeline pipeline(devset::bookCaptureConfig());
+  const DetectionResult found = pipeline.detect(image, Layout::SinglePage);
+  ASSERT_TRUE(found.ok) << found.message;
+  ASSERT_EQ(found.pages.size(), 1u);
+  const PageGeometry& page = found.pages[0];
+  EXPECT_GE(devset::polygonOverlap({page.corners.begin(), page.corners.end()}, {quad.begin(), quad.end()}, frame),
+            0.9)
+      << found.method << ": " << found.message;
+
+  const struct {
+    const char* photo;
+    double overlap;
+  } real[] = {{"inv3d_09080_curled_shadow.jpg", 0.85},  // before: the shaded part alone, 0.42
+              {"inv3d_04345_curled_bright.jpg", 0.9},
+              {"inv3d_11883_curled_bright.jpg", 0.9}};
+  for (const auto& c : real) {
+    const std::optional<devset::Photo> photo = devset::photo(c.photo);
+    ASSERT_TRUE(photo.has_value()) << c.photo;
+    const cv::Mat shot = cv::imread(photo->file, cv::IMREAD_COLOR);
+    const DetectionResult d = pipeline.detect(shot, Layout::SinglePage);
+    ASSERT_TRUE(d.ok) << c.photo << ": " << d.message;
+    ASSERT_EQ(d.pages.size(), 1u) << c.photo;
+    EXPECT_GE(markedOverlap(*photo, shot, d.pages[0]), c.overlap) << c.photo << ": " << d.method;
+  }
+}
+
 // The development set of real photos: a page for (nearly) every photo, text
 // lines no more bowed than the ceiling users accept from a flat scan, and
 // text that tesseract reads at least as surely as on a plain perspective crop

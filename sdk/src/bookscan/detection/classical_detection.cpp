@@ -272,6 +272,44 @@ static cv::Mat smoothSurface(const cv::Mat& grey) {
   return share >= 26;
 }
 
+// Sunlight falling across part of a sheet leaves the paper in the shade below
+// the brightness threshold, often darker than half the lit paper, so the area
+// stops at the shadow's edge and cuts the page. Paper in the shade keeps its
+// colour, its smoothness and its print, and the sheet stays one solid shape:
+// the area taken with a threshold low enough for the shade replaces the lit
+// one when it adds a good share of print-carrying paper to a solid sheet. A
+// grey desk that passes the low threshold adds little print (its grain is far
+// sparser than text) and frays the outline, or, where the desk is as plain
+// as paper, spreads over nearly the whole frame: the desk lies around the
+// sheet.
+static void extendIntoShade(const cv::Mat& blurred, const cv::Mat& paleSmooth, const cv::Mat& kernel,
+                            const cv::Mat& ink, const cv::Mat& region, double print, double shadeLevel,
+                            double level, std::vector<cv::Point>& contour) {
+  if (shadeLevel >= level) return;
+  cv::Mat shaded;
+  cv::threshold(blurred, shaded, shadeLevel, 255, cv::THRESH_BINARY);
+  const std::vector<cv::Point> wide = largestContour(closed(shaded & paleSmooth, kernel), 0.0);
+  if (wide.empty()) return;
+  const double area = std::abs(cv::contourArea(contour));
+  const double wideArea = std::abs(cv::contourArea(wide));
+  std::vector<cv::Point> hull;
+  cv::convexHull(wide, hull);
+  if (wideArea < 1.2 * area || wideArea > 0.9 * static_cast<double>(blurred.total()) ||
+      wideArea < 0.9 * std::abs(cv::contourArea(hull)))
+    return;
+  const cv::Mat widened = filledContour(wide, blurred.size());
+  if (cv::countNonZero(region & widened) < 0.9 * cv::countNonZero(region)) return;
+  const int s = std::min(blurred.rows, blurred.cols);
+  const int g = std::max(5, (s / 36) | 1);
+  cv::Mat grown;
+  cv::dilate(region, grown, cv::getStructuringElement(cv::MORPH_ELLIPSE, {g, g}));
+  const cv::Mat added = widened & ~grown;
+  if (cv::countNonZero(added) < 0.2 * area) return;
+  const double addedPrint = inkShare(ink, added);
+  if (addedPrint < std::max(0.012, 0.6 * print) || addedPrint > 0.3) return;
+  contour = wide;
+}
+
 // The paper of the frame when no sheet-like region stands out (the page
 // fills the frame or runs off it, a hand or stacked edges break its
 // outline): the largest bright, nearly colourless area that carries print.
@@ -299,19 +337,30 @@ bool paperArea(const cv::Mat& image, std::vector<cv::Point>& contour) {
       break;
     }
   }
-  if (0.65 * p95 < otsu) cv::threshold(blurred, bright, 0.65 * p95, 255, cv::THRESH_BINARY);
+  const double level = std::min(otsu, 0.65 * p95);
+  if (0.65 * p95 < otsu) cv::threshold(blurred, bright, level, 255, cv::THRESH_BINARY);
   cv::Mat planes[3];
   cv::split(hsv, planes);
   cv::threshold(planes[1], pale, 80, 255, cv::THRESH_BINARY_INV);
-  cv::Mat paper = bright & pale & smoothSurface(grey);
+  const cv::Mat smooth = smoothSurface(grey);
   const int s = std::min(grey.rows, grey.cols);
   const int k = std::max(5, (s / 18) | 1);
-  paper = closed(paper, cv::getStructuringElement(cv::MORPH_ELLIPSE, {k, k}));
+  const cv::Mat kernel = cv::getStructuringElement(cv::MORPH_ELLIPSE, {k, k});
+  const cv::Mat paper = closed(bright & pale & smooth, kernel);
   const double N = static_cast<double>(grey.total());
-  contour = largestContour(paper, 0.3 * N);
-  if (contour.empty()) return false;
-  const double print = inkShare(printMask(grey), filledContour(contour, grey.size()));
-  return print > 0.006 && print < 0.3;
+  // The lit part of a sheet in sun and shade may be small; it is only kept
+  // alone when it is as large as any paper area.
+  std::vector<cv::Point> lit = largestContour(paper, 0.05 * N);
+  contour.clear();
+  if (lit.empty()) return false;
+  const cv::Mat ink = printMask(grey);
+  const cv::Mat region = filledContour(lit, grey.size());
+  const double print = inkShare(ink, region);
+  if (!(print > 0.006 && print < 0.3)) return false;
+  extendIntoShade(blurred, pale & smooth, kernel, ink, region, print, 0.3 * p95, level, lit);
+  if (std::abs(cv::contourArea(lit)) <= 0.3 * N) return false;
+  contour = std::move(lit);
+  return true;
 }
 
 // A sheet-like region that stops inside paper which carries print on beyond
