@@ -282,32 +282,33 @@ static cv::Mat smoothSurface(const cv::Mat& grey) {
 // sparser than text) and frays the outline, or, where the desk is as plain
 // as paper, spreads over nearly the whole frame: the desk lies around the
 // sheet.
-static void extendIntoShade(const cv::Mat& blurred, const cv::Mat& paleSmooth, const cv::Mat& kernel,
+static bool extendIntoShade(const cv::Mat& blurred, const cv::Mat& paleSmooth, const cv::Mat& kernel,
                             const cv::Mat& ink, const cv::Mat& region, double print, double shadeLevel,
                             double level, std::vector<cv::Point>& contour) {
-  if (shadeLevel >= level) return;
+  if (shadeLevel >= level) return false;
   cv::Mat shaded;
   cv::threshold(blurred, shaded, shadeLevel, 255, cv::THRESH_BINARY);
   const std::vector<cv::Point> wide = largestContour(closed(shaded & paleSmooth, kernel), 0.0);
-  if (wide.empty()) return;
+  if (wide.empty()) return false;
   const double area = std::abs(cv::contourArea(contour));
   const double wideArea = std::abs(cv::contourArea(wide));
   std::vector<cv::Point> hull;
   cv::convexHull(wide, hull);
   if (wideArea < 1.2 * area || wideArea > 0.9 * static_cast<double>(blurred.total()) ||
       wideArea < 0.9 * std::abs(cv::contourArea(hull)))
-    return;
+    return false;
   const cv::Mat widened = filledContour(wide, blurred.size());
-  if (cv::countNonZero(region & widened) < 0.9 * cv::countNonZero(region)) return;
+  if (cv::countNonZero(region & widened) < 0.9 * cv::countNonZero(region)) return false;
   const int s = std::min(blurred.rows, blurred.cols);
   const int g = std::max(5, (s / 36) | 1);
   cv::Mat grown;
   cv::dilate(region, grown, cv::getStructuringElement(cv::MORPH_ELLIPSE, {g, g}));
   const cv::Mat added = widened & ~grown;
-  if (cv::countNonZero(added) < 0.2 * area) return;
+  if (cv::countNonZero(added) < 0.2 * area) return false;
   const double addedPrint = inkShare(ink, added);
-  if (addedPrint < std::max(0.012, 0.6 * print) || addedPrint > 0.3) return;
+  if (addedPrint < std::max(0.012, 0.6 * print) || addedPrint > 0.3) return false;
   contour = wide;
+  return true;
 }
 
 // The paper of the frame when no sheet-like region stands out (the page
@@ -357,7 +358,11 @@ bool paperArea(const cv::Mat& image, std::vector<cv::Point>& contour) {
   const cv::Mat region = filledContour(lit, grey.size());
   const double print = inkShare(ink, region);
   if (!(print > 0.006 && print < 0.3)) return false;
-  extendIntoShade(blurred, pale & smooth, kernel, ink, region, print, 0.3 * p95, level, lit);
+  // The deepest shade first: where it also takes in the desk, a lighter
+  // shade may still hold the sheet alone.
+  const cv::Mat paleSmooth = pale & smooth;
+  for (double share : {0.2, 0.3, 0.4})
+    if (extendIntoShade(blurred, paleSmooth, kernel, ink, region, print, share * p95, level, lit)) break;
   if (std::abs(cv::contourArea(lit)) <= 0.3 * N) return false;
   contour = std::move(lit);
   return true;
