@@ -272,6 +272,17 @@ static cv::Mat smoothSurface(const cv::Mat& grey) {
   return share >= 26;
 }
 
+// The part of `sheet` beyond `region` and a band along its border (a 36th
+// of the frame wide), where what the region's own outline leaves is not
+// counted.
+static cv::Mat beyondBorder(const cv::Mat& region, const cv::Mat& sheet) {
+  const int s = std::min(region.rows, region.cols);
+  const int k = std::max(5, (s / 36) | 1);
+  cv::Mat grown;
+  cv::dilate(region, grown, cv::getStructuringElement(cv::MORPH_ELLIPSE, {k, k}));
+  return sheet & ~grown;
+}
+
 // Sunlight falling across part of a sheet leaves the paper in the shade below
 // the brightness threshold, often darker than half the lit paper, so the area
 // stops at the shadow's edge and cuts the page. Paper in the shade keeps its
@@ -299,11 +310,7 @@ static bool extendIntoShade(const cv::Mat& blurred, const cv::Mat& paleSmooth, c
     return false;
   const cv::Mat widened = filledContour(wide, blurred.size());
   if (cv::countNonZero(region & widened) < 0.9 * cv::countNonZero(region)) return false;
-  const int s = std::min(blurred.rows, blurred.cols);
-  const int g = std::max(5, (s / 36) | 1);
-  cv::Mat grown;
-  cv::dilate(region, grown, cv::getStructuringElement(cv::MORPH_ELLIPSE, {g, g}));
-  const cv::Mat added = widened & ~grown;
+  const cv::Mat added = beyondBorder(region, widened);
   if (cv::countNonZero(added) < 0.2 * area) return false;
   const double addedPrint = inkShare(ink, added);
   if (addedPrint < std::max(0.012, 0.6 * print) || addedPrint > 0.3) return false;
@@ -381,11 +388,7 @@ static bool printContinuesBeyond(const cv::Mat& image, const std::vector<cv::Poi
   const double regionArea = cv::countNonZero(inside);
   if (regionArea <= 0.0 || cv::countNonZero(inside & sheet) < 0.8 * regionArea) return false;
   // Ink along the region's own border is its traced line, not print beyond.
-  const int s = std::min(grey.rows, grey.cols);
-  const int k = std::max(5, (s / 36) | 1);
-  cv::Mat grown;
-  cv::dilate(inside, grown, cv::getStructuringElement(cv::MORPH_ELLIPSE, {k, k}));
-  const cv::Mat beyond = sheet & ~grown;
+  const cv::Mat beyond = beyondBorder(inside, sheet);
   if (cv::countNonZero(beyond) < 0.25 * regionArea) return false;
   return inkShare(printMask(grey), beyond) > 0.006;
 }
