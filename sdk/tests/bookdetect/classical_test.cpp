@@ -9,6 +9,7 @@
 #include "bookscan/detection/book_detector.h"
 #include "bookscan/detection/classical_detection.h"
 #include "support/book_spread.h"
+#include "support/photo_scenes.h"
 
 using namespace varnel::bookscan;
 
@@ -149,4 +150,43 @@ TEST(ClassicalDetection, OutlineEdgeLooksAtFiveColumnsAroundTheColumn) {
   EXPECT_EQ(outlineEdgeAt(mask, 0, false), 19.0f);  // bottoms 19, 19, 14: upper median
   EXPECT_EQ(outlineEdgeAt(mask, 9, true), 3.0f);   // last three columns, one contributes
   EXPECT_EQ(outlineEdgeAt(mask, 5, true), -1.0f);
+}
+
+// A tint of the whole photo is taken off the analysis copy; white light, the
+// slight warmth of sunlight or of yellowed paper, and a coloured desk with no
+// page on it leave it untouched.
+TEST(ClassicalDetection, LightIsNeutralisedOnlyWhenItTintsThePaper) {
+  const cv::Mat white = book_spread::draw(book_spread::Options{}).image;
+  const struct {
+    cv::Scalar gain;  // blue, green, red
+    bool changed;
+  } cases[] = {{{1.0, 1.0, 1.0}, false}, {{0.88, 0.95, 1.0}, false}, {{0.55, 0.82, 1.0}, true},
+               {{1.0, 0.9, 0.7}, true},  {{0.3, 1.0, 0.6}, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "gain " << c.gain);
+    cv::Mat tinted;
+    cv::multiply(white, c.gain, tinted);
+    const cv::Mat kept = tinted.clone();
+    cv::Mat image = tinted;
+    ASSERT_EQ(neutraliseLight(image), c.changed);
+    EXPECT_EQ(cv::norm(tinted, kept, cv::NORM_INF), 0.0) << "the caller's photo is left as it was";
+    if (!c.changed) {
+      EXPECT_EQ(image.data, tinted.data);
+      continue;
+    }
+    // The brightest part of the photo, the paper, is grey again.
+    cv::Mat grey;
+    cv::cvtColor(image, grey, cv::COLOR_BGR2GRAY);
+    double top = 0;
+    cv::minMaxLoc(grey, nullptr, &top);
+    const cv::Scalar paper = cv::mean(image, grey >= 0.9 * top);
+    const double hi = std::max({paper[0], paper[1], paper[2]}), lo = std::min({paper[0], paper[1], paper[2]});
+    EXPECT_LT(hi / lo, 1.06) << paper;
+  }
+  // A desk without a page is coloured, not tinted.
+  for (photo::Desk desk : {photo::Desk::LightWood, photo::Desk::DarkWood, photo::Desk::ClutteredEdge,
+                           photo::Desk::WoodTable}) {
+    cv::Mat image = photo::emptyDesk(cv::Size(720, 960), desk, 3);
+    EXPECT_FALSE(neutraliseLight(image)) << "desk " << static_cast<int>(desk);
+  }
 }

@@ -529,6 +529,40 @@ TEST(ClassicalFlattening, PageHalfInSunlightIsFoundWhole) {
   }
 }
 
+// The same real photos under a warm lamp and a cold light, as a camera with a
+// fixed white balance takes them: the paper is no longer colourless and is
+// darker than under white light, yet the page found is the one found under
+// white light. Before, detection failed on each of them ("No reliable page
+// boundary").
+TEST(ClassicalFlattening, PageUnderTintedLightIsFoundAsUnderWhiteLight) {
+  const struct {
+    const char* photo;
+    cv::Scalar gain;  // blue, green, red
+  } cases[] = {{"paperedge_1.jpg", {0.55, 0.82, 1.0}},
+               {"bookivist_example1.jpg", {0.55, 0.82, 1.0}},
+               {"pyreform_G38J5.jpg", {0.55, 0.82, 1.0}},
+               {"inv3d_00411_curled_bright.jpg", {0.55, 0.82, 1.0}},
+               {"inv3d_01457_curled_bright.jpg", {1.0, 0.9, 0.7}},
+               {"inv3d_10388_curled_bright.jpg", {1.0, 0.9, 0.7}}};
+  BookPipeline pipeline(devset::bookCaptureConfig());
+  for (const auto& c : cases) {
+    const std::optional<devset::Photo> photo = devset::photo(c.photo);
+    ASSERT_TRUE(photo.has_value()) << c.photo;
+    const cv::Mat white = cv::imread(photo->file, cv::IMREAD_COLOR);
+    cv::Mat tinted;
+    cv::multiply(white, c.gain, tinted);
+    const DetectionResult underWhite = pipeline.detect(white, Layout::SinglePage);
+    const DetectionResult underTint = pipeline.detect(tinted, Layout::SinglePage);
+    ASSERT_TRUE(underWhite.ok) << c.photo << ": " << underWhite.message;
+    ASSERT_TRUE(underTint.ok) << c.photo << ": " << underTint.message;
+    ASSERT_EQ(underTint.pages.size(), underWhite.pages.size()) << c.photo;
+    const auto& a = underWhite.pages[0].corners;
+    const auto& b = underTint.pages[0].corners;
+    EXPECT_GE(devset::polygonOverlap({a.begin(), a.end()}, {b.begin(), b.end()}, white.size()), 0.9)
+        << c.photo << ": " << underTint.method;
+  }
+}
+
 // The development set of real photos: a page for (nearly) every photo, text
 // lines no more bowed than the ceiling users accept from a flat scan, and
 // text that tesseract reads at least as surely as on a plain perspective crop

@@ -117,6 +117,7 @@ DetectionResult BookDetector::run(const cv::Mat& image, Layout layout, bool pape
     if (paperOnly) {
       cv::Mat reduced = bgr;
       if (analysis != bgr.size()) cv::resize(bgr, reduced, analysis, 0, 0, cv::INTER_AREA);
+      neutraliseLight(reduced);
       result = paperAreaDetection(reduced, layout, bgr);
     } else if (impl_->session) {
       try {
@@ -144,6 +145,7 @@ DetectionResult BookDetector::run(const cv::Mat& image, Layout layout, bool pape
       }
       cv::Mat reduced = bgr;
       if (analysis != bgr.size()) cv::resize(bgr, reduced, analysis, 0, 0, cv::INTER_AREA);
+      neutraliseLight(reduced);
       result = classicalDetection(reduced, layout, bgr);
       if (!modelError.empty()) {
         result.method += "-model-unavailable";

@@ -237,6 +237,56 @@ std::vector<Candidate> classicalCandidates(const cv::Mat& image) {
   return kept;
 }
 
+// Pixels whose 5 x 5 neighbourhood varies by less than three grey levels.
+static cv::Mat smoothPixels(const cv::Mat& grey) {
+  cv::Mat f, mean, meanSquare, spread;
+  grey.convertTo(f, CV_32F);
+  cv::blur(f, mean, {5, 5});
+  cv::blur(f.mul(f), meanSquare, {5, 5});
+  cv::sqrt(cv::max(meanSquare - mean.mul(mean), 0.0), spread);
+  return spread < 3.0;
+}
+
+// Under white light the brightest part of a photo of a page, its paper, is
+// grey within a few percent (yellowed paper or sunlight a little more);
+// under a warm lamp or a cold screen its channels part by half or more, the
+// paper fails the colourless test of the paper area and falls below the
+// brightness levels of the candidates. Such a tint is taken off by scaling
+// each channel so that the brightest part turns grey at its brightest
+// channel. The brightest part must look like paper for that: bright in its
+// brightest channel, as a capture is exposed for the page, and mostly
+// smooth. A wooden or fabric desk with no page on it is coloured, not
+// tinted; its brightest part is grained or dim, and it keeps its colour.
+// A photo under white light is left exactly as it is.
+bool neutraliseLight(cv::Mat& image) {
+  if (image.type() != CV_8UC3 || image.total() < 64) return false;
+  cv::Mat grey;
+  cv::cvtColor(image, grey, cv::COLOR_BGR2GRAY);
+  int histogram[256] = {};
+  for (int y = 0; y < grey.rows; ++y) {
+    const uchar* g = grey.ptr<uchar>(y);
+    for (int x = 0; x < grey.cols; ++x) ++histogram[g[x]];
+  }
+  int level = 255;
+  for (size_t above = 0; level > 0; --level) {
+    above += static_cast<size_t>(histogram[level]);
+    if (static_cast<double>(above) >= 0.05 * static_cast<double>(grey.total())) break;
+  }
+  const cv::Mat brightest = grey >= level;
+  const cv::Scalar paper = cv::mean(image, brightest);
+  const double top = std::max({paper[0], paper[1], paper[2]});
+  const double low = std::min({paper[0], paper[1], paper[2]});
+  if (top < 150.0 || top < 1.3 * low) return false;
+  if (cv::countNonZero(smoothPixels(grey) & brightest) < 0.55 * cv::countNonZero(brightest)) return false;
+  // No channel is raised more than four times: coloured party lights leave
+  // some channels nearly empty.
+  const auto gain = [top](double channel) { return top / std::max(channel, top / 4.0); };
+  cv::Mat balanced;
+  cv::multiply(image, cv::Scalar(gain(paper[0]), gain(paper[1]), gain(paper[2])), balanced);
+  image = balanced;
+  return true;
+}
+
 static cv::Mat filledContour(const std::vector<cv::Point>& contour, cv::Size size) {
   cv::Mat region = cv::Mat::zeros(size, CV_8U);
   cv::drawContours(region, std::vector<std::vector<cv::Point>>{contour}, 0, cv::Scalar(255), cv::FILLED);
@@ -261,12 +311,8 @@ static double inkShare(const cv::Mat& ink, const cv::Mat& region) {
 // be as bright and colourless as the sheet on it; windows of grain alone are
 // cleared.
 static cv::Mat smoothSurface(const cv::Mat& grey) {
-  cv::Mat f, mean, meanSquare, spread;
-  grey.convertTo(f, CV_32F);
-  cv::blur(f, mean, {5, 5});
-  cv::blur(f.mul(f), meanSquare, {5, 5});
-  cv::sqrt(cv::max(meanSquare - mean.mul(mean), 0.0), spread);
-  cv::Mat smooth = spread < 3.0, share;
+  const cv::Mat smooth = smoothPixels(grey);
+  cv::Mat share;
   const int w = std::max(5, (std::min(grey.rows, grey.cols) / 36) | 1);
   cv::blur(smooth, share, {w, w});
   return share >= 26;
