@@ -152,16 +152,17 @@ TEST(ClassicalDetection, OutlineEdgeLooksAtFiveColumnsAroundTheColumn) {
   EXPECT_EQ(outlineEdgeAt(mask, 5, true), -1.0f);
 }
 
-// A tint of the whole photo is taken off the analysis copy; white light, the
-// slight warmth of sunlight or of yellowed paper, and a coloured desk with no
-// page on it leave it untouched.
+// A tint of the whole photo, or too little light, is taken off the analysis
+// copy; white light of the usual strength, the slight warmth of sunlight or of
+// yellowed paper, and a coloured desk with no page on it leave it untouched.
 TEST(ClassicalDetection, LightIsNeutralisedOnlyWhenItTintsThePaper) {
   const cv::Mat white = book_spread::draw(book_spread::Options{}).image;
   const struct {
     cv::Scalar gain;  // blue, green, red
     bool changed;
   } cases[] = {{{1.0, 1.0, 1.0}, false}, {{0.88, 0.95, 1.0}, false}, {{0.55, 0.82, 1.0}, true},
-               {{1.0, 0.9, 0.7}, true},  {{0.3, 1.0, 0.6}, true}};
+               {{1.0, 0.9, 0.7}, true},  {{0.3, 1.0, 0.6}, true},     {{0.6, 0.6, 0.6}, true},
+               {{0.45, 0.45, 0.45}, true}};
   for (const auto& c : cases) {
     SCOPED_TRACE(::testing::Message() << "gain " << c.gain);
     cv::Mat tinted;
@@ -174,14 +175,16 @@ TEST(ClassicalDetection, LightIsNeutralisedOnlyWhenItTintsThePaper) {
       EXPECT_EQ(image.data, tinted.data);
       continue;
     }
-    // The brightest part of the photo, the paper, is grey again.
+    // The brightest part of the photo, the paper, is bright again, and grey
+    // again under a tint.
     cv::Mat grey;
     cv::cvtColor(image, grey, cv::COLOR_BGR2GRAY);
     double top = 0;
     cv::minMaxLoc(grey, nullptr, &top);
     const cv::Scalar paper = cv::mean(image, grey >= 0.9 * top);
     const double hi = std::max({paper[0], paper[1], paper[2]}), lo = std::min({paper[0], paper[1], paper[2]});
-    EXPECT_LT(hi / lo, 1.06) << paper;
+    EXPECT_GT(hi, 190.0) << paper;
+    if (c.gain[0] != c.gain[1] || c.gain[1] != c.gain[2]) EXPECT_LT(hi / lo, 1.06) << paper;
   }
   // A desk without a page is coloured, not tinted.
   for (photo::Desk desk : {photo::Desk::LightWood, photo::Desk::DarkWood, photo::Desk::ClutteredEdge,

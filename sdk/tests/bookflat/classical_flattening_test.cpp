@@ -530,11 +530,12 @@ TEST(ClassicalFlattening, PageHalfInSunlightIsFoundWhole) {
 }
 
 // The same real photos under a warm lamp and a cold light, as a camera with a
-// fixed white balance takes them: the paper is no longer colourless and is
-// darker than under white light, yet the page found is the one found under
-// white light. Before, detection failed on each of them ("No reliable page
-// boundary").
-TEST(ClassicalFlattening, PageUnderTintedLightIsFoundAsUnderWhiteLight) {
+// fixed white balance takes them, and underexposed: the paper is no longer
+// colourless, or darker than the brightness levels of the sheet candidates,
+// yet the page found is the one found under white light. Before, detection
+// failed on the tinted ones ("No reliable page boundary") and took a skewed
+// quad over desk and page on the dim ones (0.78, 0.85).
+TEST(ClassicalFlattening, PageUnderTintedOrDimLightIsFoundAsUnderWhiteLight) {
   const struct {
     const char* photo;
     cv::Scalar gain;  // blue, green, red
@@ -543,7 +544,9 @@ TEST(ClassicalFlattening, PageUnderTintedLightIsFoundAsUnderWhiteLight) {
                {"pyreform_G38J5.jpg", {0.55, 0.82, 1.0}},
                {"inv3d_00411_curled_bright.jpg", {0.55, 0.82, 1.0}},
                {"inv3d_01457_curled_bright.jpg", {1.0, 0.9, 0.7}},
-               {"inv3d_10388_curled_bright.jpg", {1.0, 0.9, 0.7}}};
+               {"inv3d_10388_curled_bright.jpg", {1.0, 0.9, 0.7}},
+               {"inv3d_04345_curled_bright.jpg", {0.6, 0.6, 0.6}},
+               {"inv3d_01457_curled_bright.jpg", {0.5, 0.5, 0.5}}};
   BookPipeline pipeline(devset::bookCaptureConfig());
   for (const auto& c : cases) {
     const std::optional<devset::Photo> photo = devset::photo(c.photo);

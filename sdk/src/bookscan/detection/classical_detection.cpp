@@ -247,17 +247,20 @@ static cv::Mat smoothPixels(const cv::Mat& grey) {
   return spread < 3.0;
 }
 
-// Under white light the brightest part of a photo of a page, its paper, is
-// grey within a few percent (yellowed paper or sunlight a little more);
-// under a warm lamp or a cold screen its channels part by half or more, the
-// paper fails the colourless test of the paper area and falls below the
-// brightness levels of the candidates. Such a tint is taken off by scaling
-// each channel so that the brightest part turns grey at its brightest
-// channel. The brightest part must look like paper for that: bright in its
-// brightest channel, as a capture is exposed for the page, and mostly
-// smooth. A wooden or fabric desk with no page on it is coloured, not
-// tinted; its brightest part is grained or dim, and it keeps its colour.
-// A photo under white light is left exactly as it is.
+// A capture is exposed for the page, under white light: the brightest part
+// of a photo of a page, its paper, is bright and grey within a few percent
+// (yellowed paper or sunlight a little more). Under a warm lamp or a cold
+// screen its channels part by half or more: the paper fails the colourless
+// test of the paper area and falls below the brightness levels of the
+// candidates. An underexposed photo puts the paper below those levels too.
+// The working copy is scaled, channel by channel for a tint, so that the
+// brightest part turns grey at its brightest channel, or as a whole so that
+// a dim grey paper is as bright as in a usual capture (about 220 in its
+// brightest channel). The brightest part must be mostly smooth, as paper is
+// between its print, and not near black.
+// A wooden or fabric desk with no page on it is coloured, not tinted: its
+// brightest part is grained or dim, and it keeps its colour. A photo under
+// white light of usual strength is left exactly as it is.
 bool neutraliseLight(cv::Mat& image) {
   if (image.type() != CV_8UC3 || image.total() < 64) return false;
   cv::Mat grey;
@@ -276,13 +279,17 @@ bool neutraliseLight(cv::Mat& image) {
   const cv::Scalar paper = cv::mean(image, brightest);
   const double top = std::max({paper[0], paper[1], paper[2]});
   const double low = std::min({paper[0], paper[1], paper[2]});
-  if (top < 150.0 || top < 1.3 * low) return false;
+  const bool tinted = top >= 150.0 && top >= 1.3 * low;
+  const bool dim = top >= 60.0 && top < 160.0 && top < 1.3 * low;
+  if (!tinted && !dim) return false;
   if (cv::countNonZero(smoothPixels(grey) & brightest) < 0.55 * cv::countNonZero(brightest)) return false;
+  cv::Scalar gains = cv::Scalar::all(std::min(2.5, 220.0 / top));
   // No channel is raised more than four times: coloured party lights leave
   // some channels nearly empty.
-  const auto gain = [top](double channel) { return top / std::max(channel, top / 4.0); };
+  if (tinted)
+    for (int c = 0; c < 3; ++c) gains[c] = top / std::max(paper[c], top / 4.0);
   cv::Mat balanced;
-  cv::multiply(image, cv::Scalar(gain(paper[0]), gain(paper[1]), gain(paper[2])), balanced);
+  cv::multiply(image, gains, balanced);
   image = balanced;
   return true;
 }

@@ -35,9 +35,9 @@ DetectionResult classicalDetection(const cv::Mat& image, Layout layout, const cv
 // shows no print-carrying paper.
 DetectionResult paperAreaDetection(const cv::Mat& image, Layout layout, const cv::Mat& print = cv::Mat());
 std::vector<Candidate> classicalCandidates(const cv::Mat& image);
-// The analysis copy under a white light: a lamp or a camera's fixed white
-// balance can tint the whole photo, paper included. True when `image` was
-// changed.
+// The analysis copy as under white light of the usual strength: a lamp or a
+// camera's fixed white balance can tint the whole photo, paper included, and
+// a capture can be underexposed. True when `image` was changed.
 bool neutraliseLight(cv::Mat& image);
 void addCandidates(const cv::Mat& mask, const cv::Mat& grey, const cv::Mat& edges,
                    std::vector<Candidate>& candidates);
