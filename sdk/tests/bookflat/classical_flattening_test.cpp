@@ -529,6 +529,38 @@ TEST(ClassicalFlattening, PageHalfInSunlightIsFoundWhole) {
   }
 }
 
+// A letter page on a wooden table whose edges show on a dark floor: the
+// table top is the most sheet-like region of the photo, but the page is the
+// sheet of paper on it. Before, the table top was taken, with a clean
+// boundary (overlap 0.67 and 0.70).
+TEST(ClassicalFlattening, PageOnATableWhoseEdgesShowIsTheSheetNotTheTable) {
+  BookPipeline pipeline(devset::bookCaptureConfig());
+  const cv::Size frame(1500, 1950);
+  for (int seed : {6002, 6003}) {
+    SCOPED_TRACE(seed);
+    cv::RNG rng(seed);
+    cv::Mat image = photo::desk(photo::Desk::WoodTable, frame, rng);
+    const float w = rng.uniform(900.f, 1200.f), h = std::min(w * 1.35f, 1800.f);
+    const photo::Quad quad = photo::screenOrder(photo::outline(
+        {750.f + rng.uniform(-60.f, 60.f), 975.f + rng.uniform(-60.f, 60.f)}, w, h, rng.uniform(-6.f, 6.f), 0.03f));
+    photo::layPage(image, photo::renderPage(photo::Content::Letter, cv::Size(cvRound(w), cvRound(h)), rng), quad,
+                   0.006);
+    photo::Look look;
+    look.shadow = 0.3;
+    look.light = 0.35;
+    photo::light(image, look, rng);
+    photo::camera(image, look, rng);
+
+    const DetectionResult found = pipeline.detect(image, Layout::SinglePage);
+    ASSERT_TRUE(found.ok) << found.message;
+    ASSERT_EQ(found.pages.size(), 1u);
+    const auto& c = found.pages[0].corners;
+    EXPECT_GE(devset::polygonOverlap({c.begin(), c.end()}, {quad.begin(), quad.end()}, frame), 0.95)
+        << found.method << ": " << found.message;
+    EXPECT_TRUE(found.needsReview);
+  }
+}
+
 // The same real photos under a warm lamp and a cold light, as a camera with a
 // fixed white balance takes them, and underexposed: the paper is no longer
 // colourless, or darker than the brightness levels of the sheet candidates,

@@ -446,6 +446,24 @@ static bool printContinuesBeyond(const cv::Mat& image, const std::vector<cv::Poi
   return inkShare(printMask(grey), beyond) > 0.006;
 }
 
+// A sheet-like region of which the paper is only a part: a table top or a
+// board, whose edges in view outline it better than the sheet on it. The
+// paper area lies inside the region as one solid sheet and leaves a good
+// share of the region beyond its border band, where the board is neither
+// bright, pale nor smooth like paper. Its grain may look like print, so the
+// print is not compared.
+static bool paperOnBoard(const std::vector<cv::Point>& region, const std::vector<cv::Point>& paper, cv::Size size) {
+  const cv::Mat inside = filledContour(region, size);
+  const cv::Mat sheet = filledContour(paper, size);
+  const double regionArea = cv::countNonZero(inside), sheetArea = cv::countNonZero(sheet);
+  if (sheetArea <= 0.0 || sheetArea > 0.85 * regionArea) return false;
+  if (cv::countNonZero(inside & sheet) < 0.95 * sheetArea) return false;
+  std::vector<cv::Point> hull;
+  cv::convexHull(paper, hull);
+  if (std::abs(cv::contourArea(paper)) < 0.9 * std::abs(cv::contourArea(hull))) return false;
+  return cv::countNonZero(beyondBorder(sheet, inside)) >= 0.1 * regionArea;
+}
+
 // A page (or, in two-page mode, a spread cut at its middle) taken without a
 // clean boundary: always for review, with the reason in the message.
 // The four corners that cover a region cut by the frame best. The corners
@@ -740,6 +758,12 @@ DetectionResult classicalDetection(const cv::Mat& image, Layout layout, const cv
     return paperPage(paper, layout, image,
                      "The page-like region ends inside printed paper: the paper area of the photo was taken as the "
                      "page.",
+                     print);
+  }
+  if (!paper.empty() && paperOnBoard(best.contour, paper, image.size())) {
+    return paperPage(paper, layout, image,
+                     "The page-like region is a table or board around a sheet of paper: the paper area of the photo "
+                     "was taken as the page.",
                      print);
   }
   for (size_t i = 1; i < candidates.size(); ++i) {
