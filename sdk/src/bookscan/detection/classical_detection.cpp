@@ -237,6 +237,23 @@ std::vector<Candidate> classicalCandidates(const cv::Mat& image) {
   return kept;
 }
 
+// The grey level at the 95th percentile of an 8-bit image: where its
+// brightest twentieth begins.
+static int brightestTwentieth(const cv::Mat& grey) {
+  int histSize = 256;
+  float range[] = {0, 256};
+  const float* ranges[] = {range};
+  const int channel = 0;
+  cv::Mat hist;
+  cv::calcHist(&grey, 1, &channel, cv::Mat(), hist, 1, &histSize, ranges);
+  double below = 0.0;
+  for (int v = 0; v < 256; ++v) {
+    below += hist.at<float>(v);
+    if (below >= 0.95 * static_cast<double>(grey.total())) return v;
+  }
+  return 255;
+}
+
 // Pixels whose 5 x 5 neighbourhood varies by less than three grey levels.
 static cv::Mat smoothPixels(const cv::Mat& grey) {
   cv::Mat f, mean, meanSquare, spread;
@@ -265,17 +282,7 @@ bool neutraliseLight(cv::Mat& image) {
   if (image.type() != CV_8UC3 || image.total() < 64) return false;
   cv::Mat grey;
   cv::cvtColor(image, grey, cv::COLOR_BGR2GRAY);
-  int histogram[256] = {};
-  for (int y = 0; y < grey.rows; ++y) {
-    const uchar* g = grey.ptr<uchar>(y);
-    for (int x = 0; x < grey.cols; ++x) ++histogram[g[x]];
-  }
-  int level = 255;
-  for (size_t above = 0; level > 0; --level) {
-    above += static_cast<size_t>(histogram[level]);
-    if (static_cast<double>(above) >= 0.05 * static_cast<double>(grey.total())) break;
-  }
-  const cv::Mat brightest = grey >= level;
+  const cv::Mat brightest = grey >= brightestTwentieth(grey);
   const cv::Scalar paper = cv::mean(image, brightest);
   const double top = std::max({paper[0], paper[1], paper[2]});
   const double low = std::min({paper[0], paper[1], paper[2]});
@@ -384,20 +391,7 @@ bool paperArea(const cv::Mat& image, std::vector<cv::Point>& contour) {
   // held below what still counts as paper in the shade: a share of the
   // brightest paper.
   const double otsu = cv::threshold(blurred, bright, 0, 255, cv::THRESH_BINARY | cv::THRESH_OTSU);
-  int histSize = 256;
-  float range[] = {0, 256};
-  const float* ranges[] = {range};
-  const int channel = 0;
-  cv::Mat hist;
-  cv::calcHist(&blurred, 1, &channel, cv::Mat(), hist, 1, &histSize, ranges);
-  double below = 0.0, p95 = 255.0;
-  for (int v = 0; v < 256; ++v) {
-    below += hist.at<float>(v);
-    if (below >= 0.95 * static_cast<double>(blurred.total())) {
-      p95 = v;
-      break;
-    }
-  }
+  const double p95 = brightestTwentieth(blurred);
   const double level = std::min(otsu, 0.65 * p95);
   if (0.65 * p95 < otsu) cv::threshold(blurred, bright, level, 255, cv::THRESH_BINARY);
   cv::Mat planes[3];
