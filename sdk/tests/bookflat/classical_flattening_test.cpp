@@ -598,6 +598,53 @@ TEST(ClassicalFlattening, PageUnderTintedOrDimLightIsFoundAsUnderWhiteLight) {
   }
 }
 
+// Real photos turned a quarter, as a page laid across the camera's view is
+// taken: the page lies across the frame like a spread, but its print runs
+// down the region. It is one whole page, numbered so that its lines run
+// across, and upright where its Latin print shows which way is up (else
+// possibly upside down, but whole and standing). Before, a "gutter" was found
+// in it and half the page kept (overlap with the page found upright 0.2-0.7,
+// landscape).
+TEST(ClassicalFlattening, PageLyingTurnedIsOnePageWithItsLinesAcross) {
+  const struct {
+    const char* photo;
+    bool upright;  // its print says which way is up
+  } cases[] = {{"bookivist_example1.jpg", true},
+               {"markups_image.jpg", true},
+               {"pyreform_G38J5.jpg", true},
+               {"inv3d_09080_curled_shadow.jpg", true},
+               {"paperedge_1.jpg", false}};
+  BookPipeline pipeline(devset::bookCaptureConfig());
+  for (const auto& c : cases) {
+    const std::optional<devset::Photo> photo = devset::photo(c.photo);
+    ASSERT_TRUE(photo.has_value()) << c.photo;
+    const cv::Mat upright = cv::imread(photo->file, cv::IMREAD_COLOR);
+    const DetectionResult standing = pipeline.detect(upright, Layout::SinglePage);
+    ASSERT_TRUE(standing.ok && standing.pages.size() == 1) << c.photo << ": " << standing.message;
+    const auto& expected = standing.pages[0].corners;
+    const double near = 0.05 * std::hypot(upright.cols, upright.rows);
+    for (const bool clockwise : {true, false}) {
+      SCOPED_TRACE(std::string(c.photo) + (clockwise ? " turned clockwise" : " turned anticlockwise"));
+      cv::Mat turned;
+      cv::rotate(upright, turned, clockwise ? cv::ROTATE_90_CLOCKWISE : cv::ROTATE_90_COUNTERCLOCKWISE);
+      const DetectionResult found = pipeline.detect(turned, Layout::SinglePage);
+      ASSERT_TRUE(found.ok) << found.message;
+      ASSERT_EQ(found.pages.size(), 1u);
+      std::vector<cv::Point2f> back;
+      for (const cv::Point2f& p : found.pages[0].corners)
+        back.push_back(clockwise ? cv::Point2f(p.y, upright.rows - 1 - p.x) : cv::Point2f(upright.cols - 1 - p.y, p.x));
+      EXPECT_GE(devset::polygonOverlap(back, {expected.begin(), expected.end()}, upright.size()), 0.9)
+          << found.method << ": " << found.message;
+      EXPECT_GT(found.pages[0].outputSize.height, found.pages[0].outputSize.width) << found.method;
+      const bool first = cv::norm(back[0] - expected[0]) < near, third = cv::norm(back[0] - expected[2]) < near;
+      if (c.upright)
+        EXPECT_TRUE(first) << found.method;
+      else
+        EXPECT_TRUE(first || third) << found.method;
+    }
+  }
+}
+
 // The development set of real photos: a page for (nearly) every photo, text
 // lines no more bowed than the ceiling users accept from a flat scan, and
 // text that tesseract reads at least as surely as on a plain perspective crop

@@ -619,6 +619,147 @@ static SpinePath straightCut(double x, const Quad& quad) {
   return cut;
 }
 
+// The words that the print of `ink` forms along its rows: each run of glyphs
+// smeared by one glyph size, kept where it is about a line of print high (at
+// least `lowest` glyphs) and at least three times longer than high.
+static std::vector<cv::Rect> wordBoxes(const cv::Mat& ink, double glyph, double lowest) {
+  const int reach = std::max(3, static_cast<int>(std::lround(glyph)));
+  cv::Mat smeared, labels, stats, centroids;
+  cv::morphologyEx(ink, smeared, cv::MORPH_CLOSE, cv::getStructuringElement(cv::MORPH_RECT, cv::Size(reach, 1)));
+  const int n = cv::connectedComponentsWithStats(smeared, labels, stats, centroids, 8, CV_32S);
+  std::vector<cv::Rect> words;
+  for (int i = 1; i < n; ++i) {
+    const cv::Rect box(stats.at<int>(i, cv::CC_STAT_LEFT), stats.at<int>(i, cv::CC_STAT_TOP),
+                       stats.at<int>(i, cv::CC_STAT_WIDTH), stats.at<int>(i, cv::CC_STAT_HEIGHT));
+    if (box.height >= lowest * glyph && box.height <= 2.5 * glyph && box.width >= 3 * box.height)
+      words.push_back(box);
+  }
+  return words;
+}
+
+// Length of the word-long strokes along the rows of `ink`.
+static double wordStrokes(const cv::Mat& ink, double glyph) {
+  double length = 0.0;
+  for (const cv::Rect& word : wordBoxes(ink, glyph, 0.5)) length += word.width;
+  return length;
+}
+
+// How the print of `rows` (lines running across) leans: Latin letters reach
+// above their x-height band (ascenders, capitals, figures) more than below it
+// (descenders), so within each word the ink's densest band sits low when the
+// print stands upright. Per word: the rows holding at least half of its
+// typical row's ink are the band; the share of the word's height above it
+// less that below it, summed over words, over their sum. Words whose band
+// fills them (capitals, figures, Chinese characters) say nothing. Positive:
+// upright; negative: upside down; near 0: not read.
+static double ascenderLean(const cv::Mat& rows, double glyph) {
+  double above = 0.0, below = 0.0;
+  std::vector<int> profile;
+  for (const cv::Rect& box : wordBoxes(rows, glyph, 0.6)) {
+    profile.assign(box.height, 0);
+    for (int y = 0; y < box.height; ++y) profile[y] = cv::countNonZero(rows(box).row(y));
+    std::vector<int> sorted = profile;
+    std::nth_element(sorted.begin(), sorted.begin() + 3 * (box.height - 1) / 4, sorted.end());
+    const double half = 0.5 * sorted[3 * (box.height - 1) / 4];
+    int top = -1, bottom = -1;
+    for (int y = 0; y < box.height; ++y) {
+      if (profile[y] < half || profile[y] == 0) continue;
+      if (top < 0) top = y;
+      bottom = y;
+    }
+    if (top < 0 || bottom - top + 1 > 0.9 * box.height) continue;
+    above += static_cast<double>(top) / box.height;
+    below += static_cast<double>(box.height - 1 - bottom) / box.height;
+  }
+  return above + below > 0.0 ? (above - below) / (above + below) : 0.0;
+}
+
+// Lines of print run across a page. When the print in the region's
+// rectified view runs down instead, the page lies turned a quarter in the
+// photo: a portrait page taken across the frame then also looks like a
+// spread. Read on the region at 1600 px along its longer side (glyphs of
+// ordinary print some 10-25 px there): its glyphs smeared along each axis
+// give word-long strokes only along the lines. Ruling lines of tables and
+// underlines run both ways and are taken out first. Needs the strokes down to
+// be twice those across and some forty glyphs long, so a page of pictures,
+// a sparse form or a tight grid of characters stays as it lies. Only a region
+// wider than tall is read: a standing page whose pictures run down stays as
+// it is. Returns 0 when the page does not lie turned, else by how many
+// corners its numbering moves on so that its print stands (1 or 3): 1 unless
+// the print then leans as upside-down Latin print does.
+static int quarterTurnsOfPrint(const cv::Mat& image, const Quad& quad, const cv::Mat& print) {
+  const cv::Mat& source = print.empty() ? image : print;
+  const cv::Size size = quadSize(quad);
+  if (size.width < 1.1 * size.height || size.height < 8) return 0;
+  const double toSource = static_cast<double>(source.cols) / image.cols;
+  const double scale = 1600.0 / (std::max(size.width, size.height) * toSource);
+  cv::Mat reduced = source;
+  double reducedScale = 1.0;
+  if (scale < 1.0) {
+    cv::resize(source, reduced, cv::Size(), scale, scale, cv::INTER_AREA);
+    reducedScale = scale;
+  }
+  std::vector<cv::Point2f> corners(quad.begin(), quad.end());
+  for (cv::Point2f& c : corners) c *= static_cast<float>(toSource * reducedScale);
+  const double viewScale = 1600.0 / std::max(size.width, size.height);
+  const cv::Size view(std::max(8, static_cast<int>(std::lround(size.width * viewScale))),
+                      std::max(8, static_cast<int>(std::lround(size.height * viewScale))));
+  const std::vector<cv::Point2f> target = {{0.0f, 0.0f},
+                                           {static_cast<float>(view.width - 1), 0.0f},
+                                           {static_cast<float>(view.width - 1), static_cast<float>(view.height - 1)},
+                                           {0.0f, static_cast<float>(view.height - 1)}};
+  cv::Mat grey, rectified, paper;
+  if (reduced.channels() == 3)
+    cv::cvtColor(reduced, grey, cv::COLOR_BGR2GRAY);
+  else
+    grey = reduced;
+  cv::warpPerspective(grey, rectified, cv::getPerspectiveTransform(corners, target), view, cv::INTER_LINEAR,
+                      cv::BORDER_REPLICATE);
+  cv::morphologyEx(rectified, paper, cv::MORPH_CLOSE, cv::getStructuringElement(cv::MORPH_RECT, cv::Size(31, 31)));
+  cv::divide(rectified, paper, rectified, 255.0);
+  const cv::Mat ink = rectified < 170;
+  cv::Mat labels, stats, centroids;
+  const int n = cv::connectedComponentsWithStats(ink, labels, stats, centroids, 8, CV_32S);
+  std::vector<int> glyphs;
+  for (int i = 1; i < n; ++i) {
+    const int extent = std::max(stats.at<int>(i, cv::CC_STAT_WIDTH), stats.at<int>(i, cv::CC_STAT_HEIGHT));
+    if (stats.at<int>(i, cv::CC_STAT_AREA) >= 6 && extent < 100) glyphs.push_back(extent);
+  }
+  if (glyphs.size() < 30) return 0;
+  std::nth_element(glyphs.begin(), glyphs.begin() + glyphs.size() / 2, glyphs.end());
+  const double glyph = glyphs[glyphs.size() / 2];
+  const int rule = static_cast<int>(std::lround(4 * glyph));
+  cv::Mat across, down;
+  cv::morphologyEx(ink, across, cv::MORPH_OPEN, cv::getStructuringElement(cv::MORPH_RECT, cv::Size(rule, 1)));
+  cv::morphologyEx(ink, down, cv::MORPH_OPEN, cv::getStructuringElement(cv::MORPH_RECT, cv::Size(1, rule)));
+  const cv::Mat text = ink & ~(across | down);
+  const double along = wordStrokes(text, glyph);
+  const double turned = wordStrokes(text.t(), glyph);
+  if (turned < 2.0 * along || turned < 40 * glyph) return 0;
+  // One quarter turn clockwise of the page's numbering shows the view turned
+  // anticlockwise.
+  cv::Mat standing;
+  cv::rotate(text, standing, cv::ROTATE_90_COUNTERCLOCKWISE);
+  return ascenderLean(standing, glyph) <= -0.1 ? 3 : 1;
+}
+
+// A page lying turned is numbered from the corner that starts its lines, so
+// that its print runs across the page again.
+static bool turnPageLyingAcross(const cv::Mat& image, DetectionResult& result, const cv::Mat& print) {
+  if (result.pages.size() != 1) return false;
+  const int turns = quarterTurnsOfPrint(image, result.pages[0].corners, print);
+  if (turns == 0) return false;
+  PageGeometry& page = result.pages[0];
+  const Quad q = page.corners;
+  for (int i = 0; i < 4; ++i) page.corners[i] = q[(i + turns) % 4];
+  std::rotate(page.edges.begin(), page.edges.begin() + turns, page.edges.end());
+  if (page.analysisInnerEdgeIndex >= 0) page.analysisInnerEdgeIndex = (page.analysisInnerEdgeIndex + 4 - turns) % 4;
+  page.outputSize = quadSize(page.corners);
+  result.method += "-turned";
+  result.message += " The page lies turned in the photo; it was turned a quarter so that its lines run across.";
+  return true;
+}
+
 // Single-page mode keeps the spread's main page: the one the frame does not
 // cut, else the larger one.
 static void keepMainPageOfSpread(const cv::Mat& image, DetectionResult& result, const cv::Mat& print) {
@@ -666,6 +807,8 @@ static void splitSpreadOfAutomaticLayout(const cv::Mat& image, DetectionResult& 
 }
 
 static void keepPagesOfLayout(const cv::Mat& image, Layout layout, DetectionResult& result, const cv::Mat& print) {
+  // A turned page is one page however wide it lies.
+  if (layout != Layout::Spread && turnPageLyingAcross(image, result, print)) return;
   if (layout == Layout::SinglePage) keepMainPageOfSpread(image, result, print);
   if (layout == Layout::Automatic) splitSpreadOfAutomaticLayout(image, result, print);
 }
