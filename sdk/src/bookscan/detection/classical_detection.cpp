@@ -693,28 +693,23 @@ static int quarterTurnsOfPrint(const cv::Mat& image, const Quad& quad, const cv:
   if (size.width < 1.1 * size.height || size.height < 8) return 0;
   const double toSource = static_cast<double>(source.cols) / image.cols;
   const double scale = 1600.0 / (std::max(size.width, size.height) * toSource);
+  // Area-averaged first: a 12 MP photo sampled straight into the view
+  // breaks thin strokes apart.
   cv::Mat reduced = source;
-  double reducedScale = 1.0;
-  if (scale < 1.0) {
-    cv::resize(source, reduced, cv::Size(), scale, scale, cv::INTER_AREA);
-    reducedScale = scale;
-  }
-  std::vector<cv::Point2f> corners(quad.begin(), quad.end());
-  for (cv::Point2f& c : corners) c *= static_cast<float>(toSource * reducedScale);
+  if (scale < 1.0) cv::resize(source, reduced, cv::Size(), scale, scale, cv::INTER_AREA);
+  const double toReduced = toSource * std::min(scale, 1.0);
   const double viewScale = 1600.0 / std::max(size.width, size.height);
   const cv::Size view(std::max(8, static_cast<int>(std::lround(size.width * viewScale))),
                       std::max(8, static_cast<int>(std::lround(size.height * viewScale))));
-  const std::vector<cv::Point2f> target = {{0.0f, 0.0f},
-                                           {static_cast<float>(view.width - 1), 0.0f},
-                                           {static_cast<float>(view.width - 1), static_cast<float>(view.height - 1)},
-                                           {0.0f, static_cast<float>(view.height - 1)}};
+  const cv::Matx33d toView(viewScale, 0, 0, 0, viewScale, 0, 0, 0, 1);
+  const cv::Matx33d fromReduced(1.0 / toReduced, 0, 0, 0, 1.0 / toReduced, 0, 0, 0, 1);
   cv::Mat grey, rectified, paper;
   if (reduced.channels() == 3)
     cv::cvtColor(reduced, grey, cv::COLOR_BGR2GRAY);
   else
     grey = reduced;
-  cv::warpPerspective(grey, rectified, cv::getPerspectiveTransform(corners, target), view, cv::INTER_LINEAR,
-                      cv::BORDER_REPLICATE);
+  cv::warpPerspective(grey, rectified, cv::Mat(toView) * quadHomography(quad) * cv::Mat(fromReduced), view,
+                      cv::INTER_LINEAR, cv::BORDER_REPLICATE);
   cv::morphologyEx(rectified, paper, cv::MORPH_CLOSE, cv::getStructuringElement(cv::MORPH_RECT, cv::Size(31, 31)));
   cv::divide(rectified, paper, rectified, 255.0);
   const cv::Mat ink = rectified < 170;
