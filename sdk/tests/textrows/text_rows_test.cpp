@@ -88,6 +88,56 @@ TEST(RowFits, PolynomialFitsUseTheNormalisedAbscissa) {
   EXPECT_LT(cv::norm(a - b), 1e-12);
 }
 
+// The row fits must give the minimum-norm least-squares solution that a
+// singular value decomposition gives, also where the points do not fix
+// every coefficient (repeated abscissae, most weights zero).
+TEST(RowFits, FitsAgreeWithTheSingularValueSolution) {
+  struct Case {
+    const char* name;
+    int points, degree, columns;
+    int distinct;  // distinct abscissae (0: all different)
+    bool weighted, sparseWeights;
+  };
+  const Case cases[] = {
+      {"line through a short row", 4, 1, 1, 0, false, false},
+      {"cubic through a long row", 60, 3, 1, 0, false, false},
+      {"weighted quadratic, three targets", 25, 2, 3, 0, true, false},
+      {"cubic with most weights zero", 40, 3, 1, 0, true, true},
+      {"cubic over two distinct abscissae", 12, 3, 1, 2, false, false},
+      {"quadratic over one abscissa", 8, 2, 2, 1, true, false},
+      {"fifth degree, exactly determined", 6, 5, 1, 0, false, false},
+  };
+  cv::RNG rng(7);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<double> xs, w;
+    cv::Mat ys(c.points, c.columns, CV_64F);
+    for (int i = 0; i < c.points; ++i) {
+      xs.push_back(c.distinct > 0 ? -0.8 + 1.6 * (i % c.distinct) / std::max(1, c.distinct - 1)
+                                  : rng.uniform(-1.0, 1.0));
+      if (c.weighted) w.push_back(c.sparseWeights && i % 8 != 0 ? 0.0 : rng.uniform(0.05, 1.0));
+      for (int k = 0; k < c.columns; ++k) ys.at<double>(i, k) = rng.uniform(-50.0, 300.0);
+    }
+    cv::Mat A(c.points, c.degree + 1, CV_64F), b = ys.clone();
+    for (int i = 0; i < c.points; ++i) {
+      const double weight = w.empty() ? 1.0 : w[static_cast<size_t>(i)];
+      for (int k = 0; k <= c.degree; ++k) A.at<double>(i, k) = weight * std::pow(xs[static_cast<size_t>(i)], k);
+      b.row(i) *= weight;
+    }
+    cv::Mat expected;
+    ASSERT_TRUE(cv::solve(A, b, expected, cv::DECOMP_SVD));
+    const cv::Mat got = fit(xs, ys, c.degree, w);
+    ASSERT_EQ(got.rows, c.degree + 1);
+    ASSERT_EQ(got.cols, c.columns);
+    EXPECT_LT(cv::norm(got - expected, cv::NORM_INF), 1e-9 * std::max(1.0, cv::norm(expected, cv::NORM_INF)));
+  }
+  // Single-precision targets are read as they are.
+  const cv::Mat single = (cv::Mat_<float>(4, 1) << 1.5f, 2.f, 0.25f, 5.f);
+  cv::Mat twice;
+  single.convertTo(twice, CV_64F);
+  EXPECT_LT(cv::norm(fit({-1, 0, 0.5, 1}, single, 2, {}) - fit({-1, 0, 0.5, 1}, twice, 2, {})), 1e-12);
+}
+
 TEST(RowFits, UnderdeterminedFitsComeBackEmpty) {
   const cv::Mat ys = (cv::Mat_<double>(3, 1) << 1, 2, 3);
   EXPECT_TRUE(fit({0, 1, 2}, ys, 3, {}).empty());

@@ -25,28 +25,130 @@ double quantile(std::vector<double> values, double q) {
   return values[i] + (values[j] - values[i]) * (pos - static_cast<double>(i));
 }
 
+namespace {
+
+// Minimum-norm least squares of a tall system with few unknowns, as the
+// singular value decomposition gives it: Householder reflections reduce the
+// n x m system to its m x m triangle, whose own decomposition (one-sided
+// Jacobi) gives the singular values of the whole. Values at or below twice
+// the machine epsilon times their sum count as zero, the rule of OpenCV's
+// solver, so a row of repeated abscissae still gives its shortest solution.
+// The row fits of the text stages call this tens of thousands of times per
+// page on systems of a few dozen equations; the general solver spends most
+// of that time allocating.
+constexpr int kMaxUnknowns = 8;
+
+bool smallLeastSquares(std::vector<double>& a, int n, int m, std::vector<double>& b, int k, double* x) {
+  // a: n x m, b: n x k, both row-major; both are overwritten.
+  for (int j = 0; j < m; ++j) {
+    double norm = 0.0;
+    for (int i = j; i < n; ++i) norm += a[static_cast<size_t>(i) * m + j] * a[static_cast<size_t>(i) * m + j];
+    norm = std::sqrt(norm);
+    if (norm == 0.0) continue;
+    const double head = a[static_cast<size_t>(j) * m + j];
+    const double alpha = head > 0 ? -norm : norm;
+    // v = x - alpha e1, kept in place below the diagonal; v'v = 2 norm (norm + |head|).
+    a[static_cast<size_t>(j) * m + j] = head - alpha;
+    const double vv = 2.0 * norm * (norm + std::abs(head));
+    if (vv == 0.0) {
+      a[static_cast<size_t>(j) * m + j] = alpha;
+      continue;
+    }
+    auto reflect = [&](double* column, int stride) {
+      double dot = 0.0;
+      for (int i = j; i < n; ++i) dot += a[static_cast<size_t>(i) * m + j] * column[static_cast<size_t>(i) * stride];
+      const double f = 2.0 * dot / vv;
+      for (int i = j; i < n; ++i) column[static_cast<size_t>(i) * stride] -= f * a[static_cast<size_t>(i) * m + j];
+    };
+    for (int c = j + 1; c < m; ++c) reflect(a.data() + c, m);
+    for (int c = 0; c < k; ++c) reflect(b.data() + c, k);
+    a[static_cast<size_t>(j) * m + j] = alpha;
+  }
+  // R (m x m, upper triangle of a) = U S V'. One-sided Jacobi on the columns
+  // of R: rotate pairs until orthogonal, accumulating the rotations in V.
+  double u[kMaxUnknowns][kMaxUnknowns] = {}, v[kMaxUnknowns][kMaxUnknowns] = {};
+  for (int i = 0; i < m; ++i) {
+    v[i][i] = 1.0;
+    for (int j = i; j < m; ++j) u[i][j] = a[static_cast<size_t>(i) * m + j];
+  }
+  for (int sweep = 0; sweep < 60; ++sweep) {
+    bool rotated = false;
+    for (int p = 0; p < m - 1; ++p)
+      for (int q = p + 1; q < m; ++q) {
+        double alpha = 0.0, beta = 0.0, gamma = 0.0;
+        for (int i = 0; i < m; ++i) {
+          alpha += u[i][p] * u[i][p];
+          beta += u[i][q] * u[i][q];
+          gamma += u[i][p] * u[i][q];
+        }
+        if (gamma == 0.0 || std::abs(gamma) <= 1e-15 * std::sqrt(alpha * beta)) continue;
+        rotated = true;
+        const double zeta = (beta - alpha) / (2.0 * gamma);
+        const double t = (zeta >= 0 ? 1.0 : -1.0) / (std::abs(zeta) + std::sqrt(1.0 + zeta * zeta));
+        const double c = 1.0 / std::sqrt(1.0 + t * t), s = c * t;
+        for (int i = 0; i < m; ++i) {
+          const double up = u[i][p], uq = u[i][q];
+          u[i][p] = c * up - s * uq;
+          u[i][q] = s * up + c * uq;
+          const double vp = v[i][p], vq = v[i][q];
+          v[i][p] = c * vp - s * vq;
+          v[i][q] = s * vp + c * vq;
+        }
+      }
+    if (!rotated) break;
+  }
+  double sigma[kMaxUnknowns], sum = 0.0;
+  for (int j = 0; j < m; ++j) {
+    double norm = 0.0;
+    for (int i = 0; i < m; ++i) norm += u[i][j] * u[i][j];
+    sigma[j] = std::sqrt(norm);
+    sum += sigma[j];
+  }
+  const double threshold = sum * 2.0 * std::numeric_limits<double>::epsilon();
+  for (int i = 0; i < m * k; ++i) x[i] = 0.0;
+  for (int j = 0; j < m; ++j) {
+    if (!(sigma[j] > threshold)) continue;
+    // x += v_j (u_j' c) / sigma_j^2, with u_j = R's rotated column (sigma_j times the unit vector).
+    const double inv = 1.0 / (sigma[j] * sigma[j]);
+    for (int c = 0; c < k; ++c) {
+      double dot = 0.0;
+      for (int i = 0; i < m; ++i) dot += u[i][j] * b[static_cast<size_t>(i) * k + c];
+      const double f = dot * inv;
+      for (int i = 0; i < m; ++i) x[i * k + c] += v[i][j] * f;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
 cv::Mat fit(const std::vector<double>& xs, const cv::Mat& targets, int degree,
             const std::vector<double>& weights) {
   const int n = static_cast<int>(xs.size());
-  // OpenCV's solver throws on under-determined systems; a short weight list
-  // would be read past its end.
+  // Fewer points than unknowns leave the fit undetermined; a short weight
+  // list would be read past its end.
   if (degree < 0 || n < degree + 1 || targets.rows != n) return {};
   if (!weights.empty() && weights.size() < xs.size()) return {};
-  cv::Mat A(n, degree + 1, CV_64F);
-  cv::Mat b;
-  targets.convertTo(b, CV_64F);
+  const int m = degree + 1;
+  const int k = targets.cols * targets.channels();
+  if (m > kMaxUnknowns || k < 1) return {};
+  cv::Mat b64;
+  targets.convertTo(b64, CV_64F);
+  thread_local std::vector<double> a, b;
+  a.resize(static_cast<size_t>(n) * m);
+  b.resize(static_cast<size_t>(n) * k);
   for (int i = 0; i < n; ++i) {
     const double w = weights.empty() ? 1.0 : weights[static_cast<size_t>(i)];
     double p = 1.0;
-    auto* row = A.ptr<double>(i);
-    for (int k = 0; k <= degree; ++k) {
-      row[k] = w * p;
+    for (int j = 0; j < m; ++j) {
+      a[static_cast<size_t>(i) * m + j] = w * p;
       p *= xs[static_cast<size_t>(i)];
     }
-    b.row(i) *= w;
+    const double* t = b64.ptr<double>(i);
+    for (int c = 0; c < k; ++c) b[static_cast<size_t>(i) * k + c] = t[c] * w;
   }
-  cv::Mat X;
-  if (!cv::solve(A, b, X, cv::DECOMP_SVD)) return {};
+  cv::Mat X(m, k, CV_64F);
+  if (!smallLeastSquares(a, n, m, b, k, X.ptr<double>())) return {};
   return X;
 }
 
