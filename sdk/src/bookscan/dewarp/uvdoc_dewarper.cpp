@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <future>
@@ -490,7 +491,7 @@ DewarpResult UvDocDewarper::Impl::run(const cv::Mat& bgr, const PageGeometry& pa
     };
     std::optional<ReducedSource> reducedSource;
     const double previewReduction = static_cast<double>(fullSize.width) / preview1600.width;
-    auto fullPreview = [&](const cv::Mat& grid) {
+    auto renderFullPreview = [&](const cv::Mat& grid) {
       if (previewReduction >= kReducedSourceFactor) {
         if (!reducedSource) {
           ReducedSource r;
@@ -518,6 +519,32 @@ DewarpResult UvDocDewarper::Impl::run(const cv::Mat& bgr, const PageGeometry& pa
       samplePageGrid(bgr, pageSurface, grid, h, cv::Size(kModelW, kModelH), fullSize, scratch, false);
       cv::Mat preview;
       cv::resize(scratch.image, preview, preview1600, 0, 0, cv::INTER_AREA);
+      return preview;
+    };
+    // A stage that declines leaves the grid as it was, and the next one
+    // would render the same preview again (a fifth of a second each from a
+    // 12 MP photograph). The last preview of each kind is kept and given
+    // again, as a copy, while the grid is bit for bit the same. Only renders
+    // that stop at a singular point are kept, so the message a later caller
+    // passes changes nothing.
+    struct KeptPreview {
+      cv::Mat grid, preview;
+    };
+    KeptPreview keptDirect, keptFull;
+    const auto sameGrid = [](const cv::Mat& kept, const cv::Mat& grid) {
+      return !kept.empty() && kept.size() == grid.size() && kept.type() == grid.type() && grid.isContinuous() &&
+             std::memcmp(kept.data, grid.data, grid.total() * grid.elemSize()) == 0;
+    };
+    auto fullPreview = [&](const cv::Mat& grid) {
+      if (sameGrid(keptFull.grid, grid)) return keptFull.preview.clone();
+      cv::Mat preview = renderFullPreview(grid);
+      keptFull = {grid.clone(), preview.clone()};
+      return preview;
+    };
+    auto directPreview = [&](const cv::Mat& grid, const char* message) {
+      if (sameGrid(keptDirect.grid, grid)) return keptDirect.preview.clone();
+      cv::Mat preview = renderGridPreview(bgr, analysisSurface.support, grid, h, preview1600, message);
+      keptDirect = {grid.clone(), preview.clone()};
       return preview;
     };
     auto compose = [&](const DewarpResult& r, const cv::Mat& mesh, double strength, bool checkpoints = false) {
@@ -718,8 +745,7 @@ DewarpResult UvDocDewarper::Impl::run(const cv::Mat& bgr, const PageGeometry& pa
       // Joint text surface.
       if (stageSize) {
         try {
-          const cv::Mat preview = renderGridPreview(bgr, analysisSurface.support, result.grid, h, preview1600,
-                                                    "Joint preview transform is singular");
+          const cv::Mat preview = directPreview(result.grid, "Joint preview transform is singular");
           TextLineRefinement j = text.refineJointTextSurface(preview);
           if (j.applied) {
             const Composition comp = compose(result, j.mesh, 1.0);
@@ -747,8 +773,7 @@ DewarpResult UvDocDewarper::Impl::run(const cv::Mat& bgr, const PageGeometry& pa
           if (r1600 < 640 || r1600 > 4000) break;
           bool applied = false;
           try {
-            const cv::Mat preview = pass == 1 ? renderGridPreview(bgr, analysisSurface.support, result.grid, h,
-                                                                  preview1600, "Rigid-row preview transform is singular")
+            const cv::Mat preview = pass == 1 ? directPreview(result.grid, "Rigid-row preview transform is singular")
                                               : fullPreview(result.grid);
             TextLineRefinement r = text.refineRigidTextBands(preview);
             const std::string note = r.note;
