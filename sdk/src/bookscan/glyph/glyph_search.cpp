@@ -419,23 +419,33 @@ void identify(const cv::Mat& gray, const cv::Mat& ink, std::vector<Row>& rows, s
               const glyph_geometry::Atlas& atlas) {
   // Queries: the plain crop, and sheared crops near the row ends where
   // curl shears the print most.
+  // Each glyph's queries are made on their own (side by side), then laid
+  // out glyph by glyph in the order a single pass would give.
+  std::vector<std::vector<std::pair<double, cv::Mat>>> perGlyphQueries(glyphs.size());
+  processingParallelFor(
+      static_cast<int>(glyphs.size()),
+      [&](int g) {
+        const Glyph& glyph = glyphs[static_cast<size_t>(g)];
+        const Row& row = rows[glyph.row];
+        const cv::Mat crop = ink(glyph.box);
+        auto& queries = perGlyphQueries[static_cast<size_t>(g)];
+        queries.emplace_back(0.0, glyph_geometry::glyphDescriptor(crop));
+        if (glyph.box.x < row.left + kEndReach || glyph.box.x + glyph.box.width > row.right - kEndReach) {
+          for (double s : kShears) {
+            const cv::Mat sheared = shearedCrop(crop, s);
+            if (sheared.empty()) continue;
+            queries.emplace_back(s, glyph_geometry::glyphDescriptor(sheared));
+          }
+        }
+      },
+      kMaxWorkers);
   std::vector<Variant> variants;
   std::vector<cv::Mat> descriptors;
-  for (size_t g = 0; g < glyphs.size(); ++g) {
-    const Glyph& glyph = glyphs[g];
-    const Row& row = rows[glyph.row];
-    const cv::Mat crop = ink(glyph.box);
-    descriptors.push_back(glyph_geometry::glyphDescriptor(crop));
-    variants.push_back({g, 0.0});
-    if (glyph.box.x < row.left + kEndReach || glyph.box.x + glyph.box.width > row.right - kEndReach) {
-      for (double s : kShears) {
-        const cv::Mat sheared = shearedCrop(crop, s);
-        if (sheared.empty()) continue;
-        descriptors.push_back(glyph_geometry::glyphDescriptor(sheared));
-        variants.push_back({g, s});
-      }
+  for (size_t g = 0; g < glyphs.size(); ++g)
+    for (auto& [shear, descriptor] : perGlyphQueries[g]) {
+      descriptors.push_back(std::move(descriptor));
+      variants.push_back({g, shear});
     }
-  }
 
   processingStage("glyph-search");
   const int queries = static_cast<int>(variants.size());
