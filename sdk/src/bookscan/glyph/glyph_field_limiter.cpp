@@ -8,6 +8,7 @@
 #include <opencv2/imgproc.hpp>
 
 #include "bookscan/control/processing.h"
+#include "imaging/banded_filter.h"
 
 namespace varnel::bookscan {
 
@@ -17,6 +18,7 @@ constexpr double kFoldArea = 0.08;
 constexpr int kMaxPasses = 18;
 constexpr double kKernelPixels = 24.0;
 constexpr int kCheckRows = 32;
+constexpr int kMaxWorkers = 8;
 
 int kernelRadius(int cells, int pixels) {
   int r = static_cast<int>(std::lround((cells - 1) * kKernelPixels / (pixels - 1)));
@@ -68,43 +70,63 @@ LimitedGlyphField limitGlyphField(const cv::Mat& field, cv::Size page) {
   cv::Mat map(R, C, CV_32FC2);
   cv::Mat mask(R, C, CV_8U);
 
+  // Rows are filled, checked and damped in bands side by side; each band
+  // writes only its own rows, and the band results (smallest area, folds)
+  // are joined afterwards, so the outcome does not depend on the split.
+  const int bands = (R + kCheckRows - 1) / kCheckRows;
+  std::vector<uchar> badCell(static_cast<size_t>(R - 1) * (C - 1));
+  std::vector<double> bandSmallest(static_cast<size_t>(bands));
+  std::vector<char> bandFolded(static_cast<size_t>(bands));
   for (int pass = 0;; ++pass) {
     processingCheckpoint();
-    for (int i = 0; i < R; ++i) {
-      if (i % kCheckRows == 0) processingCheckpoint();
-      const cv::Vec2f* d = field.ptr<cv::Vec2f>(i);
-      const float* s = out.strength.ptr<float>(i);
-      cv::Vec2f* m = map.ptr<cv::Vec2f>(i);
-      for (int j = 0; j < C; ++j) {
-        const bool border = i == 0 || j == 0 || i == R - 1 || j == C - 1;
-        const double k = border ? 0.0 : s[j];
-        m[j] = cv::Vec2f(static_cast<float>(2.0 * j / (C - 1) - 1.0 + k * 2.0 * d[j][0] / (W - 1)),
-                         static_cast<float>(2.0 * i / (R - 1) - 1.0 + k * 2.0 * d[j][1] / (H - 1)));
-      }
-    }
-    mask.setTo(0);
+    processingParallelFor(
+        bands,
+        [&](int band) {
+          for (int i = band * kCheckRows; i < std::min(R, (band + 1) * kCheckRows); ++i) {
+            const cv::Vec2f* d = field.ptr<cv::Vec2f>(i);
+            const float* s = out.strength.ptr<float>(i);
+            cv::Vec2f* m = map.ptr<cv::Vec2f>(i);
+            for (int j = 0; j < C; ++j) {
+              const bool border = i == 0 || j == 0 || i == R - 1 || j == C - 1;
+              const double k = border ? 0.0 : s[j];
+              m[j] = cv::Vec2f(static_cast<float>(2.0 * j / (C - 1) - 1.0 + k * 2.0 * d[j][0] / (W - 1)),
+                               static_cast<float>(2.0 * i / (R - 1) - 1.0 + k * 2.0 * d[j][1] / (H - 1)));
+            }
+          }
+        },
+        kMaxWorkers);
+    processingParallelFor(
+        bands,
+        [&](int band) {
+          double smallest = 1e30;
+          bool folded = false;
+          for (int i = band * kCheckRows; i < std::min(R - 1, (band + 1) * kCheckRows); ++i) {
+            const cv::Vec2f* top = map.ptr<cv::Vec2f>(i);
+            const cv::Vec2f* bottom = map.ptr<cv::Vec2f>(i + 1);
+            uchar* bad = &badCell[static_cast<size_t>(i) * (C - 1)];
+            for (int j = 0; j + 1 < C; ++j) {
+              const cv::Point2f p00(top[j][0], top[j][1]), p01(top[j + 1][0], top[j + 1][1]);
+              const cv::Point2f p10(bottom[j][0], bottom[j][1]), p11(bottom[j + 1][0], bottom[j + 1][1]);
+              const double ratios[4] = {cross(p01 - p00, p10 - p00) / unit, cross(p11 - p10, p11 - p01) / unit,
+                                        cross(p11 - p10, p10 - p00) / unit, cross(p01 - p00, p11 - p01) / unit};
+              bool isBad = false;
+              for (double r : ratios) {
+                if (!std::isfinite(r) || r <= kFoldArea) isBad = true;
+                if (r < smallest) smallest = r;
+              }
+              bad[j] = isBad;
+              folded = folded || isBad;
+            }
+          }
+          bandSmallest[static_cast<size_t>(band)] = smallest;
+          bandFolded[static_cast<size_t>(band)] = folded;
+        },
+        kMaxWorkers);
     bool folded = false;
     double smallest = 1e30;
-    for (int i = 0; i + 1 < R; ++i) {
-      if (i % kCheckRows == 0) processingCheckpoint();
-      const cv::Vec2f* top = map.ptr<cv::Vec2f>(i);
-      const cv::Vec2f* bottom = map.ptr<cv::Vec2f>(i + 1);
-      for (int j = 0; j + 1 < C; ++j) {
-        const cv::Point2f p00(top[j][0], top[j][1]), p01(top[j + 1][0], top[j + 1][1]);
-        const cv::Point2f p10(bottom[j][0], bottom[j][1]), p11(bottom[j + 1][0], bottom[j + 1][1]);
-        const double ratios[4] = {cross(p01 - p00, p10 - p00) / unit, cross(p11 - p10, p11 - p01) / unit,
-                                  cross(p11 - p10, p10 - p00) / unit, cross(p01 - p00, p11 - p01) / unit};
-        bool bad = false;
-        for (double r : ratios) {
-          if (!std::isfinite(r) || r <= kFoldArea) bad = true;
-          if (r < smallest) smallest = r;
-        }
-        if (bad) {
-          folded = true;
-          mask.at<uchar>(i, j) = mask.at<uchar>(i, j + 1) = 255;
-          mask.at<uchar>(i + 1, j) = mask.at<uchar>(i + 1, j + 1) = 255;
-        }
-      }
+    for (int band = 0; band < bands; ++band) {
+      folded = folded || bandFolded[static_cast<size_t>(band)];
+      smallest = std::min(smallest, bandSmallest[static_cast<size_t>(band)]);
     }
     out.minimumArea = smallest;
     out.limiterPasses = pass;
@@ -113,10 +135,21 @@ LimitedGlyphField limitGlyphField(const cv::Mat& field, cv::Size page) {
       out.map.release();
       return out;
     }
-    cv::Mat grown, soft;
-    cv::dilate(mask, grown, kernel, cv::Point(-1, -1), 1, cv::BORDER_CONSTANT);
-    grown.convertTo(soft, CV_32F, 1.0 / 255.0);
-    cv::GaussianBlur(soft, soft, kernelSize, 0.0, 0.0, cv::BORDER_REPLICATE);
+    mask.setTo(0);
+    for (int i = 0; i + 1 < R; ++i) {
+      const uchar* bad = &badCell[static_cast<size_t>(i) * (C - 1)];
+      for (int j = 0; j + 1 < C; ++j)
+        if (bad[j]) {
+          mask.at<uchar>(i, j) = mask.at<uchar>(i, j + 1) = 255;
+          mask.at<uchar>(i + 1, j) = mask.at<uchar>(i + 1, j + 1) = 255;
+        }
+    }
+    // The field is as wide as the page, so its wide kernels take most of a
+    // pass; the banded filters give the same values on every core.
+    cv::Mat grown, spread, soft;
+    folica::banded::dilate(mask, grown, kernel);
+    grown.convertTo(spread, CV_32F, 1.0 / 255.0);
+    folica::banded::gaussianBlur(spread, soft, kernelSize, 0.0, 0.0, cv::BORDER_REPLICATE);
     for (int i = 0; i < R; ++i) {
       if (i % kCheckRows == 0) processingCheckpoint();
       float* s = out.strength.ptr<float>(i);
@@ -126,20 +159,36 @@ LimitedGlyphField limitGlyphField(const cv::Mat& field, cv::Size page) {
   }
   out.map = map;
 
-  std::vector<float> strengths;
-  strengths.reserve(static_cast<size_t>(R) * C);
+  std::vector<float> strengths(static_cast<size_t>(R) * C);
+  std::vector<double> bandMinimum(static_cast<size_t>(bands)), bandDisplacement(static_cast<size_t>(bands));
+  std::vector<int> bandLimited(static_cast<size_t>(bands));
+  processingParallelFor(
+      bands,
+      [&](int band) {
+        double minimum = std::numeric_limits<double>::infinity(), displacement = 0.0;
+        int limited = 0;
+        for (int i = band * kCheckRows; i < std::min(R, (band + 1) * kCheckRows); ++i) {
+          const float* s = out.strength.ptr<float>(i);
+          const cv::Vec2f* d = field.ptr<cv::Vec2f>(i);
+          std::copy(s, s + C, strengths.begin() + static_cast<std::ptrdiff_t>(i) * C);
+          for (int j = 0; j < C; ++j) {
+            minimum = std::min(minimum, static_cast<double>(s[j]));
+            if (s[j] < 0.999f) ++limited;
+            if (i > 0 && j > 0 && i < R - 1 && j < C - 1)
+              displacement = std::max(
+                  displacement, std::hypot(static_cast<double>(d[j][0]), static_cast<double>(d[j][1])) * s[j]);
+          }
+        }
+        bandMinimum[static_cast<size_t>(band)] = minimum;
+        bandDisplacement[static_cast<size_t>(band)] = displacement;
+        bandLimited[static_cast<size_t>(band)] = limited;
+      },
+      kMaxWorkers);
   double smallest = std::numeric_limits<double>::infinity();
-  for (int i = 0; i < R; ++i) {
-    if (i % kCheckRows == 0) processingCheckpoint();
-    const float* s = out.strength.ptr<float>(i);
-    const cv::Vec2f* d = field.ptr<cv::Vec2f>(i);
-    for (int j = 0; j < C; ++j) {
-      strengths.push_back(s[j]);
-      smallest = std::min(smallest, static_cast<double>(s[j]));
-      if (s[j] < 0.999f) ++out.limitedVertices;
-      if (i > 0 && j > 0 && i < R - 1 && j < C - 1)
-        out.maxDisplacement = std::max(out.maxDisplacement, std::hypot(static_cast<double>(d[j][0]), static_cast<double>(d[j][1])) * s[j]);
-    }
+  for (int band = 0; band < bands; ++band) {
+    smallest = std::min(smallest, bandMinimum[static_cast<size_t>(band)]);
+    out.maxDisplacement = std::max(out.maxDisplacement, bandDisplacement[static_cast<size_t>(band)]);
+    out.limitedVertices += bandLimited[static_cast<size_t>(band)];
   }
   const size_t n = strengths.size();
   std::nth_element(strengths.begin(), strengths.begin() + n / 2, strengths.end());
