@@ -14,6 +14,7 @@
 #include "bookscan/control/processing.h"
 #include "bookscan/tone/stamp_detector.h"
 #include "bookscan/tone/stamp_ink.h"
+#include "imaging/banded_filter.h"
 #include "imaging/color_document_tone.h"
 #include "varnel/bookscan/book_effect.h"
 #include "varnel/bookscan/book_page_enhancer.h"
@@ -68,10 +69,22 @@ BinarizationResult scanBinary(const BookEffectRequest& request, const Binarizati
 
   const int k = std::max(3, oddRound(std::clamp(1.15 * T, 15.0, 151.0)));
   cv::Mat W, m, q;
-  cv::boxFilter(cov, W, CV_32F, cv::Size(k, k), cv::Point(-1, -1), true, cv::BORDER_REFLECT);
-  W = cv::max(W, 0.00001f);
-  cv::boxFilter(g.mul(cov), m, CV_32F, cv::Size(k, k), cv::Point(-1, -1), true, cv::BORDER_REFLECT);
-  cv::boxFilter(g.mul(g).mul(cov), q, CV_32F, cv::Size(k, k), cv::Point(-1, -1), true, cv::BORDER_REFLECT);
+  // The three local sums are independent whole-page filters, so they run
+  // side by side. (Split into bands, a float box filter would restart its
+  // running sums at every band and round differently.)
+  processingParallelFor(
+      3,
+      [&](int i) {
+        if (i == 0) {
+          cv::boxFilter(cov, W, CV_32F, cv::Size(k, k), cv::Point(-1, -1), true, cv::BORDER_REFLECT);
+          W = cv::max(W, 0.00001f);
+        } else if (i == 1) {
+          cv::boxFilter(g.mul(cov), m, CV_32F, cv::Size(k, k), cv::Point(-1, -1), true, cv::BORDER_REFLECT);
+        } else {
+          cv::boxFilter(g.mul(g).mul(cov), q, CV_32F, cv::Size(k, k), cv::Point(-1, -1), true, cv::BORDER_REFLECT);
+        }
+      },
+      3);
   m /= W;
   q /= W;
 
@@ -99,7 +112,12 @@ BinarizationResult scanBinary(const BookEffectRequest& request, const Binarizati
   cv::Mat sauvola = cv::Mat::zeros(request.image.size(), CV_8UC1);
   cv::Mat strong = cv::Mat::zeros(request.image.size(), CV_8UC1);
   cv::Mat v = cv::Mat::zeros(request.image.size(), CV_32F);
-  for (int y = 0; y < rows; ++y) {
+  // Each pixel's threshold, valley and strength read only the inputs and
+  // write only that pixel, so bands of rows run side by side.
+  const Control control = currentControl();
+  folica::banded::forEachRowBand(rows, [&](int y0, int y1) {
+  const ScopedControl scope(control);
+  for (int y = y0; y < y1; ++y) {
     if (y % 32 == 0) processingCheckpoint();
     for (int x = 0; x < cols; ++x) {
       if (cov.at<float>(y, x) < 0.5f) continue;
@@ -108,11 +126,27 @@ BinarizationResult scanBinary(const BookEffectRequest& request, const Binarizati
       const float sd = std::sqrt(std::max(q.at<float>(y, x) - mv * mv, 0.0f));
       if (gv <= mv * (1.0f + kS * (sd / 128.0f - 1.0f))) sauvola.at<uchar>(y, x) = 255;
       float best = 0.0f;
-      for (const auto& d : kDirs) best = std::max(best, valleyAt(x, y, d[0], d[1]));
+      if (x >= R && x < cols - R && y >= R && y < rows - R) {
+        // Away from the borders every tap is inside the page's frame, so
+        // only its coverage is read; the sums are those of `valleyAt`.
+        for (const auto& d : kDirs) {
+          float valley = 0.0f;
+          for (int rho : {1, R}) {
+            const int ax = x + rho * d[0], ay = y + rho * d[1];
+            const int bx = x - rho * d[0], by = y - rho * d[1];
+            if (!(cov.at<float>(ay, ax) >= 0.5f) || !(cov.at<float>(by, bx) >= 0.5f)) continue;
+            valley = std::max(valley, (g.at<float>(ay, ax) + g.at<float>(by, bx)) * 0.5f - gv);
+          }
+          best = std::max(best, valley);
+        }
+      } else {
+        for (const auto& d : kDirs) best = std::max(best, valleyAt(x, y, d[0], d[1]));
+      }
       v.at<float>(y, x) = best;
       if (mv - gv >= cS && best >= vS && 245.0f - gv >= dS) strong.at<uchar>(y, x) = 255;
     }
   }
+  });
 
   // Cores: Sauvola components dark and large enough to be real glyphs.
   cv::Mat sl, ss, sc;
