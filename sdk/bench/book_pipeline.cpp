@@ -69,7 +69,8 @@ static void BM_BookCaptureRealPhoto12MP(benchmark::State& state) {
     varnel::bookscan::BookEffectRequest request;
     request.image = result.pages[0].image;
     request.coverage = result.pages[0].coverage;
-    request.preset = 3;
+    // The app's default look: black and white at the fine quality.
+    request.preset = 2;
     varnel::bookscan::BookEffectResult effect;
     if (zv_bookscan_render_effect(&request, &effect) != 0) {
       state.SkipWithError(effect.error.c_str());
