@@ -524,9 +524,10 @@ DewarpResult UvDocDewarper::Impl::run(const cv::Mat& bgr, const PageGeometry& pa
     // A stage that declines leaves the grid as it was, and the next one
     // would render the same preview again (a fifth of a second each from a
     // 12 MP photograph). The last preview of each kind is kept and given
-    // again, as a copy, while the grid is bit for bit the same. Only renders
-    // that stop at a singular point are kept, so the message a later caller
-    // passes changes nothing.
+    // again, as a copy, while the grid is bit for bit the same. The direct
+    // renders kept are those asked for with a message, which fail at a
+    // singular point instead of painting it white; one that succeeded has
+    // none, so the message a later caller passes changes nothing.
     struct KeptPreview {
       cv::Mat grid, preview;
     };
@@ -542,6 +543,7 @@ DewarpResult UvDocDewarper::Impl::run(const cv::Mat& bgr, const PageGeometry& pa
       return preview;
     };
     auto directPreview = [&](const cv::Mat& grid, const char* message) {
+      CV_Assert(message != nullptr);
       if (sameGrid(keptDirect.grid, grid)) return keptDirect.preview.clone();
       cv::Mat preview = renderGridPreview(bgr, analysisSurface.support, grid, h, preview1600, message);
       keptDirect = {grid.clone(), preview.clone()};

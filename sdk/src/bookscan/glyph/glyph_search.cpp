@@ -418,9 +418,8 @@ bool overlaps(const cv::Rect& a, const cv::Rect& b) { return (a & b).area() > 0;
 void identify(const cv::Mat& gray, const cv::Mat& ink, std::vector<Row>& rows, std::vector<Glyph>& glyphs,
               const glyph_geometry::Atlas& atlas) {
   // Queries: the plain crop, and sheared crops near the row ends where
-  // curl shears the print most.
-  // Each glyph's queries are made on their own (side by side), then laid
-  // out glyph by glyph in the order a single pass would give.
+  // curl shears the print most. Each glyph's queries are made on their own
+  // (side by side), then laid out glyph by glyph as a single pass would.
   std::vector<std::vector<std::pair<double, cv::Mat>>> perGlyphQueries(glyphs.size());
   processingParallelFor(
       static_cast<int>(glyphs.size()),
