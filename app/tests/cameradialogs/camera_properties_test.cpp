@@ -291,16 +291,21 @@ TEST(CameraPropertiesTest, AReadForAnotherDeviceCloses)
     OpenCamera camera;
     camera.lib.properties = {info(1, kRange, 0, 100)};
     camera.value(1, 10);
-    std::atomic<bool> release{false};
+    std::atomic<bool> entered{false}, release{false};
     camera.lib.onGetProperty = [&](int) {
+        entered = true;
         while (!release)
             QThread::msleep(2);
     };
     CameraPropertiesDialog dialog(camera.service.get(), nullptr);
     QSignalSpy rejected(&dialog, &ModalPanel::rejected);
-    QMetaObject::invokeMethod(qApp, [&]() { release = true; }, Qt::QueuedConnection);
+    // The read is under way when the device goes. Releasing the device waits
+    // on this thread for the read, so the read is let go from here first;
+    // its result still arrives only after the release.
+    ASSERT_TRUE(QTest::qWaitFor([&]() { return entered.load(); }, 10000));
+    release = true;
     camera.service->releaseCurrentDevice(false);
-    EXPECT_TRUE(QTest::qWaitFor([&]() { return rejected.count() == 1; }, 3000));
+    EXPECT_TRUE(QTest::qWaitFor([&]() { return rejected.count() == 1; }, 10000));
     camera.lib.onGetProperty = nullptr;
 }
 
