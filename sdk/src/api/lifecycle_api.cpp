@@ -4,12 +4,14 @@
 #include "device/device_manager.h"
 #include "device/profile_manager.h"
 #include "ocr/ocr_engine.h"
+#include "imaging/large_images.h"
 #include "folica/folica_core.h"
 
 extern "C" {
 
 FOLICA_API int folica_initialize(void) {
   folica::guardedVoid("folica_initialize", "core", [] {
+    folica::useHugePagesForLargeImages();
     auto& profile = folica::ProfileManager::instance();
     const std::string path = folica::ProfileManager::resolveProfilePath();
     if (path.empty()) {

@@ -20,6 +20,7 @@
 #include "bookscan/surface/page_surface.h"
 #include "bookscan/control/pipeline_stages.h"
 #include "bookscan/control/processing.h"
+#include "imaging/large_images.h"
 
 namespace varnel::bookscan {
 
@@ -107,7 +108,9 @@ struct TaskJoin {
 }  // namespace
 
 struct BookPipeline::Impl {
-  explicit Impl(const PipelineConfig& c) : config(checked(c)), detector(detectorConfig(config)) {}
+  explicit Impl(const PipelineConfig& c) : config(checked(c)), detector(detectorConfig(config)) {
+    folica::useHugePagesForLargeImages();
+  }
   ~Impl() {
     preflightDewarper.reset();
     pageDewarper.reset();

@@ -1,0 +1,64 @@
+#include "imaging/large_images.h"
+
+#include <cstdint>
+#include <mutex>
+
+#include <opencv2/core.hpp>
+
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
+
+namespace folica {
+
+namespace {
+
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+constexpr std::uintptr_t kHugePage = 2u << 20;
+
+// The allocator in place before does the work; the buffer's whole 2 MB pages
+// are only marked before their first touch. The buffer records that
+// allocator as its owner, so it is also freed there.
+class HugePageAllocator final : public cv::MatAllocator {
+ public:
+  explicit HugePageAllocator(cv::MatAllocator* inner) : inner_(inner) {}
+
+  cv::UMatData* allocate(int dims, const int* sizes, int type, void* data, size_t* step, cv::AccessFlag flags,
+                         cv::UMatUsageFlags usage) const override {
+    cv::UMatData* u = inner_->allocate(dims, sizes, type, data, step, flags, usage);
+    if (u != nullptr && data == nullptr && u->size >= kLargeImageBytes) {
+      const auto begin = reinterpret_cast<std::uintptr_t>(u->origdata);
+      const std::uintptr_t first = (begin + kHugePage - 1) & ~(kHugePage - 1);
+      const std::uintptr_t last = (begin + u->size) & ~(kHugePage - 1);
+      // Advice only: where the kernel declines, the buffer stays as it is.
+      if (last > first) (void)madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
+    }
+    return u;
+  }
+
+  bool allocate(cv::UMatData* u, cv::AccessFlag flags, cv::UMatUsageFlags usage) const override {
+    return inner_->allocate(u, flags, usage);
+  }
+
+  void deallocate(cv::UMatData* u) const override { inner_->deallocate(u); }
+
+ private:
+  cv::MatAllocator* inner_;
+};
+#endif
+
+}  // namespace
+
+void useHugePagesForLargeImages() {
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+  static std::once_flag once;
+  std::call_once(once, [] {
+    // Never destroyed: images in static storage may outlive every other
+    // object of the library.
+    static auto* allocator = new HugePageAllocator(cv::Mat::getDefaultAllocator());
+    cv::Mat::setDefaultAllocator(allocator);
+  });
+#endif
+}
+
+}  // namespace folica
