@@ -2,8 +2,11 @@
 // capture without models and prints, per photo: the route taken, the pages
 // given, the 90th-percentile text-line bow of a plain perspective crop of
 // the marked page and of the flattened page, and tesseract's mean word
-// confidence on both.
+// confidence on both with the words it is sure of; and the 90th-percentile
+// slope of the lines (percent), which the bow does not see: a straight row
+// that runs uphill.
 // Usage: book_devset_eval [language, default eng+chi_sim] [folder for the pages]
+//                         [--without-row-levelling: the capture as before that stage existed]
 
 #include <cstdio>
 #include <string>
@@ -13,6 +16,7 @@
 #include <opencv2/imgproc.hpp>
 #include <tesseract/baseapi.h>
 
+#include "bookscan/dewarp/text_stages.h"
 #include "support/devset.h"
 
 namespace {
@@ -24,6 +28,9 @@ double median(std::vector<double> v) { return v.empty() ? 0.0 : flatness::detail
 int main(int argc, char** argv) {
   const std::string language = argc > 1 ? argv[1] : "eng+chi_sim";
   const std::string saveTo = argc > 2 ? argv[2] : "";
+  varnel::bookscan::TextStages stages = varnel::bookscan::defaultTextStages();
+  if (argc > 3 && std::string(argv[3]) == "--without-row-levelling") stages.levelTextRows = nullptr;
+  const varnel::bookscan::ScopedTextStages scope(stages);
   tesseract::TessBaseAPI api;
   if (api.Init(nullptr, language.c_str()) != 0) {
     std::fprintf(stderr, "tesseract could not load %s\n", language.c_str());
@@ -36,32 +43,45 @@ int main(int argc, char** argv) {
     return 2;
   }
   varnel::bookscan::BookPipeline pipeline(devset::bookCaptureConfig());
-  std::printf("| photo | route | pages | bow before | bow after | conf crop | conf flat |\n");
-  std::printf("|---|---|---|---|---|---|---|\n");
+  std::printf(
+      "| photo | route | pages | bow before | bow after | tilt %% before | tilt %% after | conf crop | conf flat | "
+      "sure words crop | sure words flat |\n");
+  std::printf("|---|---|---|---|---|---|---|---|---|---|---|\n");
   int withPage = 0;
-  std::vector<double> before, after, confCrop, confFlat;
+  std::vector<double> before, after, tiltBefore, tiltAfter, confCrop, confFlat;
+  int sureCrop = 0, sureFlat = 0;
   for (const devset::Photo& photo : photos) {
     const devset::Row row = devset::run(photo, pipeline);
-    const int cropConf = devset::meanWordConfidence(api, row.crop);
-    const int flatConf = row.page ? devset::meanWordConfidence(api, row.flat) : -1;
+    const devset::Reading crop = devset::readPage(api, row.crop);
+    const devset::Reading flat = row.page ? devset::readPage(api, row.flat) : devset::Reading{};
+    const int cropConf = crop.meanConfidence, flatConf = flat.meanConfidence;
     withPage += row.page ? 1 : 0;
     if (row.page && row.before.measured() && row.after.measured()) {
       before.push_back(row.before.p90);
       after.push_back(row.after.p90);
+      tiltBefore.push_back(row.before.tiltP90);
+      tiltAfter.push_back(row.after.tiltP90);
     }
     if (row.page) {
       confCrop.push_back(cropConf);
       confFlat.push_back(flatConf);
+      sureCrop += crop.sureWords;
+      sureFlat += flat.sureWords;
     }
-    std::printf("| %s | %s | %d | %.2f | %s | %d | %s |\n", row.name.c_str(), row.page ? row.route.c_str() : "none",
-                row.pages, row.before.p90, row.page ? cv::format("%.2f", row.after.p90).c_str() : "-", cropConf,
-                row.page ? std::to_string(flatConf).c_str() : "-");
-    if (!row.page) std::printf("|   | %s | | | | | |\n", row.message.c_str());
+    std::printf("| %s | %s | %d | %.2f | %s | %.1f | %s | %d | %s | %d | %s |\n", row.name.c_str(),
+                row.page ? row.route.c_str() : "none", row.pages, row.before.p90,
+                row.page ? cv::format("%.2f", row.after.p90).c_str() : "-", row.before.tiltP90,
+                row.page ? cv::format("%.1f", row.after.tiltP90).c_str() : "-", cropConf,
+                row.page ? std::to_string(flatConf).c_str() : "-", crop.sureWords,
+                row.page ? std::to_string(flat.sureWords).c_str() : "-");
+    if (!row.page) std::printf("|   | %s | | | | | | | | | |\n", row.message.c_str());
     if (!saveTo.empty() && row.page) cv::imwrite(saveTo + "/" + row.name + ".flat.jpg", row.flat);
   }
-  std::printf("\npages: %d of %zu; median p90 bow %.2f -> %.2f (%zu measured); median confidence %.0f -> %.0f\n",
-              withPage, photos.size(), median(before), median(after), after.size(), median(confCrop),
-              median(confFlat));
+  std::printf(
+      "\npages: %d of %zu; median p90 bow %.2f -> %.2f (%zu measured); median p90 tilt %.2f -> %.2f %%; "
+      "median confidence %.0f -> %.0f; sure words %d -> %d\n",
+      withPage, photos.size(), median(before), median(after), after.size(), median(tiltBefore), median(tiltAfter),
+      median(confCrop), median(confFlat), sureCrop, sureFlat);
   api.End();
   return 0;
 }

@@ -7,6 +7,7 @@
 // perspective crop of the marked page.
 
 #include <array>
+#include <memory>
 #include <fstream>
 #include <sstream>
 #include <optional>
@@ -17,6 +18,7 @@
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 #include <tesseract/baseapi.h>
+#include <tesseract/resultiterator.h>
 
 #include "bookscan/surface/page_surface.h"
 #include "support/flatness.h"
@@ -95,11 +97,21 @@ inline varnel::bookscan::PipelineConfig bookCaptureConfig() {
   return config;
 }
 
-// Tesseract's mean word confidence on a page, read at a width of at most
-// `width` pixels so that a crop and a flattened page of different sizes are
-// read alike (-1: nothing read).
-inline int meanWordConfidence(tesseract::TessBaseAPI& api, const cv::Mat& bgr, int width = 1200) {
-  if (bgr.empty()) return -1;
+// What tesseract reads on a page, read at a width of at most `width`
+// pixels so that a crop and a flattened page of different sizes are read
+// alike: its mean word confidence (-1: nothing read), the words it found and
+// those it is sure of (confidence 80 or more). The mean alone can fall when
+// a page gets more readable: words it did not find before count in it with
+// a lower confidence than the few it found.
+struct Reading {
+  int meanConfidence = -1;
+  int words = 0;
+  int sureWords = 0;
+};
+
+inline Reading readPage(tesseract::TessBaseAPI& api, const cv::Mat& bgr, int width = 1200) {
+  Reading out;
+  if (bgr.empty()) return out;
   cv::Mat grey;
   cv::cvtColor(bgr, grey, cv::COLOR_BGR2GRAY);
   if (grey.cols > width)
@@ -107,8 +119,22 @@ inline int meanWordConfidence(tesseract::TessBaseAPI& api, const cv::Mat& bgr, i
                cv::INTER_AREA);
   api.SetImage(grey.data, grey.cols, grey.rows, 1, static_cast<int>(grey.step));
   api.SetSourceResolution(300);
-  if (api.Recognize(nullptr) != 0) return -1;
-  return api.MeanTextConf();
+  if (api.Recognize(nullptr) != 0) return out;
+  out.meanConfidence = api.MeanTextConf();
+  std::unique_ptr<tesseract::ResultIterator> it(api.GetIterator());
+  if (it) {
+    do {
+      std::unique_ptr<char[]> word(it->GetUTF8Text(tesseract::RIL_WORD));
+      if (!word) continue;
+      ++out.words;
+      if (it->Confidence(tesseract::RIL_WORD) >= 80.0f) ++out.sureWords;
+    } while (it->Next(tesseract::RIL_WORD));
+  }
+  return out;
+}
+
+inline int meanWordConfidence(tesseract::TessBaseAPI& api, const cv::Mat& bgr, int width = 1200) {
+  return readPage(api, bgr, width).meanConfidence;
 }
 
 // Intersection over union of two polygons, rasterised at the photo's size.

@@ -1,6 +1,8 @@
 #include <array>
 #include <atomic>
+#include <mutex>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 #include <opencv2/imgproc.hpp>
@@ -223,5 +225,77 @@ TEST(UvDocTextStages, TheGlyphStagePreviewShowsThePageAtEverySize) {
     // Inside a margin: the page's own edge is sampled differently by design.
     const cv::Rect inner(40, 40, difference.cols - 80, difference.rows - 80);
     EXPECT_LT(cv::mean(difference(inner))[0], 6.0);
+  }
+}
+
+// Row levelling runs once, on the sampled page, after every other geometry
+// stage and before the envelope repair; its field is composed into the
+// page's grid, the page sampled again and the stage recorded. One that
+// would move the page's edges leaves the geometry the stages before it
+// settled on.
+TEST(UvDocTextStages, RowLevellingRunsLastAndKeepsThePageEdges) {
+  // A field that lowers the page's middle by 1 % of its height.
+  cv::Mat inner = identityMesh();
+  for (int i = 1; i + 1 < inner.rows; ++i)
+    for (int j = 1; j + 1 < inner.cols; ++j) inner.at<cv::Vec2f>(i, j)[1] += 0.02f;
+  struct Case {
+    const char* name;
+    cv::Mat mesh;
+    bool kept;
+  };
+  const Case cases[] = {{"interior field", inner, true}, {"field moving the edges", identityMesh(9, 7, 0.05f), false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TextStages stages = quietStages();
+    std::vector<std::string> order;
+    std::mutex lock;
+    const auto log = [&](const char* stage) {
+      std::lock_guard<std::mutex> hold(lock);
+      order.push_back(stage);
+    };
+    stages.refineRigidTextBands = [&](const cv::Mat&) {
+      log("rigid");
+      return declined("rigid declined");
+    };
+    stages.refineGlyphGeometry = [&](const cv::Mat&, int) {
+      log("glyph");
+      return declined("glyph declined");
+    };
+    stages.levelTextRows = [&](const cv::Mat& preview) {
+      log("level");
+      // The sampled page, reduced to at most 1600 px.
+      EXPECT_GE(preview.cols, 1000);
+      EXPECT_LE(preview.cols, 1600);
+      return applied(c.mesh, "level scripted");
+    };
+    stages.refineNativeEnvelopeRows = [&](const cv::Mat&) {
+      log("envelope");
+      return declined("envelope declined");
+    };
+    ScopedTextStages seam(stages);
+    const DewarpResult base = [&] {
+      TextStages without = stages;
+      without.levelTextRows = nullptr;
+      ScopedTextStages off(without);
+      return dewarpLeft(v1());
+    }();
+    order.clear();
+    const DewarpResult r = dewarpLeft(v1());
+    ASSERT_TRUE(r.ok) << r.message;
+    EXPECT_EQ(order, (std::vector<std::string>{"rigid", "glyph", "level", "envelope"}));
+    EXPECT_EQ(r.textRefinement.applied, c.kept);
+    ASSERT_EQ(r.grid.size(), base.grid.size());
+    if (c.kept) {
+      EXPECT_TRUE(has(r.geometryNote, "; level scripted")) << r.geometryNote;
+      EXPECT_TRUE(has(r.textRefinement.note, "level scripted")) << r.textRefinement.note;
+      EXPECT_GT(cv::norm(r.grid, base.grid, cv::NORM_INF), 0.005);
+      ASSERT_EQ(r.image.size(), base.image.size());
+      EXPECT_GT(cv::norm(r.image, base.image, cv::NORM_L1), 0.0);  // sampled again through the new grid
+    } else {
+      EXPECT_TRUE(has(r.geometryNote,
+                      "; optional row levelling retained previous geometry: row levelling changes physical boundaries"))
+          << r.geometryNote;
+      EXPECT_EQ(cv::norm(r.grid, base.grid, cv::NORM_INF), 0.0);
+    }
   }
 }

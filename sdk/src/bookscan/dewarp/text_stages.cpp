@@ -28,6 +28,7 @@ TextStages defaultTextStages() {
     return auditEstablishedTextRows(p, e, c);
   };
   s.refineGlyphGeometry = [](const cv::Mat& p, int side) { return refineGlyphGeometry(p, side); };
+  s.levelTextRows = [](const cv::Mat& p) { return levelTextRows(p); };
   return s;
 }
 

@@ -25,6 +25,7 @@ struct TextStages {
       auditEstablishedTextRows;
   // side: +1 a left-hand page, -1 a right-hand page, 0 unknown.
   std::function<TextLineRefinement(const cv::Mat& preview, int side)> refineGlyphGeometry;
+  std::function<TextLineRefinement(const cv::Mat& preview)> levelTextRows;
 };
 
 // The process-wide table; entries are not changed while a dewarp runs.

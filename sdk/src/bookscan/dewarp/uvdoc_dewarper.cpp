@@ -303,7 +303,8 @@ cv::Mat modelGridInSource(const cv::Mat& grid, const cv::Matx33d& h, cv::Size so
 
 // The record of the classical route: which text stages changed the grid
 // (a stage that declined or failed its audit is named with its outcome).
-std::string textStagesThatRan(bool lines, bool joint, bool rigid, bool glyph, bool postGlyph, bool envelope) {
+std::string textStagesThatRan(bool lines, bool joint, bool rigid, bool glyph, bool postGlyph, bool level,
+                              bool envelope) {
   std::string out;
   const auto add = [&out](const char* name, bool applied) {
     if (!out.empty()) out += ", ";
@@ -315,6 +316,7 @@ std::string textStagesThatRan(bool lines, bool joint, bool rigid, bool glyph, bo
   add("rigid text bands", rigid);
   add("glyph geometry", glyph);
   if (glyph) add("post-glyph rigid rows", postGlyph);
+  add("row levelling", level);
   add("envelope row repair", envelope);
   return out;
 }
@@ -918,6 +920,49 @@ DewarpResult UvDocDewarper::Impl::run(const cv::Mat& bgr, const PageGeometry& pa
     };
     attempt(5);
 
+    // Row levelling: the stages above judge each row about its own trend,
+    // so rows they left straight can still run uphill. It reads the sampled
+    // page, which costs nothing where it declines (most pages), and samples
+    // the page again only where it levels.
+    bool levelApplied = false;
+    if (stageSize && text.levelTextRows) {
+      const DewarpResult baseline = result;
+      try {
+        const int pw = std::min(result.image.cols, 1600);
+        const int ph = rounded(result.image.rows * static_cast<double>(pw) / result.image.cols);
+        cv::Mat preview;
+        cv::resize(result.image, preview, cv::Size(pw, ph), 0, 0, cv::INTER_AREA);
+        TextLineRefinement l = text.levelTextRows(preview);
+        result.geometryNote += "; " + l.note;
+        if (l.applied) {
+          const Composition comp = compose(result, l.mesh, 1.0, true);
+          if (!comp.accepted)
+            throw std::runtime_error("row levelling changes physical boundaries or folds: " + comp.reason);
+          accept(result, comp);
+          processingStage("final-sampling");
+          samplePageGrid(bgr, pageSurface, result.grid, h, cv::Size(kModelW, kModelH), workSize, result, true);
+          if (result.invalidFraction > 0.01) {
+            result.contentRisk = true;
+            throw std::runtime_error("Physical page has insufficient source sampling support; original retained");
+          }
+          if (result.textRefinement.applied) {
+            result.textRefinement.note += "; " + l.note;
+          } else {
+            result.textRefinement.note = l.note;
+            result.textRefinement.status = l.status;
+          }
+          result.textRefinement.applied = true;
+          result.textRefinement.correctedRows += l.correctedRows;
+          levelApplied = true;
+        }
+      } catch (const ProcessingStopped&) {
+        throw;
+      } catch (const std::exception& e) {
+        result = baseline;
+        result.geometryNote += std::string("; optional row levelling retained previous geometry: ") + e.what();
+      }
+    }
+
     // Native envelope row repair of large pages.
     bool envelopeApplied = false;
     if (config.textRefinement && config.fullRefinement && config.outputSizeLimit == 0 && w >= 1000) {
@@ -972,7 +1017,7 @@ DewarpResult UvDocDewarper::Impl::run(const cv::Mat& bgr, const PageGeometry& pa
       result.message = std::string("Classical text-surface flattening: boundary-constrained grid; stages ") +
                        textStagesThatRan(st.established.textRefinement.applied, st.jointApplied && reverted < 4,
                                          st.rigidApplied && reverted < 3, st.glyphApplied && reverted < 2,
-                                         st.postGlyphApplied && reverted < 1, envelopeApplied);
+                                         st.postGlyphApplied && reverted < 1, levelApplied, envelopeApplied);
     }
   } catch (const std::exception& e) {
     result.image.release();

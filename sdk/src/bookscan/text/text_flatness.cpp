@@ -105,11 +105,16 @@ TextFlatness measureTextFlatness(const cv::Mat& image) {
     double worst = 0.0;
     for (size_t j = 0; j < binX.size(); ++j) worst = std::max(worst, std::abs(binY[j] - (icpt + slope * binX[j])));
     out.bows.push_back(worst / ch);
+    out.slopes.push_back(100.0 * slope);
+    out.fits.push_back({binX.front() - 0.5 * bin, binX.back() + 0.5 * bin, icpt + slope * 0.5 * (W - 1), slope});
   }
   out.lines = static_cast<int>(out.bows.size());
   if (!out.bows.empty()) {
     out.p90 = flatnessQuantile(out.bows, 0.9);
     out.median = flatnessQuantile(out.bows, 0.5);
+    std::vector<double> tilts;
+    for (const double s : out.slopes) tilts.push_back(std::abs(s));
+    out.tiltP90 = flatnessQuantile(tilts, 0.9);
   }
   return out;
 }

@@ -8,6 +8,11 @@
 // scan of printed text measures about 0.2 to 0.35 (ascenders, descenders and
 // short words keep it above zero); a curled page photographed from above
 // measures 0.8 and more.
+//
+// The bow is blind to a line that is straight but runs uphill, so each
+// line's slope (rise over run of its straight fit, in percent) is kept too:
+// a flat scan measures well under 1 percent on every line, a page whose
+// rows still fan out after flattening measures several percent on some.
 
 #include <vector>
 
@@ -15,12 +20,22 @@
 
 namespace varnel::bookscan {
 
+// One measured line: its extent and straight fit.
+struct FlatnessLine {
+  double left = 0.0, right = 0.0;  // px
+  double centreY = 0.0;            // y of the fit at the middle of the image
+  double slope = 0.0;              // dy / dx of the fit
+};
+
 struct TextFlatness {
   int lines = 0;             // text lines long enough to measure
   double charHeight = 0.0;   // px, median height of the characters
   double p90 = 0.0;          // 90th percentile of the lines' bows (character heights)
   double median = 0.0;
   std::vector<double> bows;  // per line, character heights
+  std::vector<double> slopes;  // per line, percent, positive where the line runs down to the right
+  double tiltP90 = 0.0;        // 90th percentile of the lines' absolute slopes (percent)
+  std::vector<FlatnessLine> fits;  // per line, in the order of `bows`
   bool measured() const { return lines >= 3; }
 };
 

@@ -320,4 +320,15 @@ TextLineRefinement refineRunningText(const cv::Mat& page);
 TextLineRefinement refineTextColumns(const cv::Mat& page, const TextLineRefinement& refused);
 TextLineRefinement refineTextLines(const cv::Mat& page);
 
+// ---- Row levelling -----------------------------------------------------------------
+
+// The rows of a flattened page render (any width from 200 px; the dewarper
+// passes the sampled page reduced to at most 1600 px) turned level: each
+// printed line's slope is measured, spread smoothly over the page (down it
+// and across it, so that a curled corner is turned on its own) and undone by
+// a vertical field held within the page edges (a 321 x 65 mesh whose border
+// is the identity). Applied only where the levelled render measures clearly
+// less tilt, as many lines and no more bow; otherwise the note says why not.
+TextLineRefinement levelTextRows(const cv::Mat& page);
+
 }  // namespace varnel::bookscan
