@@ -36,3 +36,17 @@ static void BM_RefineJointTextSurface_1600x1900(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_RefineJointTextSurface_1600x1900)->Unit(benchmark::kMillisecond);
+
+// Row levelling of a 1600 x 1900 render whose straight rows fan from 1 to
+// 7 percent: the measure, the field, the levelled render and its audit.
+static void BM_LevelTextRows_1600x1900(benchmark::State& state) {
+  TextPageOptions o = largeTextPageOptions();
+  o.bend = [](double x, double y) { return (-0.01 - 0.06 * y / 1900.0) * (x - 799.5); };
+  const TextPage page = makeTextPage(o);
+  for (auto _ : state) {
+    auto r = varnel::bookscan::levelTextRows(page.image);
+    if (!r.applied) state.SkipWithError("rows not levelled");
+    benchmark::DoNotOptimize(r);
+  }
+}
+BENCHMARK(BM_LevelTextRows_1600x1900)->Unit(benchmark::kMillisecond);

@@ -175,31 +175,69 @@ LevellingField levellingField(const std::vector<SlopeLine>& lines, const Reach& 
   return f;
 }
 
-// False where the field would fold or crush content: the source rows read
-// by neighbouring output rows must stay in order and keep at least half and
-// at most twice their spacing.
-bool fieldKeepsOrder(const LevellingField& f, int W, int H) {
-  for (int x = 0; x < W; x += 4) {
-    double prev = f.at(x, 0);
-    for (int y = 1; y < H; ++y) {
-      const double d = f.at(x, y);
-      const double step = 1.0 + d - prev;
+// The field sampled every few pixels down and across the page (and on the
+// last row and column): what the checks and the audit below read, at a
+// sixteenth of the cost of the field at every pixel.
+struct SampledField {
+  static constexpr int kStep = 4;
+  cv::Mat shift;  // CV_32F
+  int width = 0, height = 0;
+  int coordinate(int k, int size) const { return std::min(k * kStep, size - 1); }
+};
+
+SampledField sampleField(const LevellingField& f, int W, int H) {
+  SampledField s;
+  s.width = W;
+  s.height = H;
+  s.shift.create((H - 1) / SampledField::kStep + 2, (W - 1) / SampledField::kStep + 2, CV_32F);
+  for (int r = 0; r < s.shift.rows; ++r) {
+    float* out = s.shift.ptr<float>(r);
+    const int y = s.coordinate(r, H);
+    for (int c = 0; c < s.shift.cols; ++c) out[c] = static_cast<float>(f.at(s.coordinate(c, W), y));
+  }
+  return s;
+}
+
+// False where the field would fold or crush content: down every column the
+// source rows read by the output rows must stay in order and keep at least
+// half and at most twice their spacing.
+bool fieldKeepsOrder(const SampledField& s) {
+  for (int r = 0; r + 1 < s.shift.rows; ++r) {
+    const int gap = s.coordinate(r + 1, s.height) - s.coordinate(r, s.height);
+    if (gap <= 0) continue;
+    const float* a = s.shift.ptr<float>(r);
+    const float* b = s.shift.ptr<float>(r + 1);
+    for (int c = 0; c < s.shift.cols; ++c) {
+      const double step = 1.0 + (b[c] - a[c]) / gap;
       if (step < 0.5 || step > 2.0) return false;
-      prev = d;
     }
   }
   return true;
 }
 
-cv::Mat levelledRender(const cv::Mat& page, const LevellingField& f) {
+cv::Mat levelledRender(const cv::Mat& page, const SampledField& s) {
   const int W = page.cols, H = page.rows;
+  constexpr double inv = 1.0 / SampledField::kStep;
+  std::vector<int> c0(static_cast<size_t>(W));
+  std::vector<float> fx(static_cast<size_t>(W));
+  for (int x = 0; x < W; ++x) {
+    c0[static_cast<size_t>(x)] = std::min(x / SampledField::kStep, s.shift.cols - 2);
+    fx[static_cast<size_t>(x)] = static_cast<float>(std::min(x * inv - c0[static_cast<size_t>(x)], 1.0));
+  }
   cv::Mat mapX(H, W, CV_32F), mapY(H, W, CV_32F);
   for (int y = 0; y < H; ++y) {
+    const int r0 = std::min(y / SampledField::kStep, s.shift.rows - 2);
+    const float fy = static_cast<float>(std::min(y * inv - r0, 1.0));
+    const float* a = s.shift.ptr<float>(r0);
+    const float* b = s.shift.ptr<float>(r0 + 1);
     float* mx = mapX.ptr<float>(y);
     float* my = mapY.ptr<float>(y);
     for (int x = 0; x < W; ++x) {
+      const int c = c0[static_cast<size_t>(x)];
+      const float t = fx[static_cast<size_t>(x)];
+      const float top = a[c] + t * (a[c + 1] - a[c]), bottom = b[c] + t * (b[c + 1] - b[c]);
       mx[x] = static_cast<float>(x);
-      my[x] = static_cast<float>(y + f.at(x, y));
+      my[x] = static_cast<float>(y) + top + fy * (bottom - top);
     }
   }
   cv::Mat out;
@@ -271,8 +309,9 @@ TextLineRefinement levelTextRows(const cv::Mat& page) {
   // most of the tilt at less.
   for (const double strength : {1.0, 0.75, 0.5}) {
     field.strength = strength;
-    if (!fieldKeepsOrder(field, W, H)) continue;
-    const TextFlatness after = measureTextFlatness(levelledRender(page, field));
+    const SampledField sampled = sampleField(field, W, H);
+    if (!fieldKeepsOrder(sampled)) continue;
+    const TextFlatness after = measureTextFlatness(levelledRender(page, sampled));
     tilts.clear();
     for (const double s : after.slopes) tilts.push_back(std::abs(s));
     const double medianAfter = median(tilts);
@@ -295,8 +334,7 @@ TextLineRefinement levelTextRows(const cv::Mat& page) {
       continue;
     }
     double displacement = 0.0;
-    for (int y = 0; y < H; y += 2)
-      for (int x = 0; x < W; x += 8) displacement = std::max(displacement, std::abs(field.at(x, y)));
+    cv::minMaxLoc(cv::abs(sampled.shift), nullptr, &displacement);
     out.applied = true;
     out.mesh = levellingMesh(field, W, H);
     out.medianAfter = medianAfter;
