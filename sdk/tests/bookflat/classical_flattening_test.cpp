@@ -645,29 +645,42 @@ TEST(ClassicalFlattening, PageLyingTurnedIsOnePageWithItsLinesAcross) {
   }
 }
 
-// The camera's 12 MP frame of a real book page that fills it, as the Book
-// module receives it (JPEG): no page edge gives the perspective, the stages
-// that straighten each row leave the rows straight, and before, the lower
-// rows still climbed by 5 to 9 percent (median line slope 7 percent). The
-// rows must come out level, not only straight.
-TEST(ClassicalFlattening, RealPageFillingTheFrameComesOutWithLevelRows) {
-  const std::optional<devset::Photo> photo = devset::photo("paperedge_1.jpg");
-  ASSERT_TRUE(photo.has_value());
-  cv::Mat enlarged;
-  cv::resize(cv::imread(photo->file, cv::IMREAD_COLOR), enlarged, cv::Size(3000, 4000), 0, 0, cv::INTER_CUBIC);
-  std::vector<uchar> jpeg;
-  cv::imencode(".jpg", enlarged, jpeg, {cv::IMWRITE_JPEG_QUALITY, 92});
-  const cv::Mat frame = cv::imdecode(jpeg, cv::IMREAD_COLOR);
+// Real pages whose rows the stages that straighten each row leave straight
+// but running uphill; they must come out level, not only straight. The
+// camera's 12 MP frame of a book page that fills it, as the Book module
+// receives it (JPEG): no page edge gives the perspective, and before, the
+// lower rows still climbed by 5 to 9 percent (median line slope 7 percent).
+// A small photo of a court register (page under 1000 px wide): its rows ran
+// up to 9 percent.
+TEST(ClassicalFlattening, RealPagesWithRowsRunningUphillComeOutLevel) {
+  struct Case {
+    const char* photo;
+    cv::Size enlarged;  // empty: as stored
+  };
+  const Case cases[] = {{"paperedge_1.jpg", {3000, 4000}}, {"pyreform_download.png", {}}};
   BookPipeline pipeline(devset::bookCaptureConfig());
-  const ProcessResult result = pipeline.process(frame, Layout::SinglePage, nullptr);
-  ASSERT_TRUE(result.success && !result.pages.empty()) << result.message;
-  const flatness::PageFlatness page = flatness::measure(result.pages[0].image);
-  ASSERT_TRUE(page.measured());
-  std::vector<double> tilts;
-  for (const double t : page.slopes) tilts.push_back(std::abs(t));
-  EXPECT_LT(flatness::detail::quantile(tilts, 0.5), 1.0) << result.pages[0].geometryNote;
-  EXPECT_LT(page.tiltP90, 3.0) << result.pages[0].geometryNote;
-  EXPECT_LE(page.p90, 0.45);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.photo);
+    const std::optional<devset::Photo> photo = devset::photo(c.photo);
+    ASSERT_TRUE(photo.has_value());
+    cv::Mat frame = cv::imread(photo->file, cv::IMREAD_COLOR);
+    if (!c.enlarged.empty()) {
+      cv::Mat enlarged;
+      cv::resize(frame, enlarged, c.enlarged, 0, 0, cv::INTER_CUBIC);
+      std::vector<uchar> jpeg;
+      cv::imencode(".jpg", enlarged, jpeg, {cv::IMWRITE_JPEG_QUALITY, 92});
+      frame = cv::imdecode(jpeg, cv::IMREAD_COLOR);
+    }
+    const ProcessResult result = pipeline.process(frame, Layout::SinglePage, nullptr);
+    ASSERT_TRUE(result.success && !result.pages.empty()) << result.message;
+    const flatness::PageFlatness page = flatness::measure(result.pages[0].image);
+    ASSERT_TRUE(page.measured());
+    std::vector<double> tilts;
+    for (const double t : page.slopes) tilts.push_back(std::abs(t));
+    EXPECT_LT(flatness::detail::quantile(tilts, 0.5), 1.0) << result.pages[0].geometryNote;
+    EXPECT_LT(page.tiltP90, 3.0) << result.pages[0].geometryNote;
+    EXPECT_LE(page.p90, 0.45);
+  }
 }
 
 // The development set of real photos: a page for (nearly) every photo, text

@@ -923,9 +923,11 @@ DewarpResult UvDocDewarper::Impl::run(const cv::Mat& bgr, const PageGeometry& pa
     // Row levelling: the stages above judge each row about its own trend,
     // so rows they left straight can still run uphill. It reads the sampled
     // page, which costs nothing where it declines (most pages), and samples
-    // the page again only where it levels.
+    // the page again only where it levels. Unlike the stages above it also
+    // reads pages under 1000 px (small photos); under 400 px the characters
+    // are too small to give a line's slope.
     bool levelApplied = false;
-    if (stageSize && text.levelTextRows) {
+    if (config.textRefinement && result.image.cols >= 400 && text.levelTextRows) {
       const DewarpResult baseline = result;
       try {
         const int pw = std::min(result.image.cols, 1600);
