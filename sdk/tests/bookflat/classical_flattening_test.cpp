@@ -695,7 +695,7 @@ TEST(ClassicalFlattening, RealPhotoDevelopmentSet) {
   ocr.SetPageSegMode(tesseract::PSM_AUTO);
   BookPipeline pipeline(devset::bookCaptureConfig());
   int pages = 0;
-  std::vector<double> after, before, confCrop, confFlat;
+  std::vector<double> after, before, tilts, confCrop, confFlat;
   int matched = 0;
   std::printf("%-28s %-14s %5s %5s %7s %7s %6s %6s\n", "photo", "route", "pages", "IoU", "before", "after", "c.crop",
               "c.flat");
@@ -711,6 +711,7 @@ TEST(ClassicalFlattening, RealPhotoDevelopmentSet) {
     if (row.page && row.after.measured() && row.before.measured()) {
       after.push_back(row.after.p90);
       before.push_back(row.before.p90);
+      tilts.push_back(row.after.tiltP90);
       // A page given as flattened never bends the print clearly more than the
       // photograph does.
       EXPECT_LE(row.after.p90, std::max(0.6, row.before.p90 + 0.3)) << row.name;
@@ -733,6 +734,9 @@ TEST(ClassicalFlattening, RealPhotoDevelopmentSet) {
   // rule inside the sheet or the neighbouring page does not take its place.
   EXPECT_GE(static_cast<double>(matched) / static_cast<double>(photos.size()), 0.8) << matched;
   EXPECT_LE(medianAfter, 0.6);
+  // Rows level as well as straight: the 90th-percentile line slope of a
+  // page, 8 percent on the plain crops, 2 once the rows are levelled.
+  EXPECT_LE(flatness::detail::quantile(tilts, 0.5), 3.0);
   EXPECT_GE(medianConfFlat, medianConfCrop);
 }
 
