@@ -330,8 +330,9 @@ TextLineRefinement levelTextRows(const cv::Mat& page) {
     const bool mostLevelled = medianAfter <= 0.6 * medianBefore && medianAfter <= medianBefore - 0.3;
     const bool steepestLevelled = after.tiltP90 <= 0.7 * tiltBefore && after.tiltP90 <= tiltBefore - 0.5;
     if (!(mostLevelled || steepestLevelled) || after.tiltP90 > tiltBefore || medianAfter > medianBefore + kUnseenSlope) {
-      last = "tilt " + cv::format("%.2f%% -> %.2f%%", tiltBefore, after.tiltP90) + " is not enough gain";
-      continue;
+      // Less of the same field levels less: a field that gains too little
+      // at this strength gains less at any lower one.
+      return decline("tilt " + cv::format("%.2f%% -> %.2f%%", tiltBefore, after.tiltP90) + " is not enough gain");
     }
     double displacement = 0.0;
     cv::minMaxLoc(cv::abs(sampled.shift), nullptr, &displacement);
