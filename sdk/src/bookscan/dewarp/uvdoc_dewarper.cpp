@@ -926,27 +926,35 @@ DewarpResult UvDocDewarper::Impl::run(const cv::Mat& bgr, const PageGeometry& pa
     // the page again only where it levels. Unlike the stages above it also
     // reads pages under 1000 px (small photos); under 400 px the characters
     // are too small to give a line's slope.
+    // The sampled page reduced to at most 1600 px, as the stages on the
+    // sampled page read it; and the page sampled again through a changed grid.
+    const auto sampledPreview = [&] {
+      const int pw = std::min(result.image.cols, 1600);
+      const int ph = rounded(result.image.rows * static_cast<double>(pw) / result.image.cols);
+      cv::Mat preview;
+      cv::resize(result.image, preview, cv::Size(pw, ph), 0, 0, cv::INTER_AREA);
+      return preview;
+    };
+    const auto resample = [&] {
+      processingStage("final-sampling");
+      samplePageGrid(bgr, pageSurface, result.grid, h, cv::Size(kModelW, kModelH), workSize, result, true);
+      if (result.invalidFraction > 0.01) {
+        result.contentRisk = true;
+        throw std::runtime_error("Physical page has insufficient source sampling support; original retained");
+      }
+    };
     bool levelApplied = false;
     if (config.textRefinement && result.image.cols >= 400 && text.levelTextRows) {
       const DewarpResult baseline = result;
       try {
-        const int pw = std::min(result.image.cols, 1600);
-        const int ph = rounded(result.image.rows * static_cast<double>(pw) / result.image.cols);
-        cv::Mat preview;
-        cv::resize(result.image, preview, cv::Size(pw, ph), 0, 0, cv::INTER_AREA);
-        TextLineRefinement l = text.levelTextRows(preview);
+        TextLineRefinement l = text.levelTextRows(sampledPreview());
         result.geometryNote += "; " + l.note;
         if (l.applied) {
           const Composition comp = compose(result, l.mesh, 1.0, true);
           if (!comp.accepted)
             throw std::runtime_error("row levelling changes physical boundaries or folds: " + comp.reason);
           accept(result, comp);
-          processingStage("final-sampling");
-          samplePageGrid(bgr, pageSurface, result.grid, h, cv::Size(kModelW, kModelH), workSize, result, true);
-          if (result.invalidFraction > 0.01) {
-            result.contentRisk = true;
-            throw std::runtime_error("Physical page has insufficient source sampling support; original retained");
-          }
+          resample();
           if (result.textRefinement.applied) {
             result.textRefinement.note += "; " + l.note;
           } else {
@@ -971,10 +979,7 @@ DewarpResult UvDocDewarper::Impl::run(const cv::Mat& bgr, const PageGeometry& pa
       for (int pass = 0; pass < 3; ++pass) {
         const DewarpResult baseline = result;
         try {
-          const int pw = std::min(result.image.cols, 1600);
-          const int ph = rounded(result.image.rows * static_cast<double>(pw) / result.image.cols);
-          cv::Mat preview;
-          cv::resize(result.image, preview, cv::Size(pw, ph), 0, 0, cv::INTER_AREA);
+          const cv::Mat preview = sampledPreview();
           TextLineRefinement n = text.refineNativeEnvelopeRows(preview);
           if (!n.applied) {
             result.geometryNote += "; " + n.note;
@@ -987,12 +992,7 @@ DewarpResult UvDocDewarper::Impl::run(const cv::Mat& bgr, const PageGeometry& pa
           const EstablishedRowAudit audit = text.auditEstablishedTextRows(preview, baseline.grid, comp.grid);
           if (audit.rows < 10 || audit.defects != 0) throw std::runtime_error(audit.report);
           accept(result, comp);
-          processingStage("final-sampling");
-          samplePageGrid(bgr, pageSurface, result.grid, h, cv::Size(kModelW, kModelH), workSize, result, true);
-          if (result.invalidFraction > 0.01) {
-            result.contentRisk = true;
-            throw std::runtime_error("Physical page has insufficient source sampling support; original retained");
-          }
+          resample();
           result.geometryNote += "; " + n.note + "; " + audit.report;
           result.textRefinement.applied = result.textRefinement.localApplied = true;
           result.textRefinement.correctedRows += n.correctedRows;
