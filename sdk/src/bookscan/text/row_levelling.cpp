@@ -35,10 +35,17 @@ constexpr double kNeighbourDisagreement = 0.015;
 
 double median(std::vector<double> v) { return flatnessQuantile(std::move(v), 0.5); }
 
+// Median of a page's absolute line slopes (percent).
+double medianTilt(const TextFlatness& f) {
+  std::vector<double> tilts;
+  for (const double s : f.slopes) tilts.push_back(std::abs(s));
+  return median(std::move(tilts));
+}
+
 // One measured line as evidence of the slope of the print around it.
 struct SlopeLine {
-  double left = 0.0, right = 0.0, y = 0.0, slope = 0.0, length = 0.0;
-  double logLength = 0.0;
+  double left = 0.0, right = 0.0, y = 0.0, slope = 0.0;
+  double logLength = 0.0;  // the longer the line, the more it counts
 };
 
 // How far the evidence of one line reaches: a few row spacings down the
@@ -280,7 +287,7 @@ TextLineRefinement levelTextRows(const cv::Mat& page) {
     const FlatnessLine& l = before.fits[i];
     if (l.right - l.left >= 0.15 * W && std::abs(l.slope) <= kSteepestRow && before.bows[i] <= kBentRow)
       usable.push_back({l.left, l.right, l.centreY + l.slope * (0.5 * (l.left + l.right) - 0.5 * (W - 1)), l.slope,
-                        l.right - l.left, std::log(l.right - l.left)});
+                        std::log(l.right - l.left)});
   }
   out.rows = static_cast<int32_t>(usable.size());
   if (usable.size() < 6) return decline("fewer than six long text lines");
@@ -299,9 +306,7 @@ TextLineRefinement levelTextRows(const cv::Mat& page) {
     steepest = std::max(steepest, std::abs(slopeAt(lines, 0.5 * (l.left + l.right), l.y, reach)));
   if (steepest < kLevelEnough) return decline("rows level within " + percent(kLevelEnough));
   LevellingField field = levellingField(lines, reach, W, H);
-  std::vector<double> tilts;
-  for (const double s : before.slopes) tilts.push_back(std::abs(s));
-  const double tiltBefore = before.tiltP90, medianBefore = median(tilts);
+  const double tiltBefore = before.tiltP90, medianBefore = medianTilt(before);
   out.medianBefore = medianBefore;
   out.p90Before = tiltBefore;
   std::string last = "the field would fold the margins";
@@ -312,9 +317,7 @@ TextLineRefinement levelTextRows(const cv::Mat& page) {
     const SampledField sampled = sampleField(field, W, H);
     if (!fieldKeepsOrder(sampled)) continue;
     const TextFlatness after = measureTextFlatness(levelledRender(page, sampled));
-    tilts.clear();
-    for (const double s : after.slopes) tilts.push_back(std::abs(s));
-    const double medianAfter = median(tilts);
+    const double medianAfter = medianTilt(after);
     // A line the measure no longer finds was torn or merged with its
     // neighbour by the field: the text around it is worse, however level.
     if (after.lines < before.lines - std::max(1.0, 0.05 * before.lines)) {
