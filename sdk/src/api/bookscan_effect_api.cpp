@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cmath>
 #include <exception>
+#include <mutex>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -151,12 +152,24 @@ BinarizationResult scanBinary(const BookEffectRequest& request, const Binarizati
   // Cores: Sauvola components dark and large enough to be real glyphs.
   cv::Mat sl, ss, sc;
   const int sn = cv::connectedComponentsWithStats(sauvola, sl, ss, sc, 8, CV_32S);
+  // The passes over labels below run in bands of rows, each with its own
+  // tallies, summed afterwards: minima, counts and the sums of `Evidence`
+  // (whole and half grey levels) come out the same in any order.
   std::vector<float> minG(static_cast<size_t>(sn), 255.0f);
-  for (int y = 0; y < rows; ++y) {
-    const int* lr = sl.ptr<int>(y);
-    for (int x = 0; x < cols; ++x) {
-      if (lr[x] > 0) minG[static_cast<size_t>(lr[x])] = std::min(minG[static_cast<size_t>(lr[x])], g.at<float>(y, x));
-    }
+  {
+    std::mutex merge;
+    folica::banded::forEachRowBand(rows, [&](int y0, int y1) {
+      std::vector<float> own(static_cast<size_t>(sn), 255.0f);
+      for (int y = y0; y < y1; ++y) {
+        const int* lr = sl.ptr<int>(y);
+        const float* gr = g.ptr<float>(y);
+        for (int x = 0; x < cols; ++x) {
+          if (lr[x] > 0) own[static_cast<size_t>(lr[x])] = std::min(own[static_cast<size_t>(lr[x])], gr[x]);
+        }
+      }
+      const std::lock_guard<std::mutex> lock(merge);
+      for (size_t i = 0; i < own.size(); ++i) minG[i] = std::min(minG[i], own[i]);
+    });
   }
   std::vector<uchar> isCore(static_cast<size_t>(sn), 0);
   int cores = 0;
@@ -171,12 +184,15 @@ BinarizationResult scanBinary(const BookEffectRequest& request, const Binarizati
     }
   }
   cv::Mat coreZone = cv::Mat::zeros(request.image.size(), CV_8UC1);
-  for (int y = 0; y < rows; ++y) {
-    const int* lr = sl.ptr<int>(y);
-    for (int x = 0; x < cols; ++x) {
-      if (lr[x] > 0 && isCore[static_cast<size_t>(lr[x])]) coreZone.at<uchar>(y, x) = 255;
+  folica::banded::forEachRowBand(rows, [&](int y0, int y1) {
+    for (int y = y0; y < y1; ++y) {
+      const int* lr = sl.ptr<int>(y);
+      uchar* zr = coreZone.ptr<uchar>(y);
+      for (int x = 0; x < cols; ++x) {
+        if (lr[x] > 0 && isCore[static_cast<size_t>(lr[x])]) zr[x] = 255;
+      }
     }
-  }
+  });
   cv::dilate(coreZone, coreZone,
              cv::getStructuringElement(cv::MORPH_RECT, cv::Size(std::max(3, oddRound(2.4 * T)),
                                                                 std::max(3, oddRound(0.7 * T)))));
@@ -191,17 +207,31 @@ BinarizationResult scanBinary(const BookEffectRequest& request, const Binarizati
   };
   auto gather = [&](const cv::Mat& lab, int count) {
     std::vector<Evidence> ev(static_cast<size_t>(count));
-    for (int y = 0; y < rows; ++y) {
-      if (y % 32 == 0) processingCheckpoint();
-      const int* lr = lab.ptr<int>(y);
-      for (int x = 0; x < cols; ++x) {
-        if (lr[x] == 0) continue;
-        Evidence& e = ev[static_cast<size_t>(lr[x])];
-        if (coreZone.at<uchar>(y, x) != 0) ++e.inCore;
-        e.darkSum += 245.0f - g.at<float>(y, x);
-        e.valleySum += v.at<float>(y, x);
+    std::mutex merge;
+    folica::banded::forEachRowBand(rows, [&](int y0, int y1) {
+      const ScopedControl scope(control);
+      std::vector<Evidence> own(static_cast<size_t>(count));
+      for (int y = y0; y < y1; ++y) {
+        if (y % 32 == 0) processingCheckpoint();
+        const int* lr = lab.ptr<int>(y);
+        const uchar* zr = coreZone.ptr<uchar>(y);
+        const float* gr = g.ptr<float>(y);
+        const float* vr = v.ptr<float>(y);
+        for (int x = 0; x < cols; ++x) {
+          if (lr[x] == 0) continue;
+          Evidence& e = own[static_cast<size_t>(lr[x])];
+          if (zr[x] != 0) ++e.inCore;
+          e.darkSum += 245.0f - gr[x];
+          e.valleySum += vr[x];
+        }
       }
-    }
+      const std::lock_guard<std::mutex> lock(merge);
+      for (size_t i = 0; i < own.size(); ++i) {
+        ev[i].inCore += own[i].inCore;
+        ev[i].darkSum += own[i].darkSum;
+        ev[i].valleySum += own[i].valleySum;
+      }
+    });
     return ev;
   };
 
@@ -222,16 +252,18 @@ BinarizationResult scanBinary(const BookEffectRequest& request, const Binarizati
                            e.valleySum >= 0.8 * e.darkSum));
       qualifies[static_cast<size_t>(i)] = thin || cored;
     }
-    for (int y = 0; y < rows; ++y) {
-      const int* lr = tl.ptr<int>(y);
-      for (int x = 0; x < cols; ++x) {
-        const int l = lr[x];
-        if (l == 0 || !qualifies[static_cast<size_t>(l)]) continue;
-        if (inkZone.at<uchar>(y, x) != 0 || strongEv[static_cast<size_t>(l)].inCore == 0 || s0 >= 0.4f) {
-          C.at<uchar>(y, x) = 255;
+    folica::banded::forEachRowBand(rows, [&](int y0, int y1) {
+      for (int y = y0; y < y1; ++y) {
+        const int* lr = tl.ptr<int>(y);
+        const uchar* ir = inkZone.ptr<uchar>(y);
+        uchar* cr = C.ptr<uchar>(y);
+        for (int x = 0; x < cols; ++x) {
+          const int l = lr[x];
+          if (l == 0 || !qualifies[static_cast<size_t>(l)]) continue;
+          if (ir[x] != 0 || strongEv[static_cast<size_t>(l)].inCore == 0 || s0 >= 0.4f) cr[x] = 255;
         }
       }
-    }
+    });
   }
   const cv::Mat candidate = C.clone();
   result.metrics.candidatePixels = cv::countNonZero(candidate);
@@ -262,12 +294,15 @@ BinarizationResult scanBinary(const BookEffectRequest& request, const Binarizati
       }
     }
     if (any) {
-      for (int y = 0; y < rows; ++y) {
-        const int* lr = cl.ptr<int>(y);
-        for (int x = 0; x < cols; ++x) {
-          if (lr[x] > 0 && remove[static_cast<size_t>(lr[x])]) C.at<uchar>(y, x) = 0;
+      folica::banded::forEachRowBand(rows, [&](int y0, int y1) {
+        for (int y = y0; y < y1; ++y) {
+          const int* lr = cl.ptr<int>(y);
+          uchar* cr = C.ptr<uchar>(y);
+          for (int x = 0; x < cols; ++x) {
+            if (lr[x] > 0 && remove[static_cast<size_t>(lr[x])]) cr[x] = 0;
+          }
         }
-      }
+      });
     }
   }
   result.metrics.rejectedPixels = cv::countNonZero(candidate & ~C);
@@ -280,34 +315,52 @@ BinarizationResult scanBinary(const BookEffectRequest& request, const Binarizati
     auto isC = [&](int x, int y) {
       return x >= 0 && y >= 0 && x < cols && y < rows && C.at<uchar>(y, x) != 0;
     };
-    for (int y = 0; y < rows; ++y) {
-      if (y % 32 == 0) processingCheckpoint();
-      for (int x = 0; x < cols; ++x) {
-        if (C.at<uchar>(y, x) != 0 || coreZone.at<uchar>(y, x) == 0 || cov.at<float>(y, x) < 0.5f) continue;
-        for (const auto& d : kDirs) {
-          const int dx = d[0];
-          const int dy = d[1];
-          if (!isC(x - dx, y - dy)) continue;
-          for (int kk = 1; kk <= L; ++kk) {
-            if (!isC(x + kk * dx, y + kk * dy)) continue;
-            bool ok = true;
-            for (int i = 0; i < kk && ok; ++i) {
-              const int qx = x + i * dx;
-              const int qy = y + i * dy;
-              if (!inPage(qx, qy)) {
-                ok = false;
-                break;
+    // Bands of rows side by side: a repair reads only `C` and the page, and
+    // marks up to L rows above or below its own; marks outside its band are
+    // kept and set after all bands end.
+    std::vector<cv::Point> spilled;
+    std::mutex merge;
+    folica::banded::forEachRowBand(rows, [&](int y0, int y1) {
+      const ScopedControl scope(control);
+      std::vector<cv::Point> own;
+      for (int y = y0; y < y1; ++y) {
+        if (y % 32 == 0) processingCheckpoint();
+        for (int x = 0; x < cols; ++x) {
+          if (C.at<uchar>(y, x) != 0 || coreZone.at<uchar>(y, x) == 0 || cov.at<float>(y, x) < 0.5f) continue;
+          for (const auto& d : kDirs) {
+            const int dx = d[0];
+            const int dy = d[1];
+            if (!isC(x - dx, y - dy)) continue;
+            for (int kk = 1; kk <= L; ++kk) {
+              if (!isC(x + kk * dx, y + kk * dy)) continue;
+              bool ok = true;
+              for (int i = 0; i < kk && ok; ++i) {
+                const int qx = x + i * dx;
+                const int qy = y + i * dy;
+                if (!inPage(qx, qy)) {
+                  ok = false;
+                  break;
+                }
+                const float D = 245.0f - g.at<float>(qy, qx);
+                ok = D >= darkBar && valleyAt(qx, qy, -dy, dx) >= std::max(0.4f * D, 4.0f);
               }
-              const float D = 245.0f - g.at<float>(qy, qx);
-              ok = D >= darkBar && valleyAt(qx, qy, -dy, dx) >= std::max(0.4f * D, 4.0f);
-            }
-            if (ok) {
-              for (int i = 0; i < kk; ++i) repaired.at<uchar>(y + i * dy, x + i * dx) = 255;
+              if (ok) {
+                for (int i = 0; i < kk; ++i) {
+                  const int ry = y + i * dy;
+                  if (ry >= y0 && ry < y1)
+                    repaired.at<uchar>(ry, x + i * dx) = 255;
+                  else
+                    own.emplace_back(x + i * dx, ry);
+                }
+              }
             }
           }
         }
       }
-    }
+      const std::lock_guard<std::mutex> lock(merge);
+      spilled.insert(spilled.end(), own.begin(), own.end());
+    });
+    for (const cv::Point& p : spilled) repaired.at<uchar>(p) = 255;
   }
   processingCheckpoint();
   result.metrics.repairedPixels = cv::countNonZero(repaired & ~C);
