@@ -110,6 +110,7 @@ struct TaskJoin {
 struct BookPipeline::Impl {
   explicit Impl(const PipelineConfig& c) : config(checked(c)), detector(detectorConfig(config)) {
     folica::useHugePagesForLargeImages();
+    folica::keepFreedBlocksForReuse();
   }
   ~Impl() {
     preflightDewarper.reset();
