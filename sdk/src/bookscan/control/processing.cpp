@@ -1,4 +1,5 @@
 #include "bookscan/control/processing.h"
+#include "imaging/large_images.h"
 
 #include <atomic>
 #include <chrono>
@@ -172,6 +173,9 @@ FOLICA_API void zv_bookscan_clear_control(void) {
   }
   tControl = tParents.back();
   tParents.pop_back();
+  // The outermost control ends a processing job; what the allocator kept
+  // for reuse while it ran goes back.
+  if (tParents.empty()) folica::returnFreedBlocks();
 }
 
 }  // extern "C"
