@@ -87,23 +87,12 @@ TEST(LargeImages, ImagesKeepTheirPixelsAcrossTheSwitch) {
 
 namespace {
 
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__) || !defined(__GLIBC__)
-constexpr bool kGlibcAllocator = false;
-#else
-constexpr bool kGlibcAllocator = true;
-#endif
-
-// Minor page faults the calling thread takes to make, fill and free a block
-// of the size a line detector asks for.
-long blockFaults() {
-  constexpr size_t kBytes = 16u << 20;
+// Minor page faults taken by the calling thread while `work` runs.
+template <typename Work>
+long faultsOf(Work work) {
   rusage before{}, after{};
   getrusage(RUSAGE_THREAD, &before);
-  {
-    std::vector<unsigned char> block(kBytes);
-    for (size_t i = 0; i < block.size(); i += 4096) block[i] = static_cast<unsigned char>(i >> 12);
-    EXPECT_EQ(block[kBytes - 4096], static_cast<unsigned char>((kBytes - 4096) >> 12));
-  }
+  work();
   getrusage(RUSAGE_THREAD, &after);
   return after.ru_minflt - before.ru_minflt;
 }
@@ -111,12 +100,22 @@ long blockFaults() {
 }  // namespace
 
 TEST(LargeImages, FreedBlocksComeBackWithoutFreshPages) {
-  if (!kGlibcAllocator) GTEST_SKIP() << "the allocator is not glibc's";
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__) || !defined(__GLIBC__)
+  GTEST_SKIP() << "the allocator is not glibc's";
+#else
   folica::keepFreedBlocksForReuse();
-  // Each round runs on a new thread, as the capture's parallel steps do.
+  // Each round runs on a new thread, as the capture's parallel steps do,
+  // and makes, fills and frees the kind of block a line detector asks for.
+  constexpr size_t kBytes = 16u << 20;
   const auto round = [] {
     long faults = 0;
-    std::thread worker([&] { faults = blockFaults(); });
+    std::thread worker([&] {
+      faults = faultsOf([] {
+        std::vector<unsigned char> block(kBytes);
+        for (size_t i = 0; i < block.size(); i += 4096) block[i] = static_cast<unsigned char>(i >> 12);
+        EXPECT_EQ(block[kBytes - 4096], static_cast<unsigned char>((kBytes - 4096) >> 12));
+      });
+    });
     worker.join();
     return faults;
   };
@@ -128,20 +127,33 @@ TEST(LargeImages, FreedBlocksComeBackWithoutFreshPages) {
   const long third = round();
   EXPECT_LE(second, first / 4) << "first round " << first;
   EXPECT_LE(third, first / 4) << "first round " << first;
+#endif
 }
 
 TEST(LargeImages, KeptBlocksGoBackWhenTheOutermostProcessingControlEnds) {
-  if (!kGlibcAllocator) GTEST_SKIP() << "the allocator is not glibc's";
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__) || !defined(__GLIBC__)
+  GTEST_SKIP() << "the allocator is not glibc's";
+#else
   folica::keepFreedBlocksForReuse();
-  blockFaults();
-  EXPECT_EQ(blockFaults(), 0) << "a freed block is kept while work goes on";
+  constexpr size_t kBytes = 16u << 20;
+  const auto round = [] {
+    return faultsOf([] {
+      std::vector<unsigned char> block(kBytes);
+      for (size_t i = 0; i < block.size(); i += 4096) block[i] = 1;
+      EXPECT_EQ(block[kBytes - 1], 0);
+    });
+  };
+  round();
+  EXPECT_EQ(round(), 0) << "a freed block is kept while work goes on";
   const unsigned char running = 0;
   zv_bookscan_set_control(&running, 0, nullptr, nullptr);
   zv_bookscan_set_control(&running, 0, nullptr, nullptr);
-  blockFaults();
+  round();
   zv_bookscan_clear_control();
-  EXPECT_EQ(blockFaults(), 0) << "an inner control's end is not the end of the job";
+  EXPECT_EQ(round(), 0) << "an inner control's end is not the end of the job";
   zv_bookscan_clear_control();
-  // Handed back: the block comes back as fresh pages.
-  EXPECT_GE(blockFaults(), 8);
+  // Handed back: the block comes back as fresh pages (4096 faults, or 8
+  // with huge pages).
+  EXPECT_GE(round(), 8);
+#endif
 }
