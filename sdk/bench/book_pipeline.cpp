@@ -8,7 +8,6 @@
 #include <opencv2/imgproc.hpp>
 
 #include "../tests/support/book_spread.h"
-#include "folica/folica_effects.h"
 #include "varnel/bookscan/book_effect.h"
 #include "varnel/bookscan/book_pipeline.h"
 
@@ -61,12 +60,7 @@ static void BM_BookCaptureRealPhoto12MP(benchmark::State& state) {
   double detectMs = 0, flattenMs = 0, effectMs = 0, totalMs = 0, textMs = 0, samplingMs = 0;
   for (auto _ : state) {
     const auto start = std::chrono::steady_clock::now();
-    // The app runs a capture's processing under a control, whose end hands
-    // back what the allocator kept for reuse while it ran; so does this.
-    const unsigned char running = 0;
-    zv_bookscan_set_control(&running, 0, nullptr, nullptr);
     auto result = pipeline.process(image, varnel::bookscan::Layout::SinglePage, nullptr);
-    zv_bookscan_clear_control();
     const auto flattened = std::chrono::steady_clock::now();
     if (!result.success || result.pages.empty()) {
       state.SkipWithError(result.message.c_str());

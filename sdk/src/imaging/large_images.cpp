@@ -78,10 +78,4 @@ void keepFreedBlocksForReuse() {
 #endif
 }
 
-void returnFreedBlocks() {
-#if defined(__GLIBC__)
-  (void)malloc_trim(0);
-#endif
-}
-
 }  // namespace folica

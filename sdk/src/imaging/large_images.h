@@ -27,14 +27,7 @@ constexpr unsigned long kLargeImageBytes = 4ul << 20;
 // 1600-px previews and the masks of a capture are made and freed hundreds of
 // times in worker threads; in a virtual machine the faults were half of the
 // line detector's time. Each heap keeps up to 64 MB spare; the rest still
-// goes back, and `returnFreedBlocks` hands back the main heap's spare and
-// every free page inside the heaps. Idempotent and thread-safe; a no-op
-// outside glibc.
+// goes back. Idempotent and thread-safe; a no-op outside glibc.
 void keepFreedBlocksForReuse();
-
-// Hands what the allocator keeps spare back to the system (glibc leaves a
-// worker heap's spare end in place); called when a processing job ends, so
-// an idle program holds little more than it would without the reuse.
-void returnFreedBlocks();
 
 }  // namespace folica

@@ -13,7 +13,6 @@
 
 #include <opencv2/core.hpp>
 
-#include "folica/folica_effects.h"
 #include "imaging/large_images.h"
 
 namespace {
@@ -127,33 +126,5 @@ TEST(LargeImages, FreedBlocksComeBackWithoutFreshPages) {
   const long third = round();
   EXPECT_LE(second, first / 4) << "first round " << first;
   EXPECT_LE(third, first / 4) << "first round " << first;
-#endif
-}
-
-TEST(LargeImages, KeptBlocksGoBackWhenTheOutermostProcessingControlEnds) {
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__) || !defined(__GLIBC__)
-  GTEST_SKIP() << "the allocator is not glibc's";
-#else
-  folica::keepFreedBlocksForReuse();
-  constexpr size_t kBytes = 16u << 20;
-  const auto round = [] {
-    return faultsOf([] {
-      std::vector<unsigned char> block(kBytes);
-      for (size_t i = 0; i < block.size(); i += 4096) block[i] = 1;
-      EXPECT_EQ(block[kBytes - 1], 0);
-    });
-  };
-  round();
-  EXPECT_EQ(round(), 0) << "a freed block is kept while work goes on";
-  const unsigned char running = 0;
-  zv_bookscan_set_control(&running, 0, nullptr, nullptr);
-  zv_bookscan_set_control(&running, 0, nullptr, nullptr);
-  round();
-  zv_bookscan_clear_control();
-  EXPECT_EQ(round(), 0) << "an inner control's end is not the end of the job";
-  zv_bookscan_clear_control();
-  // Handed back: the block comes back as fresh pages (4096 faults, or 8
-  // with huge pages).
-  EXPECT_GE(round(), 8);
 #endif
 }

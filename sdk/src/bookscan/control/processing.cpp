@@ -1,5 +1,4 @@
 #include "bookscan/control/processing.h"
-#include "imaging/large_images.h"
 
 #include <atomic>
 #include <chrono>
@@ -173,9 +172,6 @@ FOLICA_API void zv_bookscan_clear_control(void) {
   }
   tControl = tParents.back();
   tParents.pop_back();
-  // The outermost control ends a processing job; what the allocator kept
-  // for reuse while it ran goes back.
-  if (tParents.empty()) folica::returnFreedBlocks();
 }
 
 }  // extern "C"
