@@ -8,9 +8,6 @@
 #if defined(__linux__)
 #include <sys/mman.h>
 #endif
-#if defined(__GLIBC__)
-#include <malloc.h>
-#endif
 
 namespace folica {
 
@@ -60,20 +57,6 @@ void useHugePagesForLargeImages() {
     // object of the library.
     static auto* allocator = new HugePageAllocator(cv::Mat::getDefaultAllocator());
     cv::Mat::setDefaultAllocator(allocator);
-  });
-#endif
-}
-
-void keepFreedBlocksForReuse() {
-#if defined(__GLIBC__)
-  static std::once_flag once;
-  std::call_once(once, [] {
-    // The largest threshold glibc takes; bigger blocks (12 MP float planes)
-    // are still mapped one by one, and ask for huge pages above. The spare
-    // end a heap keeps is its top pad, also what keeps an emptied worker
-    // heap from being unmapped.
-    (void)mallopt(M_MMAP_THRESHOLD, 32 << 20);
-    (void)mallopt(M_TOP_PAD, 64 << 20);
   });
 #endif
 }

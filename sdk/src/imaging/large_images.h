@@ -19,15 +19,4 @@ void useHugePagesForLargeImages();
 
 constexpr unsigned long kLargeImageBytes = 4ul << 20;
 
-// Lets freed blocks of up to 32 MB stay with the allocator for the next
-// request. glibc hands them back to the kernel at once (it maps blocks above
-// its small starting threshold one by one, and unmaps a worker thread's heap
-// the moment it is empty), so the next block comes back as fresh pages,
-// faulted in and cleared one at a time. The line detector's buffers, the
-// 1600-px previews and the masks of a capture are made and freed hundreds of
-// times in worker threads; in a virtual machine the faults were half of the
-// line detector's time. Each heap keeps up to 64 MB spare; the rest still
-// goes back. Idempotent and thread-safe; a no-op outside glibc.
-void keepFreedBlocksForReuse();
-
 }  // namespace folica

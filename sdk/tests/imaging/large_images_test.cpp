@@ -1,8 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <sys/resource.h>
-
-#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -82,49 +79,4 @@ TEST(LargeImages, ImagesKeepTheirPixelsAcrossTheSwitch) {
   cv::Mat wrapped(1024, 4096, CV_8U, own.data());
   EXPECT_EQ(wrapped.data, own.data());
   EXPECT_EQ(wrapped.at<uchar>(1023, 4095), 7);
-}
-
-namespace {
-
-// Minor page faults taken by the calling thread while `work` runs.
-template <typename Work>
-long faultsOf(Work work) {
-  rusage before{}, after{};
-  getrusage(RUSAGE_THREAD, &before);
-  work();
-  getrusage(RUSAGE_THREAD, &after);
-  return after.ru_minflt - before.ru_minflt;
-}
-
-}  // namespace
-
-TEST(LargeImages, FreedBlocksComeBackWithoutFreshPages) {
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__) || !defined(__GLIBC__)
-  GTEST_SKIP() << "the allocator is not glibc's";
-#else
-  folica::keepFreedBlocksForReuse();
-  // Each round runs on a new thread, as the capture's parallel steps do,
-  // and makes, fills and frees the kind of block a line detector asks for.
-  constexpr size_t kBytes = 16u << 20;
-  const auto round = [] {
-    long faults = 0;
-    std::thread worker([&] {
-      faults = faultsOf([] {
-        std::vector<unsigned char> block(kBytes);
-        for (size_t i = 0; i < block.size(); i += 4096) block[i] = static_cast<unsigned char>(i >> 12);
-        EXPECT_EQ(block[kBytes - 4096], static_cast<unsigned char>((kBytes - 4096) >> 12));
-      });
-    });
-    worker.join();
-    return faults;
-  };
-  // The first round may find a block kept from earlier work; the later
-  // ones must, while a block handed back to the kernel would be faulted in
-  // again page by page (4096 faults, or 8 with huge pages).
-  const long first = round();
-  const long second = round();
-  const long third = round();
-  EXPECT_LE(second, first / 4) << "first round " << first;
-  EXPECT_LE(third, first / 4) << "first round " << first;
-#endif
 }

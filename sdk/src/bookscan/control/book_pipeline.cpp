@@ -110,7 +110,6 @@ struct TaskJoin {
 struct BookPipeline::Impl {
   explicit Impl(const PipelineConfig& c) : config(checked(c)), detector(detectorConfig(config)) {
     folica::useHugePagesForLargeImages();
-    folica::keepFreedBlocksForReuse();
   }
   ~Impl() {
     preflightDewarper.reset();
