@@ -645,6 +645,40 @@ TEST(ClassicalFlattening, PageLyingTurnedIsOnePageWithItsLinesAcross) {
   }
 }
 
+// Real photos of pages taken from their foot stand upside down in the frame.
+// Where the Latin print clearly says so, the page is numbered from the
+// corner that starts its lines, so it comes out upright; print that says
+// little (curled pages, Chinese, tables) leaves it as it lies. No upright
+// photo of the development set may be turned. Before, every such page came
+// out upside down.
+TEST(ClassicalFlattening, PageStandingUpsideDownIsTurnedWhereItsPrintSaysSo) {
+  BookPipeline pipeline(devset::bookCaptureConfig());
+  for (const devset::Photo& photo : devset::photos()) {
+    const cv::Mat upright = cv::imread(photo.file, cv::IMREAD_COLOR);
+    const DetectionResult standing = pipeline.detect(upright, Layout::SinglePage);
+    EXPECT_EQ(standing.method.find("-upside-down"), std::string::npos) << photo.file << ": " << standing.message;
+  }
+  for (const char* name : {"bookivist_example1.jpg", "markups_image.jpg"}) {
+    SCOPED_TRACE(name);
+    const std::optional<devset::Photo> photo = devset::photo(name);
+    ASSERT_TRUE(photo.has_value());
+    const cv::Mat upright = cv::imread(photo->file, cv::IMREAD_COLOR);
+    const DetectionResult standing = pipeline.detect(upright, Layout::SinglePage);
+    ASSERT_TRUE(standing.ok && standing.pages.size() == 1) << standing.message;
+    const auto& expected = standing.pages[0].corners;
+    cv::Mat onItsHead;
+    cv::rotate(upright, onItsHead, cv::ROTATE_180);
+    const DetectionResult found = pipeline.detect(onItsHead, Layout::SinglePage);
+    ASSERT_TRUE(found.ok && found.pages.size() == 1) << found.message;
+    EXPECT_NE(found.method.find("-upside-down"), std::string::npos) << found.method;
+    std::vector<cv::Point2f> back;
+    for (const cv::Point2f& p : found.pages[0].corners)
+      back.emplace_back(static_cast<float>(upright.cols - 1) - p.x, static_cast<float>(upright.rows - 1) - p.y);
+    EXPECT_GE(devset::polygonOverlap(back, {expected.begin(), expected.end()}, upright.size()), 0.9);
+    EXPECT_LT(cv::norm(back[0] - expected[0]), 0.05 * std::hypot(upright.cols, upright.rows)) << found.method;
+  }
+}
+
 // Real pages whose rows the stages that straighten each row leave straight
 // but running uphill; they must come out level, not only straight. The
 // camera's 12 MP frame of a book page that fills it, as the Book module
