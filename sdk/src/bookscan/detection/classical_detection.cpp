@@ -1024,4 +1024,3 @@ DetectionResult classicalDetection(const cv::Mat& image, Layout layout, const cv
 }
 
 }  // namespace varnel::bookscan
-
