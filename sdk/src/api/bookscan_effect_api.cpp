@@ -15,6 +15,7 @@
 #include "bookscan/control/processing.h"
 #include "bookscan/tone/stamp_detector.h"
 #include "bookscan/tone/stamp_ink.h"
+#include "bookscan/tone/valley_rows.h"
 #include "imaging/banded_filter.h"
 #include "imaging/color_document_tone.h"
 #include "varnel/bookscan/book_effect.h"
@@ -78,11 +79,13 @@ BinarizationResult scanBinary(const BookEffectRequest& request, const Binarizati
       [&](int i) {
         if (i == 0) {
           cv::boxFilter(cov, W, CV_32F, cv::Size(k, k), cv::Point(-1, -1), true, cv::BORDER_REFLECT);
-          W = cv::max(W, 0.00001f);
+          cv::max(W, 0.00001f, W);
         } else if (i == 1) {
           cv::boxFilter(g.mul(cov), m, CV_32F, cv::Size(k, k), cv::Point(-1, -1), true, cv::BORDER_REFLECT);
         } else {
-          cv::boxFilter(g.mul(g).mul(cov), q, CV_32F, cv::Size(k, k), cv::Point(-1, -1), true, cv::BORDER_REFLECT);
+          cv::Mat weighted = g.mul(g);
+          cv::multiply(weighted, cov, weighted);
+          cv::boxFilter(weighted, q, CV_32F, cv::Size(k, k), cv::Point(-1, -1), true, cv::BORDER_REFLECT);
         }
       },
       3);
@@ -112,45 +115,53 @@ BinarizationResult scanBinary(const BookEffectRequest& request, const Binarizati
 
   cv::Mat sauvola = cv::Mat::zeros(request.image.size(), CV_8UC1);
   cv::Mat strong = cv::Mat::zeros(request.image.size(), CV_8UC1);
-  cv::Mat v = cv::Mat::zeros(request.image.size(), CV_32F);
+  // Every valley is written below, on the page or off it.
+  cv::Mat v(request.image.size(), CV_32F);
   // Each pixel's threshold, valley and strength read only the inputs and
   // write only that pixel, so bands of rows run side by side.
   const Control control = currentControl();
+  const cv::Mat& grey = a.normalized;
+  const tone::InkLimits limits{kS, cS, vS, dS};
   folica::banded::forEachRowBand(rows, [&](int y0, int y1) {
-  const ScopedControl scope(control);
-  for (int y = y0; y < y1; ++y) {
-    if (y % 32 == 0) processingCheckpoint();
-    for (int x = 0; x < cols; ++x) {
-      if (cov.at<float>(y, x) < 0.5f) continue;
-      const float gv = g.at<float>(y, x);
-      const float mv = m.at<float>(y, x);
-      const float sd = std::sqrt(std::max(q.at<float>(y, x) - mv * mv, 0.0f));
-      if (gv <= mv * (1.0f + kS * (sd / 128.0f - 1.0f))) sauvola.at<uchar>(y, x) = 255;
-      float best = 0.0f;
-      if (x >= R && x < cols - R && y >= R && y < rows - R) {
-        // Away from the borders every tap is inside the page's frame, so
-        // only its coverage is read; the sums are those of `valleyAt`.
-        for (const auto& d : kDirs) {
-          float valley = 0.0f;
-          for (int rho : {1, R}) {
-            const int ax = x + rho * d[0], ay = y + rho * d[1];
-            const int bx = x - rho * d[0], by = y - rho * d[1];
-            if (!(cov.at<float>(ay, ax) >= 0.5f) || !(cov.at<float>(by, bx) >= 0.5f)) continue;
-            valley = std::max(valley, (g.at<float>(ay, ax) + g.at<float>(by, bx)) * 0.5f - gv);
-          }
-          best = std::max(best, valley);
-        }
-      } else {
-        for (const auto& d : kDirs) best = std::max(best, valleyAt(x, y, d[0], d[1]));
+    const ScopedControl scope(control);
+    for (int y = y0; y < y1; ++y) {
+      if (y % 32 == 0) processingCheckpoint();
+      float* vr = v.ptr<float>(y);
+      // Valleys first, the whole row at once: away from the borders every
+      // tap lies inside the page's frame and is read through row pointers.
+      int from = cols, to = cols;
+      if (y >= R && y < rows - R) {
+        from = std::min(R, cols);
+        to = std::max(from, cols - R);
       }
-      v.at<float>(y, x) = best;
-      if (mv - gv >= cS && best >= vS && 245.0f - gv >= dS) strong.at<uchar>(y, x) = 255;
+      const auto edgeValleys = [&](int x0, int x1) {
+        for (int x = x0; x < x1; ++x) {
+          float best = 0.0f;
+          for (const auto& d : kDirs) best = std::max(best, valleyAt(x, y, d[0], d[1]));
+          vr[x] = best;
+        }
+      };
+      edgeValleys(0, from);
+      if (to > from) {
+        tone::ValleyRows around;
+        for (int d = -R; d <= R; ++d) {
+          around.grey[tone::kMaxValleyReach + d] = grey.ptr<uchar>(y + d);
+          around.cover[tone::kMaxValleyReach + d] = cov.ptr<float>(y + d);
+        }
+        tone::interiorValleys(around, R, from, to, vr);
+      }
+      edgeValleys(to, cols);
+      tone::inkTests(cov.ptr<float>(y), g.ptr<float>(y), m.ptr<float>(y), q.ptr<float>(y), vr, sauvola.ptr<uchar>(y),
+                     strong.ptr<uchar>(y), cols, limits);
     }
-  }
   });
 
+  // The three labellings below follow one another, so they share one
+  // whole-page buffer instead of mapping fresh memory for each.
+  cv::Mat labels;
   // Cores: Sauvola components dark and large enough to be real glyphs.
-  cv::Mat sl, ss, sc;
+  cv::Mat& sl = labels;
+  cv::Mat ss, sc;
   const int sn = cv::connectedComponentsWithStats(sauvola, sl, ss, sc, 8, CV_32S);
   // The passes over labels below run in bands of rows, each with its own
   // tallies, summed afterwards: minima, counts and the sums of `Evidence`
@@ -235,7 +246,8 @@ BinarizationResult scanBinary(const BookEffectRequest& request, const Binarizati
     return ev;
   };
 
-  cv::Mat tl, ts, tc;
+  cv::Mat& tl = labels;
+  cv::Mat ts, tc;
   const int tn = cv::connectedComponentsWithStats(strong, tl, ts, tc, 8, CV_32S);
   const std::vector<Evidence> strongEv = gather(tl, tn);
   if (s0 > 0.0f) {
@@ -269,7 +281,8 @@ BinarizationResult scanBinary(const BookEffectRequest& request, const Binarizati
   result.metrics.candidatePixels = cv::countNonZero(candidate);
   processingCheckpoint();
 
-  cv::Mat cl, cs, cc;
+  cv::Mat& cl = labels;
+  cv::Mat cs, cc;
   const int cn = cv::connectedComponentsWithStats(C, cl, cs, cc, 8, CV_32S);
   const std::vector<Evidence> cEv = gather(cl, cn);
   if (cores >= 6) {
@@ -325,8 +338,19 @@ BinarizationResult scanBinary(const BookEffectRequest& request, const Binarizati
       std::vector<cv::Point> own;
       for (int y = y0; y < y1; ++y) {
         if (y % 32 == 0) processingCheckpoint();
+        const uchar* here = C.ptr<uchar>(y);
+        const uchar* above = y > 0 ? C.ptr<uchar>(y - 1) : nullptr;
+        const uchar* below = y + 1 < rows ? C.ptr<uchar>(y + 1) : nullptr;
+        const uchar* zone = coreZone.ptr<uchar>(y);
+        const float* cover = cov.ptr<float>(y);
         for (int x = 0; x < cols; ++x) {
-          if (C.at<uchar>(y, x) != 0 || coreZone.at<uchar>(y, x) == 0 || cov.at<float>(y, x) < 0.5f) continue;
+          if (here[x] != 0 || zone[x] == 0 || cover[x] < 0.5f) continue;
+          // A repair starts right after ink along its direction: the pixel
+          // to the left, above, above left or below left is in C.
+          const bool behind = (above != nullptr && above[x] != 0) ||
+                              (x > 0 && (here[x - 1] != 0 || (above != nullptr && above[x - 1] != 0) ||
+                                         (below != nullptr && below[x - 1] != 0)));
+          if (!behind) continue;
           for (const auto& d : kDirs) {
             const int dx = d[0];
             const int dy = d[1];

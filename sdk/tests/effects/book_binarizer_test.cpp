@@ -261,3 +261,58 @@ TEST(BookBinarizer, VectorValleysEqualPixelByPixelValleys) {
     }
   EXPECT_GT(nonZero, 100);
 }
+
+// The black and white look's per-pixel tests on a row, four pixels at a time
+// and one at a time: the same marks and valleys, with coverage on both sides
+// of the page threshold (and on it), and means, spreads and valleys around
+// every limit.
+TEST(BookBinarizer, VectorInkTestsEqualPixelByPixelTests) {
+  namespace tone = varnel::bookscan::tone;
+  const int n = 4 * 257 + 3;
+  std::vector<float> cover(n), grey(n), mean(n), meanSquare(n), valleys(n);
+  cv::RNG rng(29);
+  const float levels[4] = {0.0f, 0.4999f, 0.5f, 1.0f};
+  for (int x = 0; x < n; ++x) {
+    cover[x] = levels[rng.uniform(0, 4)];
+    grey[x] = static_cast<float>(rng.uniform(0, 256));
+    mean[x] = static_cast<float>(rng.uniform(60.0, 250.0));
+    // Spreads from none (and a mean square a hair under the square) to wide.
+    meanSquare[x] = mean[x] * mean[x] + static_cast<float>(rng.uniform(-2.0, 3000.0));
+    valleys[x] = static_cast<float>(rng.uniform(0, 40));
+  }
+  const tone::InkLimits limits{0.19f, 12.0f, 7.0f, 14.0f};
+  // Ties with every limit: a flat neighbourhood with the grey level right on
+  // Sauvola's threshold, and a pixel just as far under its mean, as deep and
+  // as far under the paper as the limits ask.
+  for (int x = 0; x < n; x += 5) {
+    meanSquare[x] = mean[x] * mean[x];
+    grey[x] = mean[x] * (1.0f + limits.sauvolaK * (0.0f / 128.0f - 1.0f));
+  }
+  for (int x = 2; x < n; x += 5) {
+    grey[x] = 245.0f - limits.dark;
+    mean[x] = grey[x] + limits.contrast;
+    meanSquare[x] = mean[x] * mean[x] + 900.0f;
+    valleys[x] = limits.valley;
+  }
+  std::vector<float> vectorValleys = valleys, scalarValleys = valleys;
+  std::vector<uchar> vectorDark(n, 0), scalarDark(n, 0), vectorFirm(n, 0), scalarFirm(n, 0);
+  tone::inkTests(cover.data(), grey.data(), mean.data(), meanSquare.data(), vectorValleys.data(), vectorDark.data(),
+                 vectorFirm.data(), n, limits, true);
+  tone::inkTests(cover.data(), grey.data(), mean.data(), meanSquare.data(), scalarValleys.data(), scalarDark.data(),
+                 scalarFirm.data(), n, limits, false);
+  int dark = 0, firm = 0, off = 0;
+  for (int x = 0; x < n; ++x) {
+    ASSERT_EQ(vectorValleys[x], scalarValleys[x]) << x;
+    ASSERT_EQ(vectorDark[x], scalarDark[x]) << x;
+    ASSERT_EQ(vectorFirm[x], scalarFirm[x]) << x;
+    dark += scalarDark[x] != 0;
+    firm += scalarFirm[x] != 0;
+    off += cover[x] < 0.5f;
+    if (cover[x] < 0.5f) EXPECT_TRUE(scalarValleys[x] == 0.0f && scalarDark[x] == 0 && scalarFirm[x] == 0) << x;
+  }
+  // Every outcome occurs often enough to count.
+  EXPECT_GT(dark, n / 8);
+  EXPECT_LT(dark, n / 2);
+  EXPECT_GT(firm, n / 16);
+  EXPECT_GT(off, n / 4);
+}

@@ -1,6 +1,7 @@
 #include "bookscan/tone/valley_rows.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include <opencv2/core/hal/intrin.hpp>
 
@@ -71,6 +72,45 @@ void interiorValleys(const ValleyRows& rows, int R, int x0, int x1, float* out, 
   }
 #endif
   scalarValleys(rows, R, x, x1, out);
+}
+
+void inkTests(const float* cover, const float* grey, const float* mean, const float* meanSquare, float* valley,
+              uchar* dark, uchar* firm, int n, const InkLimits& limits, bool vectorised) {
+  int x = 0;
+#if CV_SIMD128
+  if (vectorised) {
+    // Four pixels at a time with the float operations of the loop below.
+    const cv::v_float32x4 zero = cv::v_setzero_f32(), half = cv::v_setall_f32(0.5f), one = cv::v_setall_f32(1.0f);
+    const cv::v_float32x4 by128 = cv::v_setall_f32(128.0f), paper = cv::v_setall_f32(245.0f);
+    const cv::v_float32x4 k = cv::v_setall_f32(limits.sauvolaK), contrast = cv::v_setall_f32(limits.contrast);
+    const cv::v_float32x4 deep = cv::v_setall_f32(limits.valley), under = cv::v_setall_f32(limits.dark);
+    for (; x + 4 <= n; x += 4) {
+      const cv::v_float32x4 g = cv::v_load(grey + x), m = cv::v_load(mean + x);
+      const cv::v_float32x4 inside = ~(cv::v_load(cover + x) < half);
+      const cv::v_float32x4 v = cv::v_select(inside, cv::v_load(valley + x), zero);
+      cv::v_store(valley + x, v);
+      // max(0, a) keeps a NaN as std::max(a, 0) does.
+      const cv::v_float32x4 sd = cv::v_sqrt(cv::v_max(zero, cv::v_load(meanSquare + x) - m * m));
+      const int isDark = cv::v_signmask(inside & (g <= m * (one + k * (sd / by128 - one))));
+      const int isFirm = cv::v_signmask(inside & (m - g >= contrast) & (v >= deep) & (paper - g >= under));
+      for (int i = 0; i < 4; ++i) {
+        if (isDark & (1 << i)) dark[x + i] = 255;
+        if (isFirm & (1 << i)) firm[x + i] = 255;
+      }
+    }
+  }
+#endif
+  for (; x < n; ++x) {
+    if (cover[x] < 0.5f) {
+      valley[x] = 0.0f;
+      continue;
+    }
+    const float g = grey[x];
+    const float m = mean[x];
+    const float sd = std::sqrt(std::max(meanSquare[x] - m * m, 0.0f));
+    if (g <= m * (1.0f + limits.sauvolaK * (sd / 128.0f - 1.0f))) dark[x] = 255;
+    if (m - g >= limits.contrast && valley[x] >= limits.valley && 245.0f - g >= limits.dark) firm[x] = 255;
+  }
 }
 
 }  // namespace varnel::bookscan::tone
