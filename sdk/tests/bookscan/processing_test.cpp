@@ -217,7 +217,7 @@ TEST_F(ProcessingTest, SingleWorkerRunsInOrderWithStages) {
   }, 1);
   EXPECT_EQ(order, (std::vector<int>{0, 1, 2, 3, 4}));
   EXPECT_EQ(stages.names.size(), 5u);
-  if (std::thread::hardware_concurrency() >= 2) {
+  if (processingCores() >= 2) {
     stages.names.clear();
     processingParallelFor(6, [&](int) { processingStage("multi"); }, 2);
     EXPECT_TRUE(stages.names.empty());

@@ -7,6 +7,8 @@
 #include <thread>
 #include <vector>
 
+#include <opencv2/core/utility.hpp>
+
 #include "common/boundary.h"
 #include "folica/folica_effects.h"
 
@@ -83,14 +85,19 @@ std::future<void> processingAsyncWithStages(std::function<void()> task) {
   return startTask(tControl, std::move(task));
 }
 
+int processingCores() {
+  // What this process may run on (its CPU affinity and container quota), not
+  // what the machine has: more workers than that only take turns.
+  return std::max(1, cv::getNumberOfCPUs());
+}
+
 void processingParallelFor(int count, const std::function<void(int)>& body, int maxWorkers) {
   check(tControl);
   if (count <= 0) return;
-  unsigned hardware = std::thread::hardware_concurrency();
-  if (hardware < 2) hardware = 1;
+  const int hardware = processingCores();
   int workers = maxWorkers < 2 ? 1 : maxWorkers;
   workers = std::min(workers, count);
-  workers = std::min<int>(workers, static_cast<int>(hardware));
+  workers = std::min(workers, hardware);
   if (workers == 1) {
     for (int i = 0; i < count; ++i) {
       check(tControl);

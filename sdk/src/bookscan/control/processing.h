@@ -36,6 +36,10 @@ std::future<void> processingAsync(std::function<void()> task);
 // As processingAsync, but the task also reports its stages to the caller's
 // callback, which must then accept calls from more than one thread.
 std::future<void> processingAsyncWithStages(std::function<void()> task);
+// The cores this process may use.
+int processingCores();
+// Runs body(0) .. body(count - 1) on at most min(maxWorkers, processingCores())
+// threads, the caller's included.
 void processingParallelFor(int count, const std::function<void(int)>& body, int maxWorkers);
 
 // Installs `control` for the lifetime of the object and restores the

@@ -7,7 +7,6 @@
 #include <filesystem>
 #include <functional>
 #include <future>
-#include <thread>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -708,7 +707,7 @@ DewarpResult UvDocDewarper::Impl::run(const cv::Mat& bgr, const PageGeometry& pa
         localized.textRefinement = TextLineRefinement{};
         std::future<void> worker;
         std::exception_ptr workerError;
-        if (config.textRefinement && std::thread::hardware_concurrency() >= 8)
+        if (config.textRefinement && processingCores() >= 8)
           worker = processingAsync([&] {
             try {
               refineCandidate(localized);
@@ -928,11 +927,19 @@ DewarpResult UvDocDewarper::Impl::run(const cv::Mat& bgr, const PageGeometry& pa
     // are too small to give a line's slope.
     // The sampled page reduced to at most 1600 px, as the stages on the
     // sampled page read it; and the page sampled again through a changed grid.
+    // A stage that declines leaves the page as it was, and the next one reads
+    // the same reduction; the page it was made from is held with it, so no
+    // later page can take that page's memory and pass for it.
+    cv::Mat previewSource, previewKept;
     const auto sampledPreview = [&] {
+      if (!previewKept.empty() && previewSource.data == result.image.data && previewSource.size() == result.image.size())
+        return previewKept.clone();
       const int pw = std::min(result.image.cols, 1600);
       const int ph = rounded(result.image.rows * static_cast<double>(pw) / result.image.cols);
       cv::Mat preview;
       cv::resize(result.image, preview, cv::Size(pw, ph), 0, 0, cv::INTER_AREA);
+      previewSource = result.image;
+      previewKept = preview.clone();
       return preview;
     };
     const auto resample = [&] {

@@ -1,7 +1,6 @@
 #include <cerrno>
 #include <cstdlib>
 #include <stdexcept>
-#include <thread>
 #include <unordered_map>
 
 #include "bookscan/glyph/glyph_geometry_internal.h"
@@ -99,7 +98,7 @@ std::vector<GeometryGlyphMeasurement> measureGeometryGlyphs(const cv::Mat& gray,
   for (size_t i = 0; i < atlas.references.size(); ++i)
     byCode[atlas.references[i].code].push_back(static_cast<int>(i));
   std::vector<GeometryGlyphMeasurement> measurements(guides.size());
-  const int workers = guidedMeasurementWorkers(std::thread::hardware_concurrency(),
+  const int workers = guidedMeasurementWorkers(static_cast<unsigned>(processingCores()),
                                                std::getenv("VARNEL_BOOKSCAN_GLYPH_WORKERS"));
   const cv::Rect frame(0, 0, gray.cols, gray.rows);
   processingParallelFor(

@@ -8,7 +8,6 @@
 #include <fstream>
 #include <iostream>
 #include <stdexcept>
-#include <thread>
 
 #include "bookscan/native/observations/reference_resize.h"
 #include "bookscan/native/surface_fit.h"
@@ -159,7 +158,7 @@ struct NativeTextObserver::Impl {
 };
 
 NativeTextObserver::NativeTextObserver(const std::string& modelPath) : impl_(std::make_unique<Impl>()) {
-  impl_->threads = recognitionThreads(std::getenv("VARNEL_BOOKSCAN_TEXT_THREADS"), std::thread::hardware_concurrency());
+  impl_->threads = recognitionThreads(std::getenv("VARNEL_BOOKSCAN_TEXT_THREADS"), static_cast<unsigned>(varnel::bookscan::processingCores()));
   impl_->arena = recognitionArenaEnabled(std::getenv("VARNEL_BOOKSCAN_TEXT_ARENA"));
   impl_->session = std::make_unique<folica::OnnxSession>(modelPath);
   if (impl_->session->inputs().empty() || impl_->session->outputs().empty())
