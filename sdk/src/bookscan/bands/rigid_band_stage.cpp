@@ -5,6 +5,7 @@
 #include <opencv2/imgproc.hpp>
 
 #include "bookscan/control/book_math.h"
+#include "bookscan/control/line_segments.h"
 #include "bookscan/bands/rigid_bands.h"
 #include "bookscan/control/processing.h"
 
@@ -96,11 +97,7 @@ std::vector<cv::Vec4f> detectStrokeSegments(const cv::Mat& page) {
         const int y0 = gray.rows * i / halves, y1 = gray.rows * (i + 1) / halves;
         const int from = halves == 1 ? 0 : std::max(0, y0 - overlap);
         const int to = halves == 1 ? gray.rows : std::min(gray.rows, y1 + overlap);
-        const cv::Ptr<cv::LineSegmentDetector> lsd =
-            cv::createLineSegmentDetector(cv::LSD_REFINE_STD, 0.8, 0.6, 2.0, 22.5, 0, 0.7, 1024);
-        std::vector<cv::Vec4f> segments;
-        lsd->detect(gray.rowRange(from, to).clone(), segments);
-        for (cv::Vec4f s : segments) {
+        for (cv::Vec4f s : detectLineSegments(gray.rowRange(from, to).clone())) {
           s[1] += static_cast<float>(from);
           s[3] += static_cast<float>(from);
           const float mid = 0.5f * (s[1] + s[3]);

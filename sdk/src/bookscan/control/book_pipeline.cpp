@@ -13,6 +13,7 @@
 #include <utility>
 
 #include "bookscan/cleanup/desk_strips.h"
+#include "bookscan/control/line_segments.h"
 #include "bookscan/detection/book_detector.h"
 #include "bookscan/detection/classical_detection.h"
 #include "bookscan/control/book_pipeline_internal.h"
@@ -291,6 +292,11 @@ bool stopRequested() {
 
 ProcessResult BookPipeline::process(const cv::Mat& image, Layout layout, const DetectionResult* geometry) {
   const auto start = Clock::now();
+  // The line detectors kept between the text stages' readings hold buffers
+  // of a page's size; they go when the capture ends, however it ends.
+  struct ReleaseDetectors {
+    ~ReleaseDetectors() { releaseLineSegmentDetectors(); }
+  } releaseDetectors;
   ProcessResult first = processOnce(image, layout, geometry, geometry != nullptr);
   if (geometry != nullptr || first.success || image.empty() || image.type() != CV_8UC3 || stopRequested())
     return first;

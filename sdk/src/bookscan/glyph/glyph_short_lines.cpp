@@ -5,6 +5,7 @@
 #include <opencv2/imgproc.hpp>
 
 #include "bookscan/glyph/glyph_fields.h"
+#include "bookscan/control/line_segments.h"
 #include "bookscan/control/processing.h"
 
 namespace varnel::bookscan {
@@ -97,15 +98,9 @@ bool edgePolynomialFit(const std::vector<cv::Rect>& boxes, double cx, double s, 
 
 double poly(const std::array<double, 3>& c, double u) { return c[0] + c[1] * u + c[2] * u * u; }
 
-cv::Ptr<cv::LineSegmentDetector> segmentDetector() {
-  return cv::createLineSegmentDetector(cv::LSD_REFINE_STD, 0.8, 0.6, 2.0, 22.5, 0.0, 0.7, 1024);
-}
-
 std::vector<cv::Vec4f> segmentsOf(const cv::Mat& image) {
-  std::vector<cv::Vec4f> lines;
-  if (image.rows < 2 || image.cols < 2) return lines;
-  segmentDetector()->detect(image, lines);
-  return lines;
+  if (image.rows < 2 || image.cols < 2) return {};
+  return detectLineSegments(image);
 }
 
 // Inked-column boxes of an ink mask inside [left, right) x [top, bottom).

@@ -7,6 +7,7 @@
 
 #include <opencv2/imgproc.hpp>
 
+#include "bookscan/control/line_segments.h"
 #include "bookscan/native/native_math.h"
 #include "bookscan/native/surface_fit.h"
 
@@ -456,10 +457,7 @@ inline int clampi(double v, int hi) {
 
 void lineSegments(Features& f) {
   const cv::Mat& g = f.gray;
-  cv::Ptr<cv::LineSegmentDetector> lsd =
-      cv::createLineSegmentDetector(cv::LSD_REFINE_STD, 0.8, 0.6, 2.0, 22.5, 0.0, 0.7, 1024);
-  std::vector<cv::Vec4f> detections;
-  lsd->detect(g, detections);
+  const std::vector<cv::Vec4f> detections = varnel::bookscan::detectLineSegments(g);
   std::vector<cv::Point_<double>> anchors;
   if (!f.boundary[0].empty() && f.confidence_filter) {
     for (const auto& line : f.lines)

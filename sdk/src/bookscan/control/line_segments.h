@@ -1,0 +1,26 @@
+#pragma once
+
+// Line segments of a grey image, as every text stage reads strokes and rules:
+// OpenCV's detector with standard refinement at 0.8 scale.
+//
+// The detector grows a list of every pixel of the image it reads and keeps
+// that list's memory (with its gradient images) until it is destroyed; a
+// 1600 px page is read three times per capture, so detectors are kept for
+// the next call instead of growing the list from nothing each time (a third
+// of a capture's page faults). What they hold is let go at the end of each
+// capture.
+
+#include <vector>
+
+#include <opencv2/core.hpp>
+
+namespace varnel::bookscan {
+
+// Segments (x1, y1, x2, y2) of an 8-bit single-channel image.
+std::vector<cv::Vec4f> detectLineSegments(const cv::Mat& gray);
+
+// Destroys the detectors kept for reuse; those in use are kept by their
+// callers and destroyed when returned.
+void releaseLineSegmentDetectors();
+
+}  // namespace varnel::bookscan

@@ -1,0 +1,66 @@
+#include <gtest/gtest.h>
+
+#include <thread>
+#include <vector>
+
+#include <opencv2/imgcodecs.hpp>
+#include <opencv2/imgproc.hpp>
+
+#include "bookscan/control/line_segments.h"
+
+using varnel::bookscan::detectLineSegments;
+using varnel::bookscan::releaseLineSegmentDetectors;
+
+namespace {
+
+std::vector<cv::Vec4f> freshDetector(const cv::Mat& gray) {
+  std::vector<cv::Vec4f> segments;
+  cv::createLineSegmentDetector(cv::LSD_REFINE_STD, 0.8, 0.6, 2.0, 22.5, 0.0, 0.7, 1024)->detect(gray, segments);
+  return segments;
+}
+
+bool same(const std::vector<cv::Vec4f>& a, const std::vector<cv::Vec4f>& b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (a[i] != b[i]) return false;
+  return true;
+}
+
+}  // namespace
+
+// Detectors are kept from one reading to the next; what one image leaves in
+// a detector must never change what it finds in the next one, whatever
+// their sizes, on one thread or several.
+TEST(LineSegments, KeptDetectorsFindWhatNewOnesFind) {
+  const cv::Mat photo = cv::imread(LEAFWRIGHT_SOURCE_DIR "/sdk/tests/data/real/book/paperedge_1.jpg",
+                                   cv::IMREAD_GRAYSCALE);
+  ASSERT_FALSE(photo.empty());
+  cv::Mat page;
+  cv::resize(photo, page, cv::Size(1600, photo.rows * 1600 / photo.cols), 0, 0, cv::INTER_AREA);
+  const std::vector<cv::Mat> images = {page.rowRange(0, page.rows / 2).clone(), page(cv::Rect(200, 300, 420, 180)).clone(),
+                                       page.clone(), page.rowRange(page.rows / 3, page.rows).clone()};
+  std::vector<std::vector<cv::Vec4f>> expected;
+  for (const cv::Mat& image : images) {
+    expected.push_back(freshDetector(image));
+    ASSERT_GT(expected.back().size(), 20u);
+  }
+  releaseLineSegmentDetectors();
+  for (int round = 0; round < 2; ++round) {
+    for (size_t i = 0; i < images.size(); ++i) EXPECT_TRUE(same(detectLineSegments(images[i]), expected[i])) << i;
+  }
+  std::vector<std::thread> threads;
+  std::vector<int> failures(4, 0);
+  for (int t = 0; t < 4; ++t) {
+    threads.emplace_back([&, t] {
+      for (int k = 0; k < 6; ++k) {
+        const size_t i = static_cast<size_t>((t + k) % static_cast<int>(images.size()));
+        if (!same(detectLineSegments(images[i]), expected[i])) ++failures[static_cast<size_t>(t)];
+      }
+    });
+  }
+  for (std::thread& t : threads) t.join();
+  for (int t = 0; t < 4; ++t) EXPECT_EQ(failures[static_cast<size_t>(t)], 0) << "thread " << t;
+  releaseLineSegmentDetectors();
+  EXPECT_TRUE(same(detectLineSegments(images[2]), expected[2]));
+  EXPECT_TRUE(detectLineSegments(cv::Mat(40, 40, CV_8UC1, cv::Scalar(200))).empty());
+}
