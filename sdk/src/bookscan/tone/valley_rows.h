@@ -1,9 +1,12 @@
 #pragma once
 
+// Row kernels of the binarisers, read for every pixel of the page.
+//
 // Valley depth of page pixels away from the borders: how much darker a pixel
 // is than the mean of the two pixels opposite it at distance 1 and R along
 // four directions (horizontal, vertical, both diagonals), where both lie on
-// the page. The binarizer reads it for every pixel of the page.
+// the page. And the black and white look's tests of each pixel against its
+// local mean and spread.
 
 #include <opencv2/core.hpp>
 
