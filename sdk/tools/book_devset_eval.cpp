@@ -4,9 +4,12 @@
 // the marked page and of the flattened page, and tesseract's mean word
 // confidence on both with the words it is sure of; and the 90th-percentile
 // slope of the lines (percent), which the bow does not see: a straight row
-// that runs uphill.
+// that runs uphill; and how well the page found overlaps the marked one.
 // Usage: book_devset_eval [language, default eng+chi_sim] [folder for the pages]
 //                         [--without-row-levelling: the capture as before that stage existed]
+// LEAFWRIGHT_DEVSET_DIR=sdk/tests/data/real/book_unseen reads the photos kept
+// apart from the development set, never used to tune the stages. Per photo,
+// how the page was found and what each stage did goes to stderr.
 
 #include <cstdio>
 #include <string>
@@ -44,9 +47,9 @@ int main(int argc, char** argv) {
   }
   varnel::bookscan::BookPipeline pipeline(devset::bookCaptureConfig());
   std::printf(
-      "| photo | route | pages | bow before | bow after | tilt %% before | tilt %% after | conf crop | conf flat | "
+      "| photo | route | pages | IoU | bow before | bow after | tilt %% before | tilt %% after | conf crop | conf flat | "
       "sure words crop | sure words flat |\n");
-  std::printf("|---|---|---|---|---|---|---|---|---|---|---|\n");
+  std::printf("|---|---|---|---|---|---|---|---|---|---|---|---|\n");
   int withPage = 0;
   std::vector<double> before, after, tiltBefore, tiltAfter, confCrop, confFlat;
   int sureCrop = 0, sureFlat = 0;
@@ -68,13 +71,15 @@ int main(int argc, char** argv) {
       sureCrop += crop.sureWords;
       sureFlat += flat.sureWords;
     }
-    std::printf("| %s | %s | %d | %.2f | %s | %.1f | %s | %d | %s | %d | %s |\n", row.name.c_str(),
-                row.page ? row.route.c_str() : "none", row.pages, row.before.p90,
+    std::printf("| %s | %s | %d | %.2f | %.2f | %s | %.1f | %s | %d | %s | %d | %s |\n", row.name.c_str(),
+                row.page ? row.route.c_str() : "none", row.pages, row.overlap, row.before.p90,
                 row.page ? cv::format("%.2f", row.after.p90).c_str() : "-", row.before.tiltP90,
                 row.page ? cv::format("%.1f", row.after.tiltP90).c_str() : "-", cropConf,
                 row.page ? std::to_string(flatConf).c_str() : "-", crop.sureWords,
                 row.page ? std::to_string(flat.sureWords).c_str() : "-");
-    if (!row.page) std::printf("|   | %s | | | | | | | | | |\n", row.message.c_str());
+    if (!row.page) std::printf("|   | %s | | | | | | | | | | |\n", row.message.c_str());
+    std::fprintf(stderr, "%s: %s | %s | %s | text lines: %s\n", row.name.c_str(), row.method.c_str(),
+                 row.message.c_str(), row.pageMessage.c_str(), row.textNote.c_str());
     if (!saveTo.empty() && row.page) cv::imwrite(saveTo + "/" + row.name + ".flat.jpg", row.flat);
   }
   std::printf(

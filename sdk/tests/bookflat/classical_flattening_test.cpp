@@ -3,6 +3,7 @@
 // the output are.
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <optional>
@@ -714,6 +715,40 @@ TEST(ClassicalFlattening, RealPagesWithRowsRunningUphillComeOutLevel) {
     EXPECT_LT(flatness::detail::quantile(tilts, 0.5), 1.0) << result.pages[0].geometryNote;
     EXPECT_LT(page.tiltP90, 3.0) << result.pages[0].geometryNote;
     EXPECT_LE(page.p90, 0.45);
+  }
+}
+
+// Small photos (a phone picture sent at 600 px, as many are): the page is
+// some 400 px wide, and its text still shapes the surface. Before, the text
+// stages never ran on pages under 600 px (the rows stayed as the edges gave
+// them: the curled page came out as its plain perspective crop with rows
+// climbing by 8 percent, the essay page bent by its boundary alone).
+TEST(ClassicalFlattening, PagesOfSmallPhotosAreFlattenedByTheirText) {
+  BookPipeline pipeline(devset::bookCaptureConfig());
+  for (const char* name : {"paperedge_1.jpg", "bookivist_example1.jpg"}) {
+    SCOPED_TRACE(name);
+    const std::optional<devset::Photo> photo = devset::photo(name);
+    ASSERT_TRUE(photo.has_value());
+    const cv::Mat stored = cv::imread(photo->file, cv::IMREAD_COLOR);
+    const double scale = 600.0 / std::max(stored.cols, stored.rows);
+    cv::Mat small;
+    cv::resize(stored, small, cv::Size(), scale, scale, cv::INTER_AREA);
+    std::vector<uchar> jpeg;
+    cv::imencode(".jpg", small, jpeg, {cv::IMWRITE_JPEG_QUALITY, 90});
+    small = cv::imdecode(jpeg, cv::IMREAD_COLOR);
+    std::array<cv::Point2f, 4> corners = photo->corners;
+    for (cv::Point2f& c : corners) c *= static_cast<float>(scale);
+    const ProcessResult r = pipeline.process(small, Layout::SinglePage, nullptr);
+    ASSERT_TRUE(r.success && r.pages.size() == 1) << r.message;
+    const DewarpResult& page = r.pages[0];
+    EXPECT_LT(page.image.cols, 600);
+    EXPECT_TRUE(page.textRefinement.applied) << page.message;
+    EXPECT_NE(page.message.find("text-line refinement applied"), std::string::npos) << page.message;
+    const flatness::PageFlatness plain = flatness::measure(devset::perspectiveCrop(small, corners));
+    const flatness::PageFlatness flat = flatness::measure(page.image);
+    ASSERT_TRUE(plain.measured() && flat.measured());
+    EXPECT_LE(flat.p90, plain.p90 + 0.02) << page.geometryNote;
+    EXPECT_LT(flat.tiltP90, 2.0) << page.geometryNote;
   }
 }
 

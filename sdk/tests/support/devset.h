@@ -7,6 +7,7 @@
 // perspective crop of the marked page.
 
 #include <array>
+#include <cstdlib>
 #include <memory>
 #include <fstream>
 #include <sstream>
@@ -33,7 +34,13 @@ struct Photo {
   std::string kind;
 };
 
-inline std::string folder() { return std::string(LEAFWRIGHT_SOURCE_DIR) + "/sdk/tests/data/real/book"; }
+// LEAFWRIGHT_DEVSET_DIR names another folder of the same layout (photos
+// and a SOURCES.tsv): the photos kept apart from tuning (book_unseen) or
+// others outside the tree.
+inline std::string folder() {
+  if (const char* other = std::getenv("LEAFWRIGHT_DEVSET_DIR"); other != nullptr && *other != '\0') return other;
+  return std::string(LEAFWRIGHT_SOURCE_DIR) + "/sdk/tests/data/real/book";
+}
 
 // Columns: file, repository, path, licence, corners "x,y x,y x,y x,y", kind.
 inline std::vector<Photo> photos() {
@@ -160,6 +167,9 @@ struct Row {
   flatness::PageFlatness before, after;
   cv::Mat crop, flat;
   std::string message;
+  std::string method;       // how the page was found
+  std::string pageMessage;  // the first page's record: route and stages
+  std::string textNote;     // why text-line refinement ran or declined
 };
 
 inline Row run(const Photo& photo, varnel::bookscan::BookPipeline& pipeline) {
@@ -174,6 +184,7 @@ inline Row run(const Photo& photo, varnel::bookscan::BookPipeline& pipeline) {
   row.before = flatness::measure(row.crop);
   const auto result = pipeline.process(image, varnel::bookscan::Layout::SinglePage, nullptr);
   row.message = result.message;
+  row.method = result.detection.method;
   row.page = result.success && !result.pages.empty() && !result.pages[0].image.empty();
   row.pages = row.page ? static_cast<int>(result.pages.size()) : 0;
   if (row.page && !result.detection.pages.empty()) {
@@ -184,6 +195,8 @@ inline Row run(const Photo& photo, varnel::bookscan::BookPipeline& pipeline) {
   if (row.page) {
     const auto& page = result.pages[0];
     row.flat = page.image;
+    row.pageMessage = page.message;
+    row.textNote = page.textRefinement.status + ": " + page.textRefinement.note;
     row.after = flatness::measure(page.image);
     row.route = page.usedModel ? "model"
                 : page.message.find(varnel::bookscan::kPlainPerspectivePage) != std::string::npos ? "plain crop"

@@ -466,8 +466,13 @@ DewarpResult UvDocDewarper::Impl::run(const cv::Mat& bgr, const PageGeometry& pa
     const cv::Size workSize = uvdoc::limitedSize(fullSize, config.outputSizeLimit);
     const int w = fullSize.width;
     const int r1000 = rounded(fullSize.height * 1000.0 / w), r1600 = rounded(fullSize.height * 1600.0 / w);
-    const bool candidateSize = config.textRefinement && r1000 >= 400 && r1000 <= 2500 && w >= 600;
-    const bool stageSize = config.textRefinement && w >= 1000 && r1600 >= 640 && r1600 <= 4000;
+    // Without the model the text stages are all that flattens the page, so
+    // they also read pages of small photos (a phone picture of 600 px, a
+    // page taking a part of the frame): the previews are rendered at their
+    // own width whatever the page's, and each stage's audit still decides.
+    const int candidateWidth = model ? 600 : 300, stageWidth = model ? 1000 : 400;
+    const bool candidateSize = config.textRefinement && r1000 >= 400 && r1000 <= 2500 && w >= candidateWidth;
+    const bool stageSize = config.textRefinement && w >= stageWidth && r1600 >= 640 && r1600 <= 4000;
     const cv::Size preview1600(1600, r1600);
 
     // A second dewarp of this page of this photograph takes over what the
@@ -770,7 +775,7 @@ DewarpResult UvDocDewarper::Impl::run(const cv::Mat& bgr, const PageGeometry& pa
       }
       // Rigid text bands, up to three passes.
       st.rigidBaseline = result;
-      if (config.textRefinement && w >= 1000) {
+      if (config.textRefinement && w >= stageWidth) {
         for (int pass = 1; pass <= 3; ++pass) {
           const DewarpResult passBaseline = result;
           if (r1600 < 640 || r1600 > 4000) break;
