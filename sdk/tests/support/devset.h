@@ -170,6 +170,7 @@ struct Row {
   std::string method;       // how the page was found
   std::string pageMessage;  // the first page's record: route and stages
   std::string textNote;     // why text-line refinement ran or declined
+  std::array<cv::Point2f, 4> found{};  // the page's corners as detected
 };
 
 inline Row run(const Photo& photo, varnel::bookscan::BookPipeline& pipeline) {
@@ -189,6 +190,7 @@ inline Row run(const Photo& photo, varnel::bookscan::BookPipeline& pipeline) {
   row.pages = row.page ? static_cast<int>(result.pages.size()) : 0;
   if (row.page && !result.detection.pages.empty()) {
     const auto& corners = result.detection.pages[0].corners;
+    std::copy(corners.begin(), corners.end(), row.found.begin());
     row.overlap = polygonOverlap({corners.begin(), corners.end()}, {photo.corners.begin(), photo.corners.end()},
                                  image.size());
   }
