@@ -233,6 +233,39 @@ TEST(ClassicalFlattening, PageSetInTwoColumnsIsStraightenedColumnByColumn) {
   EXPECT_LT(after, 0.3 * before);
 }
 
+// A page set in two columns with a rule between them, as dictionaries and
+// journals are, is as tall for its width as a spread seen at a slant, and its
+// rule runs down its middle like a gutter: it stays one page. The spread
+// of a real photo, taken at a slant and wider than the book with the paper
+// beside it, gives its right-hand page; before, the whole spread came out as
+// one page.
+TEST(ClassicalFlattening, SpreadSeenAtASlantGivesOnePageAndAColumnRuleDoesNot) {
+  BookPipeline pipeline(devset::bookCaptureConfig());
+  for (const double bow : {0.0, 1.5}) {
+    SCOPED_TRACE(bow);
+    cv::RNG rng(33);
+    cv::Mat flat = twoColumnPaper(rng);
+    cv::line(flat, {575, 96}, {575, 1444}, cv::Scalar(40, 40, 40), 2, cv::LINE_AA);
+    const CurledPhoto p = photographCurled(flat, bow, kColumnPrintPx * 0.72, rng);
+    const DetectionResult found = pipeline.detect(p.image, Layout::SinglePage);
+    ASSERT_TRUE(found.ok && found.pages.size() == 1) << found.message;
+    EXPECT_EQ(found.method.find("-dominant-"), std::string::npos) << found.method << ": " << found.message;
+    std::vector<cv::Point2f> expected(p.quad.begin(), p.quad.end());
+    const auto& c = found.pages[0].corners;
+    EXPECT_GE(devset::polygonOverlap({c.begin(), c.end()}, expected, p.image.size()), 0.85) << found.message;
+  }
+  const std::optional<devset::Photo> photo = devset::photo("rapiddoc_book_01.jpg");
+  ASSERT_TRUE(photo.has_value());
+  const cv::Mat spread = cv::imread(photo->file, cv::IMREAD_COLOR);
+  const DetectionResult found = pipeline.detect(spread, Layout::SinglePage);
+  ASSERT_TRUE(found.ok && found.pages.size() == 1) << found.message;
+  EXPECT_NE(found.method.find("-dominant-right"), std::string::npos) << found.method;
+  const auto& c = found.pages[0].corners;
+  EXPECT_GE(devset::polygonOverlap({c.begin(), c.end()}, {photo->corners.begin(), photo->corners.end()}, spread.size()),
+            0.6)
+      << found.message;
+}
+
 // Page edges read wrongly (here: top and bottom edges bowed although the
 // paper lies flat) must not bend straight print: whatever route the page
 // takes, its lines come out no more bowed than in a plain crop, and a page

@@ -526,12 +526,56 @@ static void endPagesAtLine(DetectionResult& split, const Quad& quad, double top,
   right.outputSize = quadSize(right.corners);
 }
 
+// How wide the paper darkens about a followed gutter: the median row profile
+// across it (the rows' grey at each offset from the path), and the width of
+// the part of its dip below halfway between the paper beside it and its
+// floor. Pages that bend into the gutter shade a band of it; a rule printed
+// between two columns is a line a few pixels wide.
+static double gutterDipWidth(const cv::Mat& grey, const SpinePath& spine) {
+  const int reach = std::max(4, grey.cols / 20);
+  std::vector<std::vector<uchar>> columns(static_cast<size_t>(2 * reach + 1));
+  for (const cv::Point2f& p : spine.points) {
+    const int y = static_cast<int>(std::lround(p.y));
+    if (y < 0 || y >= grey.rows) continue;
+    const uchar* row = grey.ptr<uchar>(y);
+    const int cx = static_cast<int>(std::lround(p.x));
+    for (int d = -reach; d <= reach; ++d) {
+      const int x = cx + d;
+      if (x >= 0 && x < grey.cols) columns[static_cast<size_t>(d + reach)].push_back(row[x]);
+    }
+  }
+  std::vector<double> profile(columns.size(), 0.0);
+  for (size_t i = 0; i < columns.size(); ++i) {
+    std::vector<uchar>& c = columns[i];
+    if (c.empty()) return 0.0;
+    std::nth_element(c.begin(), c.begin() + c.size() / 2, c.end());
+    profile[i] = c[c.size() / 2];
+  }
+  const auto low = std::min_element(profile.begin(), profile.end());
+  const double paper = std::min(*std::max_element(profile.begin(), profile.begin() + reach / 2 + 1),
+                                *std::max_element(profile.end() - reach / 2 - 1, profile.end()));
+  const double half = 0.5 * (paper + *low);
+  if (paper - *low < 8.0) return 0.0;
+  // The dip about its floor, left and right until the profile climbs past half.
+  const long floor = low - profile.begin();
+  long left = floor, right = floor;
+  while (left > 0 && profile[static_cast<size_t>(left - 1)] <= half) --left;
+  while (right + 1 < static_cast<long>(profile.size()) && profile[static_cast<size_t>(right + 1)] <= half) ++right;
+  return static_cast<double>(right - left + 1);
+}
+
 // A single page stands upright, so a region clearly wider than tall in which
 // a spine shows is a whole spread. Gives its two pages, each ending at the
 // gutter, or false when no spine shows.
-static bool splitSpreadAtGutter(const cv::Mat& image, const Quad& quad, DetectionResult& split) {
+//
+// `narrow`: a spread seen at a slant (the camera before the book, the pages
+// of a cradle standing at an angle to it) is foreshortened across and can
+// look no wider than a page. Such a region counts from 0.7 of its height
+// when its gutter runs unbroken down the middle fifth and both halves carry
+// print; a rule or fold elsewhere on a single page does not.
+static bool splitSpreadAtGutter(const cv::Mat& image, const Quad& quad, DetectionResult& split, bool narrow = false) {
   const cv::Size size = quadSize(quad);
-  if (size.width < 1.1 * size.height) return false;
+  if (size.width < (narrow ? 0.7 : 1.1) * size.height) return false;
   cv::Mat grey, rectifiedGrey;
   cv::cvtColor(image, grey, cv::COLOR_BGR2GRAY);
   cv::warpPerspective(grey, rectifiedGrey, quadHomography(quad), size, cv::INTER_LINEAR, cv::BORDER_CONSTANT, 0);
@@ -540,6 +584,23 @@ static bool splitSpreadAtGutter(const cv::Mat& image, const Quad& quad, Detectio
   // unbroken through the page height, as the spread path accepts it.
   const bool line = spine.meanResponse >= 0.08 && spine.coverage >= 0.85 && spine.longestGap < 0.1;
   if (!spine.valid && !line) return false;
+  if (narrow && !spine.valid) {
+    if (spine.points.empty()) return false;
+    double x = 0.0;
+    for (const cv::Point2f& p : spine.points) x += p.x;
+    x /= static_cast<double>(spine.points.size()) * size.width;
+    if (x < 0.4 || x > 0.6) return false;
+    if (gutterDipWidth(rectifiedGrey, spine) < 0.007 * size.width) return false;
+    const cv::Mat ink = printMask(rectifiedGrey);
+    const int gutter = static_cast<int>(std::lround(x * size.width));
+    const int margin = std::max(2, size.width / 20);
+    const cv::Rect left(margin, 0, std::max(1, gutter - 2 * margin), size.height);
+    const cv::Rect right(gutter + margin, 0, std::max(1, size.width - gutter - 2 * margin), size.height);
+    for (const cv::Rect& half : {left, right}) {
+      const double share = cv::countNonZero(ink(half & cv::Rect({0, 0}, size))) / static_cast<double>(half.area());
+      if (share < 0.01) return false;
+    }
+  }
   splitPages(split, quad, spine);
   if (split.pages.size() != 2) return false;
   // The split boxes reach the spine's farthest column; when the book lies
@@ -804,8 +865,10 @@ static void keepMainPageOfSpread(const cv::Mat& image, DetectionResult& result, 
   DetectionResult split;
   std::string how;
   if (!splitSpreadAtGutter(image, result.pages[0].corners, split)) {
-    if (!splitAtTextGutter(image, result.pages[0].corners, print, split)) return;
-    how = " No spine showed; the spread was cut at the blank column between the text of its pages.";
+    if (splitAtTextGutter(image, result.pages[0].corners, print, split))
+      how = " No spine showed; the spread was cut at the blank column between the text of its pages.";
+    else if (!splitSpreadAtGutter(image, result.pages[0].corners, split, true))
+      return;
   }
   const auto cut = [&](const PageGeometry& page) {
     int corners = 0;
