@@ -570,12 +570,14 @@ static double gutterDipWidth(const cv::Mat& grey, const SpinePath& spine) {
 //
 // `narrow`: a spread seen at a slant (the camera before the book, the pages
 // of a cradle standing at an angle to it) is foreshortened across and can
-// look no wider than a page. Such a region counts from 0.7 of its height
-// when its gutter runs unbroken down the middle fifth and both halves carry
-// print; a rule or fold elsewhere on a single page does not.
+// look no wider than a page. Such a region, from 0.7 of its height up to
+// where the ordinary test takes over, counts when its gutter runs down the
+// middle fifth, shades a band there and both halves carry print; a rule
+// printed between two columns or a fold elsewhere on a single page does not.
 static bool splitSpreadAtGutter(const cv::Mat& image, const Quad& quad, DetectionResult& split, bool narrow = false) {
   const cv::Size size = quadSize(quad);
   if (size.width < (narrow ? 0.7 : 1.1) * size.height) return false;
+  if (narrow && size.width >= 1.1 * size.height) return false;
   cv::Mat grey, rectifiedGrey;
   cv::cvtColor(image, grey, cv::COLOR_BGR2GRAY);
   cv::warpPerspective(grey, rectifiedGrey, quadHomography(quad), size, cv::INTER_LINEAR, cv::BORDER_CONSTANT, 0);
@@ -584,7 +586,7 @@ static bool splitSpreadAtGutter(const cv::Mat& image, const Quad& quad, Detectio
   // unbroken through the page height, as the spread path accepts it.
   const bool line = spine.meanResponse >= 0.08 && spine.coverage >= 0.85 && spine.longestGap < 0.1;
   if (!spine.valid && !line) return false;
-  if (narrow && !spine.valid) {
+  if (narrow) {
     if (spine.points.empty()) return false;
     double x = 0.0;
     for (const cv::Point2f& p : spine.points) x += p.x;
