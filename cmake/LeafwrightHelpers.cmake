@@ -26,13 +26,18 @@ function(leafwright_add_test_dirs root)
 endfunction()
 
 # leafwright_add_test_program(<target> <dir> LIBS <libs...> [PCH <headers...>]
-#   [DEFINES <definitions...>] [DEPENDS <targets...>] [LABELS <labels...>] [SERIAL])
+#   [DEFINES <definitions...>] [DEPENDS <targets...>] [LABELS <labels...>] [SERIAL]
+#   [TIMEOUT <seconds>])
 # One GoogleTest program from the .cpp files of <dir>, its tests discovered
 # when CTest runs; the folder above <dir> is on the include path. SERIAL
 # keeps CTest from running anything beside its tests (tests that load the
-# machine themselves and compare times).
+# machine themselves and compare times). TIMEOUT (300 s unless given) is
+# each test's deadline.
 function(leafwright_add_test_program target dir)
-  cmake_parse_arguments(ARG "SERIAL" "" "LIBS;PCH;DEFINES;DEPENDS;LABELS" ${ARGN})
+  cmake_parse_arguments(ARG "SERIAL" "TIMEOUT" "LIBS;PCH;DEFINES;DEPENDS;LABELS" ${ARGN})
+  if(NOT ARG_TIMEOUT)
+    set(ARG_TIMEOUT 300)
+  endif()
   file(GLOB _srcs CONFIGURE_DEPENDS ${dir}/*.cpp)
   add_executable(${target} ${_srcs})
   target_link_libraries(${target} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
@@ -60,7 +65,7 @@ function(leafwright_add_test_program target dir)
   gtest_discover_tests(${target}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
-    PROPERTIES TIMEOUT 300 ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
+    PROPERTIES TIMEOUT ${ARG_TIMEOUT} ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
                LABELS "${_labels}" RUN_SERIAL ${_serial})
 endfunction()
 
