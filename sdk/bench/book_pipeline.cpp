@@ -53,9 +53,8 @@ static void BM_BookCaptureRealPhoto12MP(benchmark::State& state) {
   config.threads = 2;
   config.glyphWarmup = true;
   varnel::bookscan::BookPipeline pipeline(config);
-  // The first capture of a session also renders the glyph atlas on the
-  // spare core while it runs; the app's later captures find it ready, and
-  // those are what this measures.
+  // A first capture warms the pipeline and the allocator up; the app's
+  // later captures are what this measures.
   pipeline.process(image, varnel::bookscan::Layout::SinglePage, nullptr);
   double detectMs = 0, flattenMs = 0, effectMs = 0, totalMs = 0, textMs = 0, samplingMs = 0;
   for (auto _ : state) {

@@ -195,7 +195,10 @@ TEST(ClassicalFlattening, TextStagesStraightenAHandSetPageWithoutModels) {
   EXPECT_NE(page.message.find("Classical text-surface flattening"), std::string::npos) << page.message;
   EXPECT_NE(page.message.find("text-line refinement applied"), std::string::npos) << page.message;
   EXPECT_NE(page.message.find("joint text surface"), std::string::npos) << page.message;
-  EXPECT_NE(page.message.find("glyph geometry"), std::string::npos) << page.message;
+  EXPECT_NE(page.message.find("rigid text bands"), std::string::npos) << page.message;
+  EXPECT_NE(page.message.find("row levelling"), std::string::npos) << page.message;
+  // Matching print against the system's fonts refines a model grid only.
+  EXPECT_EQ(page.message.find("glyph geometry"), std::string::npos) << page.message;
   EXPECT_TRUE(page.textRefinement.applied);
   // Downstream stages read a grid without a model in photograph coordinates.
   ASSERT_FALSE(page.grid.empty());

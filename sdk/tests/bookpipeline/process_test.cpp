@@ -5,11 +5,15 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <iostream>
 #include <sstream>
 #include <stdexcept>
 #include <string>
 #include <thread>
+
+#include <unistd.h>
 
 #include "bookscan/control/book_pipeline_internal.h"
 #include "bookscan/surface/page_surface.h"
@@ -208,9 +212,30 @@ TEST(BookPipelineProcess, ContentRiskOnTheSecondPageDiscardsTheFirst) {
 TEST(BookPipelineProcess, WarmUpStopReachesTheFailureOtherFailuresAreIgnored) {
   RecordingStages stages;
   stages.log->answer = [](const DewarpCall& call, int) { return modelPage(call.page, ""); };
+  // The atlas is warmed only where a grid model is installed.
+  const std::filesystem::path models =
+      std::filesystem::temp_directory_path() / ("warmup_models_" + std::to_string(::getpid()));
+  std::filesystem::create_directories(models);
+  std::ofstream(models / "uvdoc_grid.onnx") << "grid";
+  struct Removed {
+    std::filesystem::path path;
+    ~Removed() { std::filesystem::remove_all(path); }
+  } removed{models};
   PipelineConfig config;
   config.glyphWarmup = true;
+  config.modelDirectory = models.string();
   const auto& image = creasedSpread().image;
+  {
+    // Without the model nothing is warmed, so a warm-up that would stop
+    // the capture is never run.
+    stages.warmup = [] { throw ProcessingStopped("Book processing time limit exceeded"); };
+    ScopedPipelineStages seam(stages.table());
+    PipelineConfig without = config;
+    without.modelDirectory.clear();
+    BookPipeline pipeline(without);
+    const ProcessResult r = pipeline.process(image, Layout::Automatic, &detectedSpread());
+    EXPECT_TRUE(r.success) << r.message;
+  }
   {
     stages.warmup = [] { throw ProcessingStopped("Book processing time limit exceeded"); };
     ScopedPipelineStages seam(stages.table());

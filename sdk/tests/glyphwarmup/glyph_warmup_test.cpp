@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include <unistd.h>
 
 #include "bookpipeline/pipeline_fixture.h"
 #include "bookscan/glyph/glyph_atlas.h"
@@ -10,12 +15,23 @@ using namespace varnel::bookscan;
 using namespace pipeline_fixture;
 
 // The pipeline's own stage table: processing a spread with the warm-up on
-// leaves the process-wide atlas built for the first glyph stage.
+// and a grid model installed leaves the process-wide atlas built for the
+// first glyph stage. (This model file does not load, so the page is
+// flattened without it; the warm-up is decided by the installation.)
 TEST(GlyphWarmup, ProcessingBuildsTheSystemAtlas) {
   if (glyph_geometry::detail::systemAtlasFonts().serif.name.empty())
     GTEST_SKIP() << "no CJK serif face installed";
+  const std::filesystem::path models =
+      std::filesystem::temp_directory_path() / ("glyph_warmup_models_" + std::to_string(::getpid()));
+  std::filesystem::create_directories(models);
+  std::ofstream(models / "uvdoc_grid.onnx") << "not a model";
+  struct Removed {
+    std::filesystem::path path;
+    ~Removed() { std::filesystem::remove_all(path); }
+  } removed{models};
   PipelineConfig config;
   config.glyphWarmup = true;
+  config.modelDirectory = models.string();
   BookPipeline pipeline(config);
   const ProcessResult result = pipeline.process(creasedSpread().image, Layout::Automatic, &detectedSpread());
   EXPECT_TRUE(result.success) << result.message;

@@ -167,10 +167,10 @@ TEST(UvDocTextStages, InstalledStagesCompleteALargePage) {
   EXPECT_FALSE(r.textRefinement.note.empty());  // the row finder gave its verdict
 }
 
-// The glyph stage reads the page as the photograph shows it at every size:
-// in a 14 MP photograph its preview comes from a reduced copy of the
-// photograph, and must show the same page as the plain crop does.
-TEST(UvDocTextStages, TheGlyphStagePreviewShowsThePageAtEverySize) {
+// The later rigid passes read the page as the photograph shows it at every
+// size: in a 14 MP photograph their preview comes from a reduced copy of
+// the photograph, and must show the same page as the plain crop does.
+TEST(UvDocTextStages, TheFullPreviewShowsThePageAtEverySize) {
   for (const double scale : {1.0, 2.2}) {
     SCOPED_TRACE(scale);
     const auto at = [scale](double x, double y) {
@@ -198,15 +198,20 @@ TEST(UvDocTextStages, TheGlyphStagePreviewShowsThePageAtEverySize) {
 
     TextStages stages = quietStages();
     cv::Mat seen;
-    stages.refineGlyphGeometry = [&seen](const cv::Mat& preview, int) {
+    int rigidCalls = 0;
+    // The first pass reads the page directly from the photograph and keeps
+    // the grid; the second reads the full preview.
+    stages.refineRigidTextBands = [&seen, &rigidCalls](const cv::Mat& preview) {
+      if (++rigidCalls == 1) return applied(identityMesh(), "rigid kept the grid");
       seen = preview.clone();
-      return declined("glyph declined");
+      return declined("rigid declined");
     };
     ScopedTextStages seam(stages);
     UvDocConfig config;
     UvDocDewarper dewarper(config);
     const DewarpResult r = dewarper.flattenWithoutModel(photo, page);
     ASSERT_TRUE(r.ok) << r.message;
+    ASSERT_EQ(rigidCalls, 2) << r.geometryNote;
     ASSERT_FALSE(seen.empty());
     EXPECT_EQ(seen.cols, 1600);
 

@@ -376,7 +376,12 @@ ProcessResult BookPipeline::processOnce(const cv::Mat& image, Layout layout, con
                              "in the geometry editor. " + note;
       }
     }
-    if (config.glyphWarmup) warmup = processingAsync([warm = stages.warmGlyphAtlas] { warm(); });
+    // The atlas serves glyph geometry, which refines a model grid only;
+    // without the model its rendering would take the second core from
+    // the first capture for nothing.
+    std::error_code noModel;
+    if (config.glyphWarmup && std::filesystem::is_regular_file(dewarperConfig(config, false).modelPath, noModel))
+      warmup = processingAsync([warm = stages.warmGlyphAtlas] { warm(); });
 
     const auto geometryStart = Clock::now();
     if (!preparePageGeometry(image, detection, reason)) throw std::runtime_error(reason);

@@ -302,8 +302,7 @@ cv::Mat modelGridInSource(const cv::Mat& grid, const cv::Matx33d& h, cv::Size so
 
 // The record of the classical route: which text stages changed the grid
 // (a stage that declined or failed its audit is named with its outcome).
-std::string textStagesThatRan(bool lines, bool joint, bool rigid, bool glyph, bool postGlyph, bool level,
-                              bool envelope) {
+std::string textStagesThatRan(bool lines, bool joint, bool rigid, bool level, bool envelope) {
   std::string out;
   const auto add = [&out](const char* name, bool applied) {
     if (!out.empty()) out += ", ";
@@ -313,8 +312,6 @@ std::string textStagesThatRan(bool lines, bool joint, bool rigid, bool glyph, bo
   add("text-line refinement", lines);
   add("joint text surface", joint);
   add("rigid text bands", rigid);
-  add("glyph geometry", glyph);
-  if (glyph) add("post-glyph rigid rows", postGlyph);
   add("row levelling", level);
   add("envelope row repair", envelope);
   return out;
@@ -821,9 +818,12 @@ DewarpResult UvDocDewarper::Impl::run(const cv::Mat& bgr, const PageGeometry& pa
     }
     if (reused) boundaryEnd = start;
 
-    // Glyph geometry, then the post-glyph rigid rows.
+    // Glyph geometry, then the post-glyph rigid rows. They refine a model
+    // grid only: on real photographs of Chinese print without the model,
+    // matching its characters against the system's fonts made no page
+    // flatter or better read, and it took two fifths of a 12 MP capture.
     st.glyphBase = result;
-    if (stageSize && config.fullRefinement) {
+    if (stageSize && config.fullRefinement && model) {
       try {
         const cv::Mat preview = fullPreview(result.grid);
         const auto& c = page.corners;
@@ -1030,8 +1030,7 @@ DewarpResult UvDocDewarper::Impl::run(const cv::Mat& bgr, const PageGeometry& pa
       result.grid = modelGridInSource(result.grid, h, bgr.size());
       result.message = std::string("Classical text-surface flattening: boundary-constrained grid; stages ") +
                        textStagesThatRan(st.established.textRefinement.applied, st.jointApplied && reverted < 4,
-                                         st.rigidApplied && reverted < 3, st.glyphApplied && reverted < 2,
-                                         st.postGlyphApplied && reverted < 1, levelApplied, envelopeApplied);
+                                         st.rigidApplied && reverted < 3, levelApplied, envelopeApplied);
     }
   } catch (const std::exception& e) {
     result.image.release();
