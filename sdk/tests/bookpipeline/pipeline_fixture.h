@@ -5,12 +5,16 @@
 // answer as a dewarper with a model would, without any model.
 
 #include <atomic>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 #include <opencv2/core.hpp>
@@ -23,6 +27,20 @@
 namespace pipeline_fixture {
 
 using namespace varnel::bookscan;
+
+// A model folder of this process holding one placeholder file (the
+// pipeline decides by what is installed; the file need not load).
+struct PlaceholderModels {
+  std::filesystem::path path;
+  PlaceholderModels(const std::string& tag, const std::string& file) {
+    path = std::filesystem::temp_directory_path() / (tag + "_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(path);
+    std::ofstream(path / file) << "placeholder";
+  }
+  ~PlaceholderModels() { std::filesystem::remove_all(path); }
+  PlaceholderModels(const PlaceholderModels&) = delete;
+  PlaceholderModels& operator=(const PlaceholderModels&) = delete;
+};
 
 inline const book_spread::Spread& creasedSpread() {
   static const book_spread::Spread spread = [] {

@@ -5,15 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <sstream>
 #include <stdexcept>
 #include <string>
 #include <thread>
-
-#include <unistd.h>
 
 #include "bookscan/control/book_pipeline_internal.h"
 #include "bookscan/surface/page_surface.h"
@@ -213,17 +209,10 @@ TEST(BookPipelineProcess, WarmUpStopReachesTheFailureOtherFailuresAreIgnored) {
   RecordingStages stages;
   stages.log->answer = [](const DewarpCall& call, int) { return modelPage(call.page, ""); };
   // The atlas is warmed only where a grid model is installed.
-  const std::filesystem::path models =
-      std::filesystem::temp_directory_path() / ("warmup_models_" + std::to_string(::getpid()));
-  std::filesystem::create_directories(models);
-  std::ofstream(models / "uvdoc_grid.onnx") << "grid";
-  struct Removed {
-    std::filesystem::path path;
-    ~Removed() { std::filesystem::remove_all(path); }
-  } removed{models};
+  const PlaceholderModels models("warmup_models", "uvdoc_grid.onnx");
   PipelineConfig config;
   config.glyphWarmup = true;
-  config.modelDirectory = models.string();
+  config.modelDirectory = models.path.string();
   const auto& image = creasedSpread().image;
   {
     // Without the model nothing is warmed, so a warm-up that would stop

@@ -1,11 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <filesystem>
-#include <fstream>
-#include <string>
-
-#include <unistd.h>
 
 #include "bookpipeline/pipeline_fixture.h"
 #include "bookscan/glyph/glyph_atlas.h"
@@ -21,17 +16,10 @@ using namespace pipeline_fixture;
 TEST(GlyphWarmup, ProcessingBuildsTheSystemAtlas) {
   if (glyph_geometry::detail::systemAtlasFonts().serif.name.empty())
     GTEST_SKIP() << "no CJK serif face installed";
-  const std::filesystem::path models =
-      std::filesystem::temp_directory_path() / ("glyph_warmup_models_" + std::to_string(::getpid()));
-  std::filesystem::create_directories(models);
-  std::ofstream(models / "uvdoc_grid.onnx") << "not a model";
-  struct Removed {
-    std::filesystem::path path;
-    ~Removed() { std::filesystem::remove_all(path); }
-  } removed{models};
+  const PlaceholderModels models("glyph_warmup_models", "uvdoc_grid.onnx");
   PipelineConfig config;
   config.glyphWarmup = true;
-  config.modelDirectory = models.string();
+  config.modelDirectory = models.path.string();
   BookPipeline pipeline(config);
   const ProcessResult result = pipeline.process(creasedSpread().image, Layout::Automatic, &detectedSpread());
   EXPECT_TRUE(result.success) << result.message;
