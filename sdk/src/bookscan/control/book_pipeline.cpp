@@ -379,8 +379,9 @@ ProcessResult BookPipeline::processOnce(const cv::Mat& image, Layout layout, con
     // The atlas serves glyph geometry, which refines a model grid only;
     // without the model its rendering would take the second core from
     // the first capture for nothing.
+    const UvDocConfig uvdoc = dewarperConfig(config, false);
     std::error_code noModel;
-    if (config.glyphWarmup && std::filesystem::is_regular_file(dewarperConfig(config, false).modelPath, noModel))
+    if (config.glyphWarmup && std::filesystem::is_regular_file(uvdoc.modelPath, noModel))
       warmup = processingAsync([warm = stages.warmGlyphAtlas] { warm(); });
 
     const auto geometryStart = Clock::now();
@@ -393,7 +394,6 @@ ProcessResult BookPipeline::processOnce(const cv::Mat& image, Layout layout, con
     const cv::Mat crease = verifiedSamplingCreaseMask(image, detection);
     result.geometryMs = msSince(geometryStart);
 
-    const UvDocConfig uvdoc = dewarperConfig(config, false);
     if (!impl_->pageDewarper) {
       const auto loadStart = Clock::now();
       impl_->pageDewarper = stages.makeDewarper(uvdoc);
