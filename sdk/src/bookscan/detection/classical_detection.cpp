@@ -9,6 +9,7 @@
 
 #include <opencv2/imgproc.hpp>
 
+#include "bookscan/detection/text_aligned_quad.h"
 #include "bookscan/text/text_lines.h"
 
 namespace varnel::bookscan {
@@ -965,6 +966,21 @@ DetectionResult reviewedFallback(const std::vector<cv::Point>& contour, Layout l
 static DetectionResult paperPage(const std::vector<cv::Point>& paper, Layout layout, const cv::Mat& image,
                                  const std::string& note, const cv::Mat& print) {
   DetectionResult result = reviewedFallback(paper, layout, image, note, print, kPaperAreaMethod);
+  // Its top and bottom take in whatever light paper lies above and below
+  // the page, and then run askew to the print: the print's lines set them.
+  if (result.pages.size() == 1) {
+    const cv::Mat& source = print.empty() ? image : print;
+    const double sx = static_cast<double>(source.cols) / image.cols, sy = static_cast<double>(source.rows) / image.rows;
+    Quad q = result.pages[0].corners;
+    for (auto& p : q) p = cv::Point2f(static_cast<float>(p.x * sx), static_cast<float>(p.y * sy));
+    std::string turned;
+    if (alignQuadToPrint(source, q, &turned)) {
+      for (auto& p : q) p = cv::Point2f(static_cast<float>(p.x / sx), static_cast<float>(p.y / sy));
+      result.pages[0].corners = q;
+      result.pages[0].outputSize = quadSize(q);
+      result.message += " " + turned;
+    }
+  }
   for (PageGeometry& page : result.pages) page.outline.assign(page.corners.begin(), page.corners.end());
   return result;
 }

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <array>
+#include <string>
+
+#include <opencv2/core.hpp>
+
+namespace varnel::bookscan {
+
+// Where a page is held by corners that its outline only guesses (the paper
+// area of the photo), the printed lines show which way the page runs: turns
+// the top and bottom of `corners` (top-left first, clockwise, pixels of
+// `print`) so that the lines run level between them, keeping the sides.
+// False leaves `corners` as they were: too few lines, lines that do not
+// meet in one point, or lines already level.
+bool alignQuadToPrint(const cv::Mat& print, std::array<cv::Point2f, 4>& corners, std::string* note = nullptr);
+
+}  // namespace varnel::bookscan
