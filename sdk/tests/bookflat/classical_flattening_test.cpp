@@ -788,6 +788,22 @@ TEST(ClassicalFlattening, PagesOfSmallPhotosAreFlattenedByTheirText) {
   }
 }
 
+// A spread photographed on a white sheet, its page's right edge off the
+// frame: the paper area took in the sheet above and the white cover below,
+// and between that top and bottom every row of the page ran 22 percent
+// uphill. Turned to the print, the rows run level.
+TEST(ClassicalFlattening, APaperAreaPageRunsWithItsPrint) {
+  BookPipeline pipeline(devset::bookCaptureConfig());
+  const std::optional<devset::Photo> photo = devset::photo("rapiddoc_book_01.jpg");
+  ASSERT_TRUE(photo.has_value());
+  const devset::Row row = devset::run(*photo, pipeline);
+  ASSERT_TRUE(row.page) << row.message;
+  EXPECT_NE(row.method.find("paper-area"), std::string::npos) << row.method;
+  ASSERT_TRUE(row.after.measured());
+  EXPECT_LT(row.after.tiltP90, 3.0) << row.pageMessage;
+  EXPECT_LE(row.after.p90, 0.6) << row.pageMessage;
+}
+
 // The development set of real photos: a page for (nearly) every photo, text
 // lines no more bowed than the ceiling users accept from a flat scan, and
 // text that tesseract reads at least as surely as on a plain perspective crop

@@ -967,19 +967,20 @@ static DetectionResult paperPage(const std::vector<cv::Point>& paper, Layout lay
                                  const std::string& note, const cv::Mat& print) {
   DetectionResult result = reviewedFallback(paper, layout, image, note, print, kPaperAreaMethod);
   // Its top and bottom take in whatever light paper lies above and below
-  // the page, and then run askew to the print: the print's lines set them.
-  if (result.pages.size() == 1) {
-    const cv::Mat& source = print.empty() ? image : print;
-    const double sx = static_cast<double>(source.cols) / image.cols, sy = static_cast<double>(source.rows) / image.rows;
-    Quad q = result.pages[0].corners;
+  // the page, and then run askew to the print: each page's lines set them.
+  // The sides stay, so the pages of a spread still meet at their gutter.
+  const cv::Mat& source = print.empty() ? image : print;
+  const double sx = static_cast<double>(source.cols) / image.cols, sy = static_cast<double>(source.rows) / image.rows;
+  for (size_t i = 0; i < result.pages.size(); ++i) {
+    PageGeometry& page = result.pages[i];
+    Quad q = page.corners;
     for (auto& p : q) p = cv::Point2f(static_cast<float>(p.x * sx), static_cast<float>(p.y * sy));
     std::string turned;
-    if (alignQuadToPrint(source, q, &turned)) {
-      for (auto& p : q) p = cv::Point2f(static_cast<float>(p.x / sx), static_cast<float>(p.y / sy));
-      result.pages[0].corners = q;
-      result.pages[0].outputSize = quadSize(q);
-      result.message += " " + turned;
-    }
+    if (!alignQuadToPrint(source, q, &turned)) continue;
+    for (auto& p : q) p = cv::Point2f(static_cast<float>(p.x / sx), static_cast<float>(p.y / sy));
+    page.corners = q;
+    page.outputSize = quadSize(q);
+    result.message += result.pages.size() == 1 ? " " + turned : " Page " + std::to_string(i + 1) + ": " + turned;
   }
   for (PageGeometry& page : result.pages) page.outline.assign(page.corners.begin(), page.corners.end());
   return result;
