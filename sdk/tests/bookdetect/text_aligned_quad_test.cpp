@@ -5,6 +5,7 @@
 // already run with the print, and pages without lines, stay as they were.
 
 #include <array>
+#include <limits>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -121,7 +122,14 @@ TEST(TextAlignedQuad, RefusesInputItCannotRead) {
   const Corners start = q;
   EXPECT_FALSE(alignQuadToPrint(cv::Mat(), q));
   EXPECT_FALSE(alignQuadToPrint(cv::Mat(1300, 1000, CV_8UC1, cv::Scalar(200)), q));
+  const cv::Mat paper(1300, 1000, CV_8UC3, cv::Scalar::all(200));
   Corners tiny = {cv::Point2f(0, 0), cv::Point2f(50, 0), cv::Point2f(50, 60), cv::Point2f(0, 60)};
-  EXPECT_FALSE(alignQuadToPrint(cv::Mat(1300, 1000, CV_8UC3, cv::Scalar::all(200)), tiny));
+  EXPECT_FALSE(alignQuadToPrint(paper, tiny));
+  // Corners on one line, or not numbers at all.
+  Corners flat = {cv::Point2f(0, 0), cv::Point2f(400, 400), cv::Point2f(800, 800), cv::Point2f(300, 300)};
+  EXPECT_FALSE(alignQuadToPrint(paper, flat));
+  Corners nan = q;
+  nan[2].x = std::numeric_limits<float>::quiet_NaN();
+  EXPECT_FALSE(alignQuadToPrint(paper, nan));
   for (int i = 0; i < 4; ++i) EXPECT_EQ(q[i], start[i]);
 }

@@ -63,8 +63,9 @@ cv::Point2d apply(const cv::Matx33d& g, cv::Point2d p) {
 
 }  // namespace
 
-bool alignQuadToPrint(const cv::Mat& print, std::array<cv::Point2f, 4>& corners, std::string* note) {
-  if (print.empty() || print.type() != CV_8UC3) return false;
+namespace {
+
+bool turnedToPrint(const cv::Mat& print, std::array<cv::Point2f, 4>& corners, std::string* note) {
   const auto& c = corners;
   const double width = 0.5 * (cv::norm(c[1] - c[0]) + cv::norm(c[2] - c[3]));
   const double height = 0.5 * (cv::norm(c[3] - c[0]) + cv::norm(c[2] - c[1]));
@@ -179,10 +180,29 @@ bool alignQuadToPrint(const cv::Mat& print, std::array<cv::Point2f, 4>& corners,
     return cv::Point2f(static_cast<float>(std::clamp(p.x / sx, 0.0, print.cols - 1.0)),
                        static_cast<float>(std::clamp(p.y / sy, 0.0, print.rows - 1.0)));
   };
-  corners = {back(tl.x, top), back(tr.x, top), back(br.x, bottom), back(bl.x, bottom)};
+  const std::array<cv::Point2f, 4> next = {back(tl.x, top), back(tr.x, top), back(br.x, bottom), back(bl.x, bottom)};
+  // Where the frame clamps a corner the quad must still be a page.
+  const std::vector<cv::Point2f> before(c.begin(), c.end()), after(next.begin(), next.end());
+  if (!cv::isContourConvex(after) || cv::contourArea(after) < 0.3 * cv::contourArea(before)) return false;
+  corners = next;
   if (note != nullptr)
     *note = cv::format("The page's top and bottom were turned to its printed lines (slope %.1f%%).", 100.0 * k);
   return true;
+}
+
+}  // namespace
+
+bool alignQuadToPrint(const cv::Mat& print, std::array<cv::Point2f, 4>& corners, std::string* note) {
+  if (print.empty() || print.type() != CV_8UC3) return false;
+  for (const cv::Point2f& p : corners)
+    if (!std::isfinite(p.x) || !std::isfinite(p.y)) return false;
+  // A quad the warp cannot read (its corners on one line) leaves the page
+  // as the paper area gave it, never the capture without a page.
+  try {
+    return turnedToPrint(print, corners, note);
+  } catch (const cv::Exception&) {
+    return false;
+  }
 }
 
 }  // namespace varnel::bookscan
