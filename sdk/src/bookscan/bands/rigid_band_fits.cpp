@@ -10,19 +10,32 @@ namespace {
 
 using Terms = std::vector<std::pair<int, double>>;
 
-void addSecondDifferences(cv::Mat& A, int n, double smoothing) {
+// The normal equations of one row spline: a few dozen unknowns at most,
+// solved some thousand times per row, so they live in plain arrays.
+struct Normal {
+  explicit Normal(int size) : n(size), a(static_cast<size_t>(size) * size, 0.0), b(static_cast<size_t>(size), 0.0) {}
+  double& at(int i, int j) { return a[static_cast<size_t>(i) * n + j]; }
+  void add(const Normal& other) {
+    for (size_t k = 0; k < a.size(); ++k) a[k] += other.a[k];
+    for (size_t k = 0; k < b.size(); ++k) b[k] += other.b[k];
+  }
+  int n;
+  std::vector<double> a, b;
+};
+
+void addSecondDifferences(Normal& A, int n, double smoothing) {
   for (int i = 2; i < n; ++i) {
     const int idx[3] = {i - 2, i - 1, i};
     const double d[3] = {1.0, -2.0, 1.0};
     for (int a = 0; a < 3; ++a)
-      for (int b = 0; b < 3; ++b) A.at<double>(idx[a], idx[b]) += smoothing * d[a] * d[b];
+      for (int b = 0; b < 3; ++b) A.at(idx[a], idx[b]) += smoothing * d[a] * d[b];
   }
 }
 
-void addTerms(cv::Mat& A, cv::Mat& b, const Terms& d, double weight, double target) {
+void addTerms(Normal& A, const Terms& d, double weight, double target) {
   for (const auto& [i, wi] : d) {
-    b.at<double>(i) += weight * target * wi;
-    for (const auto& [j, wj] : d) A.at<double>(i, j) += weight * wi * wj;
+    A.b[static_cast<size_t>(i)] += weight * target * wi;
+    for (const auto& [j, wj] : d) A.at(i, j) += weight * wi * wj;
   }
 }
 
@@ -33,9 +46,44 @@ Terms difference(double first, double second, double left, double right, int n) 
   return d;
 }
 
-bool choleskySolve(const cv::Mat& A, const cv::Mat& b, cv::Mat& x) {
-  return cv::solve(A, b, x, cv::DECOMP_CHOLESKY) && cv::checkRange(x);
+// Cholesky factorisation in place and the two triangular solves; false
+// where the system is not positive definite or the solution not finite.
+bool choleskySolve(Normal& A, std::vector<double>& x) {
+  const int n = A.n;
+  for (int j = 0; j < n; ++j) {
+    double d = A.at(j, j);
+    for (int k = 0; k < j; ++k) d -= A.at(j, k) * A.at(j, k);
+    if (!(d > 0.0)) return false;
+    const double l = std::sqrt(d);
+    A.at(j, j) = l;
+    for (int i = j + 1; i < n; ++i) {
+      double v = A.at(i, j);
+      for (int k = 0; k < j; ++k) v -= A.at(i, k) * A.at(j, k);
+      A.at(i, j) = v / l;
+    }
+  }
+  x.assign(A.b.begin(), A.b.end());
+  for (int i = 0; i < n; ++i) {
+    double v = x[static_cast<size_t>(i)];
+    for (int k = 0; k < i; ++k) v -= A.at(i, k) * x[static_cast<size_t>(k)];
+    x[static_cast<size_t>(i)] = v / A.at(i, i);
+  }
+  for (int i = n - 1; i >= 0; --i) {
+    double v = x[static_cast<size_t>(i)];
+    for (int k = i + 1; k < n; ++k) v -= A.at(k, i) * x[static_cast<size_t>(k)];
+    x[static_cast<size_t>(i)] = v / A.at(i, i);
+    if (!std::isfinite(x[static_cast<size_t>(i)])) return false;
+  }
+  return true;
 }
+
+double valueOf(const Terms& t, const std::vector<double>& c) {
+  double v = 0.0;
+  for (const auto& [k, w] : t) v += w * c[static_cast<size_t>(k)];
+  return v;
+}
+
+cv::Mat column(const std::vector<double>& c) { return cv::Mat(c, true); }
 
 double medianOf(std::vector<double> v) { return quantile(std::move(v), 0.5); }
 
@@ -59,26 +107,23 @@ cv::Mat fitRowSpline(const std::vector<cv::Point2d>& points, double left, double
   for (const cv::Point2d& p : points) pointTerms.push_back(rowSplineBasis(p.x, left, right, n));
   for (const SameGlyphPair& pr : pairs) pairTerms.push_back(difference(pr.firstX, pr.secondX, left, right, n));
   const std::vector<double> pw = pairWeights(pairs, 8.0);
-  cv::Mat pairA = cv::Mat::zeros(n, n, CV_64F), pairB = cv::Mat::zeros(n, 1, CV_64F);
-  for (size_t k = 0; k < pairs.size(); ++k) addTerms(pairA, pairB, pairTerms[k], pw[k], pairs[k].centerOffset);
-  cv::Mat c = cv::Mat::zeros(n, 1, CV_64F);
+  Normal pairA(n);
+  for (size_t k = 0; k < pairs.size(); ++k) addTerms(pairA, pairTerms[k], pw[k], pairs[k].centerOffset);
+  std::vector<double> c(static_cast<size_t>(n), 0.0), next;
   for (int pass = 0; pass < 5; ++pass) {
-    cv::Mat A = cv::Mat::eye(n, n, CV_64F) * 1e-6;
-    cv::Mat b = cv::Mat::zeros(n, 1, CV_64F);
+    Normal A(n);
+    for (int i = 0; i < n; ++i) A.at(i, i) = 1e-6;
     addSecondDifferences(A, n, smoothing);
     for (size_t k = 0; k < points.size(); ++k) {
-      double s = 0.0;
-      for (const auto& [i, w] : pointTerms[k]) s += w * c.at<double>(i);
+      const double s = valueOf(pointTerms[k], c);
       const double w = pass == 0 ? 1.0 : std::min(1.0, 2.0 / std::max(std::abs(s - points[k].y), 0.01));
-      addTerms(A, b, pointTerms[k], w, points[k].y);
+      addTerms(A, pointTerms[k], w, points[k].y);
     }
-    A += pairA;
-    b += pairB;
-    cv::Mat next;
-    if (!choleskySolve(A, b, next)) return {};
-    c = next;
+    A.add(pairA);
+    if (!choleskySolve(A, next)) return {};
+    c.swap(next);
   }
-  return c;
+  return column(c);
 }
 
 cv::Mat fitEnvelopeCurve(const SurfaceRow& row, double envelopeHeight, int n, double smoothing,
@@ -119,17 +164,15 @@ cv::Mat fitEnvelopeCurve(const SurfaceRow& row, double envelopeHeight, int n, do
     slopeDy.push_back(sl.dy);
   }
   // The pair equations keep their weights: their sums are the same every solve.
-  cv::Mat pairA = cv::Mat::zeros(n, n, CV_64F), pairB = cv::Mat::zeros(n, 1, CV_64F);
-  for (size_t q = 0; q < pairTerms.size(); ++q) addTerms(pairA, pairB, pairTerms[q], pairWeight[q], pairTarget[q]);
-  auto valueOf = [](const Terms& t, const cv::Mat& c) {
-    double v = 0.0;
-    for (const auto& [k, w] : t) v += w * c.at<double>(k);
-    return v;
-  };
-  cv::Mat c(n, 1, CV_64F, cv::Scalar(row.y));
+  Normal pairA(n);
+  for (size_t q = 0; q < pairTerms.size(); ++q) addTerms(pairA, pairTerms[q], pairWeight[q], pairTarget[q]);
+  std::vector<double> c(static_cast<size_t>(n), row.y), next;
   for (int solve = 0; solve < 12; ++solve) {
-    cv::Mat A = cv::Mat::eye(n, n, CV_64F) * 1e-6;
-    cv::Mat b(n, 1, CV_64F, cv::Scalar(1e-6 * row.y));
+    Normal A(n);
+    for (int i = 0; i < n; ++i) {
+      A.at(i, i) = 1e-6;
+      A.b[static_cast<size_t>(i)] = 1e-6 * row.y;
+    }
     addSecondDifferences(A, n, smoothing);
     for (size_t q = 0; q < glyphs.size(); ++q) {
       const SurfaceGlyph& g = row.glyphs[glyphs[q]];
@@ -138,22 +181,21 @@ cv::Mat fitEnvelopeCurve(const SurfaceRow& row, double envelopeHeight, int n, do
       const double s = valueOf(glyphTerms[q], c);
       const double target = std::clamp(s, mid - half, mid + half);
       const double w = std::min(1.0, 2.0 / std::max(std::abs(target - s), 0.01));
-      addTerms(A, b, glyphTerms[q], w, target);
+      addTerms(A, glyphTerms[q], w, target);
     }
-    A += pairA;
-    b += pairB;
+    A.add(pairA);
     for (size_t q = 0; q < slopeTerms.size(); ++q) {
       const double p = valueOf(slopeTerms[q], c);
       const double w = slopeWeight * std::min(1.0, 0.45 / std::max(std::abs(p - slopeDy[q]), 0.01));
-      addTerms(A, b, slopeTerms[q], w, slopeDy[q]);
+      addTerms(A, slopeTerms[q], w, slopeDy[q]);
     }
-    cv::Mat next;
-    if (!choleskySolve(A, b, next)) return {};
-    const double change = cv::norm(next, c, cv::NORM_INF);
-    c = next;
+    if (!choleskySolve(A, next)) return {};
+    double change = 0.0;
+    for (size_t k = 0; k < c.size(); ++k) change = std::max(change, std::abs(next[k] - c[k]));
+    c.swap(next);
     if (change < 0.001) break;
   }
-  return c;
+  return column(c);
 }
 
 namespace {

@@ -22,9 +22,21 @@ std::vector<std::pair<int, double>> rowSplineBasis(double x, double left, double
 }
 
 double rowSplineValue(const cv::Mat& coefficients, double x, double left, double right) {
+  // The terms of `rowSplineBasis`, read in place: the curves are evaluated
+  // at every glyph of every candidate fit.
   const int n = static_cast<int>(coefficients.total());
+  if (n < 4) return 0.0;
+  double t = (x - left) / std::max(right - left, 1.0);
+  t = t < 0.0 ? 0.0 : std::min(t, 1.0);
+  const double s = (n - 3) * t;
+  const int i = std::min(n - 4, static_cast<int>(s));
+  const double u = s - i;
+  const double u2 = u * u, u3 = u2 * u;
   double v = 0.0;
-  for (const auto& [k, w] : rowSplineBasis(x, left, right, n)) v += w * coefficients.at<double>(k);
+  v += (1 - u) * (1 - u) * (1 - u) / 6.0 * coefficients.at<double>(i);
+  v += (3 * u3 - 6 * u2 + 4) / 6.0 * coefficients.at<double>(i + 1);
+  v += (-3 * u3 + 3 * u2 + 3 * u + 1) / 6.0 * coefficients.at<double>(i + 2);
+  v += u3 / 6.0 * coefficients.at<double>(i + 3);
   return v;
 }
 
