@@ -788,6 +788,34 @@ TEST(ClassicalFlattening, PagesOfSmallPhotosAreFlattenedByTheirText) {
   }
 }
 
+// A 12 MP photograph: the rows are levelled on a render of the grid and the
+// page is sampled at full size once, after them. The page that comes out is
+// the levelled one (its rows ran 8 percent uphill before) and keeps the
+// photograph's resolution.
+TEST(ClassicalFlattening, APageOfALargePhotoComesOutLevelled) {
+  BookPipeline pipeline(devset::bookCaptureConfig());
+  const std::optional<devset::Photo> photo = devset::photo("paperedge_1.jpg");
+  ASSERT_TRUE(photo.has_value());
+  const cv::Mat stored = cv::imread(photo->file, cv::IMREAD_COLOR);
+  // As the capture benchmark enlarges it.
+  cv::Mat large;
+  cv::resize(stored, large, cv::Size(3000, 4000), 0, 0, cv::INTER_CUBIC);
+  std::array<cv::Point2f, 4> corners = photo->corners;
+  for (cv::Point2f& c : corners)
+    c = {c.x * 3000.f / static_cast<float>(stored.cols), c.y * 4000.f / static_cast<float>(stored.rows)};
+  const ProcessResult r = pipeline.process(large, Layout::SinglePage, nullptr);
+  ASSERT_TRUE(r.success && r.pages.size() == 1) << r.message;
+  const DewarpResult& page = r.pages[0];
+  EXPECT_GT(page.image.cols, 2400);
+  EXPECT_NE(page.message.find("row levelling applied"), std::string::npos) << page.message;
+  const flatness::PageFlatness plain = flatness::measure(devset::perspectiveCrop(large, corners));
+  const flatness::PageFlatness flat = flatness::measure(page.image);
+  ASSERT_TRUE(plain.measured() && flat.measured());
+  EXPECT_GT(plain.tiltP90, 6.0);
+  EXPECT_LT(flat.tiltP90, 2.5) << page.geometryNote;
+  EXPECT_LE(flat.p90, plain.p90 + 0.02) << page.geometryNote;
+}
+
 // A spread photographed on a white sheet, its page's right edge off the
 // frame: the paper area took in the sheet above and the white cover below,
 // and between that top and bottom every row of the page ran 22 percent

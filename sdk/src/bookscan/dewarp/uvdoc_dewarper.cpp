@@ -922,14 +922,13 @@ DewarpResult UvDocDewarper::Impl::run(const cv::Mat& bgr, const PageGeometry& pa
         sampleFinalPage(bgr, page, pageSurface, analysisSurface, h, workSize, result);
       }
     };
-    attempt(5);
 
     // Row levelling: the stages above judge each row about its own trend,
-    // so rows they left straight can still run uphill. It reads the sampled
-    // page, which costs nothing where it declines (most pages), and samples
-    // the page again only where it levels. Unlike the stages above it also
-    // reads pages under 1000 px (small photos); under 400 px the characters
-    // are too small to give a line's slope.
+    // so rows they left straight can still run uphill. It reads the page as
+    // sampled (or, from a large photograph, a render of it; see below).
+    // Unlike the stages above it also reads pages under 1000 px (small
+    // photos); under 400 px the characters are too small to give a line's
+    // slope.
     // The sampled page reduced to at most 1600 px, as the stages on the
     // sampled page read it; and the page sampled again through a changed grid.
     // A stage that declines leaves the page as it was, and the next one reads
@@ -955,69 +954,98 @@ DewarpResult UvDocDewarper::Impl::run(const cv::Mat& bgr, const PageGeometry& pa
         throw std::runtime_error("Physical page has insufficient source sampling support; original retained");
       }
     };
-    bool levelApplied = false;
-    if (config.textRefinement && result.image.cols >= 400 && text.levelTextRows) {
-      const DewarpResult baseline = result;
-      try {
-        TextLineRefinement l = text.levelTextRows(sampledPreview());
-        result.geometryNote += "; " + l.note;
-        if (l.applied) {
-          const Composition comp = compose(result, l.mesh, 1.0, true);
-          if (!comp.accepted)
-            throw std::runtime_error("row levelling changes physical boundaries or folds: " + comp.reason);
-          accept(result, comp);
-          resample();
-          if (result.textRefinement.applied) {
-            result.textRefinement.note += "; " + l.note;
-          } else {
-            result.textRefinement.note = l.note;
-            result.textRefinement.status = l.status;
-          }
-          result.textRefinement.applied = true;
-          result.textRefinement.correctedRows += l.correctedRows;
-          levelApplied = true;
-        }
-      } catch (const ProcessingStopped&) {
-        throw;
-      } catch (const std::exception& e) {
-        result = baseline;
-        result.geometryNote += std::string("; optional row levelling retained previous geometry: ") + e.what();
-      }
-    }
-
-    // Native envelope row repair of large pages.
-    bool envelopeApplied = false;
-    if (config.textRefinement && config.fullRefinement && config.outputSizeLimit == 0 && w >= 1000) {
-      for (int pass = 0; pass < 3; ++pass) {
+    bool levelApplied = false, envelopeApplied = false;
+    const auto rowStages = [&](const std::function<cv::Mat()>& preview, const std::function<void()>& sample) {
+      if (config.textRefinement && workSize.width >= 400 && text.levelTextRows) {
         const DewarpResult baseline = result;
         try {
-          const cv::Mat preview = sampledPreview();
-          TextLineRefinement n = text.refineNativeEnvelopeRows(preview);
-          if (!n.applied) {
-            result.geometryNote += "; " + n.note;
-            break;
+          TextLineRefinement l = text.levelTextRows(preview());
+          result.geometryNote += "; " + l.note;
+          if (l.applied) {
+            const Composition comp = compose(result, l.mesh, 1.0, true);
+            if (!comp.accepted)
+              throw std::runtime_error("row levelling changes physical boundaries or folds: " + comp.reason);
+            accept(result, comp);
+            sample();
+            if (result.textRefinement.applied) {
+              result.textRefinement.note += "; " + l.note;
+            } else {
+              result.textRefinement.note = l.note;
+              result.textRefinement.status = l.status;
+            }
+            result.textRefinement.applied = true;
+            result.textRefinement.correctedRows += l.correctedRows;
+            levelApplied = true;
           }
-          const Composition comp = composeResidualGrid(result.grid, n.mesh, result.grid.rows, result.grid.cols, 1.0, h,
-                                                       bgr.size());
-          if (!comp.accepted)
-            throw std::runtime_error("native row field changes physical boundaries or folds: " + comp.reason);
-          const EstablishedRowAudit audit = text.auditEstablishedTextRows(preview, baseline.grid, comp.grid);
-          if (audit.rows < 10 || audit.defects != 0) throw std::runtime_error(audit.report);
-          accept(result, comp);
-          resample();
-          result.geometryNote += "; " + n.note + "; " + audit.report;
-          result.textRefinement.applied = result.textRefinement.localApplied = true;
-          result.textRefinement.correctedRows += n.correctedRows;
-          envelopeApplied = true;
         } catch (const ProcessingStopped&) {
           throw;
         } catch (const std::exception& e) {
           result = baseline;
-          result.geometryNote += std::string("; optional native row repair retained established geometry: ") + e.what();
-          break;
+          result.geometryNote += std::string("; optional row levelling retained previous geometry: ") + e.what();
         }
       }
+
+      // Native envelope row repair of large pages.
+      if (config.textRefinement && config.fullRefinement && config.outputSizeLimit == 0 && w >= 1000) {
+        for (int pass = 0; pass < 3; ++pass) {
+          const DewarpResult baseline = result;
+          try {
+            const cv::Mat shown = preview();
+            TextLineRefinement n = text.refineNativeEnvelopeRows(shown);
+            if (!n.applied) {
+              result.geometryNote += "; " + n.note;
+              break;
+            }
+            const Composition comp = composeResidualGrid(result.grid, n.mesh, result.grid.rows, result.grid.cols, 1.0, h,
+                                                         bgr.size());
+            if (!comp.accepted)
+              throw std::runtime_error("native row field changes physical boundaries or folds: " + comp.reason);
+            const EstablishedRowAudit audit = text.auditEstablishedTextRows(shown, baseline.grid, comp.grid);
+            if (audit.rows < 10 || audit.defects != 0) throw std::runtime_error(audit.report);
+            accept(result, comp);
+            sample();
+            result.geometryNote += "; " + n.note + "; " + audit.report;
+            result.textRefinement.applied = result.textRefinement.localApplied = true;
+            result.textRefinement.correctedRows += n.correctedRows;
+            envelopeApplied = true;
+          } catch (const ProcessingStopped&) {
+            throw;
+          } catch (const std::exception& e) {
+            result = baseline;
+            result.geometryNote += std::string("; optional native row repair retained established geometry: ") + e.what();
+            break;
+          }
+        }
+      }
+    };
+    // Where the photograph is far larger than the page's previews, the rows
+    // read a render of the grid at 1600 px, as the stages above do, and the
+    // page is sampled at full size once, after them: the stages that apply
+    // (on most real pages, levelling does) would otherwise sample it again
+    // each. A spread page's inner margin is retargeted at sampling and a
+    // failed audit walks earlier stages back, which changes the page the
+    // rows read: both keep the order of sampling first.
+    const bool rowsFirst = config.textRefinement && page.analysisInnerEdge.empty() && workSize == fullSize &&
+                           previewReduction >= kReducedSourceFactor;
+    bool sampled = false;
+    if (rowsFirst) {
+      const DewarpResult beforeRows = result;
+      rowStages([&] { return fullPreview(result.grid); }, [] {});
+      try {
+        sampleFinalPage(bgr, page, pageSurface, analysisSurface, h, workSize, result);
+        sampled = true;
+      } catch (const ProcessingStopped&) {
+        throw;
+      } catch (const std::exception&) {
+        result = beforeRows;
+        levelApplied = envelopeApplied = false;
+      }
     }
+    if (!sampled) {
+      attempt(5);
+      rowStages(sampledPreview, resample);
+    }
+
     result.ok = true;
     result.usedModel = model;
     result.surfaceFlattened = true;
