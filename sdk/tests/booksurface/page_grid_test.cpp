@@ -233,7 +233,7 @@ TEST(GridSampling, DetailSamplerStaysInsideTheNeighbourhood) {
 
 // The grid sampler reads four output pixels at a time; every pixel must be
 // what one pixel read on its own gives: its source point from the grid and
-// the affine transform in the same arithmetic, the detail sampler there, and
+// the transform in the same arithmetic, the detail sampler there, and
 // the colour rounded to nearest, even on ties. Widths that are not a multiple
 // of four, a hole in the support and taps on the photograph's far column are
 // all crossed.
@@ -256,7 +256,10 @@ TEST(GridSampling, RowsReadFourPixelsAtATimeAsOnePixelAtATime) {
                                            0.95f * v + 0.04f * u * u + rng.uniform(-0.01f, 0.01f));
     }
   const cv::Size page(70, 50);
-  const cv::Matx33d m(1.17, 0.05, 0.6, -0.04, 1.2, 0.3, 0, 0, 1);
+  // An affine transform and a perspective one (a page photographed at a
+  // slant), each mapped four pixels at a time.
+  for (const cv::Matx33d& m : {cv::Matx33d(1.17, 0.05, 0.6, -0.04, 1.2, 0.3, 0, 0, 1),
+                               cv::Matx33d(1.1, 0.07, 0.9, -0.03, 1.15, 0.4, 0.0021, -0.0013, 1.02)})
   for (const bool detail : {false, true})
     for (const cv::Size out : {cv::Size(57, 43), cv::Size(64, 40), cv::Size(5, 3)}) {
       DewarpResult r;
@@ -277,8 +280,9 @@ TEST(GridSampling, RowsReadFourPixelsAtATimeAsOnePixelAtATime) {
           const cv::Vec2f g = (a[c0] * (1 - fc) + a[c1] * fc) * (1 - fr) + (b[c0] * (1 - fc) + b[c1] * fc) * fr;
           const float px = (g[0] + 1.0f) * 0.5f * static_cast<float>(page.width - 1);
           const float py = (g[1] + 1.0f) * 0.5f * static_cast<float>(page.height - 1);
-          const float sx = static_cast<float>(m(0, 0) * px + m(0, 1) * py + m(0, 2));
-          const float sy = static_cast<float>(m(1, 0) * px + m(1, 1) * py + m(1, 2));
+          const double w = m(2, 0) * px + m(2, 1) * py + m(2, 2);
+          const float sx = static_cast<float>((m(0, 0) * px + m(0, 1) * py + m(0, 2)) / w);
+          const float sy = static_cast<float>((m(1, 0) * px + m(1, 1) * py + m(1, 2)) / w);
           const SupportedSourceSample s = sampleSourceDetail(img, surface.support, sx, sy, detail);
           invalid += s.weight < 0.999f ? 1 : 0;
           const cv::Vec3b expected(cv::saturate_cast<uchar>(std::nearbyint(s.color[0])),
@@ -290,6 +294,11 @@ TEST(GridSampling, RowsReadFourPixelsAtATimeAsOnePixelAtATime) {
       }
       EXPECT_EQ(r.invalidFraction, invalid / (static_cast<double>(out.width) * out.height));
     }
+  // A transform without a usable divisor is refused, not sampled.
+  DewarpResult singular;
+  EXPECT_THROW(samplePageGrid(img, surface, grid, cv::Matx33d(1, 0, 0, 0, 1, 0, 0, 0, 0), page, cv::Size(57, 43),
+                              singular, true),
+               std::runtime_error);
 }
 
 // The four-lane sampler must give the single sampler's values to the bit and

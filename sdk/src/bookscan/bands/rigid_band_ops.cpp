@@ -5,38 +5,45 @@
 
 namespace varnel::bookscan {
 
+namespace {
+
+// The four non-zero cubic B-spline weights at x and the first of their
+// coefficients; n >= 4.
+struct SplineTap {
+  int first;
+  double w[4];
+};
+
+SplineTap splineTap(double x, double left, double right, int n) {
+  double t = (x - left) / std::max(right - left, 1.0);
+  t = t < 0.0 ? 0.0 : std::min(t, 1.0);
+  const double s = (n - 3) * t;
+  const int i = std::min(n - 4, static_cast<int>(s));
+  const double u = s - i;
+  const double u2 = u * u, u3 = u2 * u;
+  return {i,
+          {(1 - u) * (1 - u) * (1 - u) / 6.0, (3 * u3 - 6 * u2 + 4) / 6.0, (-3 * u3 + 3 * u2 + 3 * u + 1) / 6.0,
+           u3 / 6.0}};
+}
+
+}  // namespace
+
 std::vector<std::pair<int, double>> rowSplineBasis(double x, double left, double right, int n) {
   // A spline needs four coefficients; a shorter one has no terms (value 0)
   // rather than negative indices.
   if (n < 4) return {};
-  double t = (x - left) / std::max(right - left, 1.0);
-  t = t < 0.0 ? 0.0 : std::min(t, 1.0);
-  const double s = (n - 3) * t;
-  const int i = std::min(n - 4, static_cast<int>(s));
-  const double u = s - i;
-  const double u2 = u * u, u3 = u2 * u;
-  return {{i, (1 - u) * (1 - u) * (1 - u) / 6.0},
-          {i + 1, (3 * u3 - 6 * u2 + 4) / 6.0},
-          {i + 2, (-3 * u3 + 3 * u2 + 3 * u + 1) / 6.0},
-          {i + 3, u3 / 6.0}};
+  const SplineTap tap = splineTap(x, left, right, n);
+  return {{tap.first, tap.w[0]}, {tap.first + 1, tap.w[1]}, {tap.first + 2, tap.w[2]}, {tap.first + 3, tap.w[3]}};
 }
 
 double rowSplineValue(const cv::Mat& coefficients, double x, double left, double right) {
-  // The terms of `rowSplineBasis`, read in place: the curves are evaluated
-  // at every glyph of every candidate fit.
+  // The curves are evaluated at every glyph of every candidate fit: the
+  // weights are read in place rather than as a list of terms.
   const int n = static_cast<int>(coefficients.total());
   if (n < 4) return 0.0;
-  double t = (x - left) / std::max(right - left, 1.0);
-  t = t < 0.0 ? 0.0 : std::min(t, 1.0);
-  const double s = (n - 3) * t;
-  const int i = std::min(n - 4, static_cast<int>(s));
-  const double u = s - i;
-  const double u2 = u * u, u3 = u2 * u;
+  const SplineTap tap = splineTap(x, left, right, n);
   double v = 0.0;
-  v += (1 - u) * (1 - u) * (1 - u) / 6.0 * coefficients.at<double>(i);
-  v += (3 * u3 - 6 * u2 + 4) / 6.0 * coefficients.at<double>(i + 1);
-  v += (-3 * u3 + 3 * u2 + 3 * u + 1) / 6.0 * coefficients.at<double>(i + 2);
-  v += u3 / 6.0 * coefficients.at<double>(i + 3);
+  for (int k = 0; k < 4; ++k) v += tap.w[k] * coefficients.at<double>(tap.first + k);
   return v;
 }
 

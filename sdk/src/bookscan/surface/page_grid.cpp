@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <numeric>
 #include <stdexcept>
 #include <string>
@@ -671,6 +672,9 @@ void samplePageGrid(const cv::Mat& image, const BookPageSurface& surface, const 
   const bool affine = m(2, 0) == 0.0 && m(2, 1) == 0.0 && m(2, 2) == 1.0;
   const __m128d m00 = _mm_set1_pd(m(0, 0)), m01 = _mm_set1_pd(m(0, 1)), m02 = _mm_set1_pd(m(0, 2));
   const __m128d m10 = _mm_set1_pd(m(1, 0)), m11 = _mm_set1_pd(m(1, 1)), m12 = _mm_set1_pd(m(1, 2));
+  const __m128d m20 = _mm_set1_pd(m(2, 0)), m21 = _mm_set1_pd(m(2, 1)), m22 = _mm_set1_pd(m(2, 2));
+  const __m128d signBit = _mm_set1_pd(-0.0), tiny = _mm_set1_pd(1e-10);
+  const __m128d largest = _mm_set1_pd(std::numeric_limits<double>::max());
   const __m128 frameW = _mm_set1_ps(static_cast<float>(pageSize.width - 1));
   const __m128 frameH = _mm_set1_ps(static_cast<float>(pageSize.height - 1));
   const std::function<void(int)> samplePageGridRow = [&](int y) {
@@ -701,10 +705,6 @@ void samplePageGrid(const cv::Mat& image, const BookPageSurface& surface, const 
     const __m128 one = _mm_set1_ps(1.f), half = _mm_set1_ps(0.5f);
     const __m128 rowF = _mm_set1_ps(fr), rowG = _mm_set1_ps(1 - fr);
     const auto sourceAt4 = [&](int x, cv::Point2f q[4]) {
-      if (!affine) {
-        for (int k = 0; k < 4; ++k) q[k] = sourceAt(x + k);
-        return;
-      }
       alignas(16) float v[8][4];
       for (int k = 0; k < 4; ++k) {
         const cv::Vec2f al = a[columnLo[static_cast<size_t>(x + k)]], ah = a[columnHi[static_cast<size_t>(x + k)]];
@@ -720,16 +720,34 @@ void samplePageGrid(const cv::Mat& image, const BookPageSurface& surface, const 
       };
       const __m128 px = _mm_mul_ps(_mm_mul_ps(_mm_add_ps(blend(0), one), half), frameW);
       const __m128 py = _mm_mul_ps(_mm_mul_ps(_mm_add_ps(blend(1), one), half), frameH);
-      const auto mapped = [](__m128 x4, __m128 y4, __m128d c0, __m128d c1, __m128d c2) {
-        const __m128d xl = _mm_cvtps_pd(x4), xh = _mm_cvtps_pd(_mm_movehl_ps(x4, x4));
-        const __m128d yl = _mm_cvtps_pd(y4), yh = _mm_cvtps_pd(_mm_movehl_ps(y4, y4));
-        const __m128d l = _mm_add_pd(_mm_add_pd(_mm_mul_pd(c0, xl), _mm_mul_pd(c1, yl)), c2);
-        const __m128d h = _mm_add_pd(_mm_add_pd(_mm_mul_pd(c0, xh), _mm_mul_pd(c1, yh)), c2);
-        return _mm_movelh_ps(_mm_cvtpd_ps(l), _mm_cvtpd_ps(h));
+      const __m128d xl = _mm_cvtps_pd(px), xh = _mm_cvtps_pd(_mm_movehl_ps(px, px));
+      const __m128d yl = _mm_cvtps_pd(py), yh = _mm_cvtps_pd(_mm_movehl_ps(py, py));
+      const auto row = [&](__m128d c0, __m128d c1, __m128d c2, __m128d& l, __m128d& h) {
+        l = _mm_add_pd(_mm_add_pd(_mm_mul_pd(c0, xl), _mm_mul_pd(c1, yl)), c2);
+        h = _mm_add_pd(_mm_add_pd(_mm_mul_pd(c0, xh), _mm_mul_pd(c1, yh)), c2);
       };
+      __m128d xl2, xh2, yl2, yh2;
+      row(m00, m01, m02, xl2, xh2);
+      row(m10, m11, m12, yl2, yh2);
+      if (!affine) {
+        __m128d wl, wh;
+        row(m20, m21, m22, wl, wh);
+        // A divisor the scalar path would refuse (not finite, or under
+        // 1e-10) sends the four pixels to it, which throws at the first.
+        const auto usable = [&](__m128d w) {
+          const __m128d size = _mm_andnot_pd(signBit, w);
+          return _mm_movemask_pd(_mm_and_pd(_mm_cmpge_pd(size, tiny), _mm_cmple_pd(size, largest))) == 3;
+        };
+        if (!usable(wl) || !usable(wh)) {
+          for (int k = 0; k < 4; ++k) q[k] = sourceAt(x + k);
+          return;
+        }
+        xl2 = _mm_div_pd(xl2, wl), xh2 = _mm_div_pd(xh2, wh);
+        yl2 = _mm_div_pd(yl2, wl), yh2 = _mm_div_pd(yh2, wh);
+      }
       alignas(16) float qx[4], qy[4];
-      _mm_store_ps(qx, mapped(px, py, m00, m01, m02));
-      _mm_store_ps(qy, mapped(px, py, m10, m11, m12));
+      _mm_store_ps(qx, _mm_movelh_ps(_mm_cvtpd_ps(xl2), _mm_cvtpd_ps(xh2)));
+      _mm_store_ps(qy, _mm_movelh_ps(_mm_cvtpd_ps(yl2), _mm_cvtpd_ps(yh2)));
       for (int k = 0; k < 4; ++k) q[k] = cv::Point2f(qx[k], qy[k]);
     };
     // Rounding to nearest, even on ties, then clamping to 0..255, as
