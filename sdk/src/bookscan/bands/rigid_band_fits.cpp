@@ -3,6 +3,7 @@
 #include <map>
 
 #include "bookscan/bands/rigid_bands.h"
+#include "bookscan/control/banded_cholesky.h"
 
 namespace varnel::bookscan {
 
@@ -46,35 +47,10 @@ Terms difference(double first, double second, double left, double right, int n) 
   return d;
 }
 
-// Cholesky factorisation in place and the two triangular solves; false
-// where the system is not positive definite or the solution not finite.
+// False where the system is not positive definite or the solution not finite.
 bool choleskySolve(Normal& A, std::vector<double>& x) {
-  const int n = A.n;
-  for (int j = 0; j < n; ++j) {
-    double d = A.at(j, j);
-    for (int k = 0; k < j; ++k) d -= A.at(j, k) * A.at(j, k);
-    if (!(d > 0.0)) return false;
-    const double l = std::sqrt(d);
-    A.at(j, j) = l;
-    for (int i = j + 1; i < n; ++i) {
-      double v = A.at(i, j);
-      for (int k = 0; k < j; ++k) v -= A.at(i, k) * A.at(j, k);
-      A.at(i, j) = v / l;
-    }
-  }
-  x.assign(A.b.begin(), A.b.end());
-  for (int i = 0; i < n; ++i) {
-    double v = x[static_cast<size_t>(i)];
-    for (int k = 0; k < i; ++k) v -= A.at(i, k) * x[static_cast<size_t>(k)];
-    x[static_cast<size_t>(i)] = v / A.at(i, i);
-  }
-  for (int i = n - 1; i >= 0; --i) {
-    double v = x[static_cast<size_t>(i)];
-    for (int k = i + 1; k < n; ++k) v -= A.at(k, i) * x[static_cast<size_t>(k)];
-    x[static_cast<size_t>(i)] = v / A.at(i, i);
-    if (!std::isfinite(x[static_cast<size_t>(i)])) return false;
-  }
-  return true;
+  x.resize(A.b.size());
+  return detail::solveBandedCholesky(A.a.data(), A.n, A.n - 1, A.b.data(), x.data());
 }
 
 double valueOf(const Terms& t, const std::vector<double>& c) {

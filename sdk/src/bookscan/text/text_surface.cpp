@@ -8,6 +8,7 @@
 
 #include <opencv2/imgproc.hpp>
 
+#include "bookscan/control/banded_cholesky.h"
 #include "bookscan/text/text_lines.h"
 #include "bookscan/control/processing.h"
 
@@ -192,6 +193,14 @@ cv::Mat fitSurface(const SurfaceEvidence& evidence, cv::Size page, int parity) {
         equations.push_back({{{i - 14, 1.0}, {i, -2.0}, {i + 14, 1.0}}, 0.0, 0.5, false});
     }
   const int N = SurfaceBasis::kCoefficients;
+  // How far any equation reaches across the coefficients: the band of the
+  // normal matrix.
+  int band = 0;
+  for (const auto& e : equations) {
+    int lo = N, hi = 0;
+    for (const auto& t : e.terms) lo = std::min(lo, t.first), hi = std::max(hi, t.first);
+    band = std::max(band, hi - lo);
+  }
   const double h = 2.0 * page.width / 1000.0;
   cv::Mat c = cv::Mat::zeros(N, 1, CV_64F);
   for (int pass = 0; pass < 4; ++pass) {
@@ -211,8 +220,8 @@ cv::Mat fitSurface(const SurfaceEvidence& evidence, cv::Size page, int parity) {
         for (const auto& tj : e.terms) Ai[tj.first] += f * ti.second * tj.second;
       }
     }
-    cv::Mat next;
-    if (!cv::solve(A, b, next, cv::DECOMP_CHOLESKY)) return {};
+    cv::Mat next(N, 1, CV_64F);
+    if (!detail::solveBandedCholesky(A.ptr<double>(), N, band, b.ptr<double>(), next.ptr<double>())) return {};
     c = next;
   }
   return c;
