@@ -6,6 +6,7 @@
 #include <opencv2/core.hpp>
 
 #include "bookscan/bands/rigid_bands.h"
+#include "bookscan/control/banded_cholesky.h"
 
 using namespace varnel::bookscan;
 
@@ -129,4 +130,34 @@ TEST(BandSplineFits, RowSplineAndEnvelope) {
   ASSERT_FALSE(tilted.empty());
   EXPECT_LT(rowSplineValue(tilted, level.right, level.left, level.right),
             rowSplineValue(tilted, level.left, level.left, level.right) - 5);
+}
+
+// The spline solver: a banded system (and a dense one, band n - 1) solves as
+// the dense LU of the same matrix; a matrix that is not positive definite, or
+// one holding NaN, is refused rather than solved.
+TEST(BandedCholesky, SolvesBandedSystemsAndRefusesOthers) {
+  struct Case {
+    int n, band;
+  };
+  for (const Case c : {Case{6, 5}, Case{40, 3}, Case{560, 45}}) {
+    SCOPED_TRACE(c.n);
+    cv::RNG rng(static_cast<uint64_t>(c.n));
+    cv::Mat a = cv::Mat::zeros(c.n, c.n, CV_64F), b(c.n, 1, CV_64F);
+    for (int i = 0; i < c.n; ++i) {
+      b.at<double>(i) = rng.uniform(-5.0, 5.0);
+      for (int j = std::max(0, i - c.band); j < i; ++j) a.at<double>(i, j) = a.at<double>(j, i) = rng.uniform(-1.0, 1.0);
+    }
+    for (int i = 0; i < c.n; ++i) a.at<double>(i, i) = 2.0 * c.band + 1.0;  // diagonally dominant
+    cv::Mat expected;
+    ASSERT_TRUE(cv::solve(a, b, expected, cv::DECOMP_LU));
+    cv::Mat work = a.clone();
+    std::vector<double> x(static_cast<size_t>(c.n));
+    ASSERT_TRUE(detail::solveBandedCholesky(work.ptr<double>(), c.n, c.band, b.ptr<double>(), x.data()));
+    for (int i = 0; i < c.n; ++i) EXPECT_NEAR(x[static_cast<size_t>(i)], expected.at<double>(i), 1e-9);
+  }
+  const double indefinite[4] = {1, 2, 2, 1}, withNan[4] = {4, 1, 1, std::nan("")}, rhs[2] = {1, 1};
+  for (const double* m : {indefinite, withNan}) {
+    double work[4] = {m[0], m[1], m[2], m[3]}, x[2];
+    EXPECT_FALSE(detail::solveBandedCholesky(work, 2, 1, rhs, x));
+  }
 }
