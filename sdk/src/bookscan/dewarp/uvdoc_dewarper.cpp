@@ -171,14 +171,26 @@ struct Stages {
   bool jointApplied = false, rigidApplied = false, glyphApplied = false, postGlyphApplied = false;
 };
 
+// Where a grid position falls between two nodes of `nodes`.
+struct NodeTap {
+  int lo, hi;
+  float f;
+};
+
+NodeTap nodeTap(double g, int nodes) {
+  g = std::clamp(g, 0.0, static_cast<double>(nodes - 1));
+  const int lo = static_cast<int>(g);
+  return {lo, std::min(lo + 1, nodes - 1), static_cast<float>(g - lo)};
+}
+
+cv::Vec2f gridAt(const cv::Mat& grid, const NodeTap& col, const NodeTap& row) {
+  const float fx = col.f, fy = row.f;
+  return (1.f - fy) * ((1.f - fx) * grid.at<cv::Vec2f>(row.lo, col.lo) + fx * grid.at<cv::Vec2f>(row.lo, col.hi)) +
+         fy * ((1.f - fx) * grid.at<cv::Vec2f>(row.hi, col.lo) + fx * grid.at<cv::Vec2f>(row.hi, col.hi));
+}
+
 cv::Vec2f gridAt(const cv::Mat& grid, double gx, double gy) {
-  gx = std::clamp(gx, 0.0, static_cast<double>(grid.cols - 1));
-  gy = std::clamp(gy, 0.0, static_cast<double>(grid.rows - 1));
-  const int i = static_cast<int>(gx), j = static_cast<int>(gy);
-  const int i1 = std::min(i + 1, grid.cols - 1), j1 = std::min(j + 1, grid.rows - 1);
-  const float fx = static_cast<float>(gx - i), fy = static_cast<float>(gy - j);
-  return (1.f - fy) * ((1.f - fx) * grid.at<cv::Vec2f>(j, i) + fx * grid.at<cv::Vec2f>(j, i1)) +
-         fy * ((1.f - fx) * grid.at<cv::Vec2f>(j1, i) + fx * grid.at<cv::Vec2f>(j1, i1));
+  return gridAt(grid, nodeTap(gx, grid.cols), nodeTap(gy, grid.rows));
 }
 
 // A preview of the page rendered from a grid through the model transform;
@@ -189,15 +201,19 @@ cv::Mat renderGridPreview(const cv::Mat& bgr, const cv::Mat& support, const cv::
   if (bgr.type() != CV_8UC3 || (!support.empty() && (support.type() != CV_8UC1 || support.size() != bgr.size())))
     throw std::runtime_error("Preview source or support mask is invalid");
   const SourceView source(bgr, support);
+  // Every row reads the same grid columns.
+  std::vector<NodeTap> columns(static_cast<size_t>(size.width));
+  for (int x = 0; x < size.width; ++x)
+    columns[static_cast<size_t>(x)] = nodeTap(size.width > 1 ? x * (grid.cols - 1.0) / (size.width - 1) : 0.0, grid.cols);
   processingParallelFor(
       size.height,
       [&](int y) {
         cv::Vec3b* out = preview.ptr<cv::Vec3b>(y);
+        const NodeTap row = nodeTap(size.height > 1 ? y * (grid.rows - 1.0) / (size.height - 1) : 0.0, grid.rows);
         // Where output pixel x reads the photograph; false where the
         // transform is singular there.
         const auto sourceAt = [&](int x, cv::Point2f& q) {
-          const cv::Vec2f uv = gridAt(grid, size.width > 1 ? x * (grid.cols - 1.0) / (size.width - 1) : 0.0,
-                                      size.height > 1 ? y * (grid.rows - 1.0) / (size.height - 1) : 0.0);
+          const cv::Vec2f uv = gridAt(grid, columns[static_cast<size_t>(x)], row);
           const double mx = (uv[0] + 1.0) / 2.0 * (kModelW - 1), my = (uv[1] + 1.0) / 2.0 * (kModelH - 1);
           const double w = h(2, 0) * mx + h(2, 1) * my + h(2, 2);
           if (!std::isfinite(w) || std::abs(w) < 1e-9) return false;
