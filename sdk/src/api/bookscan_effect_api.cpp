@@ -71,6 +71,22 @@ BinarizationResult scanBinary(const BookEffectRequest& request, const Binarizati
 
   const int k = std::max(3, oddRound(std::clamp(1.15 * T, 15.0, 151.0)));
   cv::Mat W, m, q;
+  // The weighted grey levels and their squares, g * c and (g * g) * c in
+  // float as the element-wise products give them, in one pass over bands
+  // of rows.
+  cv::Mat weightedGrey(g.size(), CV_32F), weightedSquare(g.size(), CV_32F);
+  folica::banded::forEachRowBand(rows, [&](int y0, int y1) {
+    for (int y = y0; y < y1; ++y) {
+      const float* gr = g.ptr<float>(y);
+      const float* cr = cov.ptr<float>(y);
+      float* wg = weightedGrey.ptr<float>(y);
+      float* ws = weightedSquare.ptr<float>(y);
+      for (int x = 0; x < cols; ++x) {
+        wg[x] = gr[x] * cr[x];
+        ws[x] = (gr[x] * gr[x]) * cr[x];
+      }
+    }
+  });
   // The three local sums are independent whole-page filters, so they run
   // side by side. (Split into bands, a float box filter would restart its
   // running sums at every band and round differently.)
@@ -81,14 +97,14 @@ BinarizationResult scanBinary(const BookEffectRequest& request, const Binarizati
           cv::boxFilter(cov, W, CV_32F, cv::Size(k, k), cv::Point(-1, -1), true, cv::BORDER_REFLECT);
           cv::max(W, 0.00001f, W);
         } else if (i == 1) {
-          cv::boxFilter(g.mul(cov), m, CV_32F, cv::Size(k, k), cv::Point(-1, -1), true, cv::BORDER_REFLECT);
+          cv::boxFilter(weightedGrey, m, CV_32F, cv::Size(k, k), cv::Point(-1, -1), true, cv::BORDER_REFLECT);
         } else {
-          cv::Mat weighted = g.mul(g);
-          cv::multiply(weighted, cov, weighted);
-          cv::boxFilter(weighted, q, CV_32F, cv::Size(k, k), cv::Point(-1, -1), true, cv::BORDER_REFLECT);
+          cv::boxFilter(weightedSquare, q, CV_32F, cv::Size(k, k), cv::Point(-1, -1), true, cv::BORDER_REFLECT);
         }
       },
       3);
+  weightedGrey.release();
+  weightedSquare.release();
   m /= W;
   q /= W;
 

@@ -609,24 +609,28 @@ bool bilinearQuad(const SourceView& src, const cv::Point2f q[4], SupportedSource
           _mm_setr_ps(top[0][step + 3 + c], top[1][step + 3 + c], top[2][step + 3 + c], top[3][step + 3 + c]);
     }
   }
+  __m128 spread = _mm_setzero_ps();
   for (int c = 0; c < 3; ++c) {
     const __m128 p0 = tap[0][c], p1 = tap[1][c], p2 = tap[2][c], p3 = tap[3][c];
     const __m128 sum =
         _mm_add_ps(_mm_add_ps(_mm_add_ps(_mm_mul_ps(p0, t0), _mm_mul_ps(p1, t1)), _mm_mul_ps(p2, t2)),
                    _mm_mul_ps(p3, t3));
     const __m128 value = _mm_mul_ps(sum, inverse);
+    const __m128 l = _mm_min_ps(_mm_min_ps(p0, p1), _mm_min_ps(p2, p3));
+    const __m128 u = _mm_max_ps(_mm_max_ps(p0, p1), _mm_max_ps(p2, p3));
     _mm_store_ps(color[c], _mm_or_ps(_mm_and_ps(supported, value), _mm_andnot_ps(supported, white)));
-    _mm_store_ps(low[c], _mm_min_ps(_mm_min_ps(p0, p1), _mm_min_ps(p2, p3)));
-    _mm_store_ps(high[c], _mm_max_ps(_mm_max_ps(p0, p1), _mm_max_ps(p2, p3)));
+    _mm_store_ps(low[c], l);
+    _mm_store_ps(high[c], u);
+    // The largest spread over the channels, in the channels' order from 0.
+    spread = _mm_max_ps(spread, _mm_sub_ps(u, l));
   }
   _mm_store_ps(weights, weight);
+  _mm_storeu_ps(contrast, spread);
   for (int k = 0; k < 4; ++k) {
     s[k].weight = weights[k];
     s[k].color = cv::Vec3f(color[0][k], color[1][k], color[2][k]);
     lo[k] = cv::Vec3f(low[0][k], low[1][k], low[2][k]);
     hi[k] = cv::Vec3f(high[0][k], high[1][k], high[2][k]);
-    contrast[k] = 0.f;
-    for (int c = 0; c < 3; ++c) contrast[k] = std::max(contrast[k], hi[k][c] - lo[k][c]);
   }
   return true;
 }
@@ -638,117 +642,162 @@ SupportedSourceSample sampleSourceDetail(const cv::Mat& image, const cv::Mat& su
   return detailedSample(SourceView(image, support), x, y, detail);
 }
 
+namespace {
+
+// Where each pixel of an output page reads the photograph: the grid blended
+// between its two neighbouring nodes on each axis, in page-frame pixels,
+// through the transform.
+class PageGridMap {
+ public:
+  PageGridMap(const cv::Mat& grid, const cv::Matx33d& m, cv::Size pageSize, cv::Size outputSize)
+      : grid_(grid), m_(m), pageSize_(pageSize), w_(outputSize.width), h_(outputSize.height),
+        columns_(static_cast<size_t>(w_)), affine_(m(2, 0) == 0.0 && m(2, 1) == 0.0 && m(2, 2) == 1.0) {
+    const float colScale = static_cast<float>(grid.cols - 1);
+    // Every output column reads the same grid columns on every row.
+    for (int x = 0; x < w_; ++x) {
+      const float u = std::clamp(static_cast<float>(x) / static_cast<float>(w_ - 1), 0.f, 1.f);
+      const GridTap tap = gridTap(u * colScale, grid.cols);
+      columns_[static_cast<size_t>(x)] = tap;
+    }
+    // Each grid row blended between the two columns of every output column,
+    // once: an output row then only blends its two grid rows.
+    blends_.resize(static_cast<size_t>(2 * grid.rows) * static_cast<size_t>(w_));
+    for (int r = 0; r < grid.rows; ++r) {
+      const cv::Vec2f* g = grid.ptr<cv::Vec2f>(r);
+      float* bx = blendRow(r, 0);
+      float* by = blendRow(r, 1);
+      for (int x = 0; x < w_; ++x) {
+        const GridTap& col = columns_[static_cast<size_t>(x)];
+        const float fc = col.f, gc = 1.f - fc;
+        bx[x] = g[col.lo][0] * gc + g[col.hi][0] * fc;
+        by[x] = g[col.lo][1] * gc + g[col.hi][1] * fc;
+      }
+    }
+  }
+
+  // The two grid rows an output row reads and the fraction between them.
+  struct Row {
+    const cv::Vec2f* a;
+    const cv::Vec2f* b;
+    float fr;
+    const float *ax, *ay, *bx, *by;  // the two grid rows' blends
+  };
+
+  Row row(int y) const {
+    const float v = std::clamp(static_cast<float>(y) / static_cast<float>(h_ - 1), 0.f, 1.f);
+    const GridTap tap = gridTap(v * static_cast<float>(grid_.rows - 1), grid_.rows);
+    return {grid_.ptr<cv::Vec2f>(tap.lo), grid_.ptr<cv::Vec2f>(tap.hi), tap.f, blendRow(tap.lo, 0), blendRow(tap.lo, 1),
+            blendRow(tap.hi, 0), blendRow(tap.hi, 1)};
+  }
+
+  __attribute__((always_inline)) cv::Point2f at(const Row& r, int x) const {
+    const GridTap& col = columns_[static_cast<size_t>(x)];
+    const float fc = col.f, fr = r.fr;
+    const cv::Vec2f g = (r.a[col.lo] * (1 - fc) + r.a[col.hi] * fc) * (1 - fr) + (r.b[col.lo] * (1 - fc) + r.b[col.hi] * fc) * fr;
+    return affine_ ? affineMap(m_, framePixel(g, pageSize_)) : projected(m_, framePixel(g, pageSize_));
+  }
+
+  // Four pixels side by side: each lane does exactly the float and double
+  // operations of `at` for its own pixel.
+  __attribute__((always_inline)) void at4(const Row& r, int x, cv::Point2f q[4]) const {
+    const __m128 one = _mm_set1_ps(1.f), half = _mm_set1_ps(0.5f);
+    const __m128 rowF = _mm_set1_ps(r.fr), rowG = _mm_set1_ps(1 - r.fr);
+    const auto blend = [&](const float* top, const float* bottom) {
+      return _mm_add_ps(_mm_mul_ps(_mm_loadu_ps(top + x), rowG), _mm_mul_ps(_mm_loadu_ps(bottom + x), rowF));
+    };
+    const __m128 frameW = _mm_set1_ps(static_cast<float>(pageSize_.width - 1));
+    const __m128 frameH = _mm_set1_ps(static_cast<float>(pageSize_.height - 1));
+    const __m128 px = _mm_mul_ps(_mm_mul_ps(_mm_add_ps(blend(r.ax, r.bx), one), half), frameW);
+    const __m128 py = _mm_mul_ps(_mm_mul_ps(_mm_add_ps(blend(r.ay, r.by), one), half), frameH);
+    const __m128d xl = _mm_cvtps_pd(px), xh = _mm_cvtps_pd(_mm_movehl_ps(px, px));
+    const __m128d yl = _mm_cvtps_pd(py), yh = _mm_cvtps_pd(_mm_movehl_ps(py, py));
+    const auto row = [&](double c0d, double c1d, double c2d, __m128d& l, __m128d& h) {
+      const __m128d c0 = _mm_set1_pd(c0d), c1 = _mm_set1_pd(c1d), c2 = _mm_set1_pd(c2d);
+      l = _mm_add_pd(_mm_add_pd(_mm_mul_pd(c0, xl), _mm_mul_pd(c1, yl)), c2);
+      h = _mm_add_pd(_mm_add_pd(_mm_mul_pd(c0, xh), _mm_mul_pd(c1, yh)), c2);
+    };
+    __m128d xl2, xh2, yl2, yh2;
+    row(m_(0, 0), m_(0, 1), m_(0, 2), xl2, xh2);
+    row(m_(1, 0), m_(1, 1), m_(1, 2), yl2, yh2);
+    if (!affine_) {
+      __m128d wl, wh;
+      row(m_(2, 0), m_(2, 1), m_(2, 2), wl, wh);
+      // A divisor the scalar path would refuse (not finite, or under
+      // 1e-10) sends the four pixels to it, which throws at the first.
+      const auto usable = [&](__m128d w) {
+        const __m128d size = _mm_andnot_pd(_mm_set1_pd(-0.0), w);
+        return _mm_movemask_pd(_mm_and_pd(_mm_cmpge_pd(size, _mm_set1_pd(1e-10)),
+                                          _mm_cmple_pd(size, _mm_set1_pd(std::numeric_limits<double>::max())))) == 3;
+      };
+      if (!usable(wl) || !usable(wh)) {
+        for (int k = 0; k < 4; ++k) q[k] = at(r, x + k);
+        return;
+      }
+      xl2 = _mm_div_pd(xl2, wl), xh2 = _mm_div_pd(xh2, wh);
+      yl2 = _mm_div_pd(yl2, wl), yh2 = _mm_div_pd(yh2, wh);
+    }
+    alignas(16) float qx[4], qy[4];
+    _mm_store_ps(qx, _mm_movelh_ps(_mm_cvtpd_ps(xl2), _mm_cvtpd_ps(xh2)));
+    _mm_store_ps(qy, _mm_movelh_ps(_mm_cvtpd_ps(yl2), _mm_cvtpd_ps(yh2)));
+    for (int k = 0; k < 4; ++k) q[k] = cv::Point2f(qx[k], qy[k]);
+  }
+
+ private:
+  const cv::Mat& grid_;
+  const cv::Matx33d m_;
+  const cv::Size pageSize_;
+  const int w_, h_;
+  const float* blendRow(int r, int axis) const {
+    return blends_.data() + (static_cast<size_t>(2 * r + axis)) * static_cast<size_t>(w_);
+  }
+  float* blendRow(int r, int axis) { return blends_.data() + (static_cast<size_t>(2 * r + axis)) * static_cast<size_t>(w_); }
+
+  std::vector<GridTap> columns_;
+  std::vector<float> blends_;
+  const bool affine_;
+};
+
+// Nothing the samplers below do may read outside the photograph, the mask
+// or the grid.
+void checkSamplingInput(const cv::Mat& image, const BookPageSurface& surface, const cv::Mat& grid, cv::Size outputSize) {
+  if (image.empty() || image.type() != CV_8UC3) throw std::runtime_error("Surface expects BGR8 source");
+  if (grid.type() != CV_32FC2 || grid.rows < 2 || grid.cols < 2) throw std::runtime_error("Invalid surface grid schema");
+  if (outputSize.width < 2 || outputSize.height < 2) throw std::runtime_error("Invalid surface output dimensions");
+  if (!surface.support.empty() && (surface.support.type() != CV_8UC1 || surface.support.size() != image.size()))
+    throw std::runtime_error("Surface support mask does not match the photograph");
+}
+
+inline cv::Vec3b storedColor(const SupportedSourceSample& s) {
+  return cv::Vec3b(cv::saturate_cast<uchar>(std::nearbyint(s.color[0])),
+                   cv::saturate_cast<uchar>(std::nearbyint(s.color[1])),
+                   cv::saturate_cast<uchar>(std::nearbyint(s.color[2])));
+}
+
+}  // namespace
+
 void samplePageGrid(const cv::Mat& image, const BookPageSurface& surface, const cv::Mat& grid,
                     const cv::Matx33d& m, cv::Size pageSize, cv::Size outputSize, DewarpResult& result,
                     bool detail) {
   const auto start = std::chrono::steady_clock::now();
   const int w = outputSize.width, h = outputSize.height;
-  // Nothing below may read outside the photograph, the mask or the grid.
-  if (image.empty() || image.type() != CV_8UC3) throw std::runtime_error("Surface expects BGR8 source");
-  if (grid.type() != CV_32FC2 || grid.rows < 2 || grid.cols < 2) throw std::runtime_error("Invalid surface grid schema");
-  if (w < 2 || h < 2) throw std::runtime_error("Invalid surface output dimensions");
-  if (!surface.support.empty() && (surface.support.type() != CV_8UC1 || surface.support.size() != image.size()))
-    throw std::runtime_error("Surface support mask does not match the photograph");
+  checkSamplingInput(image, surface, grid, outputSize);
   result.image = cv::Mat(outputSize, CV_8UC3);
   result.coverage = cv::Mat(outputSize, CV_32F);
   std::vector<int32_t> counters(static_cast<size_t>(std::max(h, 0)), 0);
   cv::Mat& out = result.image;
   cv::Mat& coverage = result.coverage;
   const SourceView source(image, surface.support);
-  const float colScale = static_cast<float>(grid.cols - 1), rowScale = static_cast<float>(grid.rows - 1);
-  // Every output column reads the same grid columns on every row.
-  std::vector<GridTap> columns(static_cast<size_t>(w));
-  std::vector<int> columnLo(static_cast<size_t>(w)), columnHi(static_cast<size_t>(w));
-  std::vector<float> columnF(static_cast<size_t>(w));
-  for (int x = 0; x < w; ++x) {
-    const float u = std::clamp(static_cast<float>(x) / static_cast<float>(w - 1), 0.f, 1.f);
-    const GridTap tap = gridTap(u * colScale, grid.cols);
-    columns[static_cast<size_t>(x)] = tap;
-    columnLo[static_cast<size_t>(x)] = tap.lo;
-    columnHi[static_cast<size_t>(x)] = tap.hi;
-    columnF[static_cast<size_t>(x)] = tap.f;
-  }
-  // With a unit divisor the homography needs no division (same values).
-  const bool affine = m(2, 0) == 0.0 && m(2, 1) == 0.0 && m(2, 2) == 1.0;
-  const __m128d m00 = _mm_set1_pd(m(0, 0)), m01 = _mm_set1_pd(m(0, 1)), m02 = _mm_set1_pd(m(0, 2));
-  const __m128d m10 = _mm_set1_pd(m(1, 0)), m11 = _mm_set1_pd(m(1, 1)), m12 = _mm_set1_pd(m(1, 2));
-  const __m128d m20 = _mm_set1_pd(m(2, 0)), m21 = _mm_set1_pd(m(2, 1)), m22 = _mm_set1_pd(m(2, 2));
-  const __m128d signBit = _mm_set1_pd(-0.0), tiny = _mm_set1_pd(1e-10);
-  const __m128d largest = _mm_set1_pd(std::numeric_limits<double>::max());
-  const __m128 frameW = _mm_set1_ps(static_cast<float>(pageSize.width - 1));
-  const __m128 frameH = _mm_set1_ps(static_cast<float>(pageSize.height - 1));
+  const PageGridMap map(grid, m, pageSize, outputSize);
   const std::function<void(int)> samplePageGridRow = [&](int y) {
     if (y % 16 == 0) processingCheckpoint();
-    const float v = std::clamp(static_cast<float>(y) / static_cast<float>(h - 1), 0.f, 1.f);
-    const GridTap row = gridTap(v * rowScale, grid.rows);
-    const cv::Vec2f* a = grid.ptr<cv::Vec2f>(row.lo);
-    const cv::Vec2f* b = grid.ptr<cv::Vec2f>(row.hi);
-    const float fr = row.f;
+    const PageGridMap::Row row = map.row(y);
     cv::Vec3b* dst = out.ptr<cv::Vec3b>(y);
     float* cov = coverage.ptr<float>(y);
     int32_t invalid = 0;
-    const auto sourceAt = [&](int x) {
-      const GridTap& col = columns[static_cast<size_t>(x)];
-      const float fc = col.f;
-      const cv::Vec2f g = (a[col.lo] * (1 - fc) + a[col.hi] * fc) * (1 - fr) + (b[col.lo] * (1 - fc) + b[col.hi] * fc) * fr;
-      return affine ? affineMap(m, framePixel(g, pageSize)) : projected(m, framePixel(g, pageSize));
-    };
     const auto store = [&](int x, const SupportedSourceSample& s) {
       cov[x] = s.weight;
       if (s.weight < 0.999f) ++invalid;
-      dst[x] = cv::Vec3b(cv::saturate_cast<uchar>(std::nearbyint(s.color[0])),
-                         cv::saturate_cast<uchar>(std::nearbyint(s.color[1])),
-                         cv::saturate_cast<uchar>(std::nearbyint(s.color[2])));
-    };
-    // Four pixels side by side: each lane does exactly the float and double
-    // operations of `sourceAt` and `store` for its own pixel.
-    const __m128 one = _mm_set1_ps(1.f), half = _mm_set1_ps(0.5f);
-    const __m128 rowF = _mm_set1_ps(fr), rowG = _mm_set1_ps(1 - fr);
-    const auto sourceAt4 = [&](int x, cv::Point2f q[4]) {
-      alignas(16) float v[8][4];
-      for (int k = 0; k < 4; ++k) {
-        const cv::Vec2f al = a[columnLo[static_cast<size_t>(x + k)]], ah = a[columnHi[static_cast<size_t>(x + k)]];
-        const cv::Vec2f bl = b[columnLo[static_cast<size_t>(x + k)]], bh = b[columnHi[static_cast<size_t>(x + k)]];
-        v[0][k] = al[0], v[1][k] = al[1], v[2][k] = ah[0], v[3][k] = ah[1];
-        v[4][k] = bl[0], v[5][k] = bl[1], v[6][k] = bh[0], v[7][k] = bh[1];
-      }
-      const __m128 fc = _mm_loadu_ps(&columnF[static_cast<size_t>(x)]), gc = _mm_sub_ps(one, fc);
-      const auto blend = [&](int c) {
-        const __m128 top = _mm_add_ps(_mm_mul_ps(_mm_load_ps(v[c]), gc), _mm_mul_ps(_mm_load_ps(v[c + 2]), fc));
-        const __m128 bottom = _mm_add_ps(_mm_mul_ps(_mm_load_ps(v[c + 4]), gc), _mm_mul_ps(_mm_load_ps(v[c + 6]), fc));
-        return _mm_add_ps(_mm_mul_ps(top, rowG), _mm_mul_ps(bottom, rowF));
-      };
-      const __m128 px = _mm_mul_ps(_mm_mul_ps(_mm_add_ps(blend(0), one), half), frameW);
-      const __m128 py = _mm_mul_ps(_mm_mul_ps(_mm_add_ps(blend(1), one), half), frameH);
-      const __m128d xl = _mm_cvtps_pd(px), xh = _mm_cvtps_pd(_mm_movehl_ps(px, px));
-      const __m128d yl = _mm_cvtps_pd(py), yh = _mm_cvtps_pd(_mm_movehl_ps(py, py));
-      const auto row = [&](__m128d c0, __m128d c1, __m128d c2, __m128d& l, __m128d& h) {
-        l = _mm_add_pd(_mm_add_pd(_mm_mul_pd(c0, xl), _mm_mul_pd(c1, yl)), c2);
-        h = _mm_add_pd(_mm_add_pd(_mm_mul_pd(c0, xh), _mm_mul_pd(c1, yh)), c2);
-      };
-      __m128d xl2, xh2, yl2, yh2;
-      row(m00, m01, m02, xl2, xh2);
-      row(m10, m11, m12, yl2, yh2);
-      if (!affine) {
-        __m128d wl, wh;
-        row(m20, m21, m22, wl, wh);
-        // A divisor the scalar path would refuse (not finite, or under
-        // 1e-10) sends the four pixels to it, which throws at the first.
-        const auto usable = [&](__m128d w) {
-          const __m128d size = _mm_andnot_pd(signBit, w);
-          return _mm_movemask_pd(_mm_and_pd(_mm_cmpge_pd(size, tiny), _mm_cmple_pd(size, largest))) == 3;
-        };
-        if (!usable(wl) || !usable(wh)) {
-          for (int k = 0; k < 4; ++k) q[k] = sourceAt(x + k);
-          return;
-        }
-        xl2 = _mm_div_pd(xl2, wl), xh2 = _mm_div_pd(xh2, wh);
-        yl2 = _mm_div_pd(yl2, wl), yh2 = _mm_div_pd(yh2, wh);
-      }
-      alignas(16) float qx[4], qy[4];
-      _mm_store_ps(qx, _mm_movelh_ps(_mm_cvtpd_ps(xl2), _mm_cvtpd_ps(xh2)));
-      _mm_store_ps(qy, _mm_movelh_ps(_mm_cvtpd_ps(yl2), _mm_cvtpd_ps(yh2)));
-      for (int k = 0; k < 4; ++k) q[k] = cv::Point2f(qx[k], qy[k]);
+      dst[x] = storedColor(s);
     };
     // Rounding to nearest, even on ties, then clamping to 0..255, as
     // nearbyint and saturate_cast do (a value no integer holds becomes 0
@@ -770,7 +819,7 @@ void samplePageGrid(const cv::Mat& image, const BookPageSurface& surface, const 
     int x = 0;
     for (; x + 4 <= w; x += 4) {
       cv::Point2f q[4];
-      sourceAt4(x, q);
+      map.at4(row, x, q);
       SupportedSourceSample s[4];
       cv::Vec3f lo[4], hi[4];
       float contrast[4];
@@ -785,7 +834,7 @@ void samplePageGrid(const cv::Mat& image, const BookPageSurface& surface, const 
       store4(x, s);
     }
     for (; x < w; ++x) {
-      const cv::Point2f q = sourceAt(x);
+      const cv::Point2f q = map.at(row, x);
       store(x, detailedSample(source, q.x, q.y, detail));
     }
     counters[static_cast<size_t>(y)] = invalid;
