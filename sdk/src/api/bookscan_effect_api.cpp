@@ -70,17 +70,18 @@ BinarizationResult scanBinary(const BookEffectRequest& request, const Binarizati
   a.normalized.convertTo(g, CV_32F);
 
   const int k = std::max(3, oddRound(std::clamp(1.15 * T, 15.0, 151.0)));
-  cv::Mat W, m, q;
   // The weighted grey levels and their squares, g * c and (g * g) * c in
   // float as the element-wise products give them, in one pass over bands
-  // of rows.
-  cv::Mat weightedGrey(g.size(), CV_32F), weightedSquare(g.size(), CV_32F);
+  // of rows. Their local means are then filtered in place: each whole-page
+  // float plane is fresh memory the system must clear, a good part of the
+  // effect's time on a 12 MP page.
+  cv::Mat W, m(g.size(), CV_32F), q(g.size(), CV_32F);
   folica::banded::forEachRowBand(rows, [&](int y0, int y1) {
     for (int y = y0; y < y1; ++y) {
       const float* gr = g.ptr<float>(y);
       const float* cr = cov.ptr<float>(y);
-      float* wg = weightedGrey.ptr<float>(y);
-      float* ws = weightedSquare.ptr<float>(y);
+      float* wg = m.ptr<float>(y);
+      float* ws = q.ptr<float>(y);
       for (int x = 0; x < cols; ++x) {
         wg[x] = gr[x] * cr[x];
         ws[x] = (gr[x] * gr[x]) * cr[x];
@@ -97,14 +98,12 @@ BinarizationResult scanBinary(const BookEffectRequest& request, const Binarizati
           cv::boxFilter(cov, W, CV_32F, cv::Size(k, k), cv::Point(-1, -1), true, cv::BORDER_REFLECT);
           cv::max(W, 0.00001f, W);
         } else if (i == 1) {
-          cv::boxFilter(weightedGrey, m, CV_32F, cv::Size(k, k), cv::Point(-1, -1), true, cv::BORDER_REFLECT);
+          cv::boxFilter(m, m, CV_32F, cv::Size(k, k), cv::Point(-1, -1), true, cv::BORDER_REFLECT);
         } else {
-          cv::boxFilter(weightedSquare, q, CV_32F, cv::Size(k, k), cv::Point(-1, -1), true, cv::BORDER_REFLECT);
+          cv::boxFilter(q, q, CV_32F, cv::Size(k, k), cv::Point(-1, -1), true, cv::BORDER_REFLECT);
         }
       },
       3);
-  weightedGrey.release();
-  weightedSquare.release();
   m /= W;
   q /= W;
 
@@ -131,8 +130,10 @@ BinarizationResult scanBinary(const BookEffectRequest& request, const Binarizati
 
   cv::Mat sauvola = cv::Mat::zeros(request.image.size(), CV_8UC1);
   cv::Mat strong = cv::Mat::zeros(request.image.size(), CV_8UC1);
-  // Every valley is written below, on the page or off it.
-  cv::Mat v(request.image.size(), CV_32F);
+  // Every valley is written below, on the page or off it, into the plane
+  // of the local weights, which nothing reads any more.
+  cv::Mat v = W;
+  W.release();
   // Each pixel's threshold, valley and strength read only the inputs and
   // write only that pixel, so bands of rows run side by side.
   const Control control = currentControl();
@@ -173,8 +174,9 @@ BinarizationResult scanBinary(const BookEffectRequest& request, const Binarizati
   });
 
   // The three labellings below follow one another, so they share one
-  // whole-page buffer instead of mapping fresh memory for each.
-  cv::Mat labels;
+  // whole-page buffer, the plane of the local means, which nothing reads
+  // any more, instead of mapping fresh memory for each.
+  cv::Mat labels(m.size(), CV_32S, m.data, m.step[0]);
   // Cores: Sauvola components dark and large enough to be real glyphs.
   cv::Mat& sl = labels;
   cv::Mat ss, sc;
