@@ -231,6 +231,80 @@ TEST(GridSampling, DetailSamplerStaysInsideTheNeighbourhood) {
   EXPECT_EQ(sampleSourceDetail(img, mask, 9.5f, 8.4f, true).color, sampleSupportedSource(img, mask, 9.5f, 8.4f).color);
 }
 
+// The detail sampler, written out one channel and one tap at a time: the
+// bicubic read of the 4 x 4 neighbourhood, with its unsharp boost when asked,
+// clamped to the 2x2 cell, wherever the cell has an edge and the whole
+// neighbourhood lies on the page; the supported bilinear colour elsewhere.
+TEST(GridSampling, DetailSamplerIsTheClampedBicubicRead) {
+  cv::Mat img(24, 31, CV_8UC3);
+  cv::RNG rng(3);
+  rng.fill(img, cv::RNG::UNIFORM, 0, 256);
+  img(cv::Rect(0, 0, 12, 10)).setTo(cv::Scalar(90, 91, 92));
+  cv::Mat mask(img.size(), CV_8U, cv::Scalar(255));
+  mask.at<uchar>(12, 20) = 0;
+  int sharpened = 0;
+  for (const bool masked : {false, true})
+    for (const bool detail : {false, true})
+      for (int n = 0; n < 3000; ++n) {
+        const float x = rng.uniform(-0.5f, 31.f), y = rng.uniform(-0.5f, 24.f);
+        const cv::Mat& support = masked ? mask : cv::Mat();
+        const SupportedSourceSample got = sampleSourceDetail(img, support, x, y, detail);
+        SupportedSourceSample want = sampleSupportedSource(img, support, x, y);
+        const int x0 = static_cast<int>(std::floor(x)), y0 = static_cast<int>(std::floor(y));
+        bool sharp = x >= 1.f && y >= 1.f && want.weight >= 0.999999f && x < img.cols - 2.f && y < img.rows - 2.f;
+        cv::Vec3f lo, hi;
+        float contrast = 0.f;
+        if (sharp) {
+          for (int c = 0; c < 3; ++c) {
+            lo[c] = 255.f, hi[c] = 0.f;
+            for (int dy = 0; dy <= 1; ++dy)
+              for (int dx = 0; dx <= 1; ++dx) {
+                lo[c] = std::min<float>(lo[c], img.at<cv::Vec3b>(y0 + dy, x0 + dx)[c]);
+                hi[c] = std::max<float>(hi[c], img.at<cv::Vec3b>(y0 + dy, x0 + dx)[c]);
+              }
+            contrast = std::max(contrast, hi[c] - lo[c]);
+          }
+          sharp = contrast >= 12.f;
+          for (int dy = -1; dy <= 2 && sharp && masked; ++dy)
+            for (int dx = -1; dx <= 2; ++dx) sharp = sharp && mask.at<uchar>(y0 + dy, x0 + dx) != 0;
+        }
+        if (sharp) {
+          ++sharpened;
+          const float fx = x - x0, fy = y - y0;
+          const auto cubic = [](float f, float k[4]) {
+            const float f2 = f * f, f3 = f2 * f;
+            k[0] = -0.5f * f3 + f2 - 0.5f * f;
+            k[1] = 1.5f * f3 - 2.5f * f2 + 1.f;
+            k[2] = -1.5f * f3 + 2.f * f2 + 0.5f * f;
+            k[3] = 0.5f * f3 - 0.5f * f2;
+          };
+          float kx[4], ky[4];
+          cubic(fx, kx);
+          cubic(fy, ky);
+          const float gy[4] = {0.25f * (1 - fy), 0.5f - 0.25f * fy, 0.25f + 0.25f * fy, 0.25f * fy};
+          const float gx[4] = {0.25f * (1 - fx), 0.5f - 0.25f * fx, 0.25f + 0.25f * fx, 0.25f * fx};
+          const bool boost = detail && (fx > 1e-4f || fy > 1e-4f);
+          cv::Vec3f b(0, 0, 0), l(0, 0, 0);
+          for (int c = 0; c < 3; ++c)
+            for (int m = 0; m < 4; ++m)
+              for (int k = 0; k < 4; ++k) {
+                const float v = img.at<cv::Vec3b>(y0 - 1 + m, x0 - 1 + k)[c];
+                b[c] = b[c] + v * (ky[m] * kx[k]);
+                l[c] = l[c] + v * (gy[m] * gx[k]);
+              }
+          if (boost) {
+            const float d = 0.114f * (b[0] - l[0]) + 0.587f * (b[1] - l[1]) + 0.299f * (b[2] - l[2]);
+            const float mag = std::min(5.f, 0.35f * std::max(0.f, std::abs(d) - 1.f));
+            b += cv::Vec3f::all(d < 0 ? -mag : mag);
+          }
+          for (int c = 0; c < 3; ++c) want.color[c] = std::clamp(b[c], lo[c], hi[c]);
+        }
+        ASSERT_EQ(got.color, want.color) << x << "," << y << " masked " << masked << " detail " << detail;
+        ASSERT_EQ(got.weight, want.weight);
+      }
+  EXPECT_GT(sharpened, 1000);
+}
+
 // The grid sampler reads four output pixels at a time; every pixel must be
 // what one pixel read on its own gives: its source point from the grid and
 // the transform in the same arithmetic, the detail sampler there, and
@@ -299,6 +373,65 @@ TEST(GridSampling, RowsReadFourPixelsAtATimeAsOnePixelAtATime) {
   EXPECT_THROW(samplePageGrid(img, surface, grid, cv::Matx33d(1, 0, 0, 0, 1, 0, 0, 0, 0), page, cv::Size(57, 43),
                               singular, true),
                std::runtime_error);
+}
+
+// The text stages' previews map four pixels at a time; each must be what one
+// pixel read on its own gives: the grid read in float between its nodes,
+// the frame and the transform in double, the supported sampler there, and
+// each channel clamped and truncated. A point where the transform is
+// singular fails with the caller's message, or renders white without one.
+TEST(GridSampling, PreviewsReadFourPixelsAtATimeAsOnePixelAtATime) {
+  cv::Mat img(61, 83, CV_8UC3);
+  cv::RNG rng(7);
+  rng.fill(img, cv::RNG::UNIFORM, 0, 256);
+  img(cv::Rect(0, 0, 40, 30)).setTo(cv::Scalar(10, 11, 12));
+  cv::Mat support(img.size(), CV_8U, cv::Scalar(255));
+  support(cv::Rect(50, 20, 6, 5)).setTo(0);
+  cv::Mat grid(9, 7, CV_32FC2);
+  for (int i = 0; i < grid.rows; ++i)
+    for (int j = 0; j < grid.cols; ++j) {
+      const float u = 2.f * j / (grid.cols - 1) - 1.f, v = 2.f * i / (grid.rows - 1) - 1.f;
+      grid.at<cv::Vec2f>(i, j) = cv::Vec2f(1.02f * u + 0.05f * v * v + rng.uniform(-0.01f, 0.01f),
+                                           1.01f * v + 0.04f * u * u + rng.uniform(-0.01f, 0.01f));
+    }
+  const cv::Size frame(70, 50);
+  const auto tap = [](double g, int nodes, int& lo, int& hi) {
+    g = std::clamp(g, 0.0, static_cast<double>(nodes - 1));
+    lo = static_cast<int>(g);
+    hi = std::min(lo + 1, nodes - 1);
+    return static_cast<float>(g - lo);
+  };
+  for (const cv::Matx33d& h : {cv::Matx33d(1.17, 0.05, 0.6, -0.04, 1.2, 0.3, 0, 0, 1),
+                               cv::Matx33d(1.1, 0.07, 0.9, -0.03, 1.15, 0.4, 0.0021, -0.0013, 1.02)})
+    for (const bool masked : {false, true})
+      for (const cv::Size out : {cv::Size(57, 43), cv::Size(64, 40), cv::Size(5, 3)}) {
+        const cv::Mat mask = masked ? support : cv::Mat();
+        const cv::Mat preview = renderPlainGridPreview(img, mask, grid, h, frame, out, "singular");
+        for (int y = 0; y < out.height; ++y) {
+          int r0, r1, c0, c1;
+          const float fy = tap(out.height > 1 ? y * (grid.rows - 1.0) / (out.height - 1) : 0.0, grid.rows, r0, r1);
+          for (int x = 0; x < out.width; ++x) {
+            const float fx = tap(out.width > 1 ? x * (grid.cols - 1.0) / (out.width - 1) : 0.0, grid.cols, c0, c1);
+            const cv::Vec2f uv =
+                (1.f - fy) * ((1.f - fx) * grid.at<cv::Vec2f>(r0, c0) + fx * grid.at<cv::Vec2f>(r0, c1)) +
+                fy * ((1.f - fx) * grid.at<cv::Vec2f>(r1, c0) + fx * grid.at<cv::Vec2f>(r1, c1));
+            const double mx = (uv[0] + 1.0) / 2.0 * (frame.width - 1), my = (uv[1] + 1.0) / 2.0 * (frame.height - 1);
+            const double w = h(2, 0) * mx + h(2, 1) * my + h(2, 2);
+            const SupportedSourceSample s =
+                supportedSample(img, mask, static_cast<float>((h(0, 0) * mx + h(0, 1) * my + h(0, 2)) / w),
+                                static_cast<float>((h(1, 0) * mx + h(1, 1) * my + h(1, 2)) / w));
+            cv::Vec3b expected;
+            for (int c = 0; c < 3; ++c) expected[c] = static_cast<uchar>(std::clamp(s.color[c], 0.f, 255.f));
+            ASSERT_EQ(preview.at<cv::Vec3b>(y, x), expected) << "pixel " << x << "," << y << " of " << out;
+          }
+        }
+      }
+  // A transform without a usable divisor anywhere.
+  const cv::Matx33d singular(1, 0, 0, 0, 1, 0, 0, 0, 0);
+  EXPECT_THROW(renderPlainGridPreview(img, support, grid, singular, frame, cv::Size(57, 43), "singular"),
+               std::runtime_error);
+  const cv::Mat white = renderPlainGridPreview(img, support, grid, singular, frame, cv::Size(57, 43), nullptr);
+  EXPECT_EQ(cv::countNonZero(white.reshape(1) != 255), 0);
 }
 
 // The four-lane sampler must give the single sampler's values to the bit and

@@ -197,59 +197,7 @@ cv::Vec2f gridAt(const cv::Mat& grid, double gx, double gy) {
 // `message` null: a singular point renders white instead of failing.
 cv::Mat renderGridPreview(const cv::Mat& bgr, const cv::Mat& support, const cv::Mat& grid, const cv::Matx33d& h,
                           cv::Size size, const char* message) {
-  cv::Mat preview(size, CV_8UC3);
-  if (bgr.type() != CV_8UC3 || (!support.empty() && (support.type() != CV_8UC1 || support.size() != bgr.size())))
-    throw std::runtime_error("Preview source or support mask is invalid");
-  const SourceView source(bgr, support);
-  // Every row reads the same grid columns.
-  std::vector<NodeTap> columns(static_cast<size_t>(size.width));
-  for (int x = 0; x < size.width; ++x)
-    columns[static_cast<size_t>(x)] = nodeTap(size.width > 1 ? x * (grid.cols - 1.0) / (size.width - 1) : 0.0, grid.cols);
-  processingParallelFor(
-      size.height,
-      [&](int y) {
-        cv::Vec3b* out = preview.ptr<cv::Vec3b>(y);
-        const NodeTap row = nodeTap(size.height > 1 ? y * (grid.rows - 1.0) / (size.height - 1) : 0.0, grid.rows);
-        // Where output pixel x reads the photograph; false where the
-        // transform is singular there.
-        const auto sourceAt = [&](int x, cv::Point2f& q) {
-          const cv::Vec2f uv = gridAt(grid, columns[static_cast<size_t>(x)], row);
-          const double mx = (uv[0] + 1.0) / 2.0 * (kModelW - 1), my = (uv[1] + 1.0) / 2.0 * (kModelH - 1);
-          const double w = h(2, 0) * mx + h(2, 1) * my + h(2, 2);
-          if (!std::isfinite(w) || std::abs(w) < 1e-9) return false;
-          q = cv::Point2f(static_cast<float>((h(0, 0) * mx + h(0, 1) * my + h(0, 2)) / w),
-                          static_cast<float>((h(1, 0) * mx + h(1, 1) * my + h(1, 2)) / w));
-          return true;
-        };
-        const auto store = [&](int x, const SupportedSourceSample& s) {
-          for (int c = 0; c < 3; ++c) out[x][c] = static_cast<uchar>(std::clamp(s.color[c], 0.f, 255.f));
-        };
-        const auto single = [&](int x) {
-          cv::Point2f q;
-          if (!sourceAt(x, q)) {
-            if (message != nullptr) throw std::runtime_error(message);
-            out[x] = cv::Vec3b(255, 255, 255);  // no support: white, weight 0
-            return;
-          }
-          store(x, supportedSample(source, q.x, q.y));
-        };
-        int x = 0;
-        for (; x + 4 <= size.width; x += 4) {
-          cv::Point2f q[4];
-          SupportedSourceSample s[4];
-          cv::Vec3f lo[4], hi[4];
-          float contrast[4];
-          if (sourceAt(x, q[0]) && sourceAt(x + 1, q[1]) && sourceAt(x + 2, q[2]) && sourceAt(x + 3, q[3]) &&
-              bilinearQuad(source, q, s, lo, hi, contrast)) {
-            for (int k = 0; k < 4; ++k) store(x + k, s[k]);
-          } else {
-            for (int k = 0; k < 4; ++k) single(x + k);
-          }
-        }
-        for (; x < size.width; ++x) single(x);
-      },
-      4);
-  return preview;
+  return renderPlainGridPreview(bgr, support, grid, h, cv::Size(kModelW, kModelH), size, message);
 }
 
 struct Composition {

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <limits>
 #include <numeric>
@@ -486,8 +487,10 @@ SupportedSourceSample sharpenedSample(const SourceView& src, float x, float y, b
   const uchar* top = src.data + static_cast<size_t>(y0) * src.step + 3 * static_cast<size_t>(x0);
   if (src.mask)
     for (int m = -1; m <= 2; ++m) {
-      const uchar* row = src.mask + static_cast<size_t>(y0 + m) * src.maskStep + x0 - 1;
-      if (!row[0] || !row[1] || !row[2] || !row[3]) return sample;
+      // Four mask bytes at once: a zero byte among them leaves the sample.
+      uint32_t four;
+      std::memcpy(&four, src.mask + static_cast<size_t>(y0 + m) * src.maskStep + x0 - 1, 4);
+      if (((four - 0x01010101u) & ~four & 0x80808080u) != 0) return sample;
     }
   const auto cubic = [](float f, float k[4]) {
     const float f2 = f * f, f3 = f2 * f;
@@ -505,13 +508,21 @@ SupportedSourceSample sharpenedSample(const SourceView& src, float x, float y, b
   // The three channels side by side in one vector (the fourth lane is
   // unused): each lane does exactly the per-channel float arithmetic.
   __m128 bv = _mm_setzero_ps(), lv = _mm_setzero_ps();
+  const __m128i zero = _mm_setzero_si128();
   for (int m = 0; m < 4; ++m) {
     const uchar* row = top + (m - 1) * static_cast<std::ptrdiff_t>(src.step) - 3;
+    // The row's four taps are its twelve bytes, read as eight and four
+    // (never past them); each tap's three channels then sit in the first
+    // three lanes, and the fourth lane holds a neighbour that is never used.
+    int32_t tail;
+    std::memcpy(&tail, row + 8, 4);
+    const __m128i bytes =
+        _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(row)), _mm_cvtsi32_si128(tail));
+    const __m128i lo = _mm_unpacklo_epi8(bytes, zero), hi = _mm_unpackhi_epi8(bytes, zero);
+    const __m128i taps[4] = {lo, _mm_srli_si128(lo, 6), _mm_or_si128(_mm_srli_si128(lo, 12), _mm_slli_si128(hi, 4)),
+                             _mm_srli_si128(hi, 2)};
     for (int n = 0; n < 4; ++n) {
-      const uchar* px = row + 3 * n;
-      __m128i i = _mm_cvtsi32_si128(px[0] | (px[1] << 8) | (px[2] << 16));
-      i = _mm_unpacklo_epi16(_mm_unpacklo_epi8(i, _mm_setzero_si128()), _mm_setzero_si128());
-      const __m128 v = _mm_cvtepi32_ps(i);
+      const __m128 v = _mm_cvtepi32_ps(_mm_unpacklo_epi16(taps[n], zero));
       bv = _mm_add_ps(bv, _mm_mul_ps(v, _mm_set1_ps(ky[m] * kx[n])));
       if (boost) lv = _mm_add_ps(lv, _mm_mul_ps(v, _mm_set1_ps(gy[m] * gx[n])));
     }
@@ -545,9 +556,20 @@ GridTap gridTap(float pos, int nodes) {
 
 }  // namespace
 
+namespace {
+
+// Four supported bilinear samples, one per lane: colour, each channel's
+// range over the 2x2 cell, weight and the largest spread.
+struct QuadLanes {
+  alignas(16) float color[3][4];
+  alignas(16) float low[3][4];
+  alignas(16) float high[3][4];
+  alignas(16) float weight[4];
+  alignas(16) float contrast[4];
+};
+
 // Each lane does exactly the float operations of `supportedSample`.
-bool bilinearQuad(const SourceView& src, const cv::Point2f q[4], SupportedSourceSample s[4], cv::Vec3f lo[4],
-                  cv::Vec3f hi[4], float contrast[4]) {
+__attribute__((always_inline)) inline bool bilinearLanes(const SourceView& src, const cv::Point2f q[4], QuadLanes& out) {
   const uchar* top[4];
   alignas(16) float fxs[4], fys[4];
   // Eight bytes from each tap row hold both taps of every channel; the far
@@ -579,7 +601,6 @@ bool bilinearQuad(const SourceView& src, const cv::Point2f q[4], SupportedSource
   const __m128 supported = _mm_cmpgt_ps(weight, _mm_set1_ps(1e-7f));
   const __m128 white = _mm_set1_ps(255.f);
   const size_t step = src.step;
-  alignas(16) float color[3][4], low[3][4], high[3][4], weights[4];
   // tap[t][c]: tap t (top-left, top-right, bottom-left, bottom-right) of
   // channel c, one lane per sample.
   __m128 tap[4][3];
@@ -618,19 +639,29 @@ bool bilinearQuad(const SourceView& src, const cv::Point2f q[4], SupportedSource
     const __m128 value = _mm_mul_ps(sum, inverse);
     const __m128 l = _mm_min_ps(_mm_min_ps(p0, p1), _mm_min_ps(p2, p3));
     const __m128 u = _mm_max_ps(_mm_max_ps(p0, p1), _mm_max_ps(p2, p3));
-    _mm_store_ps(color[c], _mm_or_ps(_mm_and_ps(supported, value), _mm_andnot_ps(supported, white)));
-    _mm_store_ps(low[c], l);
-    _mm_store_ps(high[c], u);
+    _mm_store_ps(out.color[c], _mm_or_ps(_mm_and_ps(supported, value), _mm_andnot_ps(supported, white)));
+    _mm_store_ps(out.low[c], l);
+    _mm_store_ps(out.high[c], u);
     // The largest spread over the channels, in the channels' order from 0.
     spread = _mm_max_ps(spread, _mm_sub_ps(u, l));
   }
-  _mm_store_ps(weights, weight);
-  _mm_storeu_ps(contrast, spread);
+  _mm_store_ps(out.weight, weight);
+  _mm_store_ps(out.contrast, spread);
+  return true;
+}
+
+}  // namespace
+
+bool bilinearQuad(const SourceView& src, const cv::Point2f q[4], SupportedSourceSample s[4], cv::Vec3f lo[4],
+                  cv::Vec3f hi[4], float contrast[4]) {
+  QuadLanes lanes;
+  if (!bilinearLanes(src, q, lanes)) return false;
   for (int k = 0; k < 4; ++k) {
-    s[k].weight = weights[k];
-    s[k].color = cv::Vec3f(color[0][k], color[1][k], color[2][k]);
-    lo[k] = cv::Vec3f(low[0][k], low[1][k], low[2][k]);
-    hi[k] = cv::Vec3f(high[0][k], high[1][k], high[2][k]);
+    s[k].weight = lanes.weight[k];
+    s[k].color = cv::Vec3f(lanes.color[0][k], lanes.color[1][k], lanes.color[2][k]);
+    lo[k] = cv::Vec3f(lanes.low[0][k], lanes.low[1][k], lanes.low[2][k]);
+    hi[k] = cv::Vec3f(lanes.high[0][k], lanes.high[1][k], lanes.high[2][k]);
+    contrast[k] = lanes.contrast[k];
   }
   return true;
 }
@@ -816,22 +847,41 @@ void samplePageGrid(const cv::Mat& image, const BookPageSurface& surface, const 
       _mm_store_si128(reinterpret_cast<__m128i*>(packed), bytes);
       std::memcpy(reinterpret_cast<uchar*>(dst + x), packed, 12);
     };
+    // The same for four samples kept lane by lane.
+    const auto storeLanes = [&](int x, QuadLanes& l) {
+      const __m128 weight = _mm_load_ps(l.weight);
+      _mm_storeu_ps(cov + x, weight);
+      invalid += __builtin_popcount(static_cast<unsigned>(_mm_movemask_ps(_mm_cmplt_ps(weight, _mm_set1_ps(0.999f)))));
+      alignas(16) uchar channel[3][16];
+      for (int c = 0; c < 3; ++c) {
+        const __m128i i = _mm_cvtps_epi32(_mm_load_ps(l.color[c]));
+        _mm_store_si128(reinterpret_cast<__m128i*>(channel[c]), _mm_packus_epi16(_mm_packs_epi32(i, i), _mm_setzero_si128()));
+      }
+      uchar* d = reinterpret_cast<uchar*>(dst + x);
+      for (int k = 0; k < 4; ++k) d[3 * k] = channel[0][k], d[3 * k + 1] = channel[1][k], d[3 * k + 2] = channel[2][k];
+    };
     int x = 0;
     for (; x + 4 <= w; x += 4) {
       cv::Point2f q[4];
       map.at4(row, x, q);
-      SupportedSourceSample s[4];
-      cv::Vec3f lo[4], hi[4];
-      float contrast[4];
-      if (!bilinearQuad(source, q, s, lo, hi, contrast)) {
+      QuadLanes l;
+      if (!bilinearLanes(source, q, l)) {
+        SupportedSourceSample s[4];
         for (int k = 0; k < 4; ++k) s[k] = detailedSample(source, q[k].x, q[k].y, detail);
         store4(x, s);
         continue;
       }
-      for (int k = 0; k < 4; ++k)
-        if (sharpenable(source, q[k].x, q[k].y, s[k].weight))
-          s[k] = sharpenedSample(source, q[k].x, q[k].y, detail, s[k], lo[k], hi[k], contrast[k]);
-      store4(x, s);
+      // Only a cell with an edge in it is sharpened at all.
+      for (int k = 0; k < 4; ++k) {
+        if (!(l.contrast[k] >= 12.f) || !sharpenable(source, q[k].x, q[k].y, l.weight[k])) continue;
+        SupportedSourceSample s;
+        s.weight = l.weight[k];
+        s.color = cv::Vec3f(l.color[0][k], l.color[1][k], l.color[2][k]);
+        s = sharpenedSample(source, q[k].x, q[k].y, detail, s, cv::Vec3f(l.low[0][k], l.low[1][k], l.low[2][k]),
+                            cv::Vec3f(l.high[0][k], l.high[1][k], l.high[2][k]), l.contrast[k]);
+        for (int c = 0; c < 3; ++c) l.color[c][k] = s.color[c];
+      }
+      storeLanes(x, l);
     }
     for (; x < w; ++x) {
       const cv::Point2f q = map.at(row, x);
@@ -844,6 +894,124 @@ void samplePageGrid(const cv::Mat& image, const BookPageSurface& surface, const 
   result.invalidFraction = total / (static_cast<double>(w) * h);
   result.samplingMs =
       std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+
+cv::Mat renderPlainGridPreview(const cv::Mat& bgr, const cv::Mat& support, const cv::Mat& grid, const cv::Matx33d& h,
+                               cv::Size frame, cv::Size size, const char* message) {
+  cv::Mat preview(size, CV_8UC3);
+  if (bgr.type() != CV_8UC3 || (!support.empty() && (support.type() != CV_8UC1 || support.size() != bgr.size())))
+    throw std::runtime_error("Preview source or support mask is invalid");
+  const SourceView source(bgr, support);
+  const int w = size.width;
+  // Where a grid position falls between two nodes, as the preview reads
+  // the grid: clamped in double, the fraction in float.
+  struct Tap {
+    int lo, hi;
+    float f;
+  };
+  const auto tapAt = [](double g, int nodes) {
+    g = std::clamp(g, 0.0, static_cast<double>(nodes - 1));
+    const int lo = static_cast<int>(g);
+    return Tap{lo, std::min(lo + 1, nodes - 1), static_cast<float>(g - lo)};
+  };
+  // Every row reads the same grid columns, so each grid row is blended
+  // between them once; an output row then blends its two grid rows.
+  std::vector<Tap> columns(static_cast<size_t>(w));
+  for (int x = 0; x < w; ++x) columns[static_cast<size_t>(x)] = tapAt(w > 1 ? x * (grid.cols - 1.0) / (w - 1) : 0.0, grid.cols);
+  std::vector<float> blends(static_cast<size_t>(2 * grid.rows) * static_cast<size_t>(w));
+  const auto blendRow = [&](int r, int axis) { return blends.data() + static_cast<size_t>(2 * r + axis) * w; };
+  for (int r = 0; r < grid.rows; ++r) {
+    const cv::Vec2f* g = grid.ptr<cv::Vec2f>(r);
+    float* bx = blendRow(r, 0);
+    float* by = blendRow(r, 1);
+    for (int x = 0; x < w; ++x) {
+      const Tap& c = columns[static_cast<size_t>(x)];
+      bx[x] = (1.f - c.f) * g[c.lo][0] + c.f * g[c.hi][0];
+      by[x] = (1.f - c.f) * g[c.lo][1] + c.f * g[c.hi][1];
+    }
+  }
+  const double frameW = frame.width - 1, frameH = frame.height - 1;
+  processingParallelFor(
+      size.height,
+      [&](int y) {
+        cv::Vec3b* out = preview.ptr<cv::Vec3b>(y);
+        const Tap row = tapAt(size.height > 1 ? y * (grid.rows - 1.0) / (size.height - 1) : 0.0, grid.rows);
+        const float fy = row.f, gy = 1.f - fy;
+        const float *ax = blendRow(row.lo, 0), *ay = blendRow(row.lo, 1);
+        const float *bx = blendRow(row.hi, 0), *by = blendRow(row.hi, 1);
+        // Where output pixel x reads the photograph; false where the
+        // transform is singular there.
+        const auto sourceAt = [&](int x, cv::Point2f& q) {
+          const float u = gy * ax[x] + fy * bx[x], v = gy * ay[x] + fy * by[x];
+          const double mx = (u + 1.0) / 2.0 * frameW, my = (v + 1.0) / 2.0 * frameH;
+          const double d = h(2, 0) * mx + h(2, 1) * my + h(2, 2);
+          if (!std::isfinite(d) || std::abs(d) < 1e-9) return false;
+          q = cv::Point2f(static_cast<float>((h(0, 0) * mx + h(0, 1) * my + h(0, 2)) / d),
+                          static_cast<float>((h(1, 0) * mx + h(1, 1) * my + h(1, 2)) / d));
+          return true;
+        };
+        const auto single = [&](int x) {
+          cv::Point2f q;
+          if (!sourceAt(x, q)) {
+            if (message != nullptr) throw std::runtime_error(message);
+            out[x] = cv::Vec3b(255, 255, 255);  // no support: white, weight 0
+            return;
+          }
+          const SupportedSourceSample s = supportedSample(source, q.x, q.y);
+          for (int c = 0; c < 3; ++c) out[x][c] = static_cast<uchar>(std::clamp(s.color[c], 0.f, 255.f));
+        };
+        // Four pixels side by side, each lane in exactly the arithmetic of
+        // `sourceAt` (float blends, then double) and of the supported
+        // sampler, the colour clamped and truncated as `single` does.
+        const __m128 fyv = _mm_set1_ps(fy), gyv = _mm_set1_ps(gy);
+        const __m128d oneD = _mm_set1_pd(1.0), twoD = _mm_set1_pd(2.0);
+        const __m128d fw = _mm_set1_pd(frameW), fh = _mm_set1_pd(frameH);
+        const __m128d signBit = _mm_set1_pd(-0.0), tiny = _mm_set1_pd(1e-9);
+        const __m128d largest = _mm_set1_pd(std::numeric_limits<double>::max());
+        const auto sourceAt4 = [&](int x, cv::Point2f q[4]) {
+          const __m128 u = _mm_add_ps(_mm_mul_ps(gyv, _mm_loadu_ps(ax + x)), _mm_mul_ps(fyv, _mm_loadu_ps(bx + x)));
+          const __m128 v = _mm_add_ps(_mm_mul_ps(gyv, _mm_loadu_ps(ay + x)), _mm_mul_ps(fyv, _mm_loadu_ps(by + x)));
+          const auto frameAt = [&](__m128d t, __m128d scale) { return _mm_mul_pd(_mm_div_pd(_mm_add_pd(t, oneD), twoD), scale); };
+          const __m128d mxl = frameAt(_mm_cvtps_pd(u), fw), mxh = frameAt(_mm_cvtps_pd(_mm_movehl_ps(u, u)), fw);
+          const __m128d myl = frameAt(_mm_cvtps_pd(v), fh), myh = frameAt(_mm_cvtps_pd(_mm_movehl_ps(v, v)), fh);
+          const auto line = [&](int r, __m128d mx, __m128d my) {
+            return _mm_add_pd(_mm_add_pd(_mm_mul_pd(_mm_set1_pd(h(r, 0)), mx), _mm_mul_pd(_mm_set1_pd(h(r, 1)), my)),
+                              _mm_set1_pd(h(r, 2)));
+          };
+          const __m128d dl = line(2, mxl, myl), dh = line(2, mxh, myh);
+          const auto usable = [&](__m128d d) {
+            const __m128d a = _mm_andnot_pd(signBit, d);
+            return _mm_movemask_pd(_mm_and_pd(_mm_cmpge_pd(a, tiny), _mm_cmple_pd(a, largest))) == 3;
+          };
+          if (!usable(dl) || !usable(dh)) return false;
+          alignas(16) float qx[4], qy[4];
+          _mm_store_ps(qx, _mm_movelh_ps(_mm_cvtpd_ps(_mm_div_pd(line(0, mxl, myl), dl)),
+                                         _mm_cvtpd_ps(_mm_div_pd(line(0, mxh, myh), dh))));
+          _mm_store_ps(qy, _mm_movelh_ps(_mm_cvtpd_ps(_mm_div_pd(line(1, mxl, myl), dl)),
+                                         _mm_cvtpd_ps(_mm_div_pd(line(1, mxh, myh), dh))));
+          for (int k = 0; k < 4; ++k) q[k] = cv::Point2f(qx[k], qy[k]);
+          return true;
+        };
+        int x = 0;
+        for (; x + 4 <= w; x += 4) {
+          cv::Point2f q[4];
+          QuadLanes l;
+          if (!sourceAt4(x, q) || !bilinearLanes(source, q, l)) {
+            for (int k = 0; k < 4; ++k) single(x + k);
+            continue;
+          }
+          alignas(16) int channel[3][4];
+          for (int c = 0; c < 3; ++c)
+            _mm_store_si128(reinterpret_cast<__m128i*>(channel[c]),
+                            _mm_cvttps_epi32(_mm_min_ps(_mm_set1_ps(255.f), _mm_max_ps(_mm_setzero_ps(), _mm_load_ps(l.color[c])))));
+          for (int k = 0; k < 4; ++k)
+            out[x + k] = cv::Vec3b(static_cast<uchar>(channel[0][k]), static_cast<uchar>(channel[1][k]),
+                                   static_cast<uchar>(channel[2][k]));
+        }
+        for (; x < w; ++x) single(x);
+      },
+      4);
+  return preview;
 }
 
 void samplePageGrid(const cv::Mat& image, const BookPageSurface& surface, const cv::Mat& grid,

@@ -108,6 +108,13 @@ inline SupportedSourceSample supportedSample(const cv::Mat& bgr, const cv::Mat& 
 bool bilinearQuad(const SourceView& src, const cv::Point2f q[4], SupportedSourceSample s[4], cv::Vec3f lo[4],
                   cv::Vec3f hi[4], float contrast[4]);
 
+// A preview of the page rendered from a grid through the transform of a
+// frame of `frame` pixels: the supported bilinear sampler, each channel
+// clamped and truncated. `message` null: a singular point renders white
+// instead of throwing `message`.
+cv::Mat renderPlainGridPreview(const cv::Mat& bgr, const cv::Mat& support, const cv::Mat& grid, const cv::Matx33d& transform,
+                               cv::Size frame, cv::Size size, const char* message);
+
 // Grid helpers of the boundary constraint, the retarget and the sampler.
 bool sourceGridValid(const cv::Mat& sourceGrid, cv::Size sourceSize, double* areaRatio, std::string* message);
 cv::Point2f transform(const cv::Matx33d& m, cv::Point2f point);
