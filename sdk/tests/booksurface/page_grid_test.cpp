@@ -36,6 +36,18 @@ cv::Mat normalised(const cv::Mat& source, cv::Size size) {
   return g;
 }
 
+// A 9 x 7 page grid, scaled by sx and sy, bowed and slightly jittered.
+cv::Mat bowedGrid(cv::RNG& rng, float sx, float sy) {
+  cv::Mat grid(9, 7, CV_32FC2);
+  for (int i = 0; i < grid.rows; ++i)
+    for (int j = 0; j < grid.cols; ++j) {
+      const float u = 2.f * j / (grid.cols - 1) - 1.f, v = 2.f * i / (grid.rows - 1) - 1.f;
+      grid.at<cv::Vec2f>(i, j) = cv::Vec2f(sx * u + 0.05f * v * v + rng.uniform(-0.01f, 0.01f),
+                                           sy * v + 0.04f * u * u + rng.uniform(-0.01f, 0.01f));
+    }
+  return grid;
+}
+
 }  // namespace
 
 TEST(GridValidity, ContainmentFoldAndScaleLimits) {
@@ -322,13 +334,7 @@ TEST(GridSampling, RowsReadFourPixelsAtATimeAsOnePixelAtATime) {
   BookPageSurface surface;
   surface.support = cv::Mat(img.size(), CV_8U, cv::Scalar(255));
   surface.support(cv::Rect(50, 20, 6, 5)).setTo(0);
-  cv::Mat grid(9, 7, CV_32FC2);
-  for (int i = 0; i < grid.rows; ++i)
-    for (int j = 0; j < grid.cols; ++j) {
-      const float u = 2.f * j / (grid.cols - 1) - 1.f, v = 2.f * i / (grid.rows - 1) - 1.f;
-      grid.at<cv::Vec2f>(i, j) = cv::Vec2f(0.97f * u + 0.05f * v * v + rng.uniform(-0.01f, 0.01f),
-                                           0.95f * v + 0.04f * u * u + rng.uniform(-0.01f, 0.01f));
-    }
+  const cv::Mat grid = bowedGrid(rng, 0.97f, 0.95f);
   const cv::Size page(70, 50);
   // An affine transform and a perspective one (a page photographed at a
   // slant), each mapped four pixels at a time.
@@ -387,13 +393,7 @@ TEST(GridSampling, PreviewsReadFourPixelsAtATimeAsOnePixelAtATime) {
   img(cv::Rect(0, 0, 40, 30)).setTo(cv::Scalar(10, 11, 12));
   cv::Mat support(img.size(), CV_8U, cv::Scalar(255));
   support(cv::Rect(50, 20, 6, 5)).setTo(0);
-  cv::Mat grid(9, 7, CV_32FC2);
-  for (int i = 0; i < grid.rows; ++i)
-    for (int j = 0; j < grid.cols; ++j) {
-      const float u = 2.f * j / (grid.cols - 1) - 1.f, v = 2.f * i / (grid.rows - 1) - 1.f;
-      grid.at<cv::Vec2f>(i, j) = cv::Vec2f(1.02f * u + 0.05f * v * v + rng.uniform(-0.01f, 0.01f),
-                                           1.01f * v + 0.04f * u * u + rng.uniform(-0.01f, 0.01f));
-    }
+  const cv::Mat grid = bowedGrid(rng, 1.02f, 1.01f);
   const cv::Size frame(70, 50);
   const auto tap = [](double g, int nodes, int& lo, int& hi) {
     g = std::clamp(g, 0.0, static_cast<double>(nodes - 1));

@@ -458,25 +458,31 @@ DewarpResult UvDocDewarper::Impl::run(const cv::Mat& bgr, const PageGeometry& pa
     };
     std::optional<ReducedSource> reducedSource;
     const double previewReduction = static_cast<double>(fullSize.width) / preview1600.width;
+    const auto reduceSource = [&] {
+      ReducedSource r;
+      const cv::Size size(std::max(2, static_cast<int>(std::lround(bgr.cols / previewReduction))),
+                          std::max(2, static_cast<int>(std::lround(bgr.rows / previewReduction))));
+      cv::resize(bgr, r.bgr, size, 0, 0, cv::INTER_AREA);
+      if (!pageSurface.support.empty()) {
+        cv::Mat area;
+        cv::resize(pageSurface.support, area, size, 0, 0, cv::INTER_AREA);
+        // Only pixels wholly on the page stay supported, as at full size
+        // a tap off the page is left out.
+        cv::threshold(area, r.surface.support, 254, 255, cv::THRESH_BINARY);
+      }
+      // Pixel centres: x' = (x + 0.5) * s - 0.5.
+      const double sx = static_cast<double>(size.width) / bgr.cols, sy = static_cast<double>(size.height) / bgr.rows;
+      r.h = cv::Matx33d(sx, 0, 0.5 * sx - 0.5, 0, sy, 0.5 * sy - 0.5, 0, 0, 1) * h;
+      reducedSource = std::move(r);
+    };
+    // The reduction may be started ahead, on a core the first text stages
+    // leave idle; it reads only the photograph, its page support and the
+    // transform, none of which change once they are set.
+    std::future<void> reduction;
     auto renderFullPreview = [&](const cv::Mat& grid) {
       if (previewReduction >= kReducedSourceFactor) {
-        if (!reducedSource) {
-          ReducedSource r;
-          const cv::Size size(std::max(2, static_cast<int>(std::lround(bgr.cols / previewReduction))),
-                              std::max(2, static_cast<int>(std::lround(bgr.rows / previewReduction))));
-          cv::resize(bgr, r.bgr, size, 0, 0, cv::INTER_AREA);
-          if (!pageSurface.support.empty()) {
-            cv::Mat area;
-            cv::resize(pageSurface.support, area, size, 0, 0, cv::INTER_AREA);
-            // Only pixels wholly on the page stay supported, as at full size
-            // a tap off the page is left out.
-            cv::threshold(area, r.surface.support, 254, 255, cv::THRESH_BINARY);
-          }
-          // Pixel centres: x' = (x + 0.5) * s - 0.5.
-          const double sx = static_cast<double>(size.width) / bgr.cols, sy = static_cast<double>(size.height) / bgr.rows;
-          r.h = cv::Matx33d(sx, 0, 0.5 * sx - 0.5, 0, sy, 0.5 * sy - 0.5, 0, 0, 1) * h;
-          reducedSource = std::move(r);
-        }
+        if (reduction.valid()) reduction.get();
+        if (!reducedSource) reduceSource();
         DewarpResult scratch;
         samplePageGrid(reducedSource->bgr, reducedSource->surface, grid, reducedSource->h, cv::Size(kModelW, kModelH),
                        preview1600, scratch, false);
@@ -583,6 +589,7 @@ DewarpResult UvDocDewarper::Impl::run(const cv::Mat& bgr, const PageGeometry& pa
         // Without the model the page's own edges give the grid; the text
         // stages below then refine it as they refine a model grid.
         processingStage("text-geometry");
+        if (stageSize && previewReduction >= kReducedSourceFactor) reduction = processingAsync(reduceSource);
         const auto boundaryStart = Clock::now();
         const BoundaryGridResult base = constrainPageGrid(cv::Mat(), h, cv::Size(kModelW, kModelH), analysisSurface);
         result.grid = base.grid;
