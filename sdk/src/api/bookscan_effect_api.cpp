@@ -67,7 +67,7 @@ BinarizationResult scanBinary(const BookEffectRequest& request, const Binarizati
   const int cols = request.image.cols;
   const cv::Mat& cov = a.coverage;
   cv::Mat g;
-  a.normalized.convertTo(g, CV_32F);
+  folica::banded::convertTo(a.normalized, g, CV_32F);
 
   const int k = std::max(3, oddRound(std::clamp(1.15 * T, 15.0, 151.0)));
   // The weighted grey levels and their squares, g * c and (g * g) * c in
