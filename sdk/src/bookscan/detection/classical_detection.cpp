@@ -11,6 +11,7 @@
 
 #include "bookscan/detection/text_aligned_quad.h"
 #include "bookscan/text/text_lines.h"
+#include "imaging/banded_filter.h"
 
 namespace varnel::bookscan {
 namespace {
@@ -19,7 +20,7 @@ int roundEven(double v) { return static_cast<int>(std::nearbyint(v)); }
 
 cv::Mat closed(const cv::Mat& mask, const cv::Mat& kernel) {
   cv::Mat out;
-  cv::morphologyEx(mask, out, cv::MORPH_CLOSE, kernel);
+  folica::banded::close(mask, out, kernel);
   return out;
 }
 
@@ -225,7 +226,7 @@ std::vector<Candidate> classicalCandidates(const cv::Mat& image) {
   }
   cv::threshold(blurred, mask, 155, 255, cv::THRESH_BINARY);
   addCandidates(closed(mask, k2), grey, edges, list);
-  cv::dilate(edges, mask, cv::getStructuringElement(cv::MORPH_RECT, {3, 3}));
+  folica::banded::dilate(edges, mask, cv::getStructuringElement(cv::MORPH_RECT, {3, 3}));
   addCandidates(closed(mask, cv::getStructuringElement(cv::MORPH_RECT, {7, 7})), grey, edges, list);
 
   std::stable_sort(list.begin(), list.end(), [](const Candidate& a, const Candidate& b) { return a.score > b.score; });
@@ -340,7 +341,7 @@ static cv::Mat beyondBorder(const cv::Mat& region, const cv::Mat& sheet) {
   const int s = std::min(region.rows, region.cols);
   const int k = std::max(5, (s / 36) | 1);
   cv::Mat grown;
-  cv::dilate(region, grown, cv::getStructuringElement(cv::MORPH_ELLIPSE, {k, k}));
+  folica::banded::dilate(region, grown, cv::getStructuringElement(cv::MORPH_ELLIPSE, {k, k}));
   return sheet & ~grown;
 }
 
@@ -653,7 +654,7 @@ static bool textGutterOfSpread(const cv::Mat& image, const Quad& quad, SpinePath
   // threshold for the whole region.
   cv::Mat grey, paper;
   cv::cvtColor(view, grey, cv::COLOR_BGR2GRAY);
-  cv::morphologyEx(grey, paper, cv::MORPH_CLOSE, cv::getStructuringElement(cv::MORPH_RECT, cv::Size(61, 61)));
+  folica::banded::close(grey, paper, cv::getStructuringElement(cv::MORPH_RECT, cv::Size(61, 61)));
   cv::divide(grey, paper, grey, 255.0);
   cv::cvtColor(grey, view, cv::COLOR_GRAY2BGR);
   // The inner margins of two pages leave 20 or more blank columns in 1000
@@ -689,7 +690,7 @@ static SpinePath straightCut(double x, const Quad& quad) {
 static std::vector<cv::Rect> wordBoxes(const cv::Mat& ink, double glyph, double lowest) {
   const int reach = std::max(3, static_cast<int>(std::lround(glyph)));
   cv::Mat smeared, labels, stats, centroids;
-  cv::morphologyEx(ink, smeared, cv::MORPH_CLOSE, cv::getStructuringElement(cv::MORPH_RECT, cv::Size(reach, 1)));
+  folica::banded::close(ink, smeared, cv::getStructuringElement(cv::MORPH_RECT, cv::Size(reach, 1)));
   const int n = cv::connectedComponentsWithStats(smeared, labels, stats, centroids, 8, CV_32S);
   std::vector<cv::Rect> words;
   for (int i = 1; i < n; ++i) {
@@ -770,7 +771,7 @@ static bool regionPrint(const cv::Mat& image, const Quad& quad, const cv::Mat& p
   cv::Mat rectified, paper;
   cv::warpPerspective(grey, rectified, cv::Mat(toView) * quadHomography(quad) * cv::Mat(fromReduced), view,
                       cv::INTER_LINEAR, cv::BORDER_REPLICATE);
-  cv::morphologyEx(rectified, paper, cv::MORPH_CLOSE, cv::getStructuringElement(cv::MORPH_RECT, cv::Size(31, 31)));
+  folica::banded::close(rectified, paper, cv::getStructuringElement(cv::MORPH_RECT, cv::Size(31, 31)));
   cv::divide(rectified, paper, rectified, 255.0);
   const cv::Mat ink = rectified < 170;
   cv::Mat labels, stats, centroids;
