@@ -40,6 +40,10 @@ void close(const cv::Mat& src, cv::Mat& dst, const cv::Mat& kernel);
 void adaptiveThreshold(const cv::Mat& src, cv::Mat& dst, double maxValue, int method, int type,
                        int blockSize, double delta);
 
+// cv::resize(src, dst, dsize, fx, fy, INTER_AREA), the same pixels: a
+// reduction by factors that are not whole runs in bands of output rows.
+void resizeArea(const cv::Mat& src, cv::Mat& dst, cv::Size dsize, double fx = 0.0, double fy = 0.0);
+
 // A deep copy of `src`, written by all cores.
 cv::Mat copy(const cv::Mat& src);
 

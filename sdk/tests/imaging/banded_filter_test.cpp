@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <limits>
+#include <cstring>
 #include <stdexcept>
 #include <string>
 
@@ -40,6 +42,15 @@ bool identical(const cv::Mat& a, const cv::Mat& b) {
   cv::Mat diff;
   cv::compare(a, b, diff, cv::CMP_NE);
   return cv::countNonZero(diff.reshape(1)) == 0;
+}
+
+// Byte for byte, so NaNs and signed zeros count too.
+bool sameBits(const cv::Mat& a, const cv::Mat& b) {
+  if (a.size() != b.size() || a.type() != b.type()) return false;
+  const size_t rowBytes = static_cast<size_t>(a.cols) * a.elemSize();
+  for (int y = 0; y < a.rows; ++y)
+    if (std::memcmp(a.ptr(y), b.ptr(y), rowBytes) != 0) return false;
+  return true;
 }
 
 }  // namespace
@@ -125,6 +136,54 @@ TEST(BandedFilter, AdaptiveThresholdEqualsOpenCv) {
   EXPECT_EQ(cv::countNonZero(none), 0);
   EXPECT_THROW(folica::banded::adaptiveThreshold(sheet, none, 255, cv::ADAPTIVE_THRESH_MEAN_C, cv::THRESH_BINARY, 1, 0),
                cv::Exception);
+}
+
+// The area reduction must give OpenCV's bytes for every channel count and
+// both depths it takes over: factors just above one, near whole ones and
+// beyond eight taps, sizes given or scales given, a region of a larger
+// image, the source as its own output, and float pages with negative, NaN,
+// infinite and negative-zero pixels. Whole factors and enlargements are
+// OpenCV's own.
+TEST(BandedFilter, AreaResizeEqualsOpenCv) {
+  const BandThreads threads(7);
+  struct Case {
+    cv::Size from, to;
+    double fx = 0.0, fy = 0.0;
+  };
+  const Case cases[] = {{{1453, 2000}, {727, 1000}}, {{1001, 733}, {500, 366}}, {{640, 480}, {639, 479}},
+                        {{1000, 1000}, {111, 97}},   {{37, 29}, {13, 11}},     {{400, 300}, {}, 0.37, 0.41},
+                        {{600, 451}, {300, 225}},    {{64, 48}, {128, 96}},    {{97, 61}, {1, 1}}};
+  for (const int type : {CV_8UC1, CV_8UC2, CV_8UC3, CV_8UC4, CV_32FC1, CV_32FC3}) {
+    for (const Case& c : cases) {
+      cv::Mat src = page(c.from, CV_MAKETYPE(CV_8U, CV_MAT_CN(type)), 11);
+      if (CV_MAT_DEPTH(type) == CV_32F) {
+        src.convertTo(src, type, 1.0 / 255.0, -0.25);
+        float* p = src.ptr<float>(c.from.height / 2);
+        p[0] = std::numeric_limits<float>::quiet_NaN();
+        p[1] = std::numeric_limits<float>::infinity();
+        p[src.cols * src.channels() - 1] = -0.0f;
+      }
+      cv::Mat expected;
+      cv::Mat actual;
+      cv::resize(src, expected, c.to, c.fx, c.fy, cv::INTER_AREA);
+      folica::banded::resizeArea(src, actual, c.to, c.fx, c.fy);
+      EXPECT_TRUE(sameBits(expected, actual)) << "type " << type << " " << c.from << " to " << c.to << " scale "
+                                              << c.fx << "," << c.fy;
+    }
+  }
+  // A region is read through its own rows; the source may be the output.
+  const cv::Mat sheet = page(cv::Size(900, 700), CV_8UC3, 4);
+  const cv::Mat region = sheet(cv::Rect(37, 21, 611, 433));
+  cv::Mat expected;
+  cv::Mat actual;
+  cv::resize(region, expected, cv::Size(200, 141), 0, 0, cv::INTER_AREA);
+  folica::banded::resizeArea(region, actual, cv::Size(200, 141));
+  EXPECT_TRUE(sameBits(expected, actual));
+  cv::Mat inPlace = sheet.clone();
+  folica::banded::resizeArea(inPlace, inPlace, cv::Size(), 0.3, 0.3);
+  cv::resize(sheet, expected, cv::Size(), 0.3, 0.3, cv::INTER_AREA);
+  EXPECT_TRUE(sameBits(expected, inPlace));
+  EXPECT_THROW(folica::banded::resizeArea(cv::Mat(), actual, cv::Size(10, 10)), cv::Exception);
 }
 
 TEST(BandedFilter, MaskCopiesInversionsAndCounts) {

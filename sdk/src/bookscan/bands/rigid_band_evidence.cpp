@@ -6,6 +6,7 @@
 
 #include "bookscan/control/book_math.h"
 #include "bookscan/bands/rigid_bands.h"
+#include "imaging/banded_filter.h"
 
 namespace varnel::bookscan {
 
@@ -164,7 +165,7 @@ namespace {
 
 cv::Mat glyphPatch(const cv::Mat& mask, const cv::Rect& box) {
   cv::Mat patch;
-  cv::resize(mask(box), patch, cv::Size(24, 24), 0, 0, cv::INTER_AREA);
+  folica::banded::resizeArea(mask(box), patch, cv::Size(24, 24));
   patch.convertTo(patch, CV_32F, 1.0 / 255.0);
   cv::GaussianBlur(patch, patch, cv::Size(3, 3), 0.8);
   return patch;

@@ -6,6 +6,8 @@
 
 #include <opencv2/imgproc.hpp>
 
+#include "imaging/banded_filter.h"
+
 namespace varnel::bookscan {
 
 namespace {
@@ -48,9 +50,9 @@ double paintDeskStrips(DewarpResult& page) {
   const double s = std::min(1.0, 1000.0 / std::max(full.width, full.height));
   const cv::Size size(std::max(1, cvRound(full.width * s)), std::max(1, cvRound(full.height * s)));
   cv::Mat smallColour, small, coverage;
-  cv::resize(page.image, smallColour, size, 0, 0, cv::INTER_AREA);
+  folica::banded::resizeArea(page.image, smallColour, size);
   cv::cvtColor(smallColour, small, cv::COLOR_BGR2GRAY);
-  cv::resize(page.coverage, coverage, size, 0, 0, cv::INTER_AREA);
+  folica::banded::resizeArea(page.coverage, coverage, size);
   const cv::Mat valid = coverage >= 0.99f;
 
   // Paper: the bright end of the covered page.

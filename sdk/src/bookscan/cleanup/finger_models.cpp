@@ -10,6 +10,7 @@
 #include <opencv2/imgproc.hpp>
 
 #include "bookscan/control/processing.h"
+#include "imaging/banded_filter.h"
 
 namespace varnel::bookscan::detail {
 
@@ -94,7 +95,7 @@ cv::Mat fingerProbability(FingerModels& models, const cv::Mat& rgb) {
   const int w = cvRound(rgb.cols * s), h = cvRound(rgb.rows * s);
   cv::Mat canvas(kDetectorSide, kDetectorSide, CV_8UC3, cv::Scalar(124, 116, 104));
   cv::Mat scaled;
-  cv::resize(rgb, scaled, cv::Size(w, h), 0, 0, cv::INTER_AREA);
+  folica::banded::resizeArea(rgb, scaled, cv::Size(w, h));
   scaled.copyTo(canvas(cv::Rect(0, 0, w, h)));
   static const float mean[3] = {0.485f, 0.456f, 0.406f}, deviation[3] = {0.229f, 0.224f, 0.225f};
   const int dims[4] = {1, 3, kDetectorSide, kDetectorSide};

@@ -11,6 +11,7 @@
 
 #include "bookscan/cleanup/finger_models.h"
 #include "bookscan/control/processing.h"
+#include "imaging/banded_filter.h"
 
 namespace varnel::bookscan::detail {
 
@@ -599,7 +600,7 @@ FingerRemovalResult removePageFingers(const cv::Mat& image, const DetectionResul
   const double s = std::min(1024.0 / std::max(image.rows, image.cols), 1.0);
   const cv::Size workSize(cvRound(image.cols * s), cvRound(image.rows * s));
   cv::Mat work;
-  cv::resize(image, work, workSize, 0, 0, cv::INTER_AREA);
+  folica::banded::resizeArea(image, work, workSize);
   cv::cvtColor(work, work, cv::COLOR_BGR2RGB);
   cv::Mat pageMask = cv::Mat::zeros(workSize, CV_8U);
   for (const PageGeometry& page : detection.pages) {

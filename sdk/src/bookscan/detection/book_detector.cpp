@@ -14,6 +14,7 @@
 #include "bookscan/detection/model_detection.h"
 #include "bookscan/detection/page_quads.h"
 #include "common/onnx_session.h"
+#include "imaging/banded_filter.h"
 
 namespace varnel::bookscan {
 
@@ -116,7 +117,7 @@ DetectionResult BookDetector::run(const cv::Mat& image, Layout layout, bool pape
     std::string modelError = impl_->error;
     if (paperOnly) {
       cv::Mat reduced = bgr;
-      if (analysis != bgr.size()) cv::resize(bgr, reduced, analysis, 0, 0, cv::INTER_AREA);
+      if (analysis != bgr.size()) folica::banded::resizeArea(bgr, reduced, analysis);
       neutraliseLight(reduced);
       result = paperAreaDetection(reduced, layout, bgr);
     } else if (impl_->session) {
@@ -144,7 +145,7 @@ DetectionResult BookDetector::run(const cv::Mat& image, Layout layout, bool pape
         return finish();
       }
       cv::Mat reduced = bgr;
-      if (analysis != bgr.size()) cv::resize(bgr, reduced, analysis, 0, 0, cv::INTER_AREA);
+      if (analysis != bgr.size()) folica::banded::resizeArea(bgr, reduced, analysis);
       neutraliseLight(reduced);
       result = classicalDetection(reduced, layout, bgr);
       if (!modelError.empty()) {

@@ -10,6 +10,7 @@
 
 #include "bookscan/control/book_pipeline_internal.h"
 #include "bookscan/surface/page_surface.h"
+#include "imaging/banded_filter.h"
 
 namespace varnel::bookscan {
 
@@ -60,7 +61,7 @@ bool audit(const cv::Mat& image, const DetectionResult& detection, std::string& 
   const GutterInkSupport ink = buildGutterInkSupport(image, cv::Mat());
   const cv::Size work = ink.inkMask.size();
   cv::Mat gray;
-  cv::resize(image, gray, work, 0, 0, cv::INTER_AREA);
+  folica::banded::resizeArea(image, gray, work);
   cv::cvtColor(gray, gray, cv::COLOR_BGR2GRAY);
   const int w = work.width;
   const int h = work.height;
@@ -80,7 +81,7 @@ bool audit(const cv::Mat& image, const DetectionResult& detection, std::string& 
     const BookPageSurface surface = buildPageSurface(image, page);
     cv::Mat support = cv::Mat::zeros(work, CV_8U);
     if (!surface.support.empty()) {
-      cv::resize(surface.support, support, work, 0, 0, cv::INTER_AREA);
+      folica::banded::resizeArea(surface.support, support, work);
       support = support == 255;
     }
     std::vector<cv::Point> polygon;

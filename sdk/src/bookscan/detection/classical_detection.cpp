@@ -761,7 +761,7 @@ static bool regionPrint(const cv::Mat& image, const Quad& quad, const cv::Mat& p
     cv::cvtColor(source, grey, cv::COLOR_BGR2GRAY);
   else
     grey = source;
-  if (scale < 1.0) cv::resize(grey, grey, cv::Size(), scale, scale, cv::INTER_AREA);
+  if (scale < 1.0) folica::banded::resizeArea(grey, grey, cv::Size(), scale, scale);
   const double toReduced = toSource * std::min(scale, 1.0);
   const double viewScale = 1600.0 / std::max(size.width, size.height);
   const cv::Size view(std::max(8, static_cast<int>(std::lround(size.width * viewScale))),

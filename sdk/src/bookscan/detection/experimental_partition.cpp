@@ -15,6 +15,7 @@
 #include "bookscan/detection/page_quads.h"
 #include "bookscan/detection/recovered_boundary.h"
 #include "bookscan/detection/spine_partition.h"
+#include "imaging/banded_filter.h"
 
 namespace varnel::bookscan {
 namespace {
@@ -162,7 +163,7 @@ DetectionResult experimentalPartitionDetection(const cv::Mat& pageProbabilities,
   bool refined = false;
   if (!creaseLabels.empty() && partition.sourceCreaseStatus != kEnvelopeStatus) {
     cv::Mat reduced, reducedLabels;
-    cv::resize(source, reduced, analysisSize, 0, 0, cv::INTER_AREA);
+    folica::banded::resizeArea(source, reduced, analysisSize);
     cv::resize(creaseLabels(letterbox), reducedLabels, analysisSize, 0, 0, cv::INTER_NEAREST);
     const RecoveredBoundary boundary = refineRecoveredPageBoundary(reduced, reducedLabels);
     if (!boundary.labels.empty()) {

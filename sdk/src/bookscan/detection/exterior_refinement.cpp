@@ -14,6 +14,7 @@
 #include "bookscan/control/processing.h"
 #include "bookscan/detection/recovered_boundary.h"
 #include "varnel/bookscan/book_pipeline.h"
+#include "imaging/banded_filter.h"
 
 namespace varnel::bookscan {
 
@@ -60,7 +61,7 @@ bool attempt(const cv::Mat& image, DetectionResult& detection) {
   if (small == image.size()) {
     reduced = image;
   } else {
-    cv::resize(image, reduced, small, 0, 0, cv::INTER_AREA);
+    folica::banded::resizeArea(image, reduced, small);
   }
 
   cv::Mat labels = cv::Mat::zeros(small, CV_8UC1);

@@ -77,7 +77,7 @@ bool turnedToPrint(const cv::Mat& print, std::array<cv::Point2f, 4>& corners, st
   // thin strokes are averaged rather than skipped by the warp's taps.
   const double reduce = std::min(1.0, 1.25 * W / width);
   cv::Mat source = print;
-  if (reduce < 0.8) cv::resize(print, source, cv::Size(), reduce, reduce, cv::INTER_AREA);
+  if (reduce < 0.8) folica::banded::resizeArea(print, source, cv::Size(), reduce, reduce);
   const double sx = static_cast<double>(source.cols) / print.cols, sy = static_cast<double>(source.rows) / print.rows;
   cv::Point2f quad[4];
   for (int i = 0; i < 4; ++i)

@@ -10,6 +10,7 @@
 #include "bookscan/control/processing.h"
 #include "bookscan/text/text_flatness.h"
 #include "bookscan/dewarp/uvdoc_dewarper.h"
+#include "imaging/banded_filter.h"
 
 #include <opencv2/imgproc.hpp>
 
@@ -123,7 +124,7 @@ DewarpResult flattenPageSurface(const cv::Mat& image, const PageGeometry& geomet
                            std::max(2, static_cast<int>(std::lround(flat.image.rows * static_cast<double>(previewWidth) /
                                                                     flat.image.cols))));
     cv::Mat flatPreview;
-    cv::resize(flat.image, flatPreview, preview, 0, 0, cv::INTER_AREA);
+    folica::banded::resizeArea(flat.image, flatPreview, preview);
     const TextFlatness after = measureTextFlatness(flatPreview);
     const TextFlatness plain = measureTextFlatness(perspectiveCrop(image, geometry, preview, cv::INTER_AREA));
     const bool bent = plain.measured() && (after.measured() ? after.p90 > std::max(0.35, plain.p90 + 0.1)

@@ -21,6 +21,7 @@
 #include "bookscan/dewarp/text_stages.h"
 #include "bookscan/dewarp/uvdoc_reuse_scope.h"
 #include "common/onnx_session.h"
+#include "imaging/banded_filter.h"
 
 namespace varnel::bookscan {
 
@@ -462,10 +463,10 @@ DewarpResult UvDocDewarper::Impl::run(const cv::Mat& bgr, const PageGeometry& pa
       ReducedSource r;
       const cv::Size size(std::max(2, static_cast<int>(std::lround(bgr.cols / previewReduction))),
                           std::max(2, static_cast<int>(std::lround(bgr.rows / previewReduction))));
-      cv::resize(bgr, r.bgr, size, 0, 0, cv::INTER_AREA);
+      folica::banded::resizeArea(bgr, r.bgr, size);
       if (!pageSurface.support.empty()) {
         cv::Mat area;
-        cv::resize(pageSurface.support, area, size, 0, 0, cv::INTER_AREA);
+        folica::banded::resizeArea(pageSurface.support, area, size);
         // Only pixels wholly on the page stay supported, as at full size
         // a tap off the page is left out.
         cv::threshold(area, r.surface.support, 254, 255, cv::THRESH_BINARY);
@@ -491,7 +492,7 @@ DewarpResult UvDocDewarper::Impl::run(const cv::Mat& bgr, const PageGeometry& pa
       DewarpResult scratch;
       samplePageGrid(bgr, pageSurface, grid, h, cv::Size(kModelW, kModelH), fullSize, scratch, false);
       cv::Mat preview;
-      cv::resize(scratch.image, preview, preview1600, 0, 0, cv::INTER_AREA);
+      folica::banded::resizeArea(scratch.image, preview, preview1600);
       return preview;
     };
     // A stage that declines leaves the grid as it was, and the next one
@@ -912,7 +913,7 @@ DewarpResult UvDocDewarper::Impl::run(const cv::Mat& bgr, const PageGeometry& pa
       const int pw = std::min(result.image.cols, 1600);
       const int ph = rounded(result.image.rows * static_cast<double>(pw) / result.image.cols);
       cv::Mat preview;
-      cv::resize(result.image, preview, cv::Size(pw, ph), 0, 0, cv::INTER_AREA);
+      folica::banded::resizeArea(result.image, preview, cv::Size(pw, ph));
       previewSource = result.image;
       previewKept = preview.clone();
       return preview;

@@ -17,6 +17,7 @@
 
 #include "bookscan/control/processing.h"
 #include "platform/font_locator.h"
+#include "imaging/banded_filter.h"
 
 namespace varnel::bookscan::glyph_geometry {
 
@@ -165,7 +166,7 @@ std::string firstAcceptable(const std::array<const char*, 5>& names, detail::Fon
 
 cv::Mat glyphDescriptor(const cv::Mat& glyph) {
   cv::Mat small, blurred, row;
-  cv::resize(glyph, small, cv::Size(32, 32), 0, 0, cv::INTER_AREA);
+  folica::banded::resizeArea(glyph, small, cv::Size(32, 32));
   cv::GaussianBlur(small, blurred, cv::Size(5, 5), 0.6, 0.0, cv::BORDER_REFLECT_101);
   blurred.reshape(1, 1).convertTo(row, CV_32F, 1.0 / 255.0);
   const double norm = cv::norm(row, cv::NORM_L2);

@@ -120,7 +120,7 @@ bool protectNarrowBandInk(const cv::Mat& bgr, const PageGeometry& page, BookPage
   if (w < 3) w = 2;
   if (h < 3) h = 2;
   cv::Mat small, G;
-  cv::resize(bgr, small, cv::Size(w, h), 0, 0, cv::INTER_AREA);
+  folica::banded::resizeArea(bgr, small, cv::Size(w, h));
   cv::cvtColor(small, G, cv::COLOR_BGR2GRAY);
   cv::Mat observed = cv::Mat::zeros(h, w, CV_8U);
   std::vector<cv::Point> poly;

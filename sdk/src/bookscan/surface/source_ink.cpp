@@ -14,6 +14,7 @@
 
 #include "bookscan/control/book_math.h"
 #include "bookscan/surface/page_surface_internal.h"
+#include "imaging/banded_filter.h"
 
 namespace varnel::bookscan {
 
@@ -36,7 +37,7 @@ InkImages inkImages(const cv::Mat& bgr, cv::Size size) {
   if (size == bgr.size())
     colour = bgr;
   else
-    cv::resize(bgr, colour, size, 0, 0, cv::INTER_AREA);
+    folica::banded::resizeArea(bgr, colour, size);
   cv::cvtColor(colour, out.grey, cv::COLOR_BGR2GRAY);
   cv::boxFilter(out.grey, out.mean, CV_32F, cv::Size(31, 31), cv::Point(-1, -1), true, cv::BORDER_REFLECT_101);
   cv::morphologyEx(out.grey, out.closed, cv::MORPH_CLOSE, cv::getStructuringElement(cv::MORPH_RECT, cv::Size(5, 5)));
@@ -69,7 +70,7 @@ SourceInkAudit auditSourceInk(const cv::Mat& image, const PageGeometry& page, co
   }
   cv::Mat crease;
   if (!page.creaseMask.empty() && page.creaseMask.type() == CV_8UC1 && page.creaseMask.size() == image.size()) {
-    cv::resize(page.creaseMask, crease, size, 0, 0, cv::INTER_AREA);
+    folica::banded::resizeArea(page.creaseMask, crease, size);
     cv::threshold(crease, crease, 0, 255, cv::THRESH_BINARY);
   }
   double T = 0, O = 0, K = 0, KO = 0;
@@ -98,7 +99,7 @@ SourceInkAudit auditSourceInk(const cv::Mat& image, const PageGeometry& page, co
     const cv::Mat exterior = source_boundary::verifiedBottomExterior(image, page, surface);
     if (!exterior.empty()) {
       cv::Mat ext;
-      cv::resize(exterior, ext, size, 0, 0, cv::INTER_AREA);
+      folica::banded::resizeArea(exterior, ext, size);
       for (int y = 0; y < size.height; ++y) {
         const uchar* im = inkMap.ptr<uchar>(y);
         const uchar* sp = support.ptr<uchar>(y);
@@ -142,7 +143,7 @@ GutterInkSupport computeGutterInkSupport(const cv::Mat& image, const cv::Mat& cr
   out.inkMask = dark & (blackHat > 20);
   if (!crease.empty()) {
     cv::Mat c;
-    cv::resize(crease, c, size, 0, 0, cv::INTER_AREA);
+    folica::banded::resizeArea(crease, c, size);
     out.inkMask.setTo(0, c > 0);
   }
   if (size != image.size()) {
@@ -154,7 +155,7 @@ GutterInkSupport computeGutterInkSupport(const cv::Mat& image, const cv::Mat& cr
     if (!crease.empty()) hits.setTo(0, crease != 0);
     cv::Mat hitsF, reduced;
     hits.convertTo(hitsF, CV_32F, 1.0 / 255.0);
-    cv::resize(hitsF, reduced, size, 0, 0, cv::INTER_AREA);
+    folica::banded::resizeArea(hitsF, reduced, size);
     out.inkMask.setTo(255, reduced > 0);
   }
   out.sourceSize = image.size();

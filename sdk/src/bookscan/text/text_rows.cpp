@@ -10,6 +10,7 @@
 
 #include "bookscan/text/page_memo.h"
 #include "bookscan/text/text_lines.h"
+#include "imaging/banded_filter.h"
 
 namespace varnel::bookscan {
 
@@ -851,8 +852,8 @@ TextGutter runningTextGutter(const cv::Mat& page, int minWidth, double maxSlant)
   // the ink test expects, and measured on 1000 columns.
   const double scale = 1000.0 / page.cols;
   if (page.cols != 1000) {
-    cv::resize(ink.mask, ink.mask, cv::Size(1000, std::max(1, static_cast<int>(std::lround(page.rows * scale)))), 0,
-               0, cv::INTER_AREA);
+    folica::banded::resizeArea(ink.mask, ink.mask,
+                               cv::Size(1000, std::max(1, static_cast<int>(std::lround(page.rows * scale)))));
     ink.med *= scale;
   }
   const double mid = 0.5 * (ink.mask.rows - 1);

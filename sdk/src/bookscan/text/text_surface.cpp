@@ -11,6 +11,7 @@
 #include "bookscan/control/banded_cholesky.h"
 #include "bookscan/text/text_lines.h"
 #include "bookscan/control/processing.h"
+#include "imaging/banded_filter.h"
 
 namespace varnel::bookscan {
 
@@ -18,8 +19,7 @@ namespace varnel::bookscan {
 
 TextRowList surfaceLines(const cv::Mat& page) {
   cv::Mat copy;
-  cv::resize(page, copy, cv::Size(1000, static_cast<int>(std::rint(page.rows * 1000.0 / page.cols))),
-             0, 0, cv::INTER_AREA);
+  folica::banded::resizeArea(page, copy, cv::Size(1000, static_cast<int>(std::rint(page.rows * 1000.0 / page.cols))));
   std::string note;
   return textRows(copy, note, true);
 }
@@ -424,8 +424,7 @@ TextLineRefinement refineJointTextSurface(const cv::Mat& page) {
       continue;
     }
     cv::Mat render;
-    cv::resize(page, render, cv::Size(1000, static_cast<int>(std::rint(H * 1000.0 / W))), 0, 0,
-               cv::INTER_AREA);
+    folica::banded::resizeArea(page, render, cv::Size(1000, static_cast<int>(std::rint(H * 1000.0 / W))));
     std::string note;
     int shortRows = 0;
     bool regress = false;

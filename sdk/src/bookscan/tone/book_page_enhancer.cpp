@@ -130,8 +130,8 @@ BookPageAnalysis BookPageEnhancer::analyze(const cv::Mat& image, const cv::Mat& 
   const cv::Size smallSize(std::max(1, roundEven(cols * s)), std::max(1, roundEven(rows * s)));
   cv::Mat smallGray;
   cv::Mat smallCov;
-  cv::resize(a.gray, smallGray, smallSize, 0, 0, cv::INTER_AREA);
-  cv::resize(a.coverage, smallCov, smallSize, 0, 0, cv::INTER_AREA);
+  folica::banded::resizeArea(a.gray, smallGray, smallSize);
+  folica::banded::resizeArea(a.coverage, smallCov, smallSize);
 
   const double F = std::clamp(0.014 * std::min(rows, cols), 9.0, 44.0);
   const double e = s * F;

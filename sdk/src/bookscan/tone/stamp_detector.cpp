@@ -16,6 +16,7 @@
 
 #include "bookscan/control/processing.h"
 #include "common/onnx_session.h"
+#include "imaging/banded_filter.h"
 
 #ifndef FOLICA_SEAL_MODEL_BYTES
 #define FOLICA_SEAL_MODEL_BYTES 0
@@ -377,7 +378,7 @@ StampDetection detectBookStamps(const cv::Mat& page, const cv::Mat& coverage,
   const double s = std::min(1.0, 1536.0 / static_cast<double>(std::max(page.rows, page.cols)));
   cv::Mat working;
   if (s < 1.0) {
-    cv::resize(workingPage, working, cv::Size(), s, s, cv::INTER_AREA);
+    folica::banded::resizeArea(workingPage, working, cv::Size(), s, s);
   } else {
     working = workingPage;
   }

@@ -8,6 +8,7 @@
 #include <opencv2/imgproc.hpp>
 
 #include "bookscan/control/processing.h"
+#include "imaging/banded_filter.h"
 
 namespace varnel::bookscan::detail {
 
@@ -65,7 +66,7 @@ cv::Mat preserveColoredStampInk(const cv::Mat& page, const cv::Mat& binary,
   const cv::Size smallSize(std::max(1, static_cast<int>(std::lround(cols * s))),
                            std::max(1, static_cast<int>(std::lround(rows * s))));
   if (s < 1.0) {
-    cv::resize(page, small, smallSize, 0, 0, cv::INTER_AREA);
+    folica::banded::resizeArea(page, small, smallSize);
     cv::resize(allowed, smallAllowed, smallSize, 0, 0, cv::INTER_NEAREST);
   } else {
     small = page.clone();

@@ -120,7 +120,7 @@ std::vector<varnel::bookscan::GeometryGlyphMeasurement> measureAtGlyphSize(
   if (!(em > kMeasurementEm) || guides.empty()) return varnel::bookscan::measureGeometryGlyphs(gray, guides);
   const double k = kMeasurementEm / em;
   cv::Mat small;
-  cv::resize(gray, small, cv::Size(), k, k, cv::INTER_AREA);
+  folica::banded::resizeArea(gray, small, cv::Size(), k, k);
   const double kx = static_cast<double>(small.cols) / gray.cols, ky = static_cast<double>(small.rows) / gray.rows;
   const cv::Rect frame(0, 0, small.cols, small.rows);
   std::vector<cv::Rect> boxes;
@@ -348,11 +348,11 @@ Observations observeLegacy(const cv::Mat& page, NativeTextObserver& observer) {
   o.height = page.rows;
   o.legacy = true;
   const LegacySizes sizes = legacySizes(page.size());
-  cv::resize(page, o.gray, sizes.gray, 0, 0, cv::INTER_AREA);
+  folica::banded::resizeArea(page, o.gray, sizes.gray);
 
   cv::Mat f, background;
   o.gray.convertTo(f, CV_32F);
-  cv::resize(f, background, sizes.background, 0, 0, cv::INTER_AREA);
+  folica::banded::resizeArea(f, background, sizes.background);
   cv::GaussianBlur(background, background, {71, 71}, 8.75, 8.75, cv::BORDER_REFLECT_101);
   cv::resize(background, background, o.gray.size(), 0, 0, cv::INTER_LINEAR);
   background = cv::max(background, 40.0f);

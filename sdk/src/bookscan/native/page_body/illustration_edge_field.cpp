@@ -9,6 +9,7 @@
 #include <opencv2/imgproc.hpp>
 
 #include "bookscan/native/gcs/gcs_features.h"
+#include "imaging/banded_filter.h"
 
 namespace varnel::bookscan::native_spread {
 
@@ -539,7 +540,7 @@ IllustrationGeometryQuality measureIllustrationGeometry(const cv::Mat& image, co
   }
   const double s = std::min(1.0, 1280.0 / std::max(image.rows, image.cols));
   cv::Mat preview, grey, small;
-  cv::resize(image, preview, cv::Size(), s, s, cv::INTER_AREA);
+  folica::banded::resizeArea(image, preview, cv::Size(), s, s);
   cv::cvtColor(preview, grey, cv::COLOR_BGR2GRAY);
   grey.convertTo(grey, CV_32F, 1, 0);
   cv::GaussianBlur(grey, grey, cv::Size(0, 0), 0.8);
