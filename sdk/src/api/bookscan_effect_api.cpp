@@ -189,7 +189,7 @@ BinarizationResult scanBinary(const BookEffectRequest& request, const Binarizati
   // Cores: Sauvola components dark and large enough to be real glyphs.
   cv::Mat& sl = labels;
   cv::Mat ss, sc;
-  const int sn = cv::connectedComponentsWithStats(sauvola, sl, ss, sc, 8, CV_32S);
+  const int sn = folica::banded::connectedComponentsWithStats(sauvola, sl, ss, sc, 8);
   // The passes over labels below run in bands of rows, each with its own
   // tallies, summed afterwards: minima, counts and the sums of `Evidence`
   // (whole and half grey levels) come out the same in any order.
@@ -276,7 +276,7 @@ BinarizationResult scanBinary(const BookEffectRequest& request, const Binarizati
 
   cv::Mat& tl = labels;
   cv::Mat ts, tc;
-  const int tn = cv::connectedComponentsWithStats(strong, tl, ts, tc, 8, CV_32S);
+  const int tn = folica::banded::connectedComponentsWithStats(strong, tl, ts, tc, 8);
   const std::vector<Evidence> strongEv = gather(tl, tn);
   if (s0 > 0.0f) {
     std::vector<uchar> qualifies(static_cast<size_t>(tn), 0);
@@ -311,7 +311,7 @@ BinarizationResult scanBinary(const BookEffectRequest& request, const Binarizati
 
   cv::Mat& cl = labels;
   cv::Mat cs, cc;
-  const int cn = cv::connectedComponentsWithStats(C, cl, cs, cc, 8, CV_32S);
+  const int cn = folica::banded::connectedComponentsWithStats(C, cl, cs, cc, 8);
   const std::vector<Evidence> cEv = gather(cl, cn);
   if (cores >= 6) {
     std::vector<uchar> remove(static_cast<size_t>(cn), 0);

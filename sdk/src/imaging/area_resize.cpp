@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <type_traits>
 #include <vector>
 
 #include <opencv2/imgproc.hpp>
@@ -19,12 +20,18 @@ namespace folica::banded {
 namespace {
 
 // The source taps of every output column (or row), each output padded to the
-// same count with taps that read a zero pixel: a sum that starts at +0 is
-// left bit for bit as it was by adding 0 * 0.
+// same count with taps of weight 0 on a zero pixel (or on any finite one): a
+// sum that starts at +0 is left bit for bit as it was by adding +0.
 struct Taps {
   int count = 0;
   std::vector<int> source;  // [out * count + t]
   std::vector<float> weight;
+  // The same taps for groups of four outputs, lane by lane: [(group * count
+  // + t) * 4 + lane]. One vector then holds four outputs' sums, each summed
+  // in its own order; a single output's chain of dependent adds is too long
+  // for the core to overlap enough of them.
+  std::vector<int> laneSource;
+  std::vector<float> laneWeight;
 };
 
 // Output d covers the source span [d * scale, (d + 1) * scale): a leading
@@ -56,6 +63,17 @@ Taps areaTaps(int sourceSize, int outSize, double scale, int zeroIndex) {
       taps.weight[at++] = w;
     });
   }
+  const int groups = outSize / 4;
+  taps.laneSource.resize(static_cast<size_t>(groups) * static_cast<size_t>(taps.count) * 4);
+  taps.laneWeight.resize(taps.laneSource.size());
+  for (int g = 0; g < groups; ++g)
+    for (int t = 0; t < taps.count; ++t)
+      for (int lane = 0; lane < 4; ++lane) {
+        const size_t from = static_cast<size_t>(4 * g + lane) * static_cast<size_t>(taps.count) + static_cast<size_t>(t);
+        const size_t to = (static_cast<size_t>(g) * static_cast<size_t>(taps.count) + static_cast<size_t>(t)) * 4 + lane;
+        taps.laneSource[to] = taps.source[from];
+        taps.laneWeight[to] = taps.weight[from];
+      }
   return taps;
 }
 
@@ -78,17 +96,35 @@ void widen(const uchar* s, float* f, int n) {
 // One source row summed across into out[dx * CN + c]. Several channels go
 // in one vector; the lanes past CN are dropped (the next pixel's store
 // overwrites them; `out` has room for the last one).
-template <int CN, int M>
-void across(const float* row, const Taps& x, int outWidth, float* out) {
-  const int* src = x.source.data();
-  const float* w = x.weight.data();
-  for (int dx = 0; dx < outWidth; ++dx, src += M, w += M) {
+inline __m128 fourTaps(const float* row, const int* i) { return _mm_setr_ps(row[i[0]], row[i[1]], row[i[2]], row[i[3]]); }
+
+inline __m128 fourTaps(const uchar* row, const int* i) {
+  return _mm_cvtepi32_ps(_mm_setr_epi32(row[i[0]], row[i[1]], row[i[2]], row[i[3]]));
+}
+
+template <int CN, int M, typename S>
+void across(const S* row, const Taps& x, int outWidth, float* out) {
+  int dx = 0;
+  if constexpr (CN == 1) {
+    const int* src = x.laneSource.data();
+    const float* w = x.laneWeight.data();
+    for (; dx + 4 <= outWidth; dx += 4, src += 4 * M, w += 4 * M) {
+      __m128 acc = _mm_setzero_ps();
+#pragma GCC unroll 12
+      for (int t = 0; t < M; ++t) acc = _mm_add_ps(acc, _mm_mul_ps(fourTaps(row, src + 4 * t), _mm_loadu_ps(w + 4 * t)));
+      _mm_storeu_ps(out + dx, acc);
+    }
+  }
+  const int* src = x.source.data() + static_cast<size_t>(dx) * M;
+  const float* w = x.weight.data() + static_cast<size_t>(dx) * M;
+  for (; dx < outWidth; ++dx, src += M, w += M) {
     if constexpr (CN == 1) {
       float acc = 0.0f;
-      for (int t = 0; t < M; ++t) acc = acc + row[src[t]] * w[t];
+      for (int t = 0; t < M; ++t) acc = acc + static_cast<float>(row[src[t]]) * w[t];
       out[dx] = acc;
     } else {
       __m128 acc = _mm_setzero_ps();
+#pragma GCC unroll 12
       for (int t = 0; t < M; ++t)
         acc = _mm_add_ps(acc, _mm_mul_ps(_mm_loadu_ps(row + src[t] * CN), _mm_set1_ps(w[t])));
       _mm_storeu_ps(out + dx * CN, acc);
@@ -96,8 +132,8 @@ void across(const float* row, const Taps& x, int outWidth, float* out) {
   }
 }
 
-template <int CN>
-void acrossAnyCount(const float* row, const Taps& x, int outWidth, float* out) {
+template <int CN, typename S>
+void acrossAnyCount(const S* row, const Taps& x, int outWidth, float* out) {
   switch (x.count) {
     case 2: return across<CN, 2>(row, x, outWidth, out);
     case 3: return across<CN, 3>(row, x, outWidth, out);
@@ -118,7 +154,7 @@ void acrossAnyCount(const float* row, const Taps& x, int outWidth, float* out) {
   for (int dx = 0; dx < outWidth; ++dx, src += M, w += M) {
     for (int c = 0; c < CN; ++c) {
       float acc = 0.0f;
-      for (int t = 0; t < M; ++t) acc = acc + row[src[t] * CN + c] * w[t];
+      for (int t = 0; t < M; ++t) acc = acc + static_cast<float>(row[src[t] * CN + c]) * w[t];
       out[dx * CN + c] = acc;
     }
   }
@@ -152,6 +188,15 @@ void store(const float* sum, uchar* d, int n) {
   for (; i < n; ++i) d[i] = cv::saturate_cast<uchar>(sum[i]);
 }
 
+// Single-channel 8-bit rows are read in place: their padding taps read the
+// row's first pixel, finite, with weight 0. Float pixels may be infinite or
+// NaN, and several channels are read as vectors of floats, so those rows are
+// first copied as floats beside a zero pixel.
+template <typename T, int CN>
+constexpr bool readsSourceRow() {
+  return CN == 1 && std::is_same_v<T, uchar>;
+}
+
 template <typename T, int CN>
 void reduceRows(const cv::Mat& src, cv::Mat& dst, const Taps& x, const Taps& y, int y0, int y1) {
   const int sourceWidth = src.cols, n = dst.cols * CN;
@@ -159,13 +204,23 @@ void reduceRows(const cv::Mat& src, cv::Mat& dst, const Taps& x, const Taps& y, 
   // room for a whole vector read at the last pixel.
   std::vector<float> row(static_cast<size_t>(sourceWidth + 2) * CN, 0.0f);
   std::vector<float> buf(static_cast<size_t>(n) + 4), sum(static_cast<size_t>(n));
+  // A source row split between two output rows is the last of one and the
+  // first of the next; its sums across are kept for the second.
+  int summedRow = -1;
   for (int dy = y0; dy < y1; ++dy) {
     const size_t at = static_cast<size_t>(dy) * static_cast<size_t>(y.count);
     for (int t = 0; t < y.count; ++t) {
       const int sy = y.source[at + t];
       if (sy == src.rows) break;  // padding
-      widen(src.ptr<T>(sy), row.data(), sourceWidth * CN);
-      acrossAnyCount<CN>(row.data(), x, dst.cols, buf.data());
+      if (sy != summedRow) {
+        if constexpr (readsSourceRow<T, CN>()) {
+          acrossAnyCount<CN>(src.ptr<T>(sy), x, dst.cols, buf.data());
+        } else {
+          widen(src.ptr<T>(sy), row.data(), sourceWidth * CN);
+          acrossAnyCount<CN>(row.data(), x, dst.cols, buf.data());
+        }
+        summedRow = sy;
+      }
       accumulate(sum.data(), buf.data(), y.weight[at + t], n, t == 0);
     }
     store(sum.data(), dst.ptr<T>(dy), n);
@@ -209,7 +264,7 @@ void resizeArea(const cv::Mat& src, cv::Mat& dst, cv::Size dsize, double fx, dou
   const cv::Mat in = src;
   if (!dst.empty() && dst.datastart < in.dataend && in.datastart < dst.dataend) dst.release();
   dst.create(dsize, src.type());
-  const Taps x = areaTaps(in.cols, dsize.width, scaleX, in.cols);
+  const Taps x = areaTaps(in.cols, dsize.width, scaleX, depth == CV_8U && cn == 1 ? 0 : in.cols);
   const Taps y = areaTaps(in.rows, dsize.height, scaleY, in.rows);
   forEachRowBand(dsize.height, [&](int y0, int y1) {
     if (depth == CV_8U) reduceRowsAnyChannels<uchar>(cn, in, dst, x, y, y0, y1);

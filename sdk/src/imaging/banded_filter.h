@@ -44,6 +44,12 @@ void adaptiveThreshold(const cv::Mat& src, cv::Mat& dst, double maxValue, int me
 // reduction by factors that are not whole runs in bands of output rows.
 void resizeArea(const cv::Mat& src, cv::Mat& dst, cv::Size dsize, double fx = 0.0, double fy = 0.0);
 
+// cv::connectedComponentsWithStats(image, labels, stats, centroids,
+// connectivity, CV_32S), the same labels, statistics and centroids, the
+// statistics gathered in bands of rows.
+int connectedComponentsWithStats(const cv::Mat& image, cv::Mat& labels, cv::Mat& stats, cv::Mat& centroids,
+                                 int connectivity = 8);
+
 // A deep copy of `src`, written by all cores.
 cv::Mat copy(const cv::Mat& src);
 

@@ -186,6 +186,34 @@ TEST(BandedFilter, AreaResizeEqualsOpenCv) {
   EXPECT_THROW(folica::banded::resizeArea(cv::Mat(), actual, cv::Size(10, 10)), cv::Exception);
 }
 
+// The labelling must give OpenCV's labels, statistics and centroids: print,
+// speckle (many labels), single pixels at the borders, no ink, a page all
+// ink (the background then has no pixel), both connectivities, a region of a
+// larger image and a single row.
+TEST(BandedFilter, ComponentStatisticsEqualOpenCv) {
+  const BandThreads threads(7);
+  cv::Mat print;
+  cv::threshold(page(cv::Size(613, 877), CV_8UC1, 21), print, 140, 255, cv::THRESH_BINARY_INV);
+  cv::Mat speckle(300, 410, CV_8UC1);
+  cv::RNG(3).fill(speckle, cv::RNG::UNIFORM, 0, 2);
+  cv::Mat dots = cv::Mat::zeros(97, 131, CV_8UC1);
+  dots.at<uchar>(0, 0) = dots.at<uchar>(96, 130) = dots.at<uchar>(0, 130) = dots.at<uchar>(50, 64) = 9;
+  const cv::Mat none = cv::Mat::zeros(64, 80, CV_8UC1);
+  const cv::Mat full(64, 80, CV_8UC1, cv::Scalar(255));
+  const cv::Mat region = print(cv::Rect(31, 47, 400, 500));
+  const cv::Mat line = print.row(400).clone();
+  for (const cv::Mat* image : std::initializer_list<const cv::Mat*>{&print, &speckle, &dots, &none, &full, &region, &line}) {
+    for (const int connectivity : {8, 4}) {
+      cv::Mat el, es, ec, al, as, ac;
+      const int expected = cv::connectedComponentsWithStats(*image, el, es, ec, connectivity, CV_32S);
+      const int actual = folica::banded::connectedComponentsWithStats(*image, al, as, ac, connectivity);
+      EXPECT_EQ(expected, actual);
+      EXPECT_TRUE(sameBits(el, al) && sameBits(es, as) && sameBits(ec, ac))
+          << image->cols << "x" << image->rows << " connectivity " << connectivity;
+    }
+  }
+}
+
 TEST(BandedFilter, MaskCopiesInversionsAndCounts) {
   const BandThreads threads(5);
   const cv::Mat grey = page(cv::Size(203, 171), CV_8UC1, 13);

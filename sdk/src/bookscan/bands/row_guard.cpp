@@ -32,7 +32,7 @@ cv::Mat guardInk(const cv::Mat& page, const GuardScale& L) {
   folica::banded::adaptiveThreshold(gray, ink, 255, cv::ADAPTIVE_THRESH_GAUSSIAN_C, cv::THRESH_BINARY_INV,
                         block, 12);
   cv::Mat labels, stats, centroids;
-  const int n = cv::connectedComponentsWithStats(ink, labels, stats, centroids, 8, CV_32S);
+  const int n = folica::banded::connectedComponentsWithStats(ink, labels, stats, centroids, 8);
   const int minArea = std::max(6, detail::roundEven(8.0 * L.s * L.s));
   const int minHeight = L(5);
   std::vector<uchar> keep(static_cast<size_t>(n), 0);
@@ -58,7 +58,7 @@ std::vector<LineBox> mergedLines(const cv::Mat& ink, const GuardScale& L) {
   cv::morphologyEx(lines, lines, cv::MORPH_CLOSE,
                    cv::getStructuringElement(cv::MORPH_RECT, cv::Size(L(19), L(3))));
   cv::Mat labels, stats, centroids;
-  const int n = cv::connectedComponentsWithStats(lines, labels, stats, centroids, 8, CV_32S);
+  const int n = folica::banded::connectedComponentsWithStats(lines, labels, stats, centroids, 8);
   std::vector<LineBox> boxes;
   for (int k = 1; k < n; ++k) {
     const LineBox b{stats.at<int>(k, cv::CC_STAT_LEFT), stats.at<int>(k, cv::CC_STAT_TOP),
@@ -116,7 +116,7 @@ std::vector<GuardInkRow> guardRows(const cv::Mat& page, const cv::Mat& candidate
     cv::Mat closed;
     cv::morphologyEx(band, closed, cv::MORPH_CLOSE, glyphKernel);
     cv::Mat labels, stats, centroids;
-    const int n = cv::connectedComponentsWithStats(closed, labels, stats, centroids, 8, CV_32S);
+    const int n = folica::banded::connectedComponentsWithStats(closed, labels, stats, centroids, 8);
     if (n < 2) continue;
     GuardInkRow row;
     row.top = y0;

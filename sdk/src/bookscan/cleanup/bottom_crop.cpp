@@ -284,7 +284,7 @@ class BottomAnalysis {
         if (ink.at<uchar>(y, x) == 0 && localDarkPoint(x, y) && sourceDarkMark(x, y)) ink.at<uchar>(y, x) = 255;
     }
     cv::Mat centroids;
-    inkCount = cv::connectedComponentsWithStats(ink, inkLabels, inkStats, centroids, 8, CV_32S);
+    inkCount = folica::banded::connectedComponentsWithStats(ink, inkLabels, inkStats, centroids, 8);
     printMemo.assign(static_cast<size_t>(inkCount), 0);
     residueMemo.assign(static_cast<size_t>(inkCount), 0);
   }
@@ -811,7 +811,7 @@ class BottomAnalysis {
       }
     }
     cv::Mat labels, stats, centroids;
-    const int n = cv::connectedComponentsWithStats(strip, labels, stats, centroids, 8, CV_32S);
+    const int n = folica::banded::connectedComponentsWithStats(strip, labels, stats, centroids, 8);
     std::vector<char> keep(static_cast<size_t>(n), 0);
     for (int c = 1; c < n; ++c) {
       const int l = stats.at<int>(c, cv::CC_STAT_LEFT), w = stats.at<int>(c, cv::CC_STAT_WIDTH);
@@ -973,7 +973,7 @@ class BottomAnalysis {
           if (inkAt(x, y, l) && (sourceDarkMark(x, y) || !flatSourceTone(*rows_, x, y)))
             marks.at<uchar>(y - from, x - left(l)) = 255;
       cv::Mat labels, stats, centroids;
-      const int n = cv::connectedComponentsWithStats(marks, labels, stats, centroids, 8, CV_32S);
+      const int n = folica::banded::connectedComponentsWithStats(marks, labels, stats, centroids, 8);
       bool small = true;
       for (int c = 1; c < n && small; ++c)
         small = stats.at<int>(c, cv::CC_STAT_WIDTH) <= 3 && stats.at<int>(c, cv::CC_STAT_HEIGHT) <= 3 &&

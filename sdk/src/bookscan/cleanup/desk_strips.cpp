@@ -95,7 +95,7 @@ double paintDeskStrips(DewarpResult& page) {
   cv::medianBlur(small, median, 5);
 
   cv::Mat labels, stats, centroids;
-  const int n = cv::connectedComponentsWithStats(dark, labels, stats, centroids, 8, CV_32S);
+  const int n = folica::banded::connectedComponentsWithStats(dark, labels, stats, centroids, 8);
   std::vector<float> nearest(n, 1e9f), deepest(n, 0.0f);
   std::vector<int> textured(n, 0);
   for (int y = 0; y < size.height; ++y) {

@@ -50,7 +50,7 @@ struct Components {
   cv::Mat labels, stats, centroids;
   int count = 0;
   explicit Components(const cv::Mat& mask) {
-    count = cv::connectedComponentsWithStats(mask, labels, stats, centroids, 8, CV_32S);
+    count = folica::banded::connectedComponentsWithStats(mask, labels, stats, centroids, 8);
   }
   cv::Rect box(int i) const {
     return {stats.at<int>(i, cv::CC_STAT_LEFT), stats.at<int>(i, cv::CC_STAT_TOP), stats.at<int>(i, cv::CC_STAT_WIDTH),

@@ -68,7 +68,7 @@ struct Components {
 Components label(const cv::Mat& mask) {
   Components c;
   cv::Mat centroids;
-  c.count = cv::connectedComponentsWithStats(mask, c.labels, c.stats, centroids, 8, CV_32S);
+  c.count = folica::banded::connectedComponentsWithStats(mask, c.labels, c.stats, centroids, 8);
   return c;
 }
 

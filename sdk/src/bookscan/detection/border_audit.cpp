@@ -96,7 +96,7 @@ bool audit(const cv::Mat& image, const DetectionResult& detection, std::string& 
     const cv::Mat collar = borderCollar(observed, band, depth);
 
     cv::Mat labels, stats, centroids;
-    const int n = cv::connectedComponentsWithStats(ink.inkMask & domain, labels, stats, centroids, 8);
+    const int n = folica::banded::connectedComponentsWithStats(ink.inkMask & domain, labels, stats, centroids, 8);
     std::vector<int> heights;
     for (int l = 1; l < n; ++l) {
       const int bw = stats.at<int>(l, cv::CC_STAT_WIDTH);
@@ -111,7 +111,7 @@ bool audit(const cv::Mat& image, const DetectionResult& detection, std::string& 
       const int quartile = heights[3 * heights.size() / 4];
       threshold = std::max(minSize, static_cast<int>(std::ceil(0.45 * quartile)));
     }
-    const int m = cv::connectedComponentsWithStats(ink.inkMask & domain & collar, labels, stats, centroids, 8);
+    const int m = folica::banded::connectedComponentsWithStats(ink.inkMask & domain & collar, labels, stats, centroids, 8);
     for (int l = 1; l < m; ++l) {
       const cv::Rect box(stats.at<int>(l, cv::CC_STAT_LEFT), stats.at<int>(l, cv::CC_STAT_TOP),
                          stats.at<int>(l, cv::CC_STAT_WIDTH), stats.at<int>(l, cv::CC_STAT_HEIGHT));

@@ -691,7 +691,7 @@ static std::vector<cv::Rect> wordBoxes(const cv::Mat& ink, double glyph, double 
   const int reach = std::max(3, static_cast<int>(std::lround(glyph)));
   cv::Mat smeared, labels, stats, centroids;
   folica::banded::close(ink, smeared, cv::getStructuringElement(cv::MORPH_RECT, cv::Size(reach, 1)));
-  const int n = cv::connectedComponentsWithStats(smeared, labels, stats, centroids, 8, CV_32S);
+  const int n = folica::banded::connectedComponentsWithStats(smeared, labels, stats, centroids, 8);
   std::vector<cv::Rect> words;
   for (int i = 1; i < n; ++i) {
     const cv::Rect box(stats.at<int>(i, cv::CC_STAT_LEFT), stats.at<int>(i, cv::CC_STAT_TOP),
@@ -775,7 +775,7 @@ static bool regionPrint(const cv::Mat& image, const Quad& quad, const cv::Mat& p
   cv::divide(rectified, paper, rectified, 255.0);
   const cv::Mat ink = rectified < 170;
   cv::Mat labels, stats, centroids;
-  const int n = cv::connectedComponentsWithStats(ink, labels, stats, centroids, 8, CV_32S);
+  const int n = folica::banded::connectedComponentsWithStats(ink, labels, stats, centroids, 8);
   std::vector<int> glyphs;
   for (int i = 1; i < n; ++i) {
     const int extent = std::max(stats.at<int>(i, cv::CC_STAT_WIDTH), stats.at<int>(i, cv::CC_STAT_HEIGHT));

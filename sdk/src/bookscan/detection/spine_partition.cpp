@@ -3,6 +3,7 @@
 
 #include "bookscan/detection/spine_partition.h"
 #include "bookscan/detection/page_quads.h"
+#include "imaging/banded_filter.h"
 
 #include <algorithm>
 #include <cmath>
@@ -81,7 +82,7 @@ cv::Mat cleanPaper(const cv::Mat& classMap, const cv::Mat& valid) {
   cv::morphologyEx(m, m, cv::MORPH_CLOSE, cv::Mat::ones(3, 3, CV_8U));
   m.setTo(0, valid == 0);
   cv::Mat labels, stats, centroids;
-  const int count = cv::connectedComponentsWithStats(m, labels, stats, centroids, 8, CV_32S);
+  const int count = folica::banded::connectedComponentsWithStats(m, labels, stats, centroids, 8);
   if (count <= 1) return cv::Mat::zeros(classMap.size(), CV_8U);
   int best = 1;
   for (int i = 2; i < count; ++i)

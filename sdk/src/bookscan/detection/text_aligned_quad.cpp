@@ -155,7 +155,7 @@ bool turnedToPrint(const cv::Mat& print, std::array<cv::Point2f, 4>& corners, st
   cv::cvtColor(crop, grey, cv::COLOR_BGR2GRAY);
   const int block = 2 * static_cast<int>(std::lround(2.0 * f.charHeight)) + 1;
   folica::banded::adaptiveThreshold(grey, ink, 255, cv::ADAPTIVE_THRESH_MEAN_C, cv::THRESH_BINARY_INV, block, 12);
-  const int count = cv::connectedComponentsWithStats(ink, labels, stats, centroids, 8, CV_32S);
+  const int count = folica::banded::connectedComponentsWithStats(ink, labels, stats, centroids, 8);
   const double px = f.charHeight;
   for (int i = 1; i < count; ++i) {
     const int* b = stats.ptr<int>(i);

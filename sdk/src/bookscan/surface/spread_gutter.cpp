@@ -12,6 +12,7 @@
 
 #include "bookscan/control/book_math.h"
 #include "bookscan/surface/page_surface_internal.h"
+#include "imaging/banded_filter.h"
 
 namespace varnel::bookscan {
 
@@ -249,7 +250,7 @@ SpreadGutterEvidence analyzeSpreadGutterImpl(const cv::Mat& image, const Detecti
                M[k + 1] + N[k + 1] * (lo[k + 1] - pad), 255);
     ink.setTo(0, dilatedBand);
     cv::Mat labels, stats, centroids;
-    const int count = cv::connectedComponentsWithStats(ink, labels, stats, centroids, 8, CV_32S);
+    const int count = folica::banded::connectedComponentsWithStats(ink, labels, stats, centroids, 8);
     std::vector<bool> marked(static_cast<size_t>(count), false);
     for (int y = 0; y < labels.rows; ++y) {
       const int* l = labels.ptr<int>(y);
@@ -271,7 +272,7 @@ SpreadGutterEvidence analyzeSpreadGutterImpl(const cv::Mat& image, const Detecti
     }
   } else {
     cv::Mat labels, stats, centroids;
-    const int count = cv::connectedComponentsWithStats(ink, labels, stats, centroids, 8, CV_32S);
+    const int count = folica::banded::connectedComponentsWithStats(ink, labels, stats, centroids, 8);
     cv::Mat core = cv::Mat::zeros(grey.size(), CV_8U), outer = cv::Mat::zeros(grey.size(), CV_8U);
     const float coreHalf = static_cast<float>(std::max(0.012 * L, 6.0)), outerHalf = static_cast<float>(h);
     for (int k = k0; k < k1; ++k) {

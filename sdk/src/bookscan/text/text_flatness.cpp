@@ -36,7 +36,7 @@ TextFlatness measureTextFlatness(const cv::Mat& image) {
   // Characters: components of character size; rules, pictures and page
   // borders are larger and noise is smaller.
   cv::Mat labels, stats, centroids;
-  const int n = cv::connectedComponentsWithStats(ink, labels, stats, centroids, 8, CV_32S);
+  const int n = folica::banded::connectedComponentsWithStats(ink, labels, stats, centroids, 8);
   std::vector<double> heights;
   for (int i = 1; i < n; ++i) {
     const int w = stats.at<int>(i, cv::CC_STAT_WIDTH), h = stats.at<int>(i, cv::CC_STAT_HEIGHT);
@@ -65,7 +65,7 @@ TextFlatness measureTextFlatness(const cv::Mat& image) {
   const int reach = std::max(3, static_cast<int>(std::lround(1.6 * ch)));
   folica::banded::close(chars, bands, cv::getStructuringElement(cv::MORPH_RECT, cv::Size(reach, 1)));
   cv::Mat lineLabels, lineStats, lineCentroids;
-  const int m = cv::connectedComponentsWithStats(bands, lineLabels, lineStats, lineCentroids, 8, CV_32S);
+  const int m = folica::banded::connectedComponentsWithStats(bands, lineLabels, lineStats, lineCentroids, 8);
   const int bin = std::max(2, static_cast<int>(std::lround(2.0 * ch)));
   for (int i = 1; i < m; ++i) {
     const int x0 = lineStats.at<int>(i, cv::CC_STAT_LEFT), y0 = lineStats.at<int>(i, cv::CC_STAT_TOP);

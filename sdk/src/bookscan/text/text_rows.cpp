@@ -250,7 +250,7 @@ int inkComponents(const cv::Mat& page, cv::Mat& labels, cv::Mat& stats) {
   cv::Mat gray, ink, centroids;
   cv::cvtColor(page, gray, cv::COLOR_BGR2GRAY);
   cv::threshold(gray, ink, 0, 255, cv::THRESH_BINARY_INV | cv::THRESH_OTSU);
-  return cv::connectedComponentsWithStats(ink, labels, stats, centroids, 8, CV_32S);
+  return folica::banded::connectedComponentsWithStats(ink, labels, stats, centroids, 8);
 }
 
 std::vector<uchar> glyphSizeComponents(const cv::Mat& stats, int count, std::vector<double>& heights) {

@@ -29,7 +29,7 @@ int surfaceInk(const cv::Mat& page, cv::Mat& mask, cv::Mat& labels, cv::Mat& sta
   cv::cvtColor(page, gray, cv::COLOR_BGR2GRAY);
   cv::threshold(gray, mask, 0, 255, cv::THRESH_BINARY_INV | cv::THRESH_OTSU);
   cv::morphologyEx(mask, mask, cv::MORPH_CLOSE, cv::getStructuringElement(cv::MORPH_RECT, {3, 3}));
-  return cv::connectedComponentsWithStats(mask, labels, stats, centroids, 8, CV_32S);
+  return folica::banded::connectedComponentsWithStats(mask, labels, stats, centroids, 8);
 }
 
 SurfaceEvidence surfaceEvidence(const cv::Mat& page) {

@@ -359,7 +359,7 @@ BinarizationResult BookBinarizer::process(const cv::Mat& gray, const cv::Mat& co
 
   // Layer 4: component evidence.
   cv::Mat labels, stats, centroids;
-  const int count = cv::connectedComponentsWithStats(seed, labels, stats, centroids, 8, CV_32S);
+  const int count = folica::banded::connectedComponentsWithStats(seed, labels, stats, centroids, 8);
   // Bands of rows gather on their own and are added up; the sums are exact in
   // double (float terms of bounded range), so the order does not matter.
   std::vector<ComponentEvidence> comp(static_cast<size_t>(count));
@@ -459,7 +459,7 @@ BinarizationResult BookBinarizer::process(const cv::Mat& gray, const cv::Mat& co
   // line labels and later the final ones (each a full-size 32-bit plane).
   cv::Mat lineLabels = labels, lineStats, lineCentroids;
   const int lineCount =
-      cv::connectedComponentsWithStats(lineRegion, lineLabels, lineStats, lineCentroids, 8, CV_32S);
+      folica::banded::connectedComponentsWithStats(lineRegion, lineLabels, lineStats, lineCentroids, 8);
   std::vector<ComponentEvidence> lines(static_cast<size_t>(lineCount));
   for (int i = 1; i < count; ++i) {
     if (!textLike[static_cast<size_t>(i)]) continue;
@@ -582,7 +582,7 @@ BinarizationResult BookBinarizer::process(const cv::Mat& gray, const cv::Mat& co
   processingCheckpoint();
   {
     cv::Mat fl = lineLabels, fs, fc;
-    const int fcount = cv::connectedComponentsWithStats(final, fl, fs, fc, 8, CV_32S);
+    const int fcount = folica::banded::connectedComponentsWithStats(final, fl, fs, fc, 8);
     std::vector<double> sumC(static_cast<size_t>(fcount), 0.0);
     std::vector<int> inSupport(static_cast<size_t>(fcount), 0);
     std::mutex sumMutex;

@@ -156,7 +156,7 @@ BookPageAnalysis BookPageEnhancer::analyze(const cv::Mat& image, const cv::Mat& 
   cv::Mat labels;
   cv::Mat stats;
   cv::Mat centroids;
-  const int n = cv::connectedComponentsWithStats(grown, labels, stats, centroids, 8, CV_32S);
+  const int n = folica::banded::connectedComponentsWithStats(grown, labels, stats, centroids, 8);
   const int nx = std::max(1, (smallSize.width + 127) / 128);
   const int ny = std::max(1, (smallSize.height + 127) / 128);
   std::vector<float> pageList;

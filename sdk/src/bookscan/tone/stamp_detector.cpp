@@ -224,7 +224,7 @@ std::vector<Candidate> findCandidates(const cv::Mat& mask, int colour) {
   cv::Mat labels;
   cv::Mat stats;
   cv::Mat centroids;
-  const int n = cv::connectedComponentsWithStats(grown, labels, stats, centroids, 8, CV_32S);
+  const int n = folica::banded::connectedComponentsWithStats(grown, labels, stats, centroids, 8);
   std::vector<Candidate> found;
   for (int i = 1; i < n; ++i) {
     const cv::Rect box(stats.at<int>(i, cv::CC_STAT_LEFT), stats.at<int>(i, cv::CC_STAT_TOP),

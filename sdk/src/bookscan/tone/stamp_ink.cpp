@@ -159,7 +159,7 @@ cv::Mat preserveColoredStampInk(const cv::Mat& page, const cv::Mat& binary,
   cv::Mat inkLabels;
   cv::Mat stats;
   cv::Mat centroids;
-  const int inkCount = cv::connectedComponentsWithStats(weak, inkLabels, stats, centroids, 8, CV_32S);
+  const int inkCount = folica::banded::connectedComponentsWithStats(weak, inkLabels, stats, centroids, 8);
   std::vector<int> strongCount(static_cast<size_t>(inkCount), 0);
   for (int y = 0; y < rows; ++y) {
     const int* lab = inkLabels.ptr<int>(y);

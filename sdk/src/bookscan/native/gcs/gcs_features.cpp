@@ -52,7 +52,7 @@ struct UnionFind {
 
 std::vector<Component> components(const cv::Mat& mask) {
   cv::Mat labels, stats, centroids;
-  const int n = cv::connectedComponentsWithStats(mask, labels, stats, centroids, 8, CV_32S);
+  const int n = folica::banded::connectedComponentsWithStats(mask, labels, stats, centroids, 8);
   std::vector<Component> out;
   for (int l = 1; l < n; ++l) {
     const double x = stats.at<int>(l, cv::CC_STAT_LEFT);
@@ -434,7 +434,7 @@ void pageBoundary(Features& f) {
   cv::threshold(ch[2], bright, 0, 255, cv::THRESH_BINARY | cv::THRESH_OTSU);
   const cv::Mat paper = (bright > 0) & (ch[1] < 60);
   cv::Mat labels, stats, centroids;
-  const int n = cv::connectedComponentsWithStats(paper, labels, stats, centroids, 8, CV_32S);
+  const int n = folica::banded::connectedComponentsWithStats(paper, labels, stats, centroids, 8);
   if (n < 2) return;
   int chosen = 1;
   for (int l = 2; l < n; ++l)

@@ -51,7 +51,7 @@ void widenRows(Observations& o) {
   const double L = quantile(lefts, 0.1);
   const double R = quantile(rights, 0.9);
   cv::Mat labels, stats, centroids;
-  const int count = cv::connectedComponentsWithStats(o.ink, labels, stats, centroids, 8, CV_32S);
+  const int count = folica::banded::connectedComponentsWithStats(o.ink, labels, stats, centroids, 8);
   const double em = o.em;
   for (Row& row : o.rows)
     for (int l = 0; l < count; ++l) {
@@ -427,7 +427,7 @@ Observations observeSurface(const cv::Mat& gray, const cv::Mat& coverage, Native
   o.ink = (o.reading < o.threshold) & (coverage >= 250);
 
   cv::Mat labels, stats, centroids;
-  int count = cv::connectedComponentsWithStats(o.ink, labels, stats, centroids, 8, CV_32S);
+  int count = folica::banded::connectedComponentsWithStats(o.ink, labels, stats, centroids, 8);
   std::vector<double> heights;
   for (int l = 1; l < count; ++l) {
     const int w = stats.at<int>(l, cv::CC_STAT_WIDTH), h = stats.at<int>(l, cv::CC_STAT_HEIGHT);
@@ -452,7 +452,7 @@ Observations observeSurface(const cv::Mat& gray, const cv::Mat& coverage, Native
   cv::Mat closed;
   cv::morphologyEx(o.ink, closed, cv::MORPH_CLOSE,
                    cv::getStructuringElement(cv::MORPH_RECT, {std::max(5, static_cast<int>(0.75 * em)), 3}));
-  count = cv::connectedComponentsWithStats(closed, labels, stats, centroids, 8, CV_32S);
+  count = folica::banded::connectedComponentsWithStats(closed, labels, stats, centroids, 8);
   std::vector<cv::Rect> blobs;
   for (int l = 1; l < count; ++l) {
     const cv::Rect r(stats.at<int>(l, cv::CC_STAT_LEFT), stats.at<int>(l, cv::CC_STAT_TOP),

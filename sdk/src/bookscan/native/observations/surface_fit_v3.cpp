@@ -578,7 +578,7 @@ void fitSurface(const cv::FileStorage& surfaceInput, const cv::Mat& currentMap, 
       const int k = static_cast<int>(0.8 * em) >= 8 ? static_cast<int>(0.8 * em) : 7;
       cv::morphologyEx(mask, mask, cv::MORPH_CLOSE, cv::Mat::ones(3, k, CV_8U));
       cv::Mat labels, stats, centroids;
-      const int count = cv::connectedComponentsWithStats(mask, labels, stats, centroids, 8, CV_32S);
+      const int count = folica::banded::connectedComponentsWithStats(mask, labels, stats, centroids, 8);
       int smallest = std::numeric_limits<int>::max();
       for (int l = 1; l < count; ++l) {
         const int w = stats.at<int>(l, cv::CC_STAT_WIDTH), h = stats.at<int>(l, cv::CC_STAT_HEIGHT);

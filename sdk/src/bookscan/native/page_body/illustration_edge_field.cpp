@@ -546,7 +546,7 @@ IllustrationGeometryQuality measureIllustrationGeometry(const cv::Mat& image, co
   cv::GaussianBlur(grey, grey, cv::Size(0, 0), 0.8);
   cv::resize(mask, small, grey.size(), 0, 0, cv::INTER_NEAREST);
   cv::Mat labels, stats, centroids;
-  const int n = cv::connectedComponentsWithStats(small, labels, stats, centroids, 8, CV_32S);
+  const int n = folica::banded::connectedComponentsWithStats(small, labels, stats, centroids, 8);
   if (n < 2) {
     q.reason = "insufficient consistent printed-frame evidence";
     return q;

@@ -1,4 +1,5 @@
 #include "bookscan/native/page_body/mixed_page_geometry.h"
+#include "imaging/banded_filter.h"
 
 #include <algorithm>
 #include <cfloat>
@@ -241,7 +242,7 @@ native_gcs::Features residualGlyphFeatures(const cv::Mat& gray, const cv::Mat& p
   cv::threshold(normalised, ink, 0, 255, cv::THRESH_BINARY_INV | cv::THRESH_OTSU);
   if (!pictureMask.empty()) ink.setTo(0, pictureMask != 0);
   cv::Mat labels, stats, centroids;
-  const int n = cv::connectedComponentsWithStats(ink, labels, stats, centroids, 8, CV_32S);
+  const int n = folica::banded::connectedComponentsWithStats(ink, labels, stats, centroids, 8);
   std::vector<cv::Rect> candidates;
   for (int l = 1; l < n; ++l) {
     const int x = stats.at<int>(l, cv::CC_STAT_LEFT), y = stats.at<int>(l, cv::CC_STAT_TOP);

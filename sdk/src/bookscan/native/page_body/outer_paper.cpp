@@ -1,4 +1,5 @@
 #include "bookscan/native/page_body/outer_paper.h"
+#include "imaging/banded_filter.h"
 
 #include <algorithm>
 #include <cmath>
@@ -235,7 +236,7 @@ cv::Mat findOuterPaperLines(const cv::Mat& gray, const cv::Mat& coverage, const 
   const cv::Mat ink = inkMask(gray, 23.0, 14, cv::Size(5, 13));
   cv::Mat grown, labels, stats, centroids;
   cv::dilate(lines, grown, rect(7, 11));
-  const int count = cv::connectedComponentsWithStats(grown, labels, stats, centroids, 8, CV_32S);
+  const int count = folica::banded::connectedComponentsWithStats(grown, labels, stats, centroids, 8);
   cv::Mat result = cv::Mat::zeros(gray.size(), CV_8U);
   for (int k = 1; k < count; ++k) {
     const cv::Rect box(stats.at<int>(k, cv::CC_STAT_LEFT), stats.at<int>(k, cv::CC_STAT_TOP),
@@ -355,7 +356,7 @@ cv::Mat pictureToneSupport(const cv::Mat& bgr, const cv::Mat& coverage, const cv
 void trimPicturePaperBands(const cv::Mat& gray, const cv::Mat& coverage, const cv::Mat& selected, double fraction,
                            int tolerance, cv::Mat& out) {
   cv::Mat labels, stats, centroids;
-  const int count = cv::connectedComponentsWithStats(selected, labels, stats, centroids, 8, CV_32S);
+  const int count = folica::banded::connectedComponentsWithStats(selected, labels, stats, centroids, 8);
   const int rows = gray.rows;
   std::vector<int> reference;
   std::vector<uchar> samples;

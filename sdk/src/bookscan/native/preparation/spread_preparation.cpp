@@ -12,6 +12,7 @@
 #include "bookscan/surface/page_surface.h"
 #include "bookscan/control/processing.h"
 #include "varnel/bookscan/book_pipeline.h"
+#include "imaging/banded_filter.h"
 
 namespace varnel::bookscan::native_spread {
 
@@ -187,7 +188,7 @@ void repairIllustratedOutlines(const cv::Mat& image, const cv::Mat& pictureMask,
     cv::fillPoly(recesses, std::vector<std::vector<cv::Point>>{hull}, cv::Scalar(255), cv::LINE_8);
     recesses &= ~page;
     cv::Mat labels, stats, centroids;
-    const int count = cv::connectedComponentsWithStats(recesses, labels, stats, centroids, 8, CV_32S);
+    const int count = folica::banded::connectedComponentsWithStats(recesses, labels, stats, centroids, 8);
     const cv::Point2f own = cornerMean(detection.pages[k]);
     const cv::Point2f other = cornerMean(detection.pages[1 - k]);
     bool filled = false;
