@@ -32,6 +32,8 @@ struct Taps {
   // for the core to overlap enough of them.
   std::vector<int> laneSource;
   std::vector<float> laneWeight;
+  // Each weight four times, for pixels whose channels share a vector.
+  std::vector<float> spreadWeight;
 };
 
 // Output d covers the source span [d * scale, (d + 1) * scale): a leading
@@ -63,6 +65,8 @@ Taps areaTaps(int sourceSize, int outSize, double scale, int zeroIndex) {
       taps.weight[at++] = w;
     });
   }
+  taps.spreadWeight.resize(total * 4);
+  for (size_t i = 0; i < total; ++i) std::fill_n(taps.spreadWeight.begin() + static_cast<std::ptrdiff_t>(4 * i), 4, taps.weight[i]);
   const int groups = outSize / 4;
   taps.laneSource.resize(static_cast<size_t>(groups) * static_cast<size_t>(taps.count) * 4);
   taps.laneWeight.resize(taps.laneSource.size());
@@ -115,6 +119,22 @@ void across(const S* row, const Taps& x, int outWidth, float* out) {
       _mm_storeu_ps(out + dx, acc);
     }
   }
+  if constexpr (CN > 1) {
+    // Two pixels' chains of dependent adds side by side, each in its own
+    // order, so the core overlaps them.
+    const int* src = x.source.data();
+    const float* spread = x.spreadWeight.data();
+    for (; dx + 2 <= outWidth; dx += 2, src += 2 * M, spread += 8 * M) {
+      __m128 a = _mm_setzero_ps(), b = _mm_setzero_ps();
+#pragma GCC unroll 12
+      for (int t = 0; t < M; ++t) {
+        a = _mm_add_ps(a, _mm_mul_ps(_mm_loadu_ps(row + src[t] * CN), _mm_loadu_ps(spread + 4 * t)));
+        b = _mm_add_ps(b, _mm_mul_ps(_mm_loadu_ps(row + src[M + t] * CN), _mm_loadu_ps(spread + 4 * (M + t))));
+      }
+      _mm_storeu_ps(out + dx * CN, a);
+      _mm_storeu_ps(out + (dx + 1) * CN, b);
+    }
+  }
   const int* src = x.source.data() + static_cast<size_t>(dx) * M;
   const float* w = x.weight.data() + static_cast<size_t>(dx) * M;
   for (; dx < outWidth; ++dx, src += M, w += M) {
@@ -123,10 +143,11 @@ void across(const S* row, const Taps& x, int outWidth, float* out) {
       for (int t = 0; t < M; ++t) acc = acc + static_cast<float>(row[src[t]]) * w[t];
       out[dx] = acc;
     } else {
+      const float* spread = x.spreadWeight.data() + static_cast<size_t>(dx) * M * 4;
       __m128 acc = _mm_setzero_ps();
 #pragma GCC unroll 12
       for (int t = 0; t < M; ++t)
-        acc = _mm_add_ps(acc, _mm_mul_ps(_mm_loadu_ps(row + src[t] * CN), _mm_set1_ps(w[t])));
+        acc = _mm_add_ps(acc, _mm_mul_ps(_mm_loadu_ps(row + src[t] * CN), _mm_loadu_ps(spread + 4 * t)));
       _mm_storeu_ps(out + dx * CN, acc);
     }
   }
