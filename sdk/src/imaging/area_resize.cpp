@@ -97,15 +97,18 @@ void widen(const uchar* s, float* f, int n) {
   for (; i < n; ++i) f[i] = static_cast<float>(s[i]);
 }
 
-// One source row summed across into out[dx * CN + c]. Several channels go
-// in one vector; the lanes past CN are dropped (the next pixel's store
-// overwrites them; `out` has room for the last one).
-inline __m128 fourTaps(const float* row, const int* i) { return _mm_setr_ps(row[i[0]], row[i[1]], row[i[2]], row[i[3]]); }
+// The pixels at four taps of a single-channel row, as floats.
+inline __m128 fourTaps(const float* row, const int* i) {
+  return _mm_setr_ps(row[i[0]], row[i[1]], row[i[2]], row[i[3]]);
+}
 
 inline __m128 fourTaps(const uchar* row, const int* i) {
   return _mm_cvtepi32_ps(_mm_setr_epi32(row[i[0]], row[i[1]], row[i[2]], row[i[3]]));
 }
 
+// One source row summed across into out[dx * CN + c]. Several channels go
+// in one vector; the lanes past CN are dropped (the next pixel's store
+// overwrites them; `out` has room for the last one).
 template <int CN, int M, typename S>
 void across(const S* row, const Taps& x, int outWidth, float* out) {
   int dx = 0;
