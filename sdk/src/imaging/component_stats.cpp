@@ -28,6 +28,9 @@ struct Tally {
 
 // Beyond this many labels the per-band tallies would outweigh the gain.
 constexpr int kMostLabels = 1 << 20;
+// Every band keeps a tally per label; on a machine with many cores a speckled
+// page would otherwise hold one large table per core at once.
+constexpr size_t kTallyBytes = size_t{64} << 20;
 
 }  // namespace
 
@@ -39,6 +42,8 @@ int connectedComponentsWithStats(const cv::Mat& image, cv::Mat& labels, cv::Mat&
   const cv::Mat& own = labels;
   if (n > kMostLabels || n < 1) return cv::connectedComponentsWithStats(image, labels, stats, centroids, connectivity, CV_32S);
   const int rows = own.rows, cols = own.cols;
+  const int bandsAllowed = static_cast<int>(std::max<size_t>(1, kTallyBytes / (static_cast<size_t>(n) * sizeof(Tally))));
+  const int bandRows = std::max(64, (rows + bandsAllowed - 1) / bandsAllowed);
   std::mutex guard;
   std::vector<Tally> total(static_cast<size_t>(n));
   forEachRowBand(
@@ -76,7 +81,7 @@ int connectedComponentsWithStats(const cv::Mat& image, cv::Mat& labels, cv::Mat&
           a.sumY += b.sumY;
         }
       },
-      64);
+      bandRows);
   for (const Tally& s : total)
     if (s.area == 0) return cv::connectedComponentsWithStats(image, labels, stats, centroids, connectivity, CV_32S);
   stats.create(n, cv::CC_STAT_MAX, CV_32S);

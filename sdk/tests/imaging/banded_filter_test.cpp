@@ -189,7 +189,7 @@ TEST(BandedFilter, AreaResizeEqualsOpenCv) {
 // The labelling must give OpenCV's labels, statistics and centroids: print,
 // speckle (many labels), single pixels at the borders, no ink, a page all
 // ink (the background then has no pixel), both connectivities, a region of a
-// larger image and a single row.
+// larger image, a single row, and so many labels that fewer bands run.
 TEST(BandedFilter, ComponentStatisticsEqualOpenCv) {
   const BandThreads threads(7);
   cv::Mat print;
@@ -202,7 +202,12 @@ TEST(BandedFilter, ComponentStatisticsEqualOpenCv) {
   const cv::Mat full(64, 80, CV_8UC1, cv::Scalar(255));
   const cv::Mat region = print(cv::Rect(31, 47, 400, 500));
   const cv::Mat line = print.row(400).clone();
-  for (const cv::Mat* image : std::initializer_list<const cv::Mat*>{&print, &speckle, &dots, &none, &full, &region, &line}) {
+  // A quarter of a million lone pixels: too many labels for a tally per core.
+  cv::Mat lone = cv::Mat::zeros(1000, 1000, CV_8UC1);
+  for (int y = 0; y < lone.rows; y += 2)
+    for (int x = 0; x < lone.cols; x += 2) lone.at<uchar>(y, x) = 255;
+  for (const cv::Mat* image :
+       std::initializer_list<const cv::Mat*>{&print, &speckle, &dots, &none, &full, &region, &line, &lone}) {
     for (const int connectivity : {8, 4}) {
       cv::Mat el, es, ec, al, as, ac;
       const int expected = cv::connectedComponentsWithStats(*image, el, es, ec, connectivity, CV_32S);
