@@ -135,8 +135,8 @@ BinarizationResult scanBinary(const BookEffectRequest& request, const Binarizati
     return best;
   };
 
-  cv::Mat sauvola = cv::Mat::zeros(request.image.size(), CV_8UC1);
-  cv::Mat strong = cv::Mat::zeros(request.image.size(), CV_8UC1);
+  cv::Mat sauvola = folica::banded::zeros(request.image.size(), CV_8UC1);
+  cv::Mat strong = folica::banded::zeros(request.image.size(), CV_8UC1);
   // Every valley is written below, on the page or off it, into the plane
   // of the local weights, which nothing reads any more.
   cv::Mat v = W;
@@ -222,7 +222,7 @@ BinarizationResult scanBinary(const BookEffectRequest& request, const Binarizati
       ++cores;
     }
   }
-  cv::Mat coreZone = cv::Mat::zeros(request.image.size(), CV_8UC1);
+  cv::Mat coreZone = folica::banded::zeros(request.image.size(), CV_8UC1);
   folica::banded::forEachRowBand(rows, [&](int y0, int y1) {
     for (int y = y0; y < y1; ++y) {
       const int* lr = sl.ptr<int>(y);

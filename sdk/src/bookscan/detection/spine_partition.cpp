@@ -428,7 +428,7 @@ SpinePartitionResult recoverSourceCrease(const cv::Mat& pages, const cv::Mat& sp
   cv::Mat grayF;
   gray.convertTo(grayF, CV_32F);
   cv::Mat G = frame.warp(grayF, cv::INTER_LINEAR);
-  cv::GaussianBlur(G, G, cv::Size(3, 7), 0, 0, cv::BORDER_REFLECT_101);
+  folica::banded::gaussianBlur(G, G, cv::Size(3, 7), 0, 0, cv::BORDER_REFLECT_101);
 
   std::vector<int> rowWidth(S);
   int widest = 0, firstPaper = -1, lastPaper = -1;

@@ -511,16 +511,16 @@ DewarpResult UvDocDewarper::Impl::run(const cv::Mat& bgr, const PageGeometry& pa
              std::memcmp(kept.data, grid.data, grid.total() * grid.elemSize()) == 0;
     };
     auto fullPreview = [&](const cv::Mat& grid) {
-      if (sameGrid(keptFull.grid, grid)) return keptFull.preview.clone();
+      if (sameGrid(keptFull.grid, grid)) return folica::banded::copy(keptFull.preview);
       cv::Mat preview = renderFullPreview(grid);
-      keptFull = {grid.clone(), preview.clone()};
+      keptFull = {grid.clone(), folica::banded::copy(preview)};
       return preview;
     };
     auto directPreview = [&](const cv::Mat& grid, const char* message) {
       CV_Assert(message != nullptr);
-      if (sameGrid(keptDirect.grid, grid)) return keptDirect.preview.clone();
+      if (sameGrid(keptDirect.grid, grid)) return folica::banded::copy(keptDirect.preview);
       cv::Mat preview = renderGridPreview(bgr, analysisSurface.support, grid, h, preview1600, message);
-      keptDirect = {grid.clone(), preview.clone()};
+      keptDirect = {grid.clone(), folica::banded::copy(preview)};
       return preview;
     };
     auto compose = [&](const DewarpResult& r, const cv::Mat& mesh, double strength, bool checkpoints = false) {

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <numeric>
 #include <stdexcept>
 #include <string>
@@ -708,19 +709,24 @@ class PageGridMap {
       columns_[static_cast<size_t>(x)] = tap;
     }
     // Each grid row blended between the two columns of every output column,
-    // once: an output row then only blends its two grid rows.
-    blends_.resize(static_cast<size_t>(2 * grid.rows) * static_cast<size_t>(w_));
-    for (int r = 0; r < grid.rows; ++r) {
-      const cv::Vec2f* g = grid.ptr<cv::Vec2f>(r);
-      float* bx = blendRow(r, 0);
-      float* by = blendRow(r, 1);
-      for (int x = 0; x < w_; ++x) {
-        const GridTap& col = columns_[static_cast<size_t>(x)];
-        const float fc = col.f, gc = 1.f - fc;
-        bx[x] = g[col.lo][0] * gc + g[col.hi][0] * fc;
-        by[x] = g[col.lo][1] * gc + g[col.hi][1] * fc;
-      }
-    }
+    // once: an output row then only blends its two grid rows. A fine grid
+    // at full size makes tens of megabytes of blends, so they are neither
+    // zeroed first nor made on one core.
+    blends_.reset(new float[static_cast<size_t>(2 * grid.rows) * static_cast<size_t>(w_)]);
+    processingParallelFor(
+        grid.rows,
+        [&](int r) {
+          const cv::Vec2f* g = grid.ptr<cv::Vec2f>(r);
+          float* bx = blendRow(r, 0);
+          float* by = blendRow(r, 1);
+          for (int x = 0; x < w_; ++x) {
+            const GridTap& col = columns_[static_cast<size_t>(x)];
+            const float fc = col.f, gc = 1.f - fc;
+            bx[x] = g[col.lo][0] * gc + g[col.hi][0] * fc;
+            by[x] = g[col.lo][1] * gc + g[col.hi][1] * fc;
+          }
+        },
+        4);
   }
 
   // The two grid rows an output row reads and the fraction between them.
@@ -796,12 +802,12 @@ class PageGridMap {
   const cv::Size pageSize_;
   const int w_, h_;
   const float* blendRow(int r, int axis) const {
-    return blends_.data() + (static_cast<size_t>(2 * r + axis)) * static_cast<size_t>(w_);
+    return blends_.get() + (static_cast<size_t>(2 * r + axis)) * static_cast<size_t>(w_);
   }
-  float* blendRow(int r, int axis) { return blends_.data() + (static_cast<size_t>(2 * r + axis)) * static_cast<size_t>(w_); }
+  float* blendRow(int r, int axis) { return blends_.get() + (static_cast<size_t>(2 * r + axis)) * static_cast<size_t>(w_); }
 
   std::vector<GridTap> columns_;
-  std::vector<float> blends_;
+  std::unique_ptr<float[]> blends_;
   const bool affine_;
 };
 
@@ -938,18 +944,21 @@ cv::Mat renderPlainGridPreview(const cv::Mat& bgr, const cv::Mat& support, const
   // between them once; an output row then blends its two grid rows.
   std::vector<Tap> columns(static_cast<size_t>(w));
   for (int x = 0; x < w; ++x) columns[static_cast<size_t>(x)] = tapAt(w > 1 ? x * (grid.cols - 1.0) / (w - 1) : 0.0, grid.cols);
-  std::vector<float> blends(static_cast<size_t>(2 * grid.rows) * static_cast<size_t>(w));
-  const auto blendRow = [&](int r, int axis) { return blends.data() + static_cast<size_t>(2 * r + axis) * w; };
-  for (int r = 0; r < grid.rows; ++r) {
-    const cv::Vec2f* g = grid.ptr<cv::Vec2f>(r);
-    float* bx = blendRow(r, 0);
-    float* by = blendRow(r, 1);
-    for (int x = 0; x < w; ++x) {
-      const Tap& c = columns[static_cast<size_t>(x)];
-      bx[x] = (1.f - c.f) * g[c.lo][0] + c.f * g[c.hi][0];
-      by[x] = (1.f - c.f) * g[c.lo][1] + c.f * g[c.hi][1];
-    }
-  }
+  const std::unique_ptr<float[]> blends(new float[static_cast<size_t>(2 * grid.rows) * static_cast<size_t>(w)]);
+  const auto blendRow = [&](int r, int axis) { return blends.get() + static_cast<size_t>(2 * r + axis) * w; };
+  processingParallelFor(
+      grid.rows,
+      [&](int r) {
+        const cv::Vec2f* g = grid.ptr<cv::Vec2f>(r);
+        float* bx = blendRow(r, 0);
+        float* by = blendRow(r, 1);
+        for (int x = 0; x < w; ++x) {
+          const Tap& c = columns[static_cast<size_t>(x)];
+          bx[x] = (1.f - c.f) * g[c.lo][0] + c.f * g[c.hi][0];
+          by[x] = (1.f - c.f) * g[c.lo][1] + c.f * g[c.hi][1];
+        }
+      },
+      4);
   const double frameW = frame.width - 1, frameH = frame.height - 1;
   processingParallelFor(
       size.height,

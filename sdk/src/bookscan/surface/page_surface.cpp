@@ -231,7 +231,7 @@ void updateSurfaceSupport(cv::Size size, BookPageSurface& surface) {
   surface.outline.clear();
   for (const auto& e : surface.edges)
     for (size_t i = 0; i + 1 < e.size(); ++i) surface.outline.push_back(e[i]);
-  surface.support = cv::Mat::zeros(size, CV_8U);
+  surface.support = folica::banded::zeros(size, CV_8U);
   std::vector<cv::Point> poly;
   poly.reserve(surface.outline.size());
   for (const auto& p : surface.outline) poly.emplace_back(detail::roundEven(p.x), detail::roundEven(p.y));
@@ -244,7 +244,10 @@ void updateSurfaceSupport(cv::Size size, BookPageSurface& surface) {
   cv::Mat roi = surface.support(box);
   cv::Mat grown;
   folica::banded::dilate(roi, grown, cv::getStructuringElement(cv::MORPH_RECT, cv::Size(3, 3)));
-  grown.copyTo(roi);
+  folica::banded::forEachRowBand(roi.rows, [&](int y0, int y1) {
+    cv::Mat band = roi.rowRange(y0, y1);
+    grown.rowRange(y0, y1).copyTo(band);
+  });
 }
 
 BookPageSurface buildPageSurface(const cv::Mat& bgr, const PageGeometry& page) {

@@ -16,20 +16,32 @@
 namespace varnel::bookscan {
 
 inline uint64_t pagePixelHash(const cv::Mat& page) {
-  uint64_t h = 0x9E3779B97F4A7C15ull ^ (static_cast<uint64_t>(page.cols) << 32) ^ static_cast<uint64_t>(page.rows);
+  // Four chains over interleaved words: one chain's multiply waits on the
+  // last, and a page is hashed for every lookup.
+  uint64_t h[4] = {0x9E3779B97F4A7C15ull ^ (static_cast<uint64_t>(page.cols) << 32) ^ static_cast<uint64_t>(page.rows),
+                   0xC2B2AE3D27D4EB4Full, 0x165667B19E3779F9ull, 0x27D4EB2F165667C5ull};
+  const auto mix = [](uint64_t& chain, uint64_t w) {
+    chain = (chain ^ w) * 0x100000001B3ull;
+    chain ^= chain >> 29;
+  };
   const size_t bytes = page.cols * page.elemSize();
   for (int y = 0; y < page.rows; ++y) {
     const uchar* p = page.ptr<uchar>(y);
     size_t i = 0;
+    for (; i + 32 <= bytes; i += 32) {
+      uint64_t w[4];
+      std::memcpy(w, p + i, 32);
+      for (int k = 0; k < 4; ++k) mix(h[k], w[k]);
+    }
     for (; i + 8 <= bytes; i += 8) {
       uint64_t w;
       std::memcpy(&w, p + i, 8);
-      h = (h ^ w) * 0x100000001B3ull;
-      h ^= h >> 29;
+      mix(h[0], w);
     }
-    for (; i < bytes; ++i) h = (h ^ p[i]) * 0x100000001B3ull;
+    for (; i < bytes; ++i) h[0] = (h[0] ^ p[i]) * 0x100000001B3ull;
   }
-  return h;
+  for (int k = 1; k < 4; ++k) mix(h[0], h[k]);
+  return h[0];
 }
 
 inline bool samePagePixels(const cv::Mat& a, const cv::Mat& b) {

@@ -12,6 +12,7 @@
 
 #include "bookscan/text/text_lines.h"
 #include "bookscan/control/processing.h"
+#include "imaging/banded_filter.h"
 
 namespace varnel::bookscan {
 
@@ -681,16 +682,18 @@ TextLineRefinement refineRunningText(const cv::Mat& page) {
   } else {
     const int W = page.cols, H = page.rows;
     cv::Mat mapX(H, W, CV_32F), mapY(H, W, CV_32F);
-    for (int y = 0; y < H; ++y) {
-      float* mx = mapX.ptr<float>(y);
-      float* my = mapY.ptr<float>(y);
-      for (int x = 0; x < W; ++x) {
-        const float m = r.mesh.empty() ? static_cast<float>(2.0 * y / (H - 1) - 1.0)
-                                       : residualAt(r.mesh, x / (W - 1.0), y / (H - 1.0)).y;
-        mx[x] = static_cast<float>(x);
-        my[x] = static_cast<float>(H - 1) * ((m + 1.0f) * 0.5f);
+    folica::banded::forEachRowBand(H, [&](int y0, int y1) {
+      for (int y = y0; y < y1; ++y) {
+        float* mx = mapX.ptr<float>(y);
+        float* my = mapY.ptr<float>(y);
+        for (int x = 0; x < W; ++x) {
+          const float m = r.mesh.empty() ? static_cast<float>(2.0 * y / (H - 1) - 1.0)
+                                         : residualAt(r.mesh, x / (W - 1.0), y / (H - 1.0)).y;
+          mx[x] = static_cast<float>(x);
+          my[x] = static_cast<float>(H - 1) * ((m + 1.0f) * 0.5f);
+        }
       }
-    }
+    });
     cv::Mat resampled;
     cv::remap(page, resampled, mapX, mapY, cv::INTER_LINEAR, cv::BORDER_CONSTANT, cv::Scalar::all(0));
     const TextLineRefinement r2 = refineTextLinesSinglePass(resampled, true);

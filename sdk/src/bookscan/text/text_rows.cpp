@@ -8,6 +8,7 @@
 
 #include <opencv2/imgproc.hpp>
 
+#include "bookscan/control/processing.h"
 #include "bookscan/text/page_memo.h"
 #include "bookscan/text/text_lines.h"
 #include "imaging/banded_filter.h"
@@ -480,8 +481,18 @@ FoundRows findTextRows(const cv::Mat& page, bool baselineMode) {
   }
   TextRowList open, done;
   const double accept = std::max(10.0, 0.65 * med);
-  for (int x = 15; x <= 965; x += 25) {
-    const std::vector<double> cand = stripCandidates(ink.mask, x, med, baselineMode);
+  // Each strip's candidates read only the mask; only following the rows
+  // from strip to strip is sequential.
+  constexpr int kFirstStrip = 15, kStripStep = 25, kStrips = (965 - kFirstStrip) / kStripStep + 1;
+  std::vector<std::vector<double>> strips(kStrips);
+  processingParallelFor(
+      kStrips,
+      [&](int i) {
+        strips[static_cast<size_t>(i)] = stripCandidates(ink.mask, kFirstStrip + i * kStripStep, med, baselineMode);
+      },
+      4);
+  for (int x = kFirstStrip, strip = 0; strip < kStrips; x += kStripStep, ++strip) {
+    const std::vector<double>& cand = strips[static_cast<size_t>(strip)];
     std::vector<char> taken(cand.size(), 0);
     TextRowList stillOpen;
     for (auto& row : open) {
