@@ -55,19 +55,34 @@ TEST(DeskStrips, DeskAlongACurledEdgeIsPaintedAsPaper) {
     photo::Desk desk;
     std::function<bool(int, int)> strip;
     bool coverBorder;  // the photo ends before the page's top edge
+    bool rightMargin = false;  // the print keeps 120 px from the right edge
   };
   // The bottom edge bows up by up to 36 px in the middle.
   const auto bottom = [](int x, int y) { return y >= 1200 - 8 - 28 * std::sin(CV_PI * x / 899.0); };
   // A wedge at the top left, beside the photo's edge: the page's first 14
   // rows were never seen.
   const auto corner = [](int x, int y) { return y >= 14 && y < 14 + 30 - 30 * x / 500.0; };
+  // The right edge fitted straight past a corner that ran off the photo: a
+  // wedge of desk 95 px (over a tenth of the page) deep at the top, running
+  // out a thousand rows down.
+  const auto wedge = [](int x, int y) { return y < 1000 && x >= 900 - 95 * (1 - y / 1000.0); };
   const std::vector<Case> cases = {{"black cloth under the bottom edge", photo::Desk::Black, bottom, false},
                                    {"dark wood under the bottom edge", photo::Desk::DarkWood, bottom, false},
                                    {"light wood under the bottom edge", photo::Desk::LightWood, bottom, false},
-                                   {"black cloth beside the photo's edge", photo::Desk::Black, corner, true}};
+                                   {"black cloth beside the photo's edge", photo::Desk::Black, corner, true},
+                                   {"black cloth in a deep wedge along the right edge", photo::Desk::Black, wedge, false,
+                                    true},
+                                   {"dark wood in a deep wedge along the right edge", photo::Desk::DarkWood, wedge,
+                                    false, true}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     vb::DewarpResult page = flattenedLetter();
+    if (c.rightMargin) {
+      // Paper from the left margin, where no print is.
+      const cv::Mat paper = page.image(cv::Rect(0, 0, 60, 1200)).clone();
+      paper.copyTo(page.image(cv::Rect(780, 0, 60, 1200)));
+      paper.copyTo(page.image(cv::Rect(840, 0, 60, 1200)));
+    }
     layDesk(page, c.desk, c.strip);
     finish(page);
     if (c.coverBorder) {
@@ -80,13 +95,18 @@ TEST(DeskStrips, DeskAlongACurledEdgeIsPaintedAsPaper) {
     EXPECT_EQ(cv::norm(held, before, cv::NORM_INF), 0.0);
     EXPECT_EQ(cv::countNonZero(heldCoverage == 0.0f), c.coverBorder ? 14 * 900 : 0);
 
-    int strip = 0, painted = 0, paperChanged = 0;
+    cv::Mat stripMask(1200, 900, CV_8U);
+    for (int y = 0; y < 1200; ++y)
+      for (int x = 0; x < 900; ++x) stripMask.at<uchar>(y, x) = c.strip(x, y) ? 255 : 0;
+    cv::Mat seam;
+    cv::dilate(stripMask, seam, cv::getStructuringElement(cv::MORPH_RECT, {7, 7}));
+    int strip = 0, painted = 0, paperChanged = 0, beyondSeam = 0;
     for (int y = 0; y < 1200; ++y)
       for (int x = 0; x < 900; ++x) {
         const bool uncovered = c.coverBorder && y < 14;
         if (uncovered) continue;
         const bool changed = page.image.at<cv::Vec3b>(y, x) != before.at<cv::Vec3b>(y, x);
-        if (c.strip(x, y)) {
+        if (stripMask.at<uchar>(y, x)) {
           ++strip;
           if (changed) {
             ++painted;
@@ -95,12 +115,13 @@ TEST(DeskStrips, DeskAlongACurledEdgeIsPaintedAsPaper) {
           }
         } else if (changed) {
           ++paperChanged;
+          if (!seam.at<uchar>(y, x)) ++beyondSeam;
         }
       }
     EXPECT_GT(painted, 0.95 * strip) << painted << " of " << strip;
-    // Nothing of the page beside it: at most the dark seam where the desk
-    // meets the paper.
-    EXPECT_LT(paperChanged, 0.02 * strip) << paperChanged;
+    // Nothing of the page beside it: at most the blurred seam, three pixels
+    // wide, where the desk meets the paper.
+    EXPECT_EQ(beyondSeam, 0);
     // The share and the invalid fraction count every painted pixel, the
     // seam too, and the invalid fraction also what the photo never covered.
     const double N = 900.0 * 1200.0;
@@ -148,6 +169,12 @@ TEST(DeskStrips, PageContentAtTheBorderIsKept) {
        [] {
          vb::DewarpResult page = flattenedLetter();
          page.image(cv::Rect(878, 520, 22, 36)).setTo(cv::Scalar(40, 140, 230));
+         return page;
+       }},
+      {"dark band of even width printed along the right edge",
+       [] {
+         vb::DewarpResult page = flattenedLetter();
+         page.image(cv::Rect(800, 0, 100, 1200)).setTo(cv::Scalar(40, 45, 60));
          return page;
        }},
       {"print in a shadow along the bottom edge",

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <vector>
 
 #include <opencv2/imgproc.hpp>
@@ -19,6 +20,13 @@ constexpr float kFull = 0.999f;
 // (shade and uneven light change the lightness of paper, hardly its hue).
 constexpr double kDarkShare = 0.55;
 constexpr double kHueDistance = 24.0;
+// The mean grey, against the paper's, below which a deeper strip is desk.
+constexpr double kWedgeShare = 0.65;
+// A wedge or a bow fills about half to two thirds of its length times its
+// depth; a band of even width fills all of it.
+constexpr double kWedgeFill = 0.75;
+// Beside a strip, pixels darker than this share of the paper are its rim.
+constexpr double kRimShare = 0.85;
 
 // Desk-like pixels of a BGR8 image: dark against the paper or far from its
 // hue. Lab is read as OpenCV's 8-bit Lab (a and b offset by 128).
@@ -98,6 +106,7 @@ double paintDeskStrips(DewarpResult& page) {
   const int n = folica::banded::connectedComponentsWithStats(dark, labels, stats, centroids, 8);
   std::vector<float> nearest(n, 1e9f), deepest(n, 0.0f);
   std::vector<int> textured(n, 0);
+  std::vector<int64_t> greySum(n, 0);
   for (int y = 0; y < size.height; ++y) {
     const int* l = labels.ptr<int>(y);
     const float* d = depth.ptr<float>(y);
@@ -108,21 +117,32 @@ double paintDeskStrips(DewarpResult& page) {
       nearest[l[x]] = std::min(nearest[l[x]], d[x]);
       deepest[l[x]] = std::max(deepest[l[x]], d[x]);
       textured[l[x]] += std::abs(static_cast<int>(g[x]) - m[x]) > 12 ? 1 : 0;
+      greySum[l[x]] += g[x];
     }
   }
   // A strip starts at the border, stays thin across it (against the page's
   // size that way), runs some way along it and is plain; a picture or a
   // shadow reaching the border is deeper, and print touching it is short or
-  // textured.
+  // textured. A page edge fitted straight past a curled or cut-off corner
+  // leaves a wedge of desk that is deep at one end and runs out at the other:
+  // such a strip may reach further in when it runs a long way along the
+  // border, narrows along it (a band printed along the edge keeps its
+  // width), is dark and is almost perfectly plain (paper tinted by the light
+  // is bright, and print in it is texture).
   std::vector<uchar> strip(n, 0);
   bool any = false;
+  const int shorter = std::min(size.width, size.height);
   for (int i = 1; i < n; ++i) {
     const int area = stats.at<int>(i, cv::CC_STAT_AREA);
     const int width = stats.at<int>(i, cv::CC_STAT_WIDTH), height = stats.at<int>(i, cv::CC_STAT_HEIGHT);
     const bool lying = width >= height;
     const int across = lying ? size.height : size.width, along = lying ? width : height;
-    strip[i] = nearest[i] <= 1.5f && deepest[i] <= 0.06f * across && along >= 0.05 * std::min(size.width, size.height) &&
-               textured[i] <= 0.1 * area;
+    if (nearest[i] > 1.5f || along < 0.05 * shorter) continue;
+    const bool thin = deepest[i] <= 0.06f * across && textured[i] <= 0.1 * area;
+    const bool wedge = deepest[i] <= 0.15f * across && along >= 0.2 * shorter && textured[i] <= 0.02 * area &&
+                       area <= kWedgeFill * along * deepest[i] &&
+                       static_cast<double>(greySum[i]) <= kWedgeShare * paper * area;
+    strip[i] = thin || wedge;
     any = any || strip[i];
   }
   if (!any) return 0.0;
@@ -162,7 +182,14 @@ double paintDeskStrips(DewarpResult& page) {
     cv::dilate(mask, mask, kernel);
     cv::Mat grey;
     cv::cvtColor(page.image(area), grey, cv::COLOR_BGR2GRAY);
-    mask &= deskLike(page.image(area), grey, darkLevel, paperHue) & (page.coverage(area) >= kFull);
+    const cv::Mat covered = page.coverage(area) >= kFull;
+    mask &= deskLike(page.image(area), grey, darkLevel, paperHue) & covered;
+    // The blurred rim between the desk and the page is neither dark enough
+    // nor of the desk's hue, and would stay behind as a line; it goes with
+    // the strip where it is darker than paper.
+    cv::Mat rim;
+    cv::dilate(mask, rim, cv::getStructuringElement(cv::MORPH_RECT, {5, 5}));
+    mask |= rim & (grey < kRimShare * paper) & covered;
     const int count = cv::countNonZero(mask);
     if (count == 0) continue;
     if (!copied) {
