@@ -197,3 +197,101 @@ TEST(DeskStrips, PageContentAtTheBorderIsKept) {
     EXPECT_EQ(cv::countNonZero(page.coverage < 1.0f), 0);
   }
 }
+
+// The page's outermost pixels straddle its blurred edge against the desk;
+// those few pixels, darkening towards the border from paper, are painted with
+// the paper inside them and leave the coverage. Print cut by the border,
+// a shadow reaching in further than the seam and a page already clean stay.
+TEST(BorderSeam, TheBlurredEdgeIsPaintedAndTheRestKept) {
+  // A seam of `depth` pixels on every side, each step darker towards the
+  // border, as a camera's blur leaves the edge against a dark desk.
+  const auto seamed = [](vb::DewarpResult& page, int depth) {
+    for (int d = 0; d < depth; ++d) {
+      const double keep = 0.35 + 0.5 * d / depth;
+      const auto darken = [&](cv::Mat m) { m.convertTo(m, -1, keep); };
+      darken(page.image.row(d));
+      darken(page.image.row(page.image.rows - 1 - d));
+      darken(page.image.col(d));
+      darken(page.image.col(page.image.cols - 1 - d));
+    }
+  };
+  struct Case {
+    const char* name;
+    std::function<vb::DewarpResult()> make;
+    int seam;  // the depth of seam to be painted on every side, 0 for none
+  };
+  const std::vector<Case> cases = {
+      {"a two-pixel seam", [&] {
+         vb::DewarpResult page = flattenedLetter();
+         finish(page);
+         seamed(page, 2);
+         return page;
+       }, 2},
+      {"a three-pixel seam", [&] {
+         vb::DewarpResult page = flattenedLetter();
+         finish(page);
+         seamed(page, 3);
+         return page;
+       }, 3},
+      {"a clean page", [] {
+         vb::DewarpResult page = flattenedLetter();
+         finish(page);
+         return page;
+       }, 0},
+      {"a shadow eight pixels deep", [&] {
+         vb::DewarpResult page = flattenedLetter();
+         finish(page);
+         for (int d = 0; d < 8; ++d) page.image.col(d).convertTo(page.image.col(d), -1, 0.4 + 0.04 * d);
+         return page;
+       }, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    vb::DewarpResult page = c.make();
+    const cv::Mat before = page.image.clone();
+    const double share = vb::paintBorderSeam(page);
+    const int w = page.image.cols, h = page.image.rows;
+    cv::Mat expected(page.image.size(), CV_8U, cv::Scalar(0));
+    if (c.seam > 0) {
+      expected.rowRange(0, c.seam).setTo(255);
+      expected.rowRange(h - c.seam, h).setTo(255);
+      expected.colRange(0, c.seam).setTo(255);
+      expected.colRange(w - c.seam, w).setTo(255);
+    }
+    cv::Mat difference, changed;
+    cv::absdiff(page.image, before, difference);
+    cv::cvtColor(difference, changed, cv::COLOR_BGR2GRAY);
+    changed = changed > 0;
+    const cv::Mat uncovered = page.coverage == 0.0f;
+    // The whole seam painted, or at most a few border pixels left where
+    // the letter's print reaches it; nothing beyond three pixels in, and
+    // nothing on a page without a seam.
+    cv::Mat frame(page.image.size(), CV_8U, cv::Scalar(255));
+    frame(cv::Rect(3, 3, w - 6, h - 6)).setTo(0);
+    EXPECT_LE(cv::countNonZero(expected & ~uncovered), 0.01 * cv::countNonZero(expected));
+    EXPECT_EQ(cv::countNonZero(uncovered & ~frame), 0);
+    if (c.seam == 0) EXPECT_EQ(cv::countNonZero(uncovered), 0);
+    EXPECT_EQ(cv::countNonZero(changed & ~uncovered), 0);
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x)
+        if (uncovered.at<uchar>(y, x)) {
+          // The paper just inside, shaded or not.
+          ASSERT_GT(grey(page.image.at<cv::Vec3b>(y, x)), 120.0) << x << "," << y;
+          ASSERT_GE(grey(page.image.at<cv::Vec3b>(y, x)), grey(before.at<cv::Vec3b>(y, x))) << x << "," << y;
+        }
+    EXPECT_NEAR(share, cv::countNonZero(uncovered) / double(w * h), 1e-12);
+    EXPECT_NEAR(page.invalidFraction, share, 1e-12);
+  }
+  // Lines running off the left edge keep their print there.
+  vb::DewarpResult cut = flattenedLetter(120);
+  finish(cut);
+  const cv::Mat edge = cut.image.colRange(0, 3).clone();
+  cv::Mat edgeGrey;
+  cv::cvtColor(edge, edgeGrey, cv::COLOR_BGR2GRAY);
+  const int ink = cv::countNonZero(edgeGrey < 120);
+  ASSERT_GT(ink, 100);
+  vb::paintBorderSeam(cut);
+  cv::Mat afterGrey;
+  cv::cvtColor(cut.image.colRange(0, 3), afterGrey, cv::COLOR_BGR2GRAY);
+  EXPECT_GE(cv::countNonZero(afterGrey < 120), 0.9 * ink);
+}

@@ -27,6 +27,16 @@ constexpr double kWedgeShare = 0.65;
 constexpr double kWedgeFill = 0.75;
 // Beside a strip, pixels darker than this share of the paper are its rim.
 constexpr double kRimShare = 0.85;
+// The seam along the border: at most this many pixels deep, inside it paper
+// at least this share of the page's (shade at a corner included), and
+// darkening towards the border with this much noise allowed between
+// neighbours.
+constexpr int kSeamReach = 3;
+constexpr double kSeamPaper = 0.6;
+constexpr double kSeamSlack = 6.0;
+// A seam runs on for at least this many pixels and this share of its side.
+constexpr int kSeamRun = 24;
+constexpr double kSeamRunShare = 0.05;
 
 // Desk-like pixels of a BGR8 image: dark against the paper or far from its
 // hue. Lab is read as OpenCV's 8-bit Lab (a and b offset by 128).
@@ -208,6 +218,110 @@ double paintDeskStrips(DewarpResult& page) {
   if (painted == 0) return 0.0;
   const double share = static_cast<double>(painted) / page.coverage.total();
   // Every painted pixel was fully covered before.
+  page.invalidFraction += share;
+  return share;
+}
+
+double paintBorderSeam(DewarpResult& page) {
+  if (page.image.empty() || page.image.type() != CV_8UC3 || page.coverage.type() != CV_32F ||
+      page.coverage.size() != page.image.size() || page.image.cols < 6 * kSeamReach ||
+      page.image.rows < 6 * kSeamReach)
+    return 0.0;
+  const int w = page.image.cols, h = page.image.rows;
+  const auto greyAt = [&](cv::Point p) {
+    const cv::Vec3b& c = page.image.at<cv::Vec3b>(p);
+    return 0.114 * c[0] + 0.587 * c[1] + 0.299 * c[2];
+  };
+  // The paper: the bright end of the band just inside the seam, all round.
+  int histogram[256] = {};
+  int count = 0;
+  const auto tally = [&](int x, int y) {
+    ++histogram[std::clamp(static_cast<int>(greyAt({x, y})), 0, 255)];
+    ++count;
+  };
+  for (int d = kSeamReach; d < 3 * kSeamReach; ++d) {
+    for (int x = 0; x < w; ++x) tally(x, d), tally(x, h - 1 - d);
+    for (int y = 0; y < h; ++y) tally(d, y), tally(w - 1 - d, y);
+  }
+  int paper = 255;
+  for (int v = 0, below = 0; v < 256; ++v) {
+    below += histogram[v];
+    if (below >= 0.9 * count) {
+      paper = v;
+      break;
+    }
+  }
+  if (paper < 60) return 0.0;
+
+  // Each border position walked inwards (`at(d)` is the pixel d steps in):
+  // how deep its seam is (0 for none) and where the paper inside it lies.
+  // The seam's pixels are kept with the colour of that paper.
+  std::vector<std::pair<cv::Point, cv::Vec3b>> seam;
+  const auto border = [&](int length, const auto& at) {
+    std::vector<int> depth(static_cast<size_t>(length), 0), from(static_cast<size_t>(length), 0);
+    for (int i = 0; i < length; ++i) {
+      double g[kSeamReach + 6];
+      bool covered = true;
+      for (int d = 0; d < kSeamReach + 6 && covered; ++d) {
+        covered = page.coverage.at<float>(at(i, d)) >= kFull;
+        if (covered) g[d] = greyAt(at(i, d));
+      }
+      if (!covered) continue;
+      // Paper just inside the seam.
+      int brightest = kSeamReach;
+      for (int d = kSeamReach + 1; d < kSeamReach + 3; ++d)
+        if (g[d] > g[brightest]) brightest = d;
+      const double inside = g[brightest];
+      if (inside < kSeamPaper * paper) continue;
+      // A shadow or a picture goes on growing lighter or darker further in;
+      // past the seam the paper stays level.
+      const double further = *std::max_element(g + kSeamReach + 3, g + kSeamReach + 6);
+      if (further > inside + 2 * kSeamSlack) continue;
+      // Every pixel from the paper to the border darker than the one before
+      // it, give or take noise.
+      int deep = 0;
+      for (int d = 0; d < kSeamReach; ++d)
+        if (g[d] < kRimShare * inside) deep = d + 1;
+      bool falling = deep > 0;
+      for (int d = 0; d < deep && falling; ++d) falling = g[d] <= g[d + 1] + kSeamSlack;
+      if (falling) depth[static_cast<size_t>(i)] = deep, from[static_cast<size_t>(i)] = brightest;
+    }
+    // The edge runs on along the border; print cut by it is broken up
+    // into glyphs and lines.
+    const int longest = std::max(kSeamRun, static_cast<int>(kSeamRunShare * length));
+    for (int i = 0; i < length;) {
+      if (depth[static_cast<size_t>(i)] == 0) {
+        ++i;
+        continue;
+      }
+      int end = i;
+      while (end < length && depth[static_cast<size_t>(end)] > 0) ++end;
+      if (end - i >= longest)
+        for (int k = i; k < end; ++k)
+          for (int d = 0; d < depth[static_cast<size_t>(k)]; ++d)
+            seam.emplace_back(at(k, d), page.image.at<cv::Vec3b>(at(k, from[static_cast<size_t>(k)])));
+      i = end;
+    }
+  };
+  border(w, [&](int i, int d) { return cv::Point(i, d); });
+  border(w, [&](int i, int d) { return cv::Point(i, h - 1 - d); });
+  border(h, [&](int i, int d) { return cv::Point(d, i); });
+  border(h, [&](int i, int d) { return cv::Point(w - 1 - d, i); });
+  if (seam.empty()) return 0.0;
+  // Other holders of the page's pixels keep them as they were.
+  const auto own = [](cv::Mat& m) {
+    if (m.u == nullptr || m.u->refcount > 1) m = m.clone();
+  };
+  own(page.image);
+  own(page.coverage);
+  int painted = 0;
+  for (const auto& [p, paperColour] : seam) {
+    if (page.coverage.at<float>(p) == 0.0f) continue;  // a corner is met from two sides
+    page.image.at<cv::Vec3b>(p) = paperColour;
+    page.coverage.at<float>(p) = 0.0f;
+    ++painted;
+  }
+  const double share = static_cast<double>(painted) / page.coverage.total();
   page.invalidFraction += share;
   return share;
 }

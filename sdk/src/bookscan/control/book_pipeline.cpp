@@ -451,6 +451,7 @@ ProcessResult BookPipeline::processOnce(const cv::Mat& image, Layout layout, con
           page.geometryNote += note;
         }
       }
+      if (!handSet) paintBorderSeam(page);
       if (!page.message.empty()) {
         if (!result.message.empty()) result.message += " | ";
         result.message += page.message;
