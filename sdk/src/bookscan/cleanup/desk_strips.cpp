@@ -56,6 +56,16 @@ cv::Mat deskLike(const cv::Mat& bgr, const cv::Mat& grey, double darkLevel, cons
   return out;
 }
 
+// The grey level below which nine tenths of the counted pixels lie: the
+// paper's, where print and desk are the darker tenth.
+int brightEnd(const int histogram[256], int count) {
+  for (int v = 0, below = 0; v < 256; ++v) {
+    below += histogram[v];
+    if (below >= 0.9 * count) return v;
+  }
+  return 255;
+}
+
 }  // namespace
 
 double paintDeskStrips(DewarpResult& page) {
@@ -83,14 +93,7 @@ double paintDeskStrips(DewarpResult& page) {
       if (v[x]) ++histogram[g[x]], ++count;
   }
   if (count < 1000) return 0.0;
-  int paper = 255;
-  for (int v = 0, below = 0; v < 256; ++v) {
-    below += histogram[v];
-    if (below >= 0.9 * count) {
-      paper = v;
-      break;
-    }
-  }
+  const int paper = brightEnd(histogram, count);
   if (paper < 60) return 0.0;
   const double darkLevel = kDarkShare * paper;
   // Paper colour: the mean of the covered pixels near the paper level.
@@ -243,14 +246,7 @@ double paintBorderSeam(DewarpResult& page) {
     for (int x = 0; x < w; ++x) tally(x, d), tally(x, h - 1 - d);
     for (int y = 0; y < h; ++y) tally(d, y), tally(w - 1 - d, y);
   }
-  int paper = 255;
-  for (int v = 0, below = 0; v < 256; ++v) {
-    below += histogram[v];
-    if (below >= 0.9 * count) {
-      paper = v;
-      break;
-    }
-  }
+  const int paper = brightEnd(histogram, count);
   if (paper < 60) return 0.0;
 
   // Each border position walked inwards (`at(d)` is the pixel d steps in):
