@@ -54,8 +54,12 @@ static void BM_BookCaptureRealPhoto12MP(benchmark::State& state) {
   config.glyphWarmup = true;
   varnel::bookscan::BookPipeline pipeline(config);
   // A first capture warms the pipeline and the allocator up; the app's
-  // later captures are what this measures.
-  pipeline.process(image, varnel::bookscan::Layout::SinglePage, nullptr);
+  // later captures are what this measures. It is of the mirrored photo: the
+  // text stages keep what they found on the renders seen last, and a later
+  // capture is of another page, so nothing of the measured one may be known.
+  cv::Mat mirrored;
+  cv::flip(image, mirrored, 1);
+  pipeline.process(mirrored, varnel::bookscan::Layout::SinglePage, nullptr);
   double detectMs = 0, flattenMs = 0, effectMs = 0, totalMs = 0, textMs = 0, samplingMs = 0;
   for (auto _ : state) {
     const auto start = std::chrono::steady_clock::now();
