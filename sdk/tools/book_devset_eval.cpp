@@ -78,10 +78,10 @@ int main(int argc, char** argv) {
                 row.page ? std::to_string(flatConf).c_str() : "-", crop.sureWords,
                 row.page ? std::to_string(flat.sureWords).c_str() : "-");
     if (!row.page) std::printf("|   | %s | | | | | | | | | | |\n", row.message.c_str());
-    std::fprintf(stderr, "%s: %s | corners %.0f,%.0f %.0f,%.0f %.0f,%.0f %.0f,%.0f | %s | %s | text lines: %s\n",
+    std::fprintf(stderr, "%s: %s | corners %.0f,%.0f %.0f,%.0f %.0f,%.0f %.0f,%.0f | %s | %s | text lines: %s | geometry: %s\n",
                  row.name.c_str(), row.method.c_str(), row.found[0].x, row.found[0].y, row.found[1].x, row.found[1].y,
                  row.found[2].x, row.found[2].y, row.found[3].x, row.found[3].y, row.message.c_str(),
-                 row.pageMessage.c_str(), row.textNote.c_str());
+                 row.pageMessage.c_str(), row.textNote.c_str(), row.geometryNote.c_str());
     if (!saveTo.empty() && row.page) cv::imwrite(saveTo + "/" + row.name + ".flat.jpg", row.flat);
   }
   std::printf(

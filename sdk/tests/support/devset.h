@@ -170,6 +170,7 @@ struct Row {
   std::string method;       // how the page was found
   std::string pageMessage;  // the first page's record: route and stages
   std::string textNote;     // why text-line refinement ran or declined
+  std::string geometryNote; // what each stage of the page's geometry did
   std::array<cv::Point2f, 4> found{};  // the page's corners as detected
 };
 
@@ -199,6 +200,7 @@ inline Row run(const Photo& photo, varnel::bookscan::BookPipeline& pipeline) {
     row.flat = page.image;
     row.pageMessage = page.message;
     row.textNote = page.textRefinement.status + ": " + page.textRefinement.note;
+    row.geometryNote = page.geometryNote;
     row.after = flatness::measure(page.image);
     row.route = page.usedModel ? "model"
                 : page.message.find(varnel::bookscan::kPlainPerspectivePage) != std::string::npos ? "plain crop"
