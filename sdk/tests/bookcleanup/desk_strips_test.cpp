@@ -295,3 +295,87 @@ TEST(BorderSeam, TheBlurredEdgeIsPaintedAndTheRestKept) {
   cv::cvtColor(cut.image.colRange(0, 3), afterGrey, cv::COLOR_BGR2GRAY);
   EXPECT_GE(cv::countNonZero(afterGrey < 120), 0.9 * ink);
 }
+
+// A page held with the stacked edges of the sheets under it: a lit band
+// along its left border, widening down the page, then the dark line of the
+// top sheet's edge, then the page shading into the gutter. The band and the
+// line are painted with the page beside them; a rule printed near the
+// margin of an evenly lit page, print cut by the border, edges without a
+// line and a clean page stay.
+TEST(PageEdgeLine, TheTopSheetsEdgeIsPaintedAndRulesAndPrintKept) {
+  // The line starts `top` px in at the top and `bottom` px in at the foot;
+  // the page beside it falls to `shade` of its light towards the border.
+  const auto stacked = [](vb::DewarpResult& page, int top, int bottom, double shade, bool line) {
+    const int h = page.image.rows;
+    for (int y = 0; y < h; ++y) {
+      const int start = top + (bottom - top) * y / (h - 1);
+      cv::Vec3b* row = page.image.ptr<cv::Vec3b>(y);
+      for (int x = 0; x < 90; ++x) {
+        const double keep = shade + (1.0 - shade) * x / 90.0;
+        for (int c = 0; c < 3; ++c) row[x][c] = cv::saturate_cast<uchar>(row[x][c] * keep);
+      }
+      for (int x = 0; x < start; ++x) row[x] = cv::Vec3b(214, 220, 224);
+      if (line)
+        for (int x = start; x < start + 4; ++x) row[x] = cv::Vec3b(62, 66, 70);
+    }
+  };
+  struct Case {
+    const char* name;
+    std::function<vb::DewarpResult()> make;
+    int top, bottom;  // where the line to be painted runs; 0 for none
+  };
+  const std::vector<Case> cases = {
+      {"the top sheet's edge before stacked edges", [&] {
+         vb::DewarpResult page = flattenedLetter();
+         stacked(page, 3, 30, 0.55, true);
+         return page;
+       }, 3, 30},
+      {"stacked edges without a line", [&] {
+         vb::DewarpResult page = flattenedLetter();
+         stacked(page, 3, 30, 0.55, false);
+         return page;
+       }, 0, 0},
+      {"a rule printed near the margin of an evenly lit page", [] {
+         vb::DewarpResult page = flattenedLetter();
+         page.image(cv::Rect(14, 0, 3, page.image.rows)).setTo(cv::Scalar(40, 40, 40));
+         return page;
+       }, 0, 0},
+      {"lines running off the left edge", [] { return flattenedLetter(120); }, 0, 0},
+      {"a clean page", [] { return flattenedLetter(); }, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    vb::DewarpResult page = c.make();
+    finish(page);
+    const cv::Mat before = page.image.clone();
+    const double share = vb::paintPageEdgeLine(page);
+    const int w = page.image.cols, h = page.image.rows;
+    const cv::Mat uncovered = page.coverage == 0.0f;
+    cv::Mat difference, changed;
+    cv::absdiff(page.image, before, difference);
+    cv::cvtColor(difference, changed, cv::COLOR_BGR2GRAY);
+    changed = changed > 0;
+    EXPECT_EQ(cv::countNonZero(changed & ~uncovered), 0);
+    EXPECT_NEAR(share, cv::countNonZero(uncovered) / double(w * h), 1e-12);
+    EXPECT_NEAR(page.invalidFraction, share, 1e-12);
+    if (c.top == 0) {
+      EXPECT_EQ(share, 0.0);
+      continue;
+    }
+    // Every row's line painted, and nothing more than three pixels past
+    // it; the painted pixels take the shaded page's tone.
+    int rowsLeft = 0, beyond = 0;
+    for (int y = 0; y < h; ++y) {
+      const int start = c.top + (c.bottom - c.top) * y / (h - 1);
+      const uchar* u = uncovered.ptr<uchar>(y);
+      bool whole = true;
+      for (int x = 0; x < start + 4; ++x) whole = whole && u[x] != 0;
+      rowsLeft += whole ? 0 : 1;
+      for (int x = start + 7; x < w; ++x) beyond += u[x] != 0;
+      for (int x = 0; x < start + 4; ++x)
+        if (u[x]) ASSERT_GT(grey(page.image.at<cv::Vec3b>(y, x)), 90.0) << x << "," << y;
+    }
+    EXPECT_LE(rowsLeft, 0.02 * h);
+    EXPECT_EQ(beyond, 0);
+  }
+}

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include <opencv2/imgproc.hpp>
@@ -38,6 +39,30 @@ constexpr double kSeamSlack = 6.0;
 constexpr int kSeamRun = 24;
 constexpr double kSeamRunShare = 0.05;
 
+// The top sheet's edge in front of the stacked edges of the sheets below:
+// within this share of the page's size from its border (at least
+// kEdgeReachMin pixels), at most this share thick (at least kEdgeLineMin),
+// with the stacked edges between it and the border at least kEdgeOuter of
+// the paper, the line itself at most kEdgeDip of the page beside it, and
+// that page at most kEdgeShade of the stacked edges (it bends away into the
+// gutter's shade, while the edges face the light).
+constexpr double kEdgeReach = 0.05;
+constexpr int kEdgeReachMin = 8;
+constexpr double kEdgeLine = 0.015;
+constexpr int kEdgeLineMin = 3;
+constexpr double kEdgeOuter = 0.75;
+// Along a line found so, the edges may fall into shade down to this share.
+constexpr double kEdgeOuterShaded = 0.3;
+constexpr double kEdgeDip = 0.75;
+constexpr double kEdgeShade = 0.92;
+// The line runs on along the border, its depth changing by at most this
+// many pixels between the positions it is seen at, lit along at least this
+// share of the side.
+constexpr int kEdgeStep = 2;
+constexpr double kEdgeRunShare = 0.25;
+// A glyph or a blot on it may hide the line for this share of the side.
+constexpr double kEdgeGap = 0.01;
+
 // Desk-like pixels of a BGR8 image: dark against the paper or far from its
 // hue. Lab is read as OpenCV's 8-bit Lab (a and b offset by 128).
 cv::Mat deskLike(const cv::Mat& bgr, const cv::Mat& grey, double darkLevel, const cv::Vec3b& paperLab) {
@@ -54,6 +79,13 @@ cv::Mat deskLike(const cv::Mat& bgr, const cv::Mat& grey, double darkLevel, cons
     }
   }
   return out;
+}
+
+// Before the page's pixels are painted: other holders of them keep them as
+// they were.
+void ownPixels(DewarpResult& page) {
+  for (cv::Mat* m : {&page.image, &page.coverage})
+    if (m->u == nullptr || m->u->refcount > 1) *m = m->clone();
 }
 
 // The grey level below which nine tenths of the counted pixels lie: the
@@ -206,12 +238,7 @@ double paintDeskStrips(DewarpResult& page) {
     const int count = cv::countNonZero(mask);
     if (count == 0) continue;
     if (!copied) {
-      // Other holders of the page's pixels keep them as they were.
-      const auto own = [](cv::Mat& m) {
-        if (m.u == nullptr || m.u->refcount > 1) m = m.clone();
-      };
-      own(page.image);
-      own(page.coverage);
+      ownPixels(page);
       copied = true;
     }
     page.image(area).setTo(colour, mask);
@@ -221,6 +248,169 @@ double paintDeskStrips(DewarpResult& page) {
   if (painted == 0) return 0.0;
   const double share = static_cast<double>(painted) / page.coverage.total();
   // Every painted pixel was fully covered before.
+  page.invalidFraction += share;
+  return share;
+}
+
+double paintPageEdgeLine(DewarpResult& page) {
+  if (page.image.empty() || page.image.type() != CV_8UC3 || page.coverage.type() != CV_32F ||
+      page.coverage.size() != page.image.size() || page.image.cols < 100 || page.image.rows < 100)
+    return 0.0;
+  const int w = page.image.cols, h = page.image.rows;
+  // The four sides; `at(i, d)` is the pixel d steps in from border position i.
+  const std::function<cv::Point(int, int)> sides[4] = {[&](int i, int d) { return cv::Point(i, d); },
+                                                       [&](int i, int d) { return cv::Point(i, h - 1 - d); },
+                                                       [&](int i, int d) { return cv::Point(d, i); },
+                                                       [&](int i, int d) { return cv::Point(w - 1 - d, i); }};
+  // Each side's band of grey and of coverage, laid so that row i holds
+  // border position i and column d the pixel d steps in.
+  struct Band {
+    int reach, line;
+    cv::Mat grey, covered;
+  };
+  Band bands[4];
+  int histogram[256] = {};
+  int count = 0;
+  for (int s = 0; s < 4; ++s) {
+    Band& b = bands[s];
+    const int across = s < 2 ? h : w;
+    b.reach = std::max(kEdgeReachMin, static_cast<int>(std::lround(kEdgeReach * across)));
+    b.line = std::max(kEdgeLineMin, static_cast<int>(std::lround(kEdgeLine * across)));
+    const int walk = std::min(b.reach + 2 * b.line + 4, across);
+    const cv::Rect area = s == 0 ? cv::Rect(0, 0, w, walk)
+                          : s == 1 ? cv::Rect(0, h - walk, w, walk)
+                          : s == 2 ? cv::Rect(0, 0, walk, h)
+                                   : cv::Rect(w - walk, 0, walk, h);
+    cv::Mat grey, covered;
+    cv::cvtColor(page.image(area), grey, cv::COLOR_BGR2GRAY);
+    covered = page.coverage(area) >= kFull;
+    // Laid out from the border inwards.
+    const auto lay = [s](cv::Mat& m) {
+      if (s == 0) m = m.t();
+      if (s == 1) cv::flip(cv::Mat(m.t()), m, 1);
+      if (s == 3) cv::flip(m, m, 1);
+    };
+    lay(grey);
+    lay(covered);
+    b.grey = grey;
+    b.covered = covered;
+    // The paper: the bright end of the bands along the border that hold the
+    // edges and the line.
+    for (int y = 0; y < grey.rows; ++y) {
+      const uchar* g = grey.ptr<uchar>(y);
+      for (int x = 0; x < grey.cols; ++x) ++histogram[g[x]];
+    }
+    count += static_cast<int>(grey.total());
+  }
+  const int paper = brightEnd(histogram, count);
+  if (paper < 60) return 0.0;
+
+  struct Span {
+    int side, i;
+    int end;  // the line's far side, in steps from the border
+    cv::Vec3b colour;  // the page just beyond it
+  };
+  std::vector<Span> spans;
+  for (int s = 0; s < 4; ++s) {
+    const auto& at = sides[s];
+    const Band& b = bands[s];
+    const int length = b.grey.rows, walk = b.grey.cols, reach = b.reach, line = b.line;
+    if (walk < reach + 2 * line + 4) continue;
+    // Where each position's line starts (-1 for none), where it ends, and
+    // whether the edges before it are lit as paper.
+    std::vector<int> near(static_cast<size_t>(length), -1), end(static_cast<size_t>(length), 0);
+    std::vector<uchar> lit(static_cast<size_t>(length), 0);
+    for (int i = 0; i < length; ++i) {
+      const uchar* g = b.grey.ptr<uchar>(i);
+      const uchar* c = b.covered.ptr<uchar>(i);
+      // Pixels already taken out of the coverage (a desk strip, the seam)
+      // lie before the edges.
+      int first = 0;
+      while (first < reach && c[first] == 0) ++first;
+      if (first >= reach || std::find(c + first, c + walk, 0) != c + walk) continue;
+      // The stacked edges, no darker than `level`, from the border (past
+      // the blurred seam of the outermost pixels) to where the line starts;
+      // then the line. False where there is no such line.
+      const auto lineAfterEdges = [&](double level, int& start, int& far) {
+        start = first;
+        while (start < first + kSeamReach && g[start] < level) ++start;
+        const int edges = start;
+        double outer = 0.0;
+        while (start < reach && g[start] >= level && (start == edges || g[start] >= kRimShare * outer / (start - edges))) {
+          outer += g[start];
+          ++start;
+        }
+        if (start == edges || start >= reach) return false;
+        outer /= start - edges;
+        int bottom = start;
+        for (int d = start; d < start + line; ++d)
+          if (g[d] < g[bottom]) bottom = d;
+        // The page beside the line, past its widest reach.
+        double inside = 0.0;
+        for (int d = bottom + line; d < bottom + line + 4; ++d) inside += g[d];
+        inside /= 4.0;
+        const double floor = g[bottom];
+        if (floor > kEdgeDip * inside || inside > kEdgeShade * outer) return false;
+        // Its width at half its depth is a line's; it is painted on to
+        // where it has nearly risen to the page, whose shade grows on only
+        // slowly.
+        const auto risen = [&](double share) {
+          int d = bottom + 1;
+          while (d < bottom + line && g[d] < floor + share * (inside - floor)) ++d;
+          return d;
+        };
+        if (risen(0.5) - start > line) return false;
+        far = risen(0.7);
+        return true;
+      };
+      int start = 0, far = 0;
+      if (lineAfterEdges(kEdgeOuter * paper, start, far)) {
+        lit[static_cast<size_t>(i)] = 1;
+      } else if (!lineAfterEdges(kEdgeOuterShaded * paper, start, far)) {
+        continue;
+      }
+      near[static_cast<size_t>(i)] = start;
+      end[static_cast<size_t>(i)] = far;
+    }
+    // A line runs on along the border, its depth hardly changing; print
+    // beside the border is broken up into glyphs and words. Where the light
+    // falls off along the edges, the line is followed on into their shade.
+    const int longest = std::max(40, static_cast<int>(kEdgeRunShare * length));
+    const int gap = std::max(4, static_cast<int>(kEdgeGap * length));
+    for (int i = 0; i < length;) {
+      if (near[static_cast<size_t>(i)] < 0) {
+        ++i;
+        continue;
+      }
+      int last = i, litCount = lit[static_cast<size_t>(i)];
+      for (int next = i + 1; next < length && next <= last + gap; ++next) {
+        if (near[static_cast<size_t>(next)] < 0) continue;
+        if (std::abs(near[static_cast<size_t>(next)] - near[static_cast<size_t>(last)]) > kEdgeStep) break;
+        last = next;
+        litCount += lit[static_cast<size_t>(next)];
+      }
+      // Where the line hides, it is taken as deep as where last seen.
+      if (litCount >= longest)
+        for (int k = i, seen = i; k <= last; ++k) {
+          if (near[static_cast<size_t>(k)] >= 0) seen = k;
+          const int e = end[static_cast<size_t>(seen)];
+          spans.push_back({s, k, e, page.image.at<cv::Vec3b>(at(k, e + 1))});
+        }
+      i = last + 1;
+    }
+  }
+  if (spans.empty()) return 0.0;
+  ownPixels(page);
+  int changed = 0;
+  for (const Span& span : spans)
+    for (int d = 0; d < span.end; ++d) {
+      const cv::Point p = sides[span.side](span.i, d);
+      if (page.coverage.at<float>(p) == 0.0f) continue;  // a corner is met from two sides
+      page.image.at<cv::Vec3b>(p) = span.colour;
+      page.coverage.at<float>(p) = 0.0f;
+      ++changed;
+    }
+  const double share = static_cast<double>(changed) / page.coverage.total();
   page.invalidFraction += share;
   return share;
 }
@@ -304,12 +494,7 @@ double paintBorderSeam(DewarpResult& page) {
   border(h, [&](int i, int d) { return cv::Point(d, i); });
   border(h, [&](int i, int d) { return cv::Point(w - 1 - d, i); });
   if (seam.empty()) return 0.0;
-  // Other holders of the page's pixels keep them as they were.
-  const auto own = [](cv::Mat& m) {
-    if (m.u == nullptr || m.u->refcount > 1) m = m.clone();
-  };
-  own(page.image);
-  own(page.coverage);
+  ownPixels(page);
   int painted = 0;
   for (const auto& [p, paperColour] : seam) {
     if (page.coverage.at<float>(p) == 0.0f) continue;  // a corner is met from two sides

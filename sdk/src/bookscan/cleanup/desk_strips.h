@@ -13,6 +13,15 @@ namespace varnel::bookscan {
 // Returns the share of the page's pixels painted (0 when nothing was).
 double paintDeskStrips(DewarpResult& page);
 
+// A page lying on the book's other pages is often held with their stacked
+// edges beside its own: a bright band along the border, then the dark line
+// of the top sheet's edge, then the page, shaded where it bends into the
+// gutter. Binarised, that line runs down the border in black. Where such a
+// line runs on along a border, the band and the line are painted with the
+// page beside them and taken out of the coverage. Returns the share of the
+// page's pixels painted.
+double paintPageEdgeLine(DewarpResult& page);
+
 // The outermost pixels of a flattened page straddle its edge, which the photo
 // shows blurred over a few pixels against the desk; binarised, that seam
 // becomes a black line along the border. Where the page's first pixels darken

@@ -442,16 +442,16 @@ ProcessResult BookPipeline::processOnce(const cv::Mat& image, Layout layout, con
       cv::Mat exclusion;
       stages.excludeVerifiedSamplingCrease(image, crease, detection.pages[i], page, &exclusion);
       exclusions.push_back(exclusion);
-      if (!handSet && detection.method.rfind(kPaperAreaMethod, 0) == 0) {
-        const double painted = paintDeskStrips(page);
-        if (painted > 0.0) {
-          char note[96];
-          std::snprintf(note, sizeof note, "; desk strips along the page border painted as paper (%.1f%% of the page)",
-                        100.0 * painted);
-          page.geometryNote += note;
-        }
+      // What was painted at the border, and how much of the page.
+      const auto notePainted = [&page](const char* what, double share) {
+        if (share > 0.0) page.geometryNote += cv::format("; %s painted as paper (%.1f%% of the page)", what, 100.0 * share);
+      };
+      if (!handSet && detection.method.rfind(kPaperAreaMethod, 0) == 0)
+        notePainted("desk strips along the page border", paintDeskStrips(page));
+      if (!handSet) {
+        paintBorderSeam(page);
+        notePainted("the top sheet's edge before stacked pages", paintPageEdgeLine(page));
       }
-      if (!handSet) paintBorderSeam(page);
       if (!page.message.empty()) {
         if (!result.message.empty()) result.message += " | ";
         result.message += page.message;
