@@ -62,6 +62,9 @@ constexpr int kEdgeStep = 2;
 constexpr double kEdgeRunShare = 0.25;
 // A glyph or a blot on it may hide the line for this share of the side.
 constexpr double kEdgeGap = 0.01;
+// The paint of each position: the page beside the line, averaged over this
+// many positions either side.
+constexpr int kEdgeSmooth = 6;
 
 // Desk-like pixels of a BGR8 image: dark against the paper or far from its
 // hue. Lab is read as OpenCV's 8-bit Lab (a and b offset by 128).
@@ -389,13 +392,30 @@ double paintPageEdgeLine(DewarpResult& page) {
         last = next;
         litCount += lit[static_cast<size_t>(next)];
       }
-      // Where the line hides, it is taken as deep as where last seen.
-      if (litCount >= longest)
+      // Where the line hides, it is taken as deep as where last seen. The
+      // page beside it is read a few pixels deep and averaged along the
+      // border, so that its noise does not paint streaks across the band.
+      if (litCount >= longest) {
+        const size_t from = spans.size();
+        std::vector<cv::Vec3d> beside;
         for (int k = i, seen = i; k <= last; ++k) {
           if (near[static_cast<size_t>(k)] >= 0) seen = k;
           const int e = end[static_cast<size_t>(seen)];
-          spans.push_back({s, k, e, page.image.at<cv::Vec3b>(at(k, e + 1))});
+          cv::Vec3d sum(0, 0, 0);
+          for (int d = e + 1; d <= e + 3; ++d) sum += cv::Vec3d(page.image.at<cv::Vec3b>(at(k, d)));
+          beside.push_back(sum / 3.0);
+          spans.push_back({s, k, e, cv::Vec3b()});
         }
+        const int n = static_cast<int>(beside.size());
+        for (int k = 0; k < n; ++k) {
+          cv::Vec3d sum(0, 0, 0);
+          const int a = std::max(0, k - kEdgeSmooth), b = std::min(n - 1, k + kEdgeSmooth);
+          for (int j = a; j <= b; ++j) sum += beside[static_cast<size_t>(j)];
+          sum /= static_cast<double>(b - a + 1);
+          spans[from + static_cast<size_t>(k)].colour =
+              cv::Vec3b(cv::saturate_cast<uchar>(sum[0]), cv::saturate_cast<uchar>(sum[1]), cv::saturate_cast<uchar>(sum[2]));
+        }
+      }
       i = last + 1;
     }
   }
