@@ -143,3 +143,39 @@ static void BM_PaintDeskStrips12MP(benchmark::State& state) {
   if (share <= 0.0) state.SkipWithError("no strip painted");
 }
 BENCHMARK(BM_PaintDeskStrips12MP)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The same page lying on the stacked edges of the sheets under it: a lit band
+// down its left border, widening from 4 to 60 px, the top sheet's dark edge
+// beside it and the page shading into the gutter. The seam and the edge line
+// are painted as a capture with automatic corners paints them.
+static void BM_PaintBorderSeamAndEdgeLine12MP(benchmark::State& state) {
+  leafwright::testing::TextPageOptions o = leafwright::testing::largeTextPageOptions();
+  o.size = {2800, 4000};
+  o.rows = 44;
+  o.marginX = 240;
+  cv::Mat image = leafwright::testing::makeTextPage(o).image;
+  for (int y = 0; y < image.rows; ++y) {
+    const int start = 4 + 56 * y / (image.rows - 1);
+    cv::Vec3b* row = image.ptr<cv::Vec3b>(y);
+    for (int x = 0; x < 200; ++x) {
+      const double keep = 0.55 + 0.45 * x / 200.0;
+      for (int c = 0; c < 3; ++c) row[x][c] = cv::saturate_cast<uchar>(row[x][c] * keep);
+    }
+    for (int x = 0; x < start; ++x) row[x] = cv::Vec3b(214, 220, 224);
+    for (int x = start; x < start + 10; ++x) row[x] = cv::Vec3b(62, 66, 70);
+  }
+  const cv::Mat coverage(image.size(), CV_32F, cv::Scalar(1.0f));
+  double share = 0.0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    DewarpResult page;
+    page.image = image.clone();
+    page.coverage = coverage.clone();
+    state.ResumeTiming();
+    paintBorderSeam(page);
+    share = paintPageEdgeLine(page);
+    benchmark::DoNotOptimize(page.image.data);
+  }
+  if (share <= 0.0) state.SkipWithError("no edge line painted");
+}
+BENCHMARK(BM_PaintBorderSeamAndEdgeLine12MP)->Unit(benchmark::kMillisecond)->UseRealTime();

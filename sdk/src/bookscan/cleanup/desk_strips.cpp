@@ -8,6 +8,7 @@
 
 #include <opencv2/imgproc.hpp>
 
+#include "bookscan/control/processing.h"
 #include "imaging/banded_filter.h"
 
 namespace varnel::bookscan {
@@ -261,164 +262,177 @@ double paintPageEdgeLine(DewarpResult& page) {
     return 0.0;
   const int w = page.image.cols, h = page.image.rows;
   // The four sides; `at(i, d)` is the pixel d steps in from border position i.
-  const std::function<cv::Point(int, int)> sides[4] = {[&](int i, int d) { return cv::Point(i, d); },
-                                                       [&](int i, int d) { return cv::Point(i, h - 1 - d); },
-                                                       [&](int i, int d) { return cv::Point(d, i); },
-                                                       [&](int i, int d) { return cv::Point(w - 1 - d, i); }};
+  const std::function<cv::Point(int, int)> sides[4] = {
+      [&](int i, int d) { return cv::Point(i, d); }, [&](int i, int d) { return cv::Point(i, h - 1 - d); },
+      [&](int i, int d) { return cv::Point(d, i); }, [&](int i, int d) { return cv::Point(w - 1 - d, i); }};
   // Each side's band of grey and of coverage, laid so that row i holds
   // border position i and column d the pixel d steps in.
   struct Band {
     int reach, line;
     cv::Mat grey, covered;
   };
+  // The sides are independent until they are painted, so they are read
+  // side by side.
   Band bands[4];
+  int tallies[4][256] = {};
+  processingParallelFor(
+      4,
+      [&](int s) {
+        Band& b = bands[s];
+        const int across = s < 2 ? h : w;
+        b.reach = std::max(kEdgeReachMin, static_cast<int>(std::lround(kEdgeReach * across)));
+        b.line = std::max(kEdgeLineMin, static_cast<int>(std::lround(kEdgeLine * across)));
+        const int walk = std::min(b.reach + 2 * b.line + 4, across);
+        const cv::Rect area = s == 0   ? cv::Rect(0, 0, w, walk)
+                              : s == 1 ? cv::Rect(0, h - walk, w, walk)
+                              : s == 2 ? cv::Rect(0, 0, walk, h)
+                                       : cv::Rect(w - walk, 0, walk, h);
+        cv::Mat grey, covered;
+        cv::cvtColor(page.image(area), grey, cv::COLOR_BGR2GRAY);
+        covered = page.coverage(area) >= kFull;
+        // Laid out from the border inwards.
+        const auto lay = [s](cv::Mat& m) {
+          if (s == 0) m = m.t();
+          if (s == 1) cv::flip(cv::Mat(m.t()), m, 1);
+          if (s == 3) cv::flip(m, m, 1);
+        };
+        lay(grey);
+        lay(covered);
+        b.grey = grey;
+        b.covered = covered;
+        // The paper: the bright end of the bands along the border that hold the
+        // edges and the line.
+        for (int y = 0; y < grey.rows; ++y) {
+          const uchar* g = grey.ptr<uchar>(y);
+          for (int x = 0; x < grey.cols; ++x) ++tallies[s][g[x]];
+        }
+      },
+      4);
   int histogram[256] = {};
   int count = 0;
-  for (int s = 0; s < 4; ++s) {
-    Band& b = bands[s];
-    const int across = s < 2 ? h : w;
-    b.reach = std::max(kEdgeReachMin, static_cast<int>(std::lround(kEdgeReach * across)));
-    b.line = std::max(kEdgeLineMin, static_cast<int>(std::lround(kEdgeLine * across)));
-    const int walk = std::min(b.reach + 2 * b.line + 4, across);
-    const cv::Rect area = s == 0 ? cv::Rect(0, 0, w, walk)
-                          : s == 1 ? cv::Rect(0, h - walk, w, walk)
-                          : s == 2 ? cv::Rect(0, 0, walk, h)
-                                   : cv::Rect(w - walk, 0, walk, h);
-    cv::Mat grey, covered;
-    cv::cvtColor(page.image(area), grey, cv::COLOR_BGR2GRAY);
-    covered = page.coverage(area) >= kFull;
-    // Laid out from the border inwards.
-    const auto lay = [s](cv::Mat& m) {
-      if (s == 0) m = m.t();
-      if (s == 1) cv::flip(cv::Mat(m.t()), m, 1);
-      if (s == 3) cv::flip(m, m, 1);
-    };
-    lay(grey);
-    lay(covered);
-    b.grey = grey;
-    b.covered = covered;
-    // The paper: the bright end of the bands along the border that hold the
-    // edges and the line.
-    for (int y = 0; y < grey.rows; ++y) {
-      const uchar* g = grey.ptr<uchar>(y);
-      for (int x = 0; x < grey.cols; ++x) ++histogram[g[x]];
-    }
-    count += static_cast<int>(grey.total());
-  }
+  for (const auto& tally : tallies)
+    for (int v = 0; v < 256; ++v) histogram[v] += tally[v], count += tally[v];
   const int paper = brightEnd(histogram, count);
   if (paper < 60) return 0.0;
 
   struct Span {
     int side, i;
-    int end;  // the line's far side, in steps from the border
+    int end;           // the line's far side, in steps from the border
     cv::Vec3b colour;  // the page just beyond it
   };
+  std::vector<Span> found[4];
+  processingParallelFor(
+      4,
+      [&](int s) {
+        std::vector<Span>& spans = found[s];
+        const auto& at = sides[s];
+        const Band& b = bands[s];
+        const int length = b.grey.rows, walk = b.grey.cols, reach = b.reach, line = b.line;
+        if (walk < reach + 2 * line + 4) return;
+        // Where each position's line starts (-1 for none), where it ends, and
+        // whether the edges before it are lit as paper.
+        std::vector<int> near(static_cast<size_t>(length), -1), end(static_cast<size_t>(length), 0);
+        std::vector<uchar> lit(static_cast<size_t>(length), 0);
+        for (int i = 0; i < length; ++i) {
+          const uchar* g = b.grey.ptr<uchar>(i);
+          const uchar* c = b.covered.ptr<uchar>(i);
+          // Pixels already taken out of the coverage (a desk strip, the seam)
+          // lie before the edges.
+          int first = 0;
+          while (first < reach && c[first] == 0) ++first;
+          if (first >= reach || std::find(c + first, c + walk, 0) != c + walk) continue;
+          // The stacked edges, no darker than `level`, from the border (past
+          // the blurred seam of the outermost pixels) to where the line starts;
+          // then the line. False where there is no such line.
+          const auto lineAfterEdges = [&](double level, int& start, int& far) {
+            start = first;
+            while (start < first + kSeamReach && g[start] < level) ++start;
+            const int edges = start;
+            double outer = 0.0;
+            while (start < reach && g[start] >= level &&
+                   (start == edges || g[start] >= kRimShare * outer / (start - edges))) {
+              outer += g[start];
+              ++start;
+            }
+            if (start == edges || start >= reach) return false;
+            outer /= start - edges;
+            int bottom = start;
+            for (int d = start; d < start + line; ++d)
+              if (g[d] < g[bottom]) bottom = d;
+            // The page beside the line, past its widest reach.
+            double inside = 0.0;
+            for (int d = bottom + line; d < bottom + line + 4; ++d) inside += g[d];
+            inside /= 4.0;
+            const double floor = g[bottom];
+            if (floor > kEdgeDip * inside || inside > kEdgeShade * outer) return false;
+            // Its width at half its depth is a line's; it is painted on to
+            // where it has nearly risen to the page, whose shade grows on only
+            // slowly.
+            const auto risen = [&](double share) {
+              int d = bottom + 1;
+              while (d < bottom + line && g[d] < floor + share * (inside - floor)) ++d;
+              return d;
+            };
+            if (risen(0.5) - start > line) return false;
+            far = risen(0.7);
+            return true;
+          };
+          int start = 0, far = 0;
+          if (lineAfterEdges(kEdgeOuter * paper, start, far)) {
+            lit[static_cast<size_t>(i)] = 1;
+          } else if (!lineAfterEdges(kEdgeOuterShaded * paper, start, far)) {
+            continue;
+          }
+          near[static_cast<size_t>(i)] = start;
+          end[static_cast<size_t>(i)] = far;
+        }
+        // A line runs on along the border, its depth hardly changing; print
+        // beside the border is broken up into glyphs and words. Where the light
+        // falls off along the edges, the line is followed on into their shade.
+        const int longest = std::max(40, static_cast<int>(kEdgeRunShare * length));
+        const int gap = std::max(4, static_cast<int>(kEdgeGap * length));
+        for (int i = 0; i < length;) {
+          if (near[static_cast<size_t>(i)] < 0) {
+            ++i;
+            continue;
+          }
+          int last = i, litCount = lit[static_cast<size_t>(i)];
+          for (int next = i + 1; next < length && next <= last + gap; ++next) {
+            if (near[static_cast<size_t>(next)] < 0) continue;
+            if (std::abs(near[static_cast<size_t>(next)] - near[static_cast<size_t>(last)]) > kEdgeStep) break;
+            last = next;
+            litCount += lit[static_cast<size_t>(next)];
+          }
+          // Where the line hides, it is taken as deep as where last seen. The
+          // page beside it is read a few pixels deep and averaged along the
+          // border, so that its noise does not paint streaks across the band.
+          if (litCount >= longest) {
+            const size_t from = spans.size();
+            std::vector<cv::Vec3d> beside;
+            for (int k = i, seen = i; k <= last; ++k) {
+              if (near[static_cast<size_t>(k)] >= 0) seen = k;
+              const int e = end[static_cast<size_t>(seen)];
+              cv::Vec3d sum(0, 0, 0);
+              for (int d = e + 1; d <= e + 3; ++d) sum += cv::Vec3d(page.image.at<cv::Vec3b>(at(k, d)));
+              beside.push_back(sum / 3.0);
+              spans.push_back({s, k, e, cv::Vec3b()});
+            }
+            const int n = static_cast<int>(beside.size());
+            for (int k = 0; k < n; ++k) {
+              cv::Vec3d sum(0, 0, 0);
+              const int a = std::max(0, k - kEdgeSmooth), b = std::min(n - 1, k + kEdgeSmooth);
+              for (int j = a; j <= b; ++j) sum += beside[static_cast<size_t>(j)];
+              sum /= static_cast<double>(b - a + 1);
+              spans[from + static_cast<size_t>(k)].colour = cv::Vec3b(
+                  cv::saturate_cast<uchar>(sum[0]), cv::saturate_cast<uchar>(sum[1]), cv::saturate_cast<uchar>(sum[2]));
+            }
+          }
+          i = last + 1;
+        }
+      },
+      4);
   std::vector<Span> spans;
-  for (int s = 0; s < 4; ++s) {
-    const auto& at = sides[s];
-    const Band& b = bands[s];
-    const int length = b.grey.rows, walk = b.grey.cols, reach = b.reach, line = b.line;
-    if (walk < reach + 2 * line + 4) continue;
-    // Where each position's line starts (-1 for none), where it ends, and
-    // whether the edges before it are lit as paper.
-    std::vector<int> near(static_cast<size_t>(length), -1), end(static_cast<size_t>(length), 0);
-    std::vector<uchar> lit(static_cast<size_t>(length), 0);
-    for (int i = 0; i < length; ++i) {
-      const uchar* g = b.grey.ptr<uchar>(i);
-      const uchar* c = b.covered.ptr<uchar>(i);
-      // Pixels already taken out of the coverage (a desk strip, the seam)
-      // lie before the edges.
-      int first = 0;
-      while (first < reach && c[first] == 0) ++first;
-      if (first >= reach || std::find(c + first, c + walk, 0) != c + walk) continue;
-      // The stacked edges, no darker than `level`, from the border (past
-      // the blurred seam of the outermost pixels) to where the line starts;
-      // then the line. False where there is no such line.
-      const auto lineAfterEdges = [&](double level, int& start, int& far) {
-        start = first;
-        while (start < first + kSeamReach && g[start] < level) ++start;
-        const int edges = start;
-        double outer = 0.0;
-        while (start < reach && g[start] >= level && (start == edges || g[start] >= kRimShare * outer / (start - edges))) {
-          outer += g[start];
-          ++start;
-        }
-        if (start == edges || start >= reach) return false;
-        outer /= start - edges;
-        int bottom = start;
-        for (int d = start; d < start + line; ++d)
-          if (g[d] < g[bottom]) bottom = d;
-        // The page beside the line, past its widest reach.
-        double inside = 0.0;
-        for (int d = bottom + line; d < bottom + line + 4; ++d) inside += g[d];
-        inside /= 4.0;
-        const double floor = g[bottom];
-        if (floor > kEdgeDip * inside || inside > kEdgeShade * outer) return false;
-        // Its width at half its depth is a line's; it is painted on to
-        // where it has nearly risen to the page, whose shade grows on only
-        // slowly.
-        const auto risen = [&](double share) {
-          int d = bottom + 1;
-          while (d < bottom + line && g[d] < floor + share * (inside - floor)) ++d;
-          return d;
-        };
-        if (risen(0.5) - start > line) return false;
-        far = risen(0.7);
-        return true;
-      };
-      int start = 0, far = 0;
-      if (lineAfterEdges(kEdgeOuter * paper, start, far)) {
-        lit[static_cast<size_t>(i)] = 1;
-      } else if (!lineAfterEdges(kEdgeOuterShaded * paper, start, far)) {
-        continue;
-      }
-      near[static_cast<size_t>(i)] = start;
-      end[static_cast<size_t>(i)] = far;
-    }
-    // A line runs on along the border, its depth hardly changing; print
-    // beside the border is broken up into glyphs and words. Where the light
-    // falls off along the edges, the line is followed on into their shade.
-    const int longest = std::max(40, static_cast<int>(kEdgeRunShare * length));
-    const int gap = std::max(4, static_cast<int>(kEdgeGap * length));
-    for (int i = 0; i < length;) {
-      if (near[static_cast<size_t>(i)] < 0) {
-        ++i;
-        continue;
-      }
-      int last = i, litCount = lit[static_cast<size_t>(i)];
-      for (int next = i + 1; next < length && next <= last + gap; ++next) {
-        if (near[static_cast<size_t>(next)] < 0) continue;
-        if (std::abs(near[static_cast<size_t>(next)] - near[static_cast<size_t>(last)]) > kEdgeStep) break;
-        last = next;
-        litCount += lit[static_cast<size_t>(next)];
-      }
-      // Where the line hides, it is taken as deep as where last seen. The
-      // page beside it is read a few pixels deep and averaged along the
-      // border, so that its noise does not paint streaks across the band.
-      if (litCount >= longest) {
-        const size_t from = spans.size();
-        std::vector<cv::Vec3d> beside;
-        for (int k = i, seen = i; k <= last; ++k) {
-          if (near[static_cast<size_t>(k)] >= 0) seen = k;
-          const int e = end[static_cast<size_t>(seen)];
-          cv::Vec3d sum(0, 0, 0);
-          for (int d = e + 1; d <= e + 3; ++d) sum += cv::Vec3d(page.image.at<cv::Vec3b>(at(k, d)));
-          beside.push_back(sum / 3.0);
-          spans.push_back({s, k, e, cv::Vec3b()});
-        }
-        const int n = static_cast<int>(beside.size());
-        for (int k = 0; k < n; ++k) {
-          cv::Vec3d sum(0, 0, 0);
-          const int a = std::max(0, k - kEdgeSmooth), b = std::min(n - 1, k + kEdgeSmooth);
-          for (int j = a; j <= b; ++j) sum += beside[static_cast<size_t>(j)];
-          sum /= static_cast<double>(b - a + 1);
-          spans[from + static_cast<size_t>(k)].colour =
-              cv::Vec3b(cv::saturate_cast<uchar>(sum[0]), cv::saturate_cast<uchar>(sum[1]), cv::saturate_cast<uchar>(sum[2]));
-        }
-      }
-      i = last + 1;
-    }
-  }
+  for (const auto& side : found) spans.insert(spans.end(), side.begin(), side.end());
   if (spans.empty()) return 0.0;
   ownPixels(page);
   int changed = 0;
@@ -437,8 +451,7 @@ double paintPageEdgeLine(DewarpResult& page) {
 
 double paintBorderSeam(DewarpResult& page) {
   if (page.image.empty() || page.image.type() != CV_8UC3 || page.coverage.type() != CV_32F ||
-      page.coverage.size() != page.image.size() || page.image.cols < 6 * kSeamReach ||
-      page.image.rows < 6 * kSeamReach)
+      page.coverage.size() != page.image.size() || page.image.cols < 6 * kSeamReach || page.image.rows < 6 * kSeamReach)
     return 0.0;
   const int w = page.image.cols, h = page.image.rows;
   const auto greyAt = [&](cv::Point p) {
