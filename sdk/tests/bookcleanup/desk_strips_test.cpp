@@ -270,7 +270,9 @@ TEST(BorderSeam, TheBlurredEdgeIsPaintedAndTheRestKept) {
     frame(cv::Rect(3, 3, w - 6, h - 6)).setTo(0);
     EXPECT_LE(cv::countNonZero(expected & ~uncovered), 0.01 * cv::countNonZero(expected));
     EXPECT_EQ(cv::countNonZero(uncovered & ~frame), 0);
-    if (c.seam == 0) EXPECT_EQ(cv::countNonZero(uncovered), 0);
+    if (c.seam == 0) {
+      EXPECT_EQ(cv::countNonZero(uncovered), 0);
+    }
     EXPECT_EQ(cv::countNonZero(changed & ~uncovered), 0);
     for (int y = 0; y < h; ++y)
       for (int x = 0; x < w; ++x)
@@ -372,8 +374,11 @@ TEST(PageEdgeLine, TheTopSheetsEdgeIsPaintedAndRulesAndPrintKept) {
       for (int x = 0; x < start + 4; ++x) whole = whole && u[x] != 0;
       rowsLeft += whole ? 0 : 1;
       for (int x = start + 7; x < w; ++x) beyond += u[x] != 0;
-      for (int x = 0; x < start + 4; ++x)
-        if (u[x]) ASSERT_GT(grey(page.image.at<cv::Vec3b>(y, x)), 90.0) << x << "," << y;
+      for (int x = 0; x < start + 4; ++x) {
+        if (u[x]) {
+          ASSERT_GT(grey(page.image.at<cv::Vec3b>(y, x)), 90.0) << x << "," << y;
+        }
+      }
     }
     EXPECT_LE(rowsLeft, 0.02 * h);
     EXPECT_EQ(beyond, 0);
