@@ -114,46 +114,53 @@ static void BM_BookCleanup_Onnx(benchmark::State& state) {
 }
 BENCHMARK(BM_BookCleanup_Onnx)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// A flattened 2800 x 4000 page taken from the paper area whose bottom edge
-// curls in above a black desk: the strip is found and painted as paper.
-static void BM_PaintDeskStrips12MP(benchmark::State& state) {
+// A flattened 2800 x 4000 page of text, fully covered.
+static cv::Mat largeFlatPage() {
   leafwright::testing::TextPageOptions o = leafwright::testing::largeTextPageOptions();
   o.size = {2800, 4000};
   o.rows = 44;
   o.marginX = 240;
-  const cv::Mat text = leafwright::testing::makeTextPage(o).image;
-  cv::Mat image = text.clone();
-  cv::RNG rng(3);
-  for (int x = 0; x < image.cols; ++x) {
-    const int top = image.rows - 20 - static_cast<int>(140 * std::sin(CV_PI * x / (image.cols - 1)));
-    for (int y = top; y < image.rows; ++y) image.at<cv::Vec3b>(y, x) = cv::Vec3b::all(static_cast<uchar>(rng.uniform(18, 34)));
-  }
+  return leafwright::testing::makeTextPage(o).image;
+}
+
+// Times `paint` on fresh copies of `image`, as the pipeline hands a page
+// over: holding its own pixels, fully covered. `paint` returns the share it
+// painted, which must not be 0.
+template <class Paint>
+static void timePainting(benchmark::State& state, const cv::Mat& image, Paint paint, const char* none) {
   const cv::Mat coverage(image.size(), CV_32F, cv::Scalar(1.0f));
   double share = 0.0;
   for (auto _ : state) {
-    // As the pipeline hands it over: the page holds its own pixels.
     state.PauseTiming();
     DewarpResult page;
     page.image = image.clone();
     page.coverage = coverage.clone();
     state.ResumeTiming();
-    share = paintDeskStrips(page);
+    share = paint(page);
     benchmark::DoNotOptimize(page.image.data);
   }
-  if (share <= 0.0) state.SkipWithError("no strip painted");
+  if (share <= 0.0) state.SkipWithError(none);
+}
+
+// The page taken from the paper area with its bottom edge curling in above
+// a black desk: the strip is found and painted as paper.
+static void BM_PaintDeskStrips12MP(benchmark::State& state) {
+  cv::Mat image = largeFlatPage();
+  cv::RNG rng(3);
+  for (int x = 0; x < image.cols; ++x) {
+    const int top = image.rows - 20 - static_cast<int>(140 * std::sin(CV_PI * x / (image.cols - 1)));
+    for (int y = top; y < image.rows; ++y) image.at<cv::Vec3b>(y, x) = cv::Vec3b::all(static_cast<uchar>(rng.uniform(18, 34)));
+  }
+  timePainting(state, image, [](DewarpResult& page) { return paintDeskStrips(page); }, "no strip painted");
 }
 BENCHMARK(BM_PaintDeskStrips12MP)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// The same page lying on the stacked edges of the sheets under it: a lit band
+// The page lying on the stacked edges of the sheets under it: a lit band
 // down its left border, widening from 4 to 60 px, the top sheet's dark edge
 // beside it and the page shading into the gutter. The seam and the edge line
 // are painted as a capture with automatic corners paints them.
 static void BM_PaintBorderSeamAndEdgeLine12MP(benchmark::State& state) {
-  leafwright::testing::TextPageOptions o = leafwright::testing::largeTextPageOptions();
-  o.size = {2800, 4000};
-  o.rows = 44;
-  o.marginX = 240;
-  cv::Mat image = leafwright::testing::makeTextPage(o).image;
+  cv::Mat image = largeFlatPage();
   for (int y = 0; y < image.rows; ++y) {
     const int start = 4 + 56 * y / (image.rows - 1);
     cv::Vec3b* row = image.ptr<cv::Vec3b>(y);
@@ -164,18 +171,12 @@ static void BM_PaintBorderSeamAndEdgeLine12MP(benchmark::State& state) {
     for (int x = 0; x < start; ++x) row[x] = cv::Vec3b(214, 220, 224);
     for (int x = start; x < start + 10; ++x) row[x] = cv::Vec3b(62, 66, 70);
   }
-  const cv::Mat coverage(image.size(), CV_32F, cv::Scalar(1.0f));
-  double share = 0.0;
-  for (auto _ : state) {
-    state.PauseTiming();
-    DewarpResult page;
-    page.image = image.clone();
-    page.coverage = coverage.clone();
-    state.ResumeTiming();
-    paintBorderSeam(page);
-    share = paintPageEdgeLine(page);
-    benchmark::DoNotOptimize(page.image.data);
-  }
-  if (share <= 0.0) state.SkipWithError("no edge line painted");
+  timePainting(
+      state, image,
+      [](DewarpResult& page) {
+        paintBorderSeam(page);
+        return paintPageEdgeLine(page);
+      },
+      "no edge line painted");
 }
 BENCHMARK(BM_PaintBorderSeamAndEdgeLine12MP)->Unit(benchmark::kMillisecond)->UseRealTime();
