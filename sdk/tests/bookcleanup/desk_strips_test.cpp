@@ -215,39 +215,27 @@ TEST(BorderSeam, TheBlurredEdgeIsPaintedAndTheRestKept) {
       darken(page.image.col(page.image.cols - 1 - d));
     }
   };
+  // Each case marks a letter as the camera gave it.
   struct Case {
     const char* name;
-    std::function<vb::DewarpResult()> make;
+    std::function<void(vb::DewarpResult&)> mark;
     int seam;  // the depth of seam to be painted on every side, 0 for none
   };
   const std::vector<Case> cases = {
-      {"a two-pixel seam", [&] {
-         vb::DewarpResult page = flattenedLetter();
-         finish(page);
-         seamed(page, 2);
-         return page;
-       }, 2},
-      {"a three-pixel seam", [&] {
-         vb::DewarpResult page = flattenedLetter();
-         finish(page);
-         seamed(page, 3);
-         return page;
-       }, 3},
-      {"a clean page", [] {
-         vb::DewarpResult page = flattenedLetter();
-         finish(page);
-         return page;
-       }, 0},
-      {"a shadow eight pixels deep", [&] {
-         vb::DewarpResult page = flattenedLetter();
-         finish(page);
+      {"a two-pixel seam", [&](vb::DewarpResult& page) { seamed(page, 2); }, 2},
+      {"a three-pixel seam", [&](vb::DewarpResult& page) { seamed(page, 3); }, 3},
+      {"a clean page", [](vb::DewarpResult&) {}, 0},
+      {"a shadow eight pixels deep",
+       [](vb::DewarpResult& page) {
          for (int d = 0; d < 8; ++d) page.image.col(d).convertTo(page.image.col(d), -1, 0.4 + 0.04 * d);
-         return page;
-       }, 0},
+       },
+       0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    vb::DewarpResult page = c.make();
+    vb::DewarpResult page = flattenedLetter();
+    finish(page);
+    c.mark(page);
     const cv::Mat before = page.image.clone();
     const double share = vb::paintBorderSeam(page);
     const int w = page.image.cols, h = page.image.rows;
