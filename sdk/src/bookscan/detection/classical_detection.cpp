@@ -467,6 +467,34 @@ bool paperArea(const cv::Mat& image, std::vector<cv::Point>& contour, bool filli
   return true;
 }
 
+// The four corners of a region's hull that span the largest area; empty
+// for a hull of fewer than four corners.
+static std::vector<cv::Point> largestQuadOnHull(const std::vector<cv::Point>& region) {
+  std::vector<cv::Point> hull, few;
+  cv::convexHull(region, hull);
+  // Few enough corners that every four of them can be tried.
+  for (double tolerance = 0.002; tolerance < 0.05; tolerance *= 2.0) {
+    cv::approxPolyDP(hull, few, tolerance * cv::arcLength(hull, true), true);
+    if (few.size() <= 24) break;
+  }
+  const size_t n = few.size();
+  if (n < 4) return {};
+  double best = -1.0;
+  std::vector<cv::Point> corners;
+  for (size_t a = 0; a < n; ++a)
+    for (size_t b = a + 1; b < n; ++b)
+      for (size_t c = b + 1; c < n; ++c)
+        for (size_t d = c + 1; d < n; ++d) {
+          std::vector<cv::Point> quad{few[a], few[b], few[c], few[d]};
+          const double area = std::abs(cv::contourArea(quad));
+          if (area > best) {
+            best = area;
+            corners = std::move(quad);
+          }
+        }
+  return corners;
+}
+
 // A page held up against a window or in front of a sunlit wall is darker
 // than the ground behind it: the frame's bright part is sky or wall that
 // carries no print, and the paper lies under every level the regions and the
@@ -532,28 +560,9 @@ static bool paperDarkerThanItsGround(const cv::Mat& image, std::vector<cv::Point
   // The paper's outline arches where the page curls and dents where it is
   // held, so lines fitted to its sides miss the corners; the page is the
   // largest quadrilateral on its hull, whose corners are the sheet's.
-  std::vector<cv::Point> hull, few;
-  cv::convexHull(found, hull);
-  // Few enough corners that every four of them can be tried.
-  for (double tolerance = 0.002; tolerance < 0.05; tolerance *= 2.0) {
-    cv::approxPolyDP(hull, few, tolerance * cv::arcLength(hull, true), true);
-    if (few.size() <= 24) break;
-  }
-  const size_t n = few.size();
-  if (n < 4) return false;
-  double best = -1.0;
-  std::array<cv::Point, 4> corners{};
-  for (size_t a = 0; a < n; ++a)
-    for (size_t b = a + 1; b < n; ++b)
-      for (size_t c = b + 1; c < n; ++c)
-        for (size_t d = c + 1; d < n; ++d) {
-          const double area = std::abs(cv::contourArea(std::vector<cv::Point>{few[a], few[b], few[c], few[d]}));
-          if (area > best) {
-            best = area;
-            corners = {few[a], few[b], few[c], few[d]};
-          }
-        }
-  contour.assign(corners.begin(), corners.end());
+  const std::vector<cv::Point> corners = largestQuadOnHull(found);
+  if (corners.empty()) return false;
+  contour = corners;
   return true;
 }
 
