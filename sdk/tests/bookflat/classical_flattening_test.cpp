@@ -1167,7 +1167,8 @@ TEST(ClassicalFlattening, APageHeldByFingersThatFillsASmallFrameIsTheFrame) {
 }
 
 // The whole book set with the default capture's detection (single page,
-// automatic, no models): a page for every photo,
+// automatic, no models): a page for every photo (all but the page held up
+// against a window, while a page darker than its ground went unfound),
 // and the facing page's print beyond the marked gutter on none of the 34
 // with a gutter (1 while a cookbook spread on a white ground was not split
 // and then kept its right page, 2 while a fold as dark as the print was taken for a printed
@@ -1196,14 +1197,6 @@ TEST(ClassicalFlattening, EveryBookPhotoGivesAPageThatStaysOffTheFacingPage) {
       ASSERT_FALSE(image.empty());
       const DetectionResult found = pipeline.detect(image, automatic ? Layout::Automatic : Layout::SinglePage);
       const int kept = automatic ? devset::capturedPage(found, image.size()) : 0;
-      // A known miss, kept in the set so that it stays in view: a curled
-      // page held up against a window in daylight, darker than the sky and
-      // the sunlit wall behind it, so that no region and no paper area gives
-      // it. It counts as a page that overlaps nothing.
-      if (photo.name == "booksnap_vineland.jpg" && !found.ok) {
-        overlaps.push_back(0.0);
-        continue;
-      }
       ASSERT_TRUE(found.ok && kept >= 0 && (automatic || found.pages.size() == 1)) << found.message;
       const auto& q = found.pages[static_cast<size_t>(kept)].corners;
       overlaps.push_back(
@@ -1232,8 +1225,75 @@ TEST(ClassicalFlattening, EveryBookPhotoGivesAPageThatStaysOffTheFacingPage) {
     // With the daylight photos: 0.946 to 0.948 (a curled page's top corner
     // at the arch of its top edge 0.87, a page under a photograph that runs
     // off the frame 0.92, the page on the counter 0.83, the one against the
-    // window none).
+    // window 0.94, none while a page darker than its ground went unfound).
     EXPECT_GE(flatness::detail::quantile(overlaps, 0.5), 0.945);
+  }
+}
+
+// A page held up against a bright window is darker than the sky and the
+// sunlit wall behind it, so no region passes the tests for paper and the
+// paper area takes the sky: no page was given at all. The page is its
+// printed paper, found by the paper's own level: on a real photo (the page
+// curls and the facing page rises beside the gutter) and on a rendered page
+// laid in shade against a bright ground, in single-page layout and in the
+// Book module's default capture.
+TEST(ClassicalFlattening, APageDarkerThanTheBrightGroundBehindItIsFound) {
+  const std::vector<devset::Photo> set = devset::photos(devset::bookFolder());
+  const auto real = std::find_if(set.begin(), set.end(),
+                                 [](const devset::Photo& p) { return p.name == "booksnap_vineland.jpg"; });
+  ASSERT_NE(real, set.end());
+  devset::Photo rendered;
+  cv::Mat backlit;
+  {
+    cv::RNG rng(7902);
+    const cv::Size frame(1100, 1500);
+    // Sky above a pale sunlit wall: every part of the ground brighter than
+    // the page in the shade before it.
+    backlit.create(frame, CV_8UC3);
+    for (int y = 0; y < frame.height; ++y) {
+      const double t = static_cast<double>(y) / frame.height;
+      const cv::Vec3b sky(cv::saturate_cast<uchar>(250 - 30 * t), cv::saturate_cast<uchar>(238 - 40 * t),
+                          cv::saturate_cast<uchar>(225 - 50 * t));
+      backlit.row(y).setTo(cv::Scalar(sky[0], sky[1], sky[2]));
+    }
+    const photo::Quad quad = photo::screenOrder(photo::outline({560.f, 760.f}, 760.f, 1060.f, 3.f, 0.02f));
+    photo::layPage(backlit, photo::renderPage(photo::Content::Letter, cv::Size(760, 1060), rng), quad, 0.01);
+    // The page faces away from the light: its paper in shade, near 80.
+    cv::Mat inside = cv::Mat::zeros(frame, CV_8U);
+    std::vector<cv::Point> corners;
+    for (const cv::Point2f& c : quad) corners.emplace_back(cvRound(c.x), cvRound(c.y));
+    cv::fillPoly(inside, std::vector<std::vector<cv::Point>>{corners}, cv::Scalar(255));
+    cv::Mat shaded;
+    cv::multiply(backlit, cv::Scalar(0.32, 0.34, 0.36), shaded);
+    shaded.copyTo(backlit, inside);
+    photo::Look look;
+    look.shadow = 0.0;
+    photo::camera(backlit, look, rng);
+    rendered.name = "rendered page in shade against a bright sky";
+    for (size_t i = 0; i < 4; ++i) rendered.corners[i] = quad[i];
+  }
+  const struct {
+    const devset::Photo& photo;
+    cv::Mat image;
+  } cases[] = {{*real, cv::imread(real->file, cv::IMREAD_COLOR)}, {rendered, backlit}};
+  for (const auto& c : cases) {
+    ASSERT_FALSE(c.image.empty());
+    for (const bool automatic : {false, true}) {
+      SCOPED_TRACE(c.photo.name + (automatic ? ", automatic layout, single-page choice" : ", single-page layout"));
+      const DetectionResult found = detectInLayout(c.image, automatic);
+      const int kept = automatic ? devset::capturedPage(found, c.image.size()) : 0;
+      EXPECT_TRUE(found.ok && kept >= 0) << found.message;
+      if (!found.ok || kept < 0) continue;
+      EXPECT_TRUE(found.needsReview);
+      const auto& q = found.pages[static_cast<size_t>(kept)].corners;
+      const std::vector<cv::Point2f> outline(q.begin(), q.end());
+      EXPECT_GE(devset::polygonOverlap(outline, {c.photo.corners.begin(), c.photo.corners.end()}, c.image.size()),
+                0.9)
+          << found.method;
+      if (!c.photo.gutter.empty()) {
+        EXPECT_EQ(devset::inkBeyondGutter(c.image, outline, c.photo), 0) << found.method;
+      }
+    }
   }
 }
 

@@ -467,6 +467,105 @@ bool paperArea(const cv::Mat& image, std::vector<cv::Point>& contour, bool filli
   return true;
 }
 
+// The four corners of a region's hull that span the largest area; empty
+// for a hull of fewer than four corners.
+static std::vector<cv::Point> largestQuadOnHull(const std::vector<cv::Point>& region) {
+  std::vector<cv::Point> hull, few;
+  cv::convexHull(region, hull);
+  // Few enough corners that every four of them can be tried.
+  for (double tolerance = 0.002; tolerance < 0.05; tolerance *= 2.0) {
+    cv::approxPolyDP(hull, few, tolerance * cv::arcLength(hull, true), true);
+    if (few.size() <= 24) break;
+  }
+  const size_t n = few.size();
+  if (n < 4) return {};
+  double best = -1.0;
+  std::vector<cv::Point> corners;
+  for (size_t a = 0; a < n; ++a)
+    for (size_t b = a + 1; b < n; ++b)
+      for (size_t c = b + 1; c < n; ++c)
+        for (size_t d = c + 1; d < n; ++d) {
+          std::vector<cv::Point> quad{few[a], few[b], few[c], few[d]};
+          const double area = std::abs(cv::contourArea(quad));
+          if (area > best) {
+            best = area;
+            corners = std::move(quad);
+          }
+        }
+  return corners;
+}
+
+// A page held up against a window or in front of a sunlit wall is darker
+// than the ground behind it: the frame's bright part is sky or wall that
+// carries no print, and the paper lies under every level the regions and the
+// paper area look at. Its paper is told by its own level instead, the grey
+// between the print where print is dense, and the page is the solid, pale,
+// smooth area near that level that holds the print. Only where the ground is
+// clearly brighter than that paper: on a photo of a page on a desk the paper
+// is the brightest part of the frame and this finds nothing.
+static bool paperDarkerThanItsGround(const cv::Mat& image, std::vector<cv::Point>& contour) {
+  contour.clear();
+  cv::Mat grey, blurred, hsv;
+  cv::cvtColor(image, grey, cv::COLOR_BGR2GRAY);
+  cv::GaussianBlur(grey, blurred, {5, 5}, 0);
+  const double N = static_cast<double>(grey.total());
+  const int s = std::min(grey.rows, grey.cols);
+  const int k = std::max(5, (s / 18) | 1);
+  const cv::Mat ink = printMask(grey);
+  // Print is dense where a twelfth of a window as wide as a few lines of it
+  // is ink; a page's worth of it, a tenth of the frame, must show.
+  cv::Mat density;
+  cv::blur(ink, density, {k, k});
+  const cv::Mat printed = density >= 20;
+  if (cv::countNonZero(printed) < 0.1 * N) return false;
+  cv::Mat nearInk;
+  folica::banded::dilate(ink, nearInk, cv::getStructuringElement(cv::MORPH_RECT, {5, 5}));
+  const cv::Mat between = printed & ~nearInk;
+  if (cv::countNonZero(between) < 0.02 * N) return false;
+  std::vector<uchar> levels;
+  levels.reserve(static_cast<size_t>(cv::countNonZero(between)));
+  for (int y = 0; y < blurred.rows; ++y) {
+    const uchar* b = blurred.ptr<uchar>(y);
+    const uchar* m = between.ptr<uchar>(y);
+    for (int x = 0; x < blurred.cols; ++x)
+      if (m[x]) levels.push_back(b[x]);
+  }
+  std::nth_element(levels.begin(), levels.begin() + static_cast<long>(levels.size() / 2), levels.end());
+  const double paperLevel = levels[levels.size() / 2];
+  if (paperLevel < 40.0 || brightestTwentieth(blurred) < 1.6 * paperLevel) return false;
+  cv::Mat planes[3];
+  cv::cvtColor(image, hsv, cv::COLOR_BGR2HSV);
+  cv::split(hsv, planes);
+  // The print on the paper is part of the page; an opening as wide as the
+  // closing of the paper area parts the page from what only touches it
+  // along a thin seam (a window's sill below it, the facing page's strip).
+  const cv::Mat band = ((blurred >= 0.75 * paperLevel) & (blurred <= 1.25 * paperLevel) & (planes[1] <= 80) &
+                        smoothSurface(grey)) |
+                       (ink & printed);
+  cv::Mat sheet;
+  cv::morphologyEx(closed(band, cv::getStructuringElement(cv::MORPH_ELLIPSE, {5, 5})), sheet, cv::MORPH_OPEN,
+                   cv::getStructuringElement(cv::MORPH_ELLIPSE, {k, k}));
+  // A page's paper lies about its print, within its margins: what holds the
+  // page up (the fingers, the sill it rests on) reaches on beyond them.
+  cv::Mat margins;
+  folica::banded::dilate(printed, margins, cv::getStructuringElement(cv::MORPH_ELLIPSE, {2 * k + 1, 2 * k + 1}));
+  sheet &= margins;
+  std::vector<cv::Point> found = largestContour(sheet, 0.15 * N);
+  if (found.empty()) return false;
+  const cv::Mat region = filledContour(found, grey.size());
+  const double print = inkShare(ink, region);
+  if (!(print > 0.006 && print < 0.3)) return false;
+  // The page holds the print: most of it lies on this paper.
+  if (cv::countNonZero(printed & region) < 0.6 * cv::countNonZero(printed)) return false;
+  // The paper's outline arches where the page curls and dents where it is
+  // held, so lines fitted to its sides miss the corners; the page is the
+  // largest quadrilateral on its hull, whose corners are the sheet's.
+  const std::vector<cv::Point> corners = largestQuadOnHull(found);
+  if (corners.empty()) return false;
+  contour = corners;
+  return true;
+}
+
 // A sheet-like region that stops inside paper which carries print on beyond
 // it traced a rule or a fold of the page (a table's frame, a shadow line), not
 // the page's edge. The paper must hold the region and add at least a quarter
@@ -2391,6 +2490,13 @@ DetectionResult classicalDetection(const cv::Mat& image, Layout layout, const cv
   const std::vector<Candidate> candidates = classicalCandidates(image);
   if (candidates.empty()) {
     std::vector<cv::Point> paper;
+    // Before the paper area, which would take the bright ground.
+    if (paperDarkerThanItsGround(image, paper)) {
+      return paperPage(paper, layout, image,
+                       "The page is darker than the bright ground behind it: its printed paper was taken as the "
+                       "page.",
+                       print);
+    }
     if (paperArea(image, paper, true)) {
       return paperPage(paper, layout, image,
                        "No clean page boundary: the paper area of the photo was taken as the page.", print);
