@@ -10,10 +10,12 @@
 #include <limits>
 #include <stdexcept>
 
+#include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 
 #include "bookscan/surface/page_surface_internal.h"
 #include "booksurface/surface_fixture.h"
+#include "varnel/bookscan/book_effect.h"
 
 using namespace varnel::bookscan;
 using namespace surface_fixture;
@@ -340,17 +342,21 @@ TEST(GridSampling, DetailSamplerStaysInsideTheNeighbourhood) {
 }
 
 // The detail sampler, written out one channel and one tap at a time: the
-// bicubic read of the 4 x 4 neighbourhood, with its unsharp boost when asked,
-// clamped to the 2x2 cell, wherever the cell has an edge and the whole
-// neighbourhood lies on the page; the supported bilinear colour elsewhere.
+// bicubic read of the 4 x 4 neighbourhood, with its unsharp boost when asked
+// and the neighbourhood spans print's depth (64 levels), clamped to the 2x2
+// cell, wherever the cell has an edge and the whole neighbourhood lies on the
+// page; the supported bilinear colour elsewhere. A patch of paper grain (cells
+// of 12 to 40 levels) is sharpened but never boosted.
 TEST(GridSampling, DetailSamplerIsTheClampedBicubicRead) {
   cv::Mat img(24, 31, CV_8UC3);
   cv::RNG rng(3);
   rng.fill(img, cv::RNG::UNIFORM, 0, 256);
   img(cv::Rect(0, 0, 12, 10)).setTo(cv::Scalar(90, 91, 92));
+  cv::Mat grain = img(cv::Rect(14, 11, 14, 11));
+  rng.fill(grain, cv::RNG::UNIFORM, 160, 201);
   cv::Mat mask(img.size(), CV_8U, cv::Scalar(255));
   mask.at<uchar>(12, 20) = 0;
-  int sharpened = 0;
+  int sharpened = 0, grainy = 0;
   for (const bool masked : {false, true})
     for (const bool detail : {false, true})
       for (int n = 0; n < 3000; ++n) {
@@ -391,15 +397,22 @@ TEST(GridSampling, DetailSamplerIsTheClampedBicubicRead) {
           cubic(fy, ky);
           const float gy[4] = {0.25f * (1 - fy), 0.5f - 0.25f * fy, 0.25f + 0.25f * fy, 0.25f * fy};
           const float gx[4] = {0.25f * (1 - fx), 0.5f - 0.25f * fx, 0.25f + 0.25f * fx, 0.25f * fx};
-          const bool boost = detail && (fx > 1e-4f || fy > 1e-4f);
           cv::Vec3f b(0, 0, 0), l(0, 0, 0);
-          for (int c = 0; c < 3; ++c)
+          float span = 0.f;
+          for (int c = 0; c < 3; ++c) {
+            float darkest = 255.f, brightest = 0.f;
             for (int m = 0; m < 4; ++m)
               for (int k = 0; k < 4; ++k) {
                 const float v = img.at<cv::Vec3b>(y0 - 1 + m, x0 - 1 + k)[c];
                 b[c] = b[c] + v * (ky[m] * kx[k]);
                 l[c] = l[c] + v * (gy[m] * gx[k]);
+                darkest = std::min(darkest, v);
+                brightest = std::max(brightest, v);
               }
+            span = std::max(span, brightest - darkest);
+          }
+          const bool boost = detail && (fx > 1e-4f || fy > 1e-4f) && span >= 64.f;
+          grainy += detail && span < 64.f;
           if (boost) {
             const float d = 0.114f * (b[0] - l[0]) + 0.587f * (b[1] - l[1]) + 0.299f * (b[2] - l[2]);
             const float mag = std::min(5.f, 0.35f * std::max(0.f, std::abs(d) - 1.f));
@@ -411,6 +424,81 @@ TEST(GridSampling, DetailSamplerIsTheClampedBicubicRead) {
         ASSERT_EQ(got.weight, want.weight);
       }
   EXPECT_GT(sharpened, 1000);
+  EXPECT_GT(grainy, 100);
+}
+
+// The final page's detail read of an old print (a 480 x 360 crop of a 1738
+// book: grainy paper with the back page's print showing through): its boost
+// keeps the print's strokes crisper than the plain read, but leaves the
+// paper's texture as the plain read gives it, so the default black-and-white
+// page gets no specks from it. With the boost on every textured cell the
+// detail page had 21 % more specks on its paper than the plain one (and its
+// strokes 11 % more edge).
+TEST(GridSampling, DetailBoostSharpensPrintButNotOldPaper) {
+  const cv::Mat photo = cv::imread(
+      LEAFWRIGHT_SOURCE_DIR "/sdk/tests/data/real/bookprint/euler_rechenkunst_1_old_paper.jpg", cv::IMREAD_COLOR);
+  ASSERT_FALSE(photo.empty());
+  cv::Mat grid(2, 2, CV_32FC2);
+  grid.at<cv::Vec2f>(0, 0) = {-1.f, -1.f};
+  grid.at<cv::Vec2f>(0, 1) = {1.f, -1.f};
+  grid.at<cv::Vec2f>(1, 0) = {-1.f, 1.f};
+  grid.at<cv::Vec2f>(1, 1) = {1.f, 1.f};
+  const cv::Size page(photo.cols - 4, photo.rows - 4);
+  // The page at the photo's own scale, read between the photo's pixels as a
+  // flattened page is.
+  const auto render = [&](bool detail, float offset) {
+    const cv::Matx33d shift(1, 0, 1 + offset, 0, 1, 1 + offset, 0, 0, 1);
+    DewarpResult r;
+    samplePageGrid(photo, BookPageSurface{}, grid, shift, page, page, r, detail);
+    return r.image;
+  };
+  const auto black = [](const cv::Mat& bgr) {
+    BookEffectRequest request;
+    request.image = bgr;
+    request.preset = 2;
+    BookEffectResult result;
+    EXPECT_EQ(zv_bookscan_render_effect(&request, &result), 0) << result.error;
+    cv::Mat grey = result.image;
+    if (grey.channels() == 3) cv::cvtColor(grey, grey, cv::COLOR_BGR2GRAY);
+    return cv::Mat(grey < 128);
+  };
+  // Specks on the paper: black marks of at most 20 pixels more than 3 pixels
+  // from every larger mark (the print).
+  const auto paperSpecks = [](const cv::Mat& ink) {
+    cv::Mat labels, stats, centres;
+    const int n = cv::connectedComponentsWithStats(ink, labels, stats, centres, 8);
+    cv::Mat print = cv::Mat::zeros(ink.size(), CV_8U);
+    for (int y = 0; y < ink.rows; ++y)
+      for (int x = 0; x < ink.cols; ++x) {
+        const int l = labels.at<int>(y, x);
+        if (l > 0 && stats.at<int>(l, cv::CC_STAT_AREA) > 20) print.at<uchar>(y, x) = 255;
+      }
+    cv::Mat away;
+    cv::distanceTransform(~print, away, cv::DIST_L2, 3);
+    int specks = 0;
+    for (int l = 1; l < n; ++l)
+      specks += stats.at<int>(l, cv::CC_STAT_AREA) <= 20 &&
+                away.at<float>(cvRound(centres.at<double>(l, 1)), cvRound(centres.at<double>(l, 0))) > 3.f;
+    return specks;
+  };
+  const auto edges = [](const cv::Mat& bgr) {
+    cv::Mat grey, lap;
+    cv::cvtColor(bgr, grey, cv::COLOR_BGR2GRAY);
+    cv::Laplacian(grey, lap, CV_32F);
+    return cv::mean(cv::abs(lap))[0];
+  };
+  int plainSpecks = 0, detailSpecks = 0;
+  double plainEdges = 0.0, detailEdges = 0.0;
+  for (const float offset : {0.25f, 0.5f, 0.75f}) {
+    const cv::Mat plain = render(false, offset), detail = render(true, offset);
+    plainSpecks += paperSpecks(black(plain));
+    detailSpecks += paperSpecks(black(detail));
+    plainEdges += edges(plain);
+    detailEdges += edges(detail);
+  }
+  ASSERT_GT(plainSpecks, 100);  // the fixture's paper does show through
+  EXPECT_LE(detailSpecks, 1.1 * plainSpecks) << plainSpecks;
+  EXPECT_GE(detailEdges, 1.05 * plainEdges);
 }
 
 // The grid sampler reads four output pixels at a time; every pixel must be

@@ -453,7 +453,17 @@ namespace {
 
 // The bilinear sample, sharpened where the source has an edge: a bicubic
 // read clamped to the 2x2 neighbourhood, with a small unsharp boost when
-// `detail` is set.
+// `detail` is set and the edge is one of print.
+
+// The depth of print under its paper, in grey levels, that a boosted edge's
+// 4x4 neighbourhood must span: a stroke's edge spans paper and the stroke's
+// core, the grain, foxing and show-through of old paper stay well under it
+// (their 2x2 cells reach 20 to 40 levels, the bicubic read's own bar is 12).
+// Boosted, that texture came out of the black-and-white effect as speckle
+// around the print and cost tesseract 1 to 6 points on old prints; the
+// bicubic read still sharpens it no further than the plain mode does.
+constexpr float kBoostedPrintDepth = 64.f;
+
 // Whether the bilinear sample at (x, y) may be sharpened at all.
 inline bool sharpenable(const SourceView& src, float x, float y, float weight) {
   return x >= 1.f && y >= 1.f && weight >= 0.999999f && x < static_cast<float>(src.cols - 2) &&
@@ -513,6 +523,8 @@ SupportedSourceSample sharpenedSample(const SourceView& src, float x, float y, b
   // The three channels side by side in one vector (the fourth lane is
   // unused): each lane does exactly the per-channel float arithmetic.
   __m128 bv = _mm_setzero_ps(), lv = _mm_setzero_ps();
+  // The neighbourhood's darkest and brightest tap per channel, for the boost.
+  __m128 darkest = _mm_set1_ps(255.f), brightest = _mm_setzero_ps();
   const __m128i zero = _mm_setzero_si128();
   for (int m = 0; m < 4; ++m) {
     const uchar* row = top + (m - 1) * static_cast<std::ptrdiff_t>(src.step) - 3;
@@ -529,7 +541,11 @@ SupportedSourceSample sharpenedSample(const SourceView& src, float x, float y, b
     for (int n = 0; n < 4; ++n) {
       const __m128 v = _mm_cvtepi32_ps(_mm_unpacklo_epi16(taps[n], zero));
       bv = _mm_add_ps(bv, _mm_mul_ps(v, _mm_set1_ps(ky[m] * kx[n])));
-      if (boost) lv = _mm_add_ps(lv, _mm_mul_ps(v, _mm_set1_ps(gy[m] * gx[n])));
+      if (boost) {
+        lv = _mm_add_ps(lv, _mm_mul_ps(v, _mm_set1_ps(gy[m] * gx[n])));
+        darkest = _mm_min_ps(darkest, v);
+        brightest = _mm_max_ps(brightest, v);
+      }
     }
   }
   alignas(16) float bl[4], ll[4];
@@ -537,7 +553,10 @@ SupportedSourceSample sharpenedSample(const SourceView& src, float x, float y, b
   _mm_store_ps(ll, lv);
   cv::Vec3f b(bl[0], bl[1], bl[2]);
   const cv::Vec3f l(ll[0], ll[1], ll[2]);
-  if (boost) {
+  alignas(16) float dl[4], hl[4];
+  _mm_store_ps(dl, darkest);
+  _mm_store_ps(hl, brightest);
+  if (boost && std::max({hl[0] - dl[0], hl[1] - dl[1], hl[2] - dl[2]}) >= kBoostedPrintDepth) {
     const float d = 0.114f * (b[0] - l[0]) + 0.587f * (b[1] - l[1]) + 0.299f * (b[2] - l[2]);
     const float mag = std::min(5.f, 0.35f * std::max(0.f, std::abs(d) - 1.f));
     const float add = d < 0 ? -mag : mag;
