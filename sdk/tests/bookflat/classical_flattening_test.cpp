@@ -956,7 +956,12 @@ TEST(ClassicalFlattening, SinglePageOfAnOpenBookTakesInNoneOfTheFacingPage) {
                // counter, and the fold into the tight binding, a line as thin
                // as a printed rule, was not taken for the gutter though the
                // facing page ran on past the frame beyond it (546).
-               {"booksnap_untergeher_158.jpg", 0.80}};
+               {"booksnap_untergeher_158.jpg", 0.80},
+               // Spreads of the same cookbook lying nearly flat, with no dark
+               // fold: one page's paper only a shade brighter than the
+               // other's, each page's text in two columns (3704 and 3097).
+               {"soviet_cookbook_240.jpg", 0.88},
+               {"soviet_cookbook_270.jpg", 0.88}};
   const std::vector<devset::Photo> set = devset::photos(devset::bookFolder());
   BookPipeline pipeline(devset::bookCaptureConfig());
   for (const auto& c : cases) {
@@ -1187,11 +1192,14 @@ TEST(ClassicalFlattening, EveryBookPhotoGivesAPageThatStaysOffTheFacingPage) {
     std::vector<double> overlaps, earlier;
     for (const devset::Photo& photo : set) {
       SCOPED_TRACE(photo.name);
-      // The daylight photos added last (a page held open on a pale counter,
-      // on a yellow ground, under a photograph, against a window).
-      const bool daylight = photo.name == "booksnap_ice_queen_novel.jpg" ||
-                            photo.name == "booksnap_soleil_photo_page.jpg" ||
-                            photo.name == "booksnap_untergeher_158.jpg" || photo.name == "booksnap_vineland.jpg";
+      // The photos added after the first bar below was set: the daylight
+      // photos (a page held open on a pale counter, on a yellow ground,
+      // under a photograph, against a window) and two cookbook spreads with
+      // no dark fold on a white ground.
+      const bool later = photo.name == "booksnap_ice_queen_novel.jpg" ||
+                         photo.name == "booksnap_soleil_photo_page.jpg" ||
+                         photo.name == "booksnap_untergeher_158.jpg" || photo.name == "booksnap_vineland.jpg" ||
+                         photo.name == "soviet_cookbook_240.jpg" || photo.name == "soviet_cookbook_270.jpg";
       const cv::Mat image = cv::imread(photo.file, cv::IMREAD_COLOR);
       ASSERT_FALSE(image.empty());
       const DetectionResult found = pipeline.detect(image, automatic ? Layout::Automatic : Layout::SinglePage);
@@ -1208,7 +1216,7 @@ TEST(ClassicalFlattening, EveryBookPhotoGivesAPageThatStaysOffTheFacingPage) {
       const auto& q = found.pages[static_cast<size_t>(kept)].corners;
       overlaps.push_back(
           devset::polygonOverlap({q.begin(), q.end()}, {photo.corners.begin(), photo.corners.end()}, image.size()));
-      if (!daylight) earlier.push_back(overlaps.back());
+      if (!later) earlier.push_back(overlaps.back());
       if (!photo.gutter.empty()) {
         EXPECT_EQ(devset::inkBeyondGutter(image, {q.begin(), q.end()}, photo), 0) << found.method;
       }
@@ -1221,18 +1229,20 @@ TEST(ClassicalFlattening, EveryBookPhotoGivesAPageThatStaysOffTheFacingPage) {
       const int cutOff = !automatic && photo.name == "ndl_2544473_04.jpg" ? 32 : 6;
       EXPECT_LE(devset::inkCutOff(image, {q.begin(), q.end()}, photo), cutOff) << found.method;
     }
-    // Median overlap with the marked pages, the photos before the daylight
-    // ones: 0.955 now; 0.95 while stains
+    // Median overlap with the marked pages, the photos before the later
+    // ones: 0.952 (single-page layout) and 0.954 now; 0.95 while stains
     // along an old page's top kept a side from its paper's end and the
     // stacked page edges beside the top sheet came with it, 0.94 while the
     // pages on a clipped white board took it in, 0.72 while the grey board
     // came with them, 0.92 on the first 25 photos while the crease and the
     // desk beyond the keyboard went unseen.
     EXPECT_GE(flatness::detail::quantile(earlier, 0.5), 0.95);
-    // With the daylight photos: 0.946 to 0.948 (a curled page's top corner
-    // at the arch of its top edge 0.87, a page under a photograph that runs
-    // off the frame 0.92, the page on the counter 0.83, the one against the
-    // window none).
+    // With the later photos: 0.946 (a curled page's top corner at the arch
+    // of its top edge 0.87, a page under a photograph that runs off the
+    // frame 0.92, the page on the counter 0.83, the one against the window
+    // none, the cookbook spreads without a fold 0.92: their tops reach the
+    // white ground above the book and their outer sides lean across the
+    // stacked page edges).
     EXPECT_GE(flatness::detail::quantile(overlaps, 0.5), 0.945);
   }
 }
@@ -1244,7 +1254,8 @@ namespace {
 // Two-page layout cuts a real spread at the gutter its single page ends at:
 // the flat spreads of vertical print whose faint fold the print's own
 // columns hid from the spine tracer (before, each was cut at a column of
-// print), and a spread whose gutter shows. Each page holds none of the
+// print), a spread whose gutter shows, and a spread with no fold, whose
+// pages differ only by a shade of their paper (before, cut at its middle). Each page holds none of the
 // other's print, and the marked page's gutter side lies where the single
 // page's does.
 // The Book module flattens both pages of a spread of two alike pages and
@@ -1306,7 +1317,8 @@ TEST(ClassicalFlattening, SharedGutterIsStraightOnlyWhereItsTraceBowsByLessThanA
 TEST(ClassicalFlattening, TwoPageLayoutCutsASpreadAtTheGutterItsSinglePageEndsAt) {
   const std::vector<devset::Photo> set = devset::photos(devset::bookFolder());
   BookPipeline pipeline(devset::bookCaptureConfig());
-  for (const char* name : {"ndl_2544473_04.jpg", "ndl_3508165_8.jpg", "excerptor_2.jpg"}) {
+  for (const char* name : {"ndl_2544473_04.jpg", "ndl_3508165_8.jpg", "excerptor_2.jpg", "soviet_cookbook_240.jpg",
+                           "soviet_cookbook_270.jpg"}) {
     SCOPED_TRACE(name);
     const auto photo = std::find_if(set.begin(), set.end(), [&](const devset::Photo& p) { return p.name == name; });
     ASSERT_NE(photo, set.end());
