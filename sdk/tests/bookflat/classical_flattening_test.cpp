@@ -520,6 +520,71 @@ TEST(ClassicalFlattening, SpreadWithoutAVisibleSpineIsCutAtTheBlankColumnBetween
   EXPECT_EQ(automatic.pages[static_cast<size_t>(kept)].corners, single.pages[0].corners) << automatic.message;
 }
 
+// A spread lying flat under one lamp may show no fold at all: where its
+// pages meet, one page's paper is only a shade darker than the other's, and
+// with two columns of print a page no single blank column divides the
+// spread. It is cut at that step, in both page layouts; a shadow stepping
+// the paper across lines of print, or a sheet set in four columns and lit
+// evenly, stays one page.
+TEST(ClassicalFlattening, SpreadWithoutAFoldIsCutWhereItsPapersBrightnessSteps) {
+  static folica_test::TextRenderer font("DejaVu Serif");
+  const struct {
+    const char* name;
+    std::vector<std::pair<int, int>> columns;  // left and right end of each column of print
+    int step;                                  // how much darker the right half's paper is
+    bool split;
+  } cases[] = {{"pages meeting at a step", {{70, 400}, {450, 750}, {850, 1200}, {1260, 1630}}, 10, true},
+               {"a shadow's step across the print", {{70, 400}, {450, 1200}, {1260, 1630}}, 10, false},
+               {"four columns lit evenly", {{70, 400}, {450, 750}, {850, 1200}, {1260, 1630}}, 0, false}};
+  BookPipeline pipeline(devset::bookCaptureConfig());
+  cv::Mat scratch(1, 1, CV_8UC1);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    cv::RNG rng(4711);
+    cv::Mat flat(1100, 1700, CV_8UC3, cv::Scalar(232, 238, 242));
+    // The pages meet off the sheet's middle, where a cut down it would not.
+    flat.colRange(800, 1700) -= cv::Scalar::all(c.step);
+    for (const auto& [from, to] : c.columns)
+      for (int y = 100; y < 1010; y += 27)
+        for (int x = from;;) {
+          const std::string& word =
+              photo::words()[static_cast<size_t>(rng.uniform(0, static_cast<int>(photo::words().size())))];
+          const int advance = font.draw(scratch, word + " ", {0, 0}, kColumnPrintPx);
+          if (x + advance - kColumnPrintPx / 3 > to) break;
+          photo::drawText(flat, font, word, {x, y}, kColumnPrintPx);
+          x += advance;
+        }
+    cv::Mat image = photo::desk(photo::Desk::DarkWood, cv::Size(1500, 1070), rng);
+    const photo::Quad quad = photo::screenOrder(photo::outline({750.f, 535.f}, 1200.f, 780.f, 1.5f, 0.02f));
+    photo::layPage(image, flat, quad, 0.0);
+    photo::Look look;
+    look.shadow = 0.0;
+    photo::light(image, look, rng);
+    photo::camera(image, look, rng);
+    const std::vector<cv::Point2f> whole(quad.begin(), quad.end());
+    const float at = 800.f / 1700.f;
+    const cv::Point2f top = quad[0] + at * (quad[1] - quad[0]), bottom = quad[3] + at * (quad[2] - quad[3]);
+    const std::vector<cv::Point2f> left = {quad[0], top, bottom, quad[3]};
+
+    const DetectionResult single = pipeline.detect(image, Layout::SinglePage);
+    ASSERT_TRUE(single.ok && single.pages.size() == 1) << single.message;
+    const auto& q = single.pages[0].corners;
+    const double overlap = devset::polygonOverlap({q.begin(), q.end()}, c.split ? left : whole, image.size());
+    EXPECT_GE(overlap, 0.9) << single.method << ": " << single.message;
+    EXPECT_EQ(single.method.find("-dominant-left") != std::string::npos, c.split) << single.method;
+    if (!c.split) continue;
+    const DetectionResult spread = pipeline.detect(image, Layout::Spread);
+    ASSERT_TRUE(spread.ok) << spread.message;
+    ASSERT_EQ(spread.pages.size(), 2u) << spread.message;
+    // Both pages end at the step, not at the cut down the region's middle.
+    const float near = 0.01f * static_cast<float>(cv::norm(quad[1] - quad[0]));
+    EXPECT_LE(cv::norm(spread.pages[0].corners[1] - top), near) << spread.message;
+    EXPECT_LE(cv::norm(spread.pages[0].corners[2] - bottom), near) << spread.message;
+    EXPECT_EQ(spread.pages[0].corners[1], spread.pages[1].corners[0]);
+    EXPECT_EQ(spread.pages[0].corners[2], spread.pages[1].corners[3]);
+  }
+}
+
 // Sunlight through a window across part of a page on a desk: the paper in
 // the shade is darker than half the lit paper, yet the page found is the
 // whole sheet, not its lit part or its shaded part. On real photos: an
