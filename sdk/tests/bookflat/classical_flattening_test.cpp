@@ -1302,12 +1302,12 @@ TEST(ClassicalFlattening, EveryBookPhotoGivesAPageThatStaysOffTheFacingPage) {
     // came with them, 0.92 on the first 25 photos while the crease and the
     // desk beyond the keyboard went unseen.
     EXPECT_GE(flatness::detail::quantile(earlier, 0.5), 0.95);
-    // With the later photos: 0.946 (a curled page's top corner at the arch
-    // of its top edge 0.87, a page under a photograph that runs off the
-    // frame 0.92, the page on the counter 0.83, the one against the window
-    // none, the cookbook spreads without a fold 0.92: their tops reach the
-    // white ground above the book and their outer sides lean across the
-    // stacked page edges).
+    // With the later photos: 0.9455 and 0.946 (a curled page's top corner
+    // at the arch of its top edge 0.87, a page under a photograph that runs
+    // off the frame 0.92, the page on the counter 0.83, the one against the
+    // window none, the cookbook spreads without a fold 0.92: their tops
+    // reach the white ground above the book and their outer sides lean
+    // across the stacked page edges).
     EXPECT_GE(flatness::detail::quantile(overlaps, 0.5), 0.945);
   }
 }
