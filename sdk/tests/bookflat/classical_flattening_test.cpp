@@ -520,6 +520,71 @@ TEST(ClassicalFlattening, SpreadWithoutAVisibleSpineIsCutAtTheBlankColumnBetween
   EXPECT_EQ(automatic.pages[static_cast<size_t>(kept)].corners, single.pages[0].corners) << automatic.message;
 }
 
+// A spread lying flat under one lamp may show no fold at all: where its
+// pages meet, one page's paper is only a shade darker than the other's, and
+// with two columns of print a page no single blank column divides the
+// spread. It is cut at that step, in both page layouts; a shadow stepping
+// the paper across lines of print, or a sheet set in four columns and lit
+// evenly, stays one page.
+TEST(ClassicalFlattening, SpreadWithoutAFoldIsCutWhereItsPapersBrightnessSteps) {
+  static folica_test::TextRenderer font("DejaVu Serif");
+  const struct {
+    const char* name;
+    std::vector<std::pair<int, int>> columns;  // left and right end of each column of print
+    int step;                                  // how much darker the right half's paper is
+    bool split;
+  } cases[] = {{"pages meeting at a step", {{70, 400}, {450, 750}, {850, 1200}, {1260, 1630}}, 10, true},
+               {"a shadow's step across the print", {{70, 400}, {450, 1200}, {1260, 1630}}, 10, false},
+               {"four columns lit evenly", {{70, 400}, {450, 750}, {850, 1200}, {1260, 1630}}, 0, false}};
+  BookPipeline pipeline(devset::bookCaptureConfig());
+  cv::Mat scratch(1, 1, CV_8UC1);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    cv::RNG rng(4711);
+    cv::Mat flat(1100, 1700, CV_8UC3, cv::Scalar(232, 238, 242));
+    // The pages meet off the sheet's middle, where a cut down it would not.
+    flat.colRange(800, 1700) -= cv::Scalar::all(c.step);
+    for (const auto& [from, to] : c.columns)
+      for (int y = 100; y < 1010; y += 27)
+        for (int x = from;;) {
+          const std::string& word =
+              photo::words()[static_cast<size_t>(rng.uniform(0, static_cast<int>(photo::words().size())))];
+          const int advance = font.draw(scratch, word + " ", {0, 0}, kColumnPrintPx);
+          if (x + advance - kColumnPrintPx / 3 > to) break;
+          photo::drawText(flat, font, word, {x, y}, kColumnPrintPx);
+          x += advance;
+        }
+    cv::Mat image = photo::desk(photo::Desk::DarkWood, cv::Size(1500, 1070), rng);
+    const photo::Quad quad = photo::screenOrder(photo::outline({750.f, 535.f}, 1200.f, 780.f, 1.5f, 0.02f));
+    photo::layPage(image, flat, quad, 0.0);
+    photo::Look look;
+    look.shadow = 0.0;
+    photo::light(image, look, rng);
+    photo::camera(image, look, rng);
+    const std::vector<cv::Point2f> whole(quad.begin(), quad.end());
+    const float at = 800.f / 1700.f;
+    const cv::Point2f top = quad[0] + at * (quad[1] - quad[0]), bottom = quad[3] + at * (quad[2] - quad[3]);
+    const std::vector<cv::Point2f> left = {quad[0], top, bottom, quad[3]};
+
+    const DetectionResult single = pipeline.detect(image, Layout::SinglePage);
+    ASSERT_TRUE(single.ok && single.pages.size() == 1) << single.message;
+    const auto& q = single.pages[0].corners;
+    const double overlap = devset::polygonOverlap({q.begin(), q.end()}, c.split ? left : whole, image.size());
+    EXPECT_GE(overlap, 0.9) << single.method << ": " << single.message;
+    EXPECT_EQ(single.method.find("-dominant-left") != std::string::npos, c.split) << single.method;
+    if (!c.split) continue;
+    const DetectionResult spread = pipeline.detect(image, Layout::Spread);
+    ASSERT_TRUE(spread.ok) << spread.message;
+    ASSERT_EQ(spread.pages.size(), 2u) << spread.message;
+    // Both pages end at the step, not at the cut down the region's middle.
+    const float near = 0.01f * static_cast<float>(cv::norm(quad[1] - quad[0]));
+    EXPECT_LE(cv::norm(spread.pages[0].corners[1] - top), near) << spread.message;
+    EXPECT_LE(cv::norm(spread.pages[0].corners[2] - bottom), near) << spread.message;
+    EXPECT_EQ(spread.pages[0].corners[1], spread.pages[1].corners[0]);
+    EXPECT_EQ(spread.pages[0].corners[2], spread.pages[1].corners[3]);
+  }
+}
+
 // Sunlight through a window across part of a page on a desk: the paper in
 // the shade is darker than half the lit paper, yet the page found is the
 // whole sheet, not its lit part or its shaded part. On real photos: an
@@ -956,7 +1021,12 @@ TEST(ClassicalFlattening, SinglePageOfAnOpenBookTakesInNoneOfTheFacingPage) {
                // counter, and the fold into the tight binding, a line as thin
                // as a printed rule, was not taken for the gutter though the
                // facing page ran on past the frame beyond it (546).
-               {"booksnap_untergeher_158.jpg", 0.80}};
+               {"booksnap_untergeher_158.jpg", 0.80},
+               // Spreads of the same cookbook lying nearly flat, with no dark
+               // fold: one page's paper only a shade brighter than the
+               // other's, each page's text in two columns (3704 and 3097).
+               {"soviet_cookbook_240.jpg", 0.88},
+               {"soviet_cookbook_270.jpg", 0.88}};
   const std::vector<devset::Photo> set = devset::photos(devset::bookFolder());
   BookPipeline pipeline(devset::bookCaptureConfig());
   for (const auto& c : cases) {
@@ -1188,11 +1258,14 @@ TEST(ClassicalFlattening, EveryBookPhotoGivesAPageThatStaysOffTheFacingPage) {
     std::vector<double> overlaps, earlier;
     for (const devset::Photo& photo : set) {
       SCOPED_TRACE(photo.name);
-      // The daylight photos added last (a page held open on a pale counter,
-      // on a yellow ground, under a photograph, against a window).
-      const bool daylight = photo.name == "booksnap_ice_queen_novel.jpg" ||
-                            photo.name == "booksnap_soleil_photo_page.jpg" ||
-                            photo.name == "booksnap_untergeher_158.jpg" || photo.name == "booksnap_vineland.jpg";
+      // The photos added after the first bar below was set: the daylight
+      // photos (a page held open on a pale counter, on a yellow ground,
+      // under a photograph, against a window) and two cookbook spreads with
+      // no dark fold on a white ground.
+      const bool later = photo.name == "booksnap_ice_queen_novel.jpg" ||
+                         photo.name == "booksnap_soleil_photo_page.jpg" ||
+                         photo.name == "booksnap_untergeher_158.jpg" || photo.name == "booksnap_vineland.jpg" ||
+                         photo.name == "soviet_cookbook_240.jpg" || photo.name == "soviet_cookbook_270.jpg";
       const cv::Mat image = cv::imread(photo.file, cv::IMREAD_COLOR);
       ASSERT_FALSE(image.empty());
       const DetectionResult found = pipeline.detect(image, automatic ? Layout::Automatic : Layout::SinglePage);
@@ -1201,7 +1274,7 @@ TEST(ClassicalFlattening, EveryBookPhotoGivesAPageThatStaysOffTheFacingPage) {
       const auto& q = found.pages[static_cast<size_t>(kept)].corners;
       overlaps.push_back(
           devset::polygonOverlap({q.begin(), q.end()}, {photo.corners.begin(), photo.corners.end()}, image.size()));
-      if (!daylight) earlier.push_back(overlaps.back());
+      if (!later) earlier.push_back(overlaps.back());
       if (!photo.gutter.empty()) {
         EXPECT_EQ(devset::inkBeyondGutter(image, {q.begin(), q.end()}, photo), 0) << found.method;
       }
@@ -1214,18 +1287,21 @@ TEST(ClassicalFlattening, EveryBookPhotoGivesAPageThatStaysOffTheFacingPage) {
       const int cutOff = !automatic && photo.name == "ndl_2544473_04.jpg" ? 32 : 6;
       EXPECT_LE(devset::inkCutOff(image, {q.begin(), q.end()}, photo), cutOff) << found.method;
     }
-    // Median overlap with the marked pages, the photos before the daylight
-    // ones: 0.955 now; 0.95 while stains
+    // Median overlap with the marked pages, the photos before the later
+    // ones: 0.952 (single-page layout) and 0.954 now; 0.95 while stains
     // along an old page's top kept a side from its paper's end and the
     // stacked page edges beside the top sheet came with it, 0.94 while the
     // pages on a clipped white board took it in, 0.72 while the grey board
     // came with them, 0.92 on the first 25 photos while the crease and the
     // desk beyond the keyboard went unseen.
     EXPECT_GE(flatness::detail::quantile(earlier, 0.5), 0.95);
-    // With the daylight photos: 0.946 to 0.948 (a curled page's top corner
+    // With the later photos: 0.9455 and 0.946 (a curled page's top corner
     // at the arch of its top edge 0.87, a page under a photograph that runs
     // off the frame 0.92, the page on the counter 0.83, the one against the
-    // window 0.94, none while a page darker than its ground went unfound).
+    // window 0.94, none while a page darker than its ground went unfound,
+    // the cookbook spreads without a fold 0.92: their tops reach the white
+    // ground above the book and their outer sides lean across the stacked
+    // page edges).
     EXPECT_GE(flatness::detail::quantile(overlaps, 0.5), 0.945);
   }
 }
@@ -1304,7 +1380,8 @@ namespace {
 // Two-page layout cuts a real spread at the gutter its single page ends at:
 // the flat spreads of vertical print whose faint fold the print's own
 // columns hid from the spine tracer (before, each was cut at a column of
-// print), and a spread whose gutter shows. Each page holds none of the
+// print), a spread whose gutter shows, and a spread with no fold, whose
+// pages differ only by a shade of their paper (before, cut at its middle). Each page holds none of the
 // other's print, and the marked page's gutter side lies where the single
 // page's does.
 // The Book module flattens both pages of a spread of two alike pages and
@@ -1366,7 +1443,8 @@ TEST(ClassicalFlattening, SharedGutterIsStraightOnlyWhereItsTraceBowsByLessThanA
 TEST(ClassicalFlattening, TwoPageLayoutCutsASpreadAtTheGutterItsSinglePageEndsAt) {
   const std::vector<devset::Photo> set = devset::photos(devset::bookFolder());
   BookPipeline pipeline(devset::bookCaptureConfig());
-  for (const char* name : {"ndl_2544473_04.jpg", "ndl_3508165_8.jpg", "excerptor_2.jpg"}) {
+  for (const char* name : {"ndl_2544473_04.jpg", "ndl_3508165_8.jpg", "excerptor_2.jpg", "soviet_cookbook_240.jpg",
+                           "soviet_cookbook_270.jpg"}) {
     SCOPED_TRACE(name);
     const auto photo = std::find_if(set.begin(), set.end(), [&](const devset::Photo& p) { return p.name == name; });
     ASSERT_NE(photo, set.end());

@@ -1150,10 +1150,103 @@ static bool splitAtStraightStretchOfSpine(const cv::Mat& image, const Quad& quad
   return true;
 }
 
+// Two pages lying nearly flat under one lamp may show no fold at all: where
+// they meet, one page's paper is only a shade brighter than the other's (on
+// a cookbook spread, 4-9 grey levels), and each page's text runs in two
+// columns, so no single blank column divides the spread either. The pages
+// meet where the paper steps from one brightness to the other: at the same
+// place, the same way round, in most bands of rows down the middle fifth of
+// the region, along a near-vertical line through a column clear of print.
+// A lamp's light falling off across a page is a ramp, not a step, and a
+// shadow that steps the paper falls across print; a single page set in
+// columns has no step between them.
+static bool splitAtPaperStep(const cv::Mat& image, const Quad& quad, DetectionResult& split) {
+  const cv::Size size = quadSize(quad);
+  if (size.width < 1.1 * size.height || size.height < 120 || size.width < 200) return false;
+  cv::Mat grey, view;
+  cv::cvtColor(image, grey, cv::COLOR_BGR2GRAY);
+  cv::warpPerspective(grey, view, quadHomography(quad), size, cv::INTER_LINEAR, cv::BORDER_REPLICATE);
+  const cv::Mat ink = printMask(view), paper = withoutPrint(view);
+  const int W = size.width, H = size.height;
+  // The step is blurred over a few columns; each side is read beyond that.
+  const int gap = std::max(2, W / 300), reach = std::max(4, W / 60);
+  const int from = static_cast<int>(0.38 * W), to = static_cast<int>(0.62 * W);
+  constexpr int kBands = 12;
+  std::vector<cv::Point2f> cuts;
+  std::vector<double> steps;
+  for (int b = 0; b < kBands; ++b) {
+    const int y0 = static_cast<int>((0.08 + 0.84 * b / kBands) * H), y1 = static_cast<int>((0.08 + 0.84 * (b + 1) / kBands) * H);
+    // The paper's grey of each column of the band: its median row.
+    std::vector<double> profile(static_cast<size_t>(W));
+    std::vector<uchar> column(static_cast<size_t>(y1 - y0));
+    for (int x = 0; x < W; ++x) {
+      for (int y = y0; y < y1; ++y) column[static_cast<size_t>(y - y0)] = paper.at<uchar>(y, x);
+      std::nth_element(column.begin(), column.begin() + column.size() / 2, column.end());
+      profile[static_cast<size_t>(x)] = column[column.size() / 2];
+    }
+    std::vector<double> sum(profile.size() + 1, 0.0);
+    for (size_t x = 0; x < profile.size(); ++x) sum[x + 1] = sum[x] + profile[x];
+    const auto mean = [&](int a, int e) { return (sum[static_cast<size_t>(e)] - sum[static_cast<size_t>(a)]) / (e - a); };
+    double best = 0.0;
+    int at = -1;
+    for (int x = std::max(from, gap + reach); x <= std::min(to, W - gap - reach); ++x) {
+      const double d = mean(x + gap, x + gap + reach) - mean(x - gap - reach, x - gap);
+      if (std::abs(d) > std::abs(best)) best = d, at = x;
+    }
+    if (at < 0) continue;
+    // A page's paper may go on darkening by degrees beyond the step, which
+    // draws the widest step off it: the step lies where, near that, the
+    // paper changes most steeply the same way round.
+    int steepest = at;
+    double steep = 0.0;
+    for (int x = std::max(gap, at - reach); x <= std::min(W - 1 - gap, at + reach); ++x) {
+      const double d = profile[static_cast<size_t>(x + gap)] - profile[static_cast<size_t>(x - gap)];
+      if ((best > 0 ? d : -d) > steep) steep = best > 0 ? d : -d, steepest = x;
+    }
+    cuts.emplace_back(static_cast<float>(steepest), 0.5f * (y0 + y1));
+    steps.push_back(best);
+  }
+  // Most bands step the same way round by a few grey levels.
+  const int brighterRight = static_cast<int>(std::count_if(steps.begin(), steps.end(), [](double d) { return d >= 4.0; }));
+  const int brighterLeft = static_cast<int>(std::count_if(steps.begin(), steps.end(), [](double d) { return d <= -4.0; }));
+  const bool right = brighterRight >= brighterLeft;
+  std::vector<cv::Point2f> stepping;
+  for (size_t i = 0; i < cuts.size(); ++i)
+    if (right ? steps[i] >= 4.0 : steps[i] <= -4.0) stepping.push_back(cuts[i]);
+  const size_t least = (2 * kBands + 2) / 3;
+  double slope = 0.0, offset = 0.0;
+  if (stepping.size() < least || !agreeingColumnLine(stepping, least, 0.1, W, slope, offset)) return false;
+  const double middle = (offset + slope * 0.5 * (H - 1)) / W;
+  if (middle < 0.4 || middle > 0.6) return false;
+  // No line of print runs across it from the top band to the bottom one:
+  // print beside it on both sides in one row. The fold may leave a thin dark
+  // line along it, and a page's text may end a few columns short of it.
+  SpinePath line;
+  int inked = 0, rows = 0;
+  const int clear = std::max(2, W / 200);
+  const cv::Rect frame({0, 0}, size);
+  for (int y = static_cast<int>(0.08 * H); y < static_cast<int>(0.92 * H); ++y, ++rows) {
+    const int x = static_cast<int>(std::lround(offset + slope * y));
+    const cv::Rect before = cv::Rect(x - 3 * clear, y, 2 * clear, 1) & frame, after = cv::Rect(x + clear + 1, y, 2 * clear, 1) & frame;
+    inked += before.area() > 0 && after.area() > 0 && cv::countNonZero(ink(before)) > 0 && cv::countNonZero(ink(after)) > 0;
+    if (y % 4 == 0) line.points.emplace_back(static_cast<float>(x), static_cast<float>(y));
+  }
+  if (rows == 0 || inked > 0.03 * rows) return false;
+  if (!printedPaperOnBothSides(image, quad, line)) return false;
+  SpinePath cut;
+  cut.points = {{static_cast<float>(offset), 0.0f},
+                {static_cast<float>(offset + slope * (H - 1)), static_cast<float>(H - 1)}};
+  splitPages(split, quad, cut);
+  if (split.pages.size() != 2) return false;
+  endPagesAtLine(split, quad, cut.points.front().x, cut.points.back().x);
+  return true;
+}
+
 // Where a spread divides, as both page layouts cut it: along the fold traced
 // with the print taken out, else the spine, else the blank column between
 // the text of its pages, else a spine of a spread seen at a slant, else the
-// straight stretch of a spine the trace leaves at one end. `how`
+// straight stretch of a spine the trace leaves at one end, else the step
+// between the brightness of two pages' paper. `how`
 // says so where no fold or spine showed.
 static bool splitSpreadAtItsGutter(const cv::Mat& image, const Quad& region, const cv::Mat& print,
                                    DetectionResult& split, std::string& how) {
@@ -1171,7 +1264,9 @@ static bool splitSpreadAtItsGutter(const cv::Mat& image, const Quad& region, con
   split = DetectionResult();
   if (splitSpreadAtGutter(image, region, split, true)) return true;
   split = DetectionResult();
-  return splitAtStraightStretchOfSpine(image, region, split);
+  if (splitAtStraightStretchOfSpine(image, region, split)) return true;
+  split = DetectionResult();
+  return splitAtPaperStep(image, region, split);
 }
 
 // Corners of a page that lie on the photo's border: the frame cuts it there.
