@@ -17,6 +17,7 @@
 #include "bookscan/native/process_documents.h"
 #include "bookscan/control/processing.h"
 #include "spread_fixture.h"
+#include "support/thread_count.h"
 
 using namespace varnel::bookscan;
 using namespace varnel::bookscan::native_spread;
@@ -121,14 +122,6 @@ std::vector<std::string> keys(const cv::FileNode& node) {
   return out;
 }
 
-int threadCount() {
-  std::ifstream status("/proc/self/status");
-  std::string line;
-  while (std::getline(status, line)) {
-    if (line.rfind("Threads:", 0) == 0) return std::stoi(line.substr(8));
-  }
-  return -1;
-}
 
 }  // namespace
 
@@ -306,7 +299,8 @@ TEST(NativeDriver, APageWithoutTextFailsAlone) {
 TEST(NativeDriver, CancelDuringPageOneStopsOnlyAfterPageTwoEnded) {
   SpreadCase run = drawn({});
   runNative(run);  // the model sessions and thread pools exist from here on
-  const int before = threadCount();
+  devset::startEveryPoolWorker();
+  const int before = devset::threadCount();
   unsigned char cancel = 0;
   StageLog stages;
   stages.cancelAt = &cancel;
@@ -322,7 +316,7 @@ TEST(NativeDriver, CancelDuringPageOneStopsOnlyAfterPageTwoEnded) {
   EXPECT_TRUE(stages.saw("text-geometry"));
   EXPECT_FALSE(stages.saw("final-sampling"));
   // Every thread the call started (page 2 and its recogniser) has ended.
-  EXPECT_EQ(threadCount(), before);
+  EXPECT_EQ(devset::threadCount(), before);
 }
 
 TEST(NativeDriver, WithoutTheRecogniserTheCallFails) {

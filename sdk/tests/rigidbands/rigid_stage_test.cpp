@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <dirent.h>
-
 #include <chrono>
 #include <cmath>
 #include <string>
@@ -13,6 +11,7 @@
 #include "bookscan/bands/rigid_bands.h"
 #include "bookscan/control/processing.h"
 #include "support/text_page.h"
+#include "support/thread_count.h"
 #include "varnel/bookscan/processing.h"
 
 using namespace varnel::bookscan;
@@ -31,16 +30,6 @@ TextPage bowedPage(cv::Size size = {1600, 1600}, int rows = 18, double amplitude
     return amplitude * (0.7 + 0.3 * y / size.height) * u * u;
   };
   return makeTextPage(o);
-}
-
-int threadCount() {
-  int n = 0;
-  if (DIR* d = opendir("/proc/self/task")) {
-    while (dirent* e = readdir(d))
-      if (e->d_name[0] != '.') ++n;
-    closedir(d);
-  }
-  return n;
 }
 
 }  // namespace
@@ -135,15 +124,16 @@ TEST(RigidTextBands, CancelledRunLeavesNoThread) {
   // The first run may start OpenCV's shared worker pool, which stays; what
   // must not happen is a thread left behind by each cancelled run.
   cancelledRun();
-  const int threads = threadCount();
+  devset::startEveryPoolWorker();
+  const int threads = devset::threadCount();
   cancelledRun();
   cancelledRun();
   // A worker that has finished may take a moment to leave on a busy machine;
   // one left behind never does.
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  while (threadCount() > threads && std::chrono::steady_clock::now() < deadline)
+  while (devset::threadCount() > threads && std::chrono::steady_clock::now() < deadline)
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  EXPECT_LE(threadCount(), threads);
+  EXPECT_LE(devset::threadCount(), threads);
 }
 
 TEST(RigidTextBands, RepeatedRunsGiveIdenticalMeshes) {
