@@ -384,6 +384,47 @@ TEST_F(PhotoDetectionAgainstScanner, APanelOfACrumpledSlipDoesNotReplaceTheSlip)
   EXPECT_GE(textbook::iou(found.r->rects[0].corners, it->page), 0.95);
 }
 
+// A card seen steeply near the frame's side has a corner of about 120
+// degrees, beyond what a sheet filling the view leans: its photo and the same
+// outline rendered are found. Shapes that taper as far but are no view of a
+// rectangle through an ordinary lens (parallel ends, or a lens far wider than
+// any camera's) are not outlined as they are.
+TEST_F(PhotoDetectionAgainstScanner, ASteepCardIsFoundAndTaperingShapesAreNot) {
+  const std::vector<Truth> photos = realPhotos();
+  const auto it =
+      std::find_if(photos.begin(), photos.end(), [](const Truth& t) { return t.name == "azure_business_card.jpg"; });
+  ASSERT_NE(it, photos.end());
+  {
+    Detected found = detect(it->image);
+    ASSERT_NE(found.r, nullptr);
+    ASSERT_GT(found.r->count, 0);
+    EXPECT_GE(textbook::iou(found.r->rects[0].corners, it->page), 0.95);
+  }
+  struct Case {
+    const char* name;
+    photo::Quad quad;
+    bool page;
+  };
+  const cv::Size frame(1280, 960);
+  const Case cases[] = {
+      {"the card's outline", {{{58, 335}, {897, 147}, {1221, 493}, {158, 887}}}, true},
+      {"a trapezoid, its ends parallel", {{{300, 250}, {700, 250}, {1000, 700}, {150, 700}}}, false},
+      {"a trapezoid tapering to a short end", {{{500, 180}, {660, 180}, {1060, 720}, {260, 720}}}, false},
+      {"tapering as no lens sees a rectangle", {{{500, 150}, {800, 160}, {1150, 760}, {250, 700}}}, false},
+      {"tapering as seen through a far too wide lens", {{{342, 396}, {791, 438}, {847, 858}, {92, 707}}}, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const photo::Scene s = photo::photograph(frame, Desk::LightWood, Content::Letter, c.quad, 131, photo::Look());
+    Detected found = detect(s.image);
+    ASSERT_NE(found.r, nullptr);
+    double best = 0;
+    for (int i = 0; i < found.r->count; ++i) best = std::max(best, textbook::iou(found.r->rects[i].corners, s.page));
+    if (c.page) EXPECT_GE(best, 0.95);
+    else EXPECT_LT(best, 0.9);
+  }
+}
+
 // A wooden table top alone, an empty laminate desk and a keyboard are no
 // pages. (A light grey table top alone, its rim in view, is left out: it is
 // a grey sheet as far as any picture can tell.)
