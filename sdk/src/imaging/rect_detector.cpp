@@ -578,6 +578,11 @@ class Detector {
           // lines of writing inside the paper (a crumpled sheet's, whose jagged
           // small copy steps there about as clearly as along its rim).
           else if (was.inside > was.outside && now.inside < now.outside) c.quad = before;
+          // The same side by side: a refinement that leaves one side with
+          // the darker band inside, where before every side had the paper as
+          // its whiter side, has moved that side onto print (a dark band
+          // across a sheet's head, the paper beyond it in shade).
+          else if (was.leastWhiterStep > 0 && now.leastWhiterStep < 0) c.quad = before;
         }
       }
       // An outline cut by the frame's border has a corner on it that is no

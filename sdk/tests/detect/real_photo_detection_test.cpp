@@ -402,6 +402,30 @@ TEST_F(PhotoDetectionAgainstScanner, APanelOfACrumpledSlipDoesNotReplaceTheSlip)
   EXPECT_GE(textbook::iou(found.r->rects[0].corners, it->page), 0.95);
 }
 
+// The edge refinement must not leave a side on print with the paper beyond
+// it: a sheet in shade whose head carries a dark band, the band's edge
+// stepping far more clearly than the shaded paper's rim on the floor, and a
+// sheet filling the frame on light wood, whose top side the refinement
+// moved onto a line of writing.
+TEST_F(PhotoDetectionAgainstScanner, RefinedSidesStayOnThePapersRimNotOnPrintInside) {
+  const std::vector<Truth> photos = realPhotos(), scenes = renderedScenes();
+  struct Case {
+    const std::vector<Truth>& set;
+    const char* name;
+  };
+  const Case cases[] = {{photos, "inv3d_13668_perspective_shadow.jpg"},
+                        {scenes, "handwriting filling 95% of the frame, light wood"}};
+  for (const auto& [set, name] : cases) {
+    SCOPED_TRACE(name);
+    const auto it = std::find_if(set.begin(), set.end(), [&](const Truth& t) { return t.name == name; });
+    ASSERT_NE(it, set.end());
+    Detected found = detect(it->image);
+    ASSERT_NE(found.r, nullptr);
+    ASSERT_GT(found.r->count, 0);
+    EXPECT_GE(textbook::iou(found.r->rects[0].corners, it->page), 0.95);
+  }
+}
+
 // A card seen steeply near the frame's side has a corner of about 120
 // degrees, beyond what a sheet filling the view leans: its photo and the same
 // outline rendered are found. Shapes that taper as far but are no view of a
