@@ -529,6 +529,9 @@ struct Workspace {
 // How much further than the configured corner cosine an outline of the
 // plain edges may lean (0.3 becomes 0.5, about 60 degrees).
 constexpr double kSteepCosineAllowance = 0.2;
+// How much further still the outline of a steep view of a rectangle may lean
+// (0.5 becomes 0.65, about 130 degrees).
+constexpr double kViewedCosineAllowance = 0.15;
 
 class Detector {
  public:
@@ -575,6 +578,11 @@ class Detector {
           // lines of writing inside the paper (a crumpled sheet's, whose jagged
           // small copy steps there about as clearly as along its rim).
           else if (was.inside > was.outside && now.inside < now.outside) c.quad = before;
+          // The same side by side: a refinement that leaves one side with
+          // the darker band inside, where before every side had the paper as
+          // its whiter side, has moved that side onto print (a dark band
+          // across a sheet's head, the paper beyond it in shade).
+          else if (was.leastWhiterStep > 0 && now.leastWhiterStep < 0) c.quad = before;
         }
       }
       // An outline cut by the frame's border has a corner on it that is no
@@ -736,11 +744,46 @@ class Detector {
   // the ends.
   bool pageShaped(const std::vector<cv::Point>& quad) const { return pageShaped(quad, config_.max_corner_cosine); }
   bool pageShaped(const std::vector<cv::Point>& quad, double cosineLimit) const {
-    if (!(rect_detail::maxCornerCosine(quad) < cosineLimit)) return false;
+    if (!(rect_detail::maxCornerCosine(quad) < cosineLimit) && !steepViewOfARectangle(quad, cosineLimit)) return false;
     auto len = [&](int a, int b) { return cv::norm(cv::Point2d(quad[a]) - cv::Point2d(quad[b])); };
     const float s1 = static_cast<float>(len(0, 1)) + static_cast<float>(len(2, 3));
     const float s2 = static_cast<float>(len(1, 2)) + static_cast<float>(len(3, 0));
     return std::max(s1, s2) / (std::min(s1, s2) + 0.00001f) <= 5.0f;
+  }
+
+  // A small card seen steeply near the frame's side leans further than a
+  // sheet filling the view: its corners reach about 120 degrees. Any convex
+  // quadrilateral is some view of a rectangle, but only a camera with an
+  // ordinary lens sees a rectangle so: the two vanishing points of its sides,
+  // seen from the frame's centre, must lie at right angles for a focal length
+  // of about half to one and a half frame diagonals, and the plane must not
+  // be turned nearly edge-on. A tapering shape (a triangle cut short, a
+  // lampshade) needs a lens far wider or longer than that, or has a pair of
+  // parallel sides that cannot pin the lens down, and stays refused.
+  bool steepViewOfARectangle(const std::vector<cv::Point>& quad, double cosineLimit) const {
+    if (!(cosineLimit > config_.max_corner_cosine) || quad.size() != 4) return false;
+    for (int k = 0; k < 4; ++k) {
+      const cv::Point2d p = quad[k];
+      const cv::Point2d u = cv::Point2d(quad[(k + 3) % 4]) - p, v = cv::Point2d(quad[(k + 1) % 4]) - p;
+      if (!(std::abs(u.dot(v)) / std::sqrt(u.dot(u) * v.dot(v) + 1e-10) < cosineLimit + kViewedCosineAllowance))
+        return false;
+    }
+    const double diagonal = std::hypot(grey_.cols, grey_.rows);
+    const cv::Point2d centre(grey_.cols / 2.0, grey_.rows / 2.0);
+    // Corners relative to the centre, in diagonals, as homogeneous points.
+    auto point = [&](int k) {
+      const cv::Point2d p = (cv::Point2d(quad[k]) - centre) / diagonal;
+      return cv::Vec3d(p.x, p.y, 1.0);
+    };
+    const cv::Vec3d v1 = point(0).cross(point(1)).cross(point(3).cross(point(2)));
+    const cv::Vec3d v2 = point(1).cross(point(2)).cross(point(0).cross(point(3)));
+    if (std::abs(v1[2]) < 1e-12 || std::abs(v2[2]) < 1e-12) return false;
+    const cv::Vec3d d1(v1[0] / v1[2], v1[1] / v1[2], 0), d2(v2[0] / v2[2], v2[1] / v2[2], 0);
+    const double focal2 = -d1.dot(d2);
+    if (!(focal2 > 0.45 * 0.45 && focal2 < 1.5 * 1.5)) return false;
+    const double focal = std::sqrt(focal2);
+    const cv::Vec3d normal = cv::Vec3d(d1[0], d1[1], focal).cross(cv::Vec3d(d2[0], d2[1], focal));
+    return std::abs(normal[2]) / cv::norm(normal) > std::cos(65 * CV_PI / 180);
   }
 
   bool acceptQuad(const std::vector<cv::Point>& quad, const std::vector<cv::Point>& hull) {
