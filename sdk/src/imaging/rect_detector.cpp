@@ -630,7 +630,8 @@ class Detector {
     // 32 bits exactly and take half the memory traffic of doubles.
     cv::integral(grey_, ws_.greyIntegral, CV_32S);
     cv::threshold(grey_, bright_, 0, 255, cv::THRESH_BINARY | cv::THRESH_OTSU);
-    cv::integral(bright_, ws_.maskIntegral, CV_32S);
+    maskIntegralBuilt_ = false;
+    maskPixelsCounted_ = 0;
 
     // A frame that arrives at working size (the 4:3 preview too) is a live
     // preview frame, detected
@@ -764,6 +765,20 @@ class Detector {
     return static_cast<double>(sum);
   }
 
+  // Bright pixels in a box. A frame scores a handful of candidates, and
+  // counting their boxes' pixels costs a fraction of an integral image of
+  // the mask; that is built only once the boxes counted add up to twice
+  // the frame (many candidates). Both give the same whole number.
+  double brightSum(const cv::Rect& box) const {
+    if (!maskIntegralBuilt_) {
+      maskPixelsCounted_ += static_cast<double>(box.area());
+      if (maskPixelsCounted_ <= 2 * imageArea_) return 255.0 * cv::countNonZero(bright_(box));
+      cv::integral(bright_, ws_.maskIntegral, CV_32S);
+      maskIntegralBuilt_ = true;
+    }
+    return boxSum(ws_.maskIntegral, box);
+  }
+
   void score(RectWithArea& c) const {
     const cv::Rect image(0, 0, grey_.cols, grey_.rows);
     cv::Rect box = cv::boundingRect(c.quad) & image;
@@ -772,7 +787,7 @@ class Detector {
     const double fill = c.area / (b + 0.00001);
     const double greySum = box.empty() ? 0.0 : boxSum(ws_.greyIntegral, box);
     c.meanGray = greySum / b;
-    c.brightRatio = (box.empty() ? 0.0 : boxSum(ws_.maskIntegral, box)) / 255.0 / b;
+    c.brightRatio = (box.empty() ? 0.0 : brightSum(box)) / 255.0 / b;
 
     if (fill < 0.75 && c.quad.size() == 4 && !box.empty()) {
       const ConvexQuad outline(c.quad);
@@ -1954,6 +1969,8 @@ class Detector {
   double minArea_ = 0;
   int margin_ = 4;
   double imageArea_ = 0;
+  mutable bool maskIntegralBuilt_ = false;  // ws_.maskIntegral holds this frame's mask
+  mutable double maskPixelsCounted_ = 0;    // box pixels counted directly so far
   std::vector<RectWithArea> list_;
   RectWithArea union_;
   struct Growth {
