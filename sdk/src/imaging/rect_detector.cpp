@@ -469,6 +469,34 @@ class ConvexQuad {
     return true;
   }
 
+  // The whole-number x from `low` to `high` with (x, y) inside or on an
+  // outline of whole-number corners: [first, last], empty when first > last.
+  // The same points as contains() takes one by one, each side's test solved
+  // for x.
+  void rowSpan(int y, int low, int high, int& first, int& last) const {
+    first = low;
+    last = high;
+    if (orientation_ == 0) {
+      first = 1;
+      last = 0;
+      return;
+    }
+    for (int k = 0; k < 4; ++k) {
+      // orientation (d.x (y - a.y) - d.y (x - a.x)) >= 0, i.e. e (x - a.x) <= c.
+      const double c = orientation_ * d_[k].x * (y - a_[k].y), e = orientation_ * d_[k].y;
+      if (e > 0) last = static_cast<int>(std::min<double>(last, a_[k].x + std::floor(c / e)));
+      else if (e < 0) first = static_cast<int>(std::max<double>(first, a_[k].x + std::ceil(c / e)));
+      else if (c < 0) last = first - 1;
+    }
+    // Guards against rounding in the quotients: the ends agree with contains().
+    if (first > last) return;
+    while (first <= last && !contains(first, y)) ++first;
+    while (last >= first && !contains(last, y)) --last;
+    if (first > last) return;
+    while (first > low && contains(first - 1, y)) --first;
+    while (last < high && contains(last + 1, y)) ++last;
+  }
+
   // Distance to the outline, positive inside and negative outside.
   double signedDistance(double x, double y) const {
     const double best = std::sqrt(squaredDistance(x, y));
@@ -509,6 +537,15 @@ class ConvexQuad {
   double inverseLen_[4] = {0, 0, 0, 0};
   double orientation_ = 0;
 };
+
+}  // namespace
+
+void rect_detail::quadRowSpan(const std::vector<cv::Point>& quad, int y, int low, int high, int& first, int& last) {
+  CV_Assert(quad.size() == 4);
+  ConvexQuad(quad).rowSpan(y, low, high, first, last);
+}
+
+namespace {
 
 cv::Point roundClamp(cv::Point2f p, int cols, int rows) {
   const int x = static_cast<int>(std::round(p.x));
@@ -1848,9 +1885,13 @@ class Detector {
     for (int k = 0; k < 4; ++k) canBound = canBound && small.quad[k] != small.quad[(k + 1) % 4];
     double inside = 0, added = 0, near = 0;
     int insideCount = 0, addedCount = 0, nearCount = 0;
-    for (int y = box.y; y < box.y + box.height; y += sy)
-      for (int x = box.x; x < box.x + box.width; x += sx) {
-        if (!largeOutline.contains(x, y)) continue;
+    for (int y = box.y; y < box.y + box.height; y += sy) {
+      // Only the grid points inside the larger outline, found per row.
+      int first, last, smallFirst, smallLast;
+      largeOutline.rowSpan(y, box.x, box.x + box.width - 1, first, last);
+      smallOutline.rowSpan(y, box.x, box.x + box.width - 1, smallFirst, smallLast);
+      const int x0 = first <= box.x ? box.x : box.x + (first - box.x + sx - 1) / sx * sx;
+      for (int x = x0; x <= last; x += sx) {
         const double g = grey_.at<uchar>(y, x);
         // Within 3 pixels of the smaller outline on either side: neither.
         // A point clearly farther than the band from every side's line (a
@@ -1858,7 +1899,7 @@ class Detector {
         const double bound = canBound ? smallOutline.distanceBound(x, y) : 0.0;
         const double d2 = bound > band + 1 ? bound * bound : smallOutline.squaredDistance(x, y);
         if (d2 < 9) continue;
-        if (smallOutline.contains(x, y)) {
+        if (smallFirst <= x && x <= smallLast) {
           inside += g;
           ++insideCount;
         } else {
@@ -1870,6 +1911,7 @@ class Detector {
           }
         }
       }
+    }
     // A few stray points along the rim say nothing.
     if (addedCount < 12 || insideCount == 0) return 0;
     added /= addedCount;
