@@ -547,6 +547,20 @@ void rect_detail::quadRowSpan(const std::vector<cv::Point>& quad, int y, int low
 
 namespace {
 
+// The side fit's bins of points along one direction, the loop that takes
+// most of its time: four points a step where the processor has the wider
+// registers. The same products and sums in the same order (no fused
+// multiply-add), so the same bins.
+__attribute__((target_clones("avx2", "default"))) void binsAlong(const double* xs, const double* ys, int* binOf,
+                                                                 size_t from, size_t to, cv::Point2d direction,
+                                                                 double base, double last, int start, int outside) {
+  const double nx = direction.x, ny = direction.y;
+  for (size_t q = from; q < to; ++q) {
+    const double offset = (nx * xs[q] + ny * ys[q]) - base;
+    binOf[q] = offset >= 0 && offset < last ? start + static_cast<int>(offset) : outside;
+  }
+}
+
 cv::Point roundClamp(cv::Point2f p, int cols, int rows) {
   const int x = static_cast<int>(std::round(p.x));
   const int y = static_cast<int>(std::round(p.y));
@@ -1354,10 +1368,7 @@ class Detector {
         for (int sg = 0; sg < 2; ++sg) {
           const int start = sg * rowLength, outside = start + bins;
           const size_t from = sg == 0 ? 0 : rising, to = sg == 0 ? rising : m;
-          for (size_t q = from; q < to; ++q) {
-            const double offset = (nn.x * xs[q] + nn.y * ys[q]) - base;
-            binOf[q] = offset >= 0 && offset < last ? start + static_cast<int>(offset) : outside;
-          }
+          binsAlong(xs.data(), ys.data(), binOf.data(), from, to, nn, base, last, start, outside);
         }
         // Each point votes for its bin and the next, so a line between two
         // bins is not split: a bin's votes are the weight that fell in it
