@@ -1310,7 +1310,7 @@ class Detector {
       const double span = 2 * radius + 8;
       const int bins = static_cast<int>(span) + 1;
       const int rowLength = bins + 1;
-      std::vector<int> votes(2 * rowLength);
+      std::vector<int> votes(4 * rowLength);  // two copies of both signs' rows
       // Print and ruled lines inside the sheet run parallel to its sides and
       // can gather as many votes as the edge; the edge is the outermost of
       // the well-supported lines.
@@ -1374,7 +1374,17 @@ class Detector {
         // bins is not split: a bin's votes are the weight that fell in it
         // plus the weight that fell in the one before, and only that one
         // store per point is made.
-        for (size_t q = 0; q < m; ++q) votes[binOf[q]] += ws[q];
+        // Neighbouring points often share a bin, and each store then waits
+        // for the one before; alternate points vote into two copies of the
+        // histogram, added up afterwards (whole numbers, in any order).
+        int* const second = votes.data() + 2 * rowLength;
+        size_t q = 0;
+        for (; q + 1 < m; q += 2) {
+          votes[binOf[q]] += ws[q];
+          second[binOf[q + 1]] += ws[q + 1];
+        }
+        if (q < m) votes[binOf[q]] += ws[q];
+        for (int cell = 0; cell < 2 * rowLength; ++cell) votes[cell] += second[cell];
         for (int sg = 0; sg < 2; ++sg) {
           const int* h = votes.data() + sg * rowLength;
           for (int bin = 1; bin + 1 < bins; ++bin) {
