@@ -497,6 +497,27 @@ class ConvexQuad {
     while (last < high && contains(last + 1, y)) ++last;
   }
 
+  // The x from `low` to `high` whose point (x, y) lies inside, farther than
+  // `distance` from every side's line: [first, last], empty when first >
+  // last. Only points within a rounding error of that distance can differ
+  // from what distanceBound() says of them.
+  void deepSpan(int y, double distance, int low, int high, int& first, int& last) const {
+    first = low;
+    last = high;
+    for (int k = 0; k < 4 && first <= last; ++k) {
+      if (orientation_ == 0 || !(len_[k] > 0)) {
+        first = 1;
+        last = 0;
+        return;
+      }
+      // orientation (d.x (y - a.y) - d.y (x - a.x)) > distance len, i.e. e (x - a.x) < c.
+      const double c = orientation_ * d_[k].x * (y - a_[k].y) - distance * len_[k], e = orientation_ * d_[k].y;
+      if (e > 0) last = static_cast<int>(std::min<double>(last, a_[k].x + std::ceil(c / e) - 1));
+      else if (e < 0) first = static_cast<int>(std::max<double>(first, a_[k].x + std::floor(c / e) + 1));
+      else if (c <= 0) last = first - 1;
+    }
+  }
+
   // Distance to the outline, positive inside and negative outside.
   double signedDistance(double x, double y) const {
     const double best = std::sqrt(squaredDistance(x, y));
@@ -543,6 +564,12 @@ class ConvexQuad {
 void rect_detail::quadRowSpan(const std::vector<cv::Point>& quad, int y, int low, int high, int& first, int& last) {
   CV_Assert(quad.size() == 4);
   ConvexQuad(quad).rowSpan(y, low, high, first, last);
+}
+
+void rect_detail::quadDeepSpan(const std::vector<cv::Point>& quad, int y, double distance, int low, int high,
+                               int& first, int& last) {
+  CV_Assert(quad.size() == 4);
+  ConvexQuad(quad).deepSpan(y, distance, low, high, first, last);
 }
 
 namespace {
@@ -1911,9 +1938,18 @@ class Detector {
       int first, last, smallFirst, smallLast;
       largeOutline.rowSpan(y, box.x, box.x + box.width - 1, first, last);
       smallOutline.rowSpan(y, box.x, box.x + box.width - 1, smallFirst, smallLast);
+      // Deep inside the smaller outline a point is its inside, with no
+      // distance to ask (its distance is at least the band's).
+      int deepFirst = 1, deepLast = 0;
+      if (canBound) smallOutline.deepSpan(y, band + 1, box.x, box.x + box.width - 1, deepFirst, deepLast);
       const int x0 = first <= box.x ? box.x : box.x + (first - box.x + sx - 1) / sx * sx;
       for (int x = x0; x <= last; x += sx) {
         const double g = grey_.at<uchar>(y, x);
+        if (deepFirst <= x && x <= deepLast) {
+          inside += g;
+          ++insideCount;
+          continue;
+        }
         // Within 3 pixels of the smaller outline on either side: neither.
         // A point clearly farther than the band from every side's line (a
         // pixel of slack for rounding) needs no exact distance.

@@ -114,6 +114,9 @@ void orderCorners(std::vector<cv::Point>& quad);
 // convex 4-point outline (either winding) run from `first` to `last`; none
 // when first > last.
 void quadRowSpan(const std::vector<cv::Point>& quad, int y, int low, int high, int& first, int& last);
+// The same for the pixels inside it farther than `distance` from every side.
+void quadDeepSpan(const std::vector<cv::Point>& quad, int y, double distance, int low, int high, int& first,
+                  int& last);
 
 // Single pixels of a one-channel float map as cv::resize with INTER_LINEAR
 // would give them in the map brought up to `size`, without making the whole
