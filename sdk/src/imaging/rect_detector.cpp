@@ -937,7 +937,18 @@ class Detector {
     return true;
   }
 
+  // The choice of outlines asks about some of them more than once (a clear
+  // outline when the faint edges are cut, again when it is weighed; the
+  // winner before and after its refinement); what they show depends on the
+  // outline alone.
   Evidence evidence(const std::vector<cv::Point>& quad) const {
+    for (const auto& [seen, e] : evidenceSeen_)
+      if (seen == quad) return e;
+    evidenceSeen_.emplace_back(quad, measureEvidence(quad));
+    return evidenceSeen_.back().second;
+  }
+
+  Evidence measureEvidence(const std::vector<cv::Point>& quad) const {
     Evidence e;
     if (quad.size() != 4) return e;
     const int cols = grey_.cols, rows = grey_.rows;
@@ -2068,6 +2079,7 @@ class Detector {
   double minArea_ = 0;
   int margin_ = 4;
   double imageArea_ = 0;
+  mutable std::vector<std::pair<std::vector<cv::Point>, Evidence>> evidenceSeen_;
   mutable bool maskIntegralBuilt_ = false;  // ws_.maskIntegral holds this frame's mask
   mutable double maskPixelsCounted_ = 0;    // box pixels counted directly so far
   std::vector<RectWithArea> list_;
