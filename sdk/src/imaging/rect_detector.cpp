@@ -469,6 +469,55 @@ class ConvexQuad {
     return true;
   }
 
+  // The whole-number x from `low` to `high` with (x, y) inside or on an
+  // outline of whole-number corners: [first, last], empty when first > last.
+  // The same points as contains() takes one by one, each side's test solved
+  // for x.
+  void rowSpan(int y, int low, int high, int& first, int& last) const {
+    first = low;
+    last = high;
+    if (orientation_ == 0) {
+      first = 1;
+      last = 0;
+      return;
+    }
+    for (int k = 0; k < 4; ++k) {
+      // orientation (d.x (y - a.y) - d.y (x - a.x)) >= 0, i.e. e (x - a.x) <= c.
+      const double c = orientation_ * d_[k].x * (y - a_[k].y), e = orientation_ * d_[k].y;
+      if (e > 0) last = static_cast<int>(std::min<double>(last, a_[k].x + std::floor(c / e)));
+      else if (e < 0) first = static_cast<int>(std::max<double>(first, a_[k].x + std::ceil(c / e)));
+      else if (c < 0) last = first - 1;
+    }
+    // Guards against rounding in the quotients: the ends agree with contains().
+    if (first > last) return;
+    while (first <= last && !contains(first, y)) ++first;
+    while (last >= first && !contains(last, y)) --last;
+    if (first > last) return;
+    while (first > low && contains(first - 1, y)) --first;
+    while (last < high && contains(last + 1, y)) ++last;
+  }
+
+  // The x from `low` to `high` whose point (x, y) lies inside, farther than
+  // `distance` from every side's line: [first, last], empty when first >
+  // last. Only points within a rounding error of that distance can differ
+  // from what distanceBound() says of them.
+  void deepSpan(int y, double distance, int low, int high, int& first, int& last) const {
+    first = low;
+    last = high;
+    for (int k = 0; k < 4 && first <= last; ++k) {
+      if (orientation_ == 0 || !(len_[k] > 0)) {
+        first = 1;
+        last = 0;
+        return;
+      }
+      // orientation (d.x (y - a.y) - d.y (x - a.x)) > distance len, i.e. e (x - a.x) < c.
+      const double c = orientation_ * d_[k].x * (y - a_[k].y) - distance * len_[k], e = orientation_ * d_[k].y;
+      if (e > 0) last = static_cast<int>(std::min<double>(last, a_[k].x + std::ceil(c / e) - 1));
+      else if (e < 0) first = static_cast<int>(std::max<double>(first, a_[k].x + std::floor(c / e) + 1));
+      else if (c <= 0) last = first - 1;
+    }
+  }
+
   // Distance to the outline, positive inside and negative outside.
   double signedDistance(double x, double y) const {
     const double best = std::sqrt(squaredDistance(x, y));
@@ -509,6 +558,35 @@ class ConvexQuad {
   double inverseLen_[4] = {0, 0, 0, 0};
   double orientation_ = 0;
 };
+
+}  // namespace
+
+void rect_detail::quadRowSpan(const std::vector<cv::Point>& quad, int y, int low, int high, int& first, int& last) {
+  CV_Assert(quad.size() == 4);
+  ConvexQuad(quad).rowSpan(y, low, high, first, last);
+}
+
+void rect_detail::quadDeepSpan(const std::vector<cv::Point>& quad, int y, double distance, int low, int high,
+                               int& first, int& last) {
+  CV_Assert(quad.size() == 4);
+  ConvexQuad(quad).deepSpan(y, distance, low, high, first, last);
+}
+
+namespace {
+
+// The side fit's bins of points along one direction, the loop that takes
+// most of its time: four points a step where the processor has the wider
+// registers. The same products and sums in the same order (no fused
+// multiply-add), so the same bins.
+__attribute__((target_clones("avx2", "default"))) void binsAlong(const double* xs, const double* ys, int* binOf,
+                                                                 size_t from, size_t to, cv::Point2d direction,
+                                                                 double base, double last, int start, int outside) {
+  const double nx = direction.x, ny = direction.y;
+  for (size_t q = from; q < to; ++q) {
+    const double offset = (nx * xs[q] + ny * ys[q]) - base;
+    binOf[q] = offset >= 0 && offset < last ? start + static_cast<int>(offset) : outside;
+  }
+}
 
 cv::Point roundClamp(cv::Point2f p, int cols, int rows) {
   const int x = static_cast<int>(std::round(p.x));
@@ -638,7 +716,8 @@ class Detector {
     // 32 bits exactly and take half the memory traffic of doubles.
     cv::integral(grey_, ws_.greyIntegral, CV_32S);
     cv::threshold(grey_, bright_, 0, 255, cv::THRESH_BINARY | cv::THRESH_OTSU);
-    cv::integral(bright_, ws_.maskIntegral, CV_32S);
+    maskIntegralBuilt_ = false;
+    maskPixelsCounted_ = 0;
 
     // A frame that arrives at working size (the 4:3 preview too) is a live
     // preview frame, detected
@@ -807,6 +886,20 @@ class Detector {
     return static_cast<double>(sum);
   }
 
+  // Bright pixels in a box. A frame scores a handful of candidates, and
+  // counting their boxes' pixels costs a fraction of an integral image of
+  // the mask; that is built only once the boxes counted add up to twice
+  // the frame (many candidates). Both give the same whole number.
+  double brightSum(const cv::Rect& box) const {
+    if (!maskIntegralBuilt_) {
+      maskPixelsCounted_ += static_cast<double>(box.area());
+      if (maskPixelsCounted_ <= 2 * imageArea_) return 255.0 * cv::countNonZero(bright_(box));
+      cv::integral(bright_, ws_.maskIntegral, CV_32S);
+      maskIntegralBuilt_ = true;
+    }
+    return boxSum(ws_.maskIntegral, box);
+  }
+
   void score(RectWithArea& c) const {
     const cv::Rect image(0, 0, grey_.cols, grey_.rows);
     cv::Rect box = cv::boundingRect(c.quad) & image;
@@ -815,7 +908,7 @@ class Detector {
     const double fill = c.area / (b + 0.00001);
     const double greySum = box.empty() ? 0.0 : boxSum(ws_.greyIntegral, box);
     c.meanGray = greySum / b;
-    c.brightRatio = (box.empty() ? 0.0 : boxSum(ws_.maskIntegral, box)) / 255.0 / b;
+    c.brightRatio = (box.empty() ? 0.0 : brightSum(box)) / 255.0 / b;
 
     if (fill < 0.75 && c.quad.size() == 4 && !box.empty()) {
       const ConvexQuad outline(c.quad);
@@ -887,7 +980,18 @@ class Detector {
     return true;
   }
 
+  // The choice of outlines asks about some of them more than once (a clear
+  // outline when the faint edges are cut, again when it is weighed; the
+  // winner before and after its refinement); what they show depends on the
+  // outline alone.
   Evidence evidence(const std::vector<cv::Point>& quad) const {
+    for (const auto& [seen, e] : evidenceSeen_)
+      if (seen == quad) return e;
+    evidenceSeen_.emplace_back(quad, measureEvidence(quad));
+    return evidenceSeen_.back().second;
+  }
+
+  Evidence measureEvidence(const std::vector<cv::Point>& quad) const {
     Evidence e;
     if (quad.size() != 4) return e;
     const int cols = grey_.cols, rows = grey_.rows;
@@ -1287,7 +1391,7 @@ class Detector {
       const double span = 2 * radius + 8;
       const int bins = static_cast<int>(span) + 1;
       const int rowLength = bins + 1;
-      std::vector<int> votes(2 * rowLength);
+      std::vector<int> votes(4 * rowLength);  // two copies of both signs' rows
       // Print and ruled lines inside the sheet run parallel to its sides and
       // can gather as many votes as the edge; the edge is the outermost of
       // the well-supported lines.
@@ -1345,16 +1449,23 @@ class Detector {
         for (int sg = 0; sg < 2; ++sg) {
           const int start = sg * rowLength, outside = start + bins;
           const size_t from = sg == 0 ? 0 : rising, to = sg == 0 ? rising : m;
-          for (size_t q = from; q < to; ++q) {
-            const double offset = (nn.x * xs[q] + nn.y * ys[q]) - base;
-            binOf[q] = offset >= 0 && offset < last ? start + static_cast<int>(offset) : outside;
-          }
+          binsAlong(xs.data(), ys.data(), binOf.data(), from, to, nn, base, last, start, outside);
         }
         // Each point votes for its bin and the next, so a line between two
         // bins is not split: a bin's votes are the weight that fell in it
         // plus the weight that fell in the one before, and only that one
         // store per point is made.
-        for (size_t q = 0; q < m; ++q) votes[binOf[q]] += ws[q];
+        // Neighbouring points often share a bin, and each store then waits
+        // for the one before; alternate points vote into two copies of the
+        // histogram, added up afterwards (whole numbers, in any order).
+        int* const second = votes.data() + 2 * rowLength;
+        size_t q = 0;
+        for (; q + 1 < m; q += 2) {
+          votes[binOf[q]] += ws[q];
+          second[binOf[q + 1]] += ws[q + 1];
+        }
+        if (q < m) votes[binOf[q]] += ws[q];
+        for (int cell = 0; cell < 2 * rowLength; ++cell) votes[cell] += second[cell];
         for (int sg = 0; sg < 2; ++sg) {
           const int* h = votes.data() + sg * rowLength;
           for (int bin = 1; bin + 1 < bins; ++bin) {
@@ -1876,17 +1987,30 @@ class Detector {
     for (int k = 0; k < 4; ++k) canBound = canBound && small.quad[k] != small.quad[(k + 1) % 4];
     double inside = 0, added = 0, near = 0;
     int insideCount = 0, addedCount = 0, nearCount = 0;
-    for (int y = box.y; y < box.y + box.height; y += sy)
-      for (int x = box.x; x < box.x + box.width; x += sx) {
-        if (!largeOutline.contains(x, y)) continue;
+    for (int y = box.y; y < box.y + box.height; y += sy) {
+      // Only the grid points inside the larger outline, found per row.
+      int first, last, smallFirst, smallLast;
+      largeOutline.rowSpan(y, box.x, box.x + box.width - 1, first, last);
+      smallOutline.rowSpan(y, box.x, box.x + box.width - 1, smallFirst, smallLast);
+      // Deep inside the smaller outline a point is its inside, with no
+      // distance to ask (its distance is at least the band's).
+      int deepFirst = 1, deepLast = 0;
+      if (canBound) smallOutline.deepSpan(y, band + 1, box.x, box.x + box.width - 1, deepFirst, deepLast);
+      const int x0 = first <= box.x ? box.x : box.x + (first - box.x + sx - 1) / sx * sx;
+      for (int x = x0; x <= last; x += sx) {
         const double g = grey_.at<uchar>(y, x);
+        if (deepFirst <= x && x <= deepLast) {
+          inside += g;
+          ++insideCount;
+          continue;
+        }
         // Within 3 pixels of the smaller outline on either side: neither.
         // A point clearly farther than the band from every side's line (a
         // pixel of slack for rounding) needs no exact distance.
         const double bound = canBound ? smallOutline.distanceBound(x, y) : 0.0;
         const double d2 = bound > band + 1 ? bound * bound : smallOutline.squaredDistance(x, y);
         if (d2 < 9) continue;
-        if (smallOutline.contains(x, y)) {
+        if (smallFirst <= x && x <= smallLast) {
           inside += g;
           ++insideCount;
         } else {
@@ -1898,6 +2022,7 @@ class Detector {
           }
         }
       }
+    }
     // A few stray points along the rim say nothing.
     if (addedCount < 12 || insideCount == 0) return 0;
     added /= addedCount;
@@ -1997,6 +2122,9 @@ class Detector {
   double minArea_ = 0;
   int margin_ = 4;
   double imageArea_ = 0;
+  mutable std::vector<std::pair<std::vector<cv::Point>, Evidence>> evidenceSeen_;
+  mutable bool maskIntegralBuilt_ = false;  // ws_.maskIntegral holds this frame's mask
+  mutable double maskPixelsCounted_ = 0;    // box pixels counted directly so far
   std::vector<RectWithArea> list_;
   RectWithArea union_;
   struct Growth {

@@ -110,6 +110,14 @@ void selectCandidates(std::vector<RectWithArea>& list, const RectWithArea& union
 // Top-left, top-right, bottom-right, bottom-left with y growing downwards.
 void orderCorners(std::vector<cv::Point>& quad);
 
+// Of the pixels (x, y) with `low` <= x <= `high`, those inside or on a
+// convex 4-point outline (either winding) run from `first` to `last`; none
+// when first > last.
+void quadRowSpan(const std::vector<cv::Point>& quad, int y, int low, int high, int& first, int& last);
+// The same for the pixels inside it farther than `distance` from every side.
+void quadDeepSpan(const std::vector<cv::Point>& quad, int y, double distance, int low, int high, int& first,
+                  int& last);
+
 // Single pixels of a one-channel float map as cv::resize with INTER_LINEAR
 // would give them in the map brought up to `size`, without making the whole
 // enlarged map: a refinement reads a few thousand pixels of it per frame.

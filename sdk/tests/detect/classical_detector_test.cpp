@@ -583,3 +583,59 @@ TEST(ClassicalDetector, MasksCleanAsClosedAndThenOpened) {
         EXPECT_EQ(cv::countNonZero(cleaned != expected), 0);
       }
 }
+
+// The grids that weigh one outline against another visit only the pixels
+// inside the larger one, found row by row, and take those deep inside the
+// smaller one without measuring: each row's runs must hold exactly the
+// pixels inside or on the outline, and those farther inside than a given
+// distance, for outlines of either winding, with vertical and horizontal
+// sides, slivers, corners off the frame, and rows above, through and below
+// them.
+TEST(ClassicalDetector, RowSpansHoldThePixelsInsideAnOutline) {
+  const std::vector<std::vector<cv::Point>> quads = {
+      {{10, 10}, {50, 10}, {50, 40}, {10, 40}},      // upright, clockwise on screen
+      {{10, 40}, {50, 40}, {50, 10}, {10, 10}},      // the same, the other winding
+      {{30, 2}, {58, 25}, {31, 47}, {3, 24}},        // turned by about 45 degrees
+      {{12, 5}, {49, 9}, {44, 44}, {6, 37}},         // a trapezoid seen at an angle
+      {{0, 20}, {60, 21}, {60, 23}, {0, 22}},        // a sliver two pixels high
+      {{-15, -8}, {40, -3}, {45, 70}, {-20, 55}},    // corners beyond the frame
+      {{20, 10}, {20, 10}, {40, 30}, {10, 30}},      // two corners on one point
+  };
+  cv::RNG rng(82);
+  std::vector<std::vector<cv::Point>> all = quads;
+  for (int i = 0; i < 40; ++i) {
+    // Random convex outlines: a rotated rectangle's corners, jittered.
+    const cv::RotatedRect r({rng.uniform(5.f, 55.f), rng.uniform(5.f, 45.f)},
+                            {rng.uniform(2.f, 60.f), rng.uniform(2.f, 50.f)}, rng.uniform(0.f, 180.f));
+    cv::Point2f p[4];
+    r.points(p);
+    std::vector<cv::Point> q;
+    for (const auto& c : p) q.emplace_back(cvRound(c.x), cvRound(c.y));
+    if (cv::isContourConvex(q) && std::abs(cv::contourArea(q)) > 0) all.push_back(q);
+  }
+  ASSERT_GT(all.size(), 30u);
+  int insideSeen = 0, deepSeen = 0;
+  for (size_t n = 0; n < all.size(); ++n) {
+    const auto& quad = all[n];
+    const bool degenerate = n == quads.size() - 1;  // a side of no length has no line
+    for (int y = -12; y < 62; ++y) {
+      int first = 0, last = 0, deepFirst = 0, deepLast = 0;
+      rd::quadRowSpan(quad, y, 0, 59, first, last);
+      rd::quadDeepSpan(quad, y, 4.5, 0, 59, deepFirst, deepLast);
+      for (int x = 0; x <= 59; ++x) {
+        const bool inside = cv::pointPolygonTest(quad, cv::Point2f(x, y), false) >= 0;
+        insideSeen += inside;
+        ASSERT_EQ(first <= x && x <= last, inside) << "outline " << n << " at " << x << "," << y;
+        // The points more than 4.5 pixels inside every side (those a hair
+        // from that distance may go either way).
+        const double depth = cv::pointPolygonTest(quad, cv::Point2f(x, y), true);
+        const bool deep = deepFirst <= x && x <= deepLast;
+        deepSeen += deep;
+        if (degenerate) EXPECT_FALSE(deep);
+        else if (std::abs(depth - 4.5) > 1e-6) ASSERT_EQ(deep, depth > 4.5) << "outline " << n << " at " << x << "," << y;
+      }
+    }
+  }
+  EXPECT_GT(insideSeen, 10000);
+  EXPECT_GT(deepSeen, 3000);
+}
