@@ -631,8 +631,11 @@ TEST(ClassicalDetector, RowSpansHoldThePixelsInsideAnOutline) {
         const double depth = cv::pointPolygonTest(quad, cv::Point2f(x, y), true);
         const bool deep = deepFirst <= x && x <= deepLast;
         deepSeen += deep;
-        if (degenerate) EXPECT_FALSE(deep);
-        else if (std::abs(depth - 4.5) > 1e-6) ASSERT_EQ(deep, depth > 4.5) << "outline " << n << " at " << x << "," << y;
+        if (degenerate) {
+          EXPECT_FALSE(deep);
+        } else if (std::abs(depth - 4.5) > 1e-6) {
+          ASSERT_EQ(deep, depth > 4.5) << "outline " << n << " at " << x << "," << y;
+        }
       }
     }
   }
