@@ -12,6 +12,7 @@
 #include <fstream>
 #include <iostream>
 #include <sstream>
+#include <string>
 
 #include <opencv2/imgcodecs.hpp>
 
@@ -196,6 +197,18 @@ Detected detect(const cv::Mat& bgr) {
   return Detected(folica_detect_rects(image.get(), &config));
 }
 
+// The picture of a set by its name, null if the set has none of that name.
+const Truth* named(const std::vector<Truth>& set, const std::string& name) {
+  const auto it = std::find_if(set.begin(), set.end(), [&](const Truth& t) { return t.name == name; });
+  return it == set.end() ? nullptr : &*it;
+}
+
+// How far the first outline found overlaps `page`; 0 where none is found.
+double firstOverlap(const cv::Mat& image, const photo::Quad& page) {
+  Detected found = detect(image);
+  return found.r && found.r->count > 0 ? textbook::iou(found.r->rects[0].corners, page) : 0.0;
+}
+
 struct Tally {
   int found = 0;
   double iouSum = 0;
@@ -360,17 +373,14 @@ TEST_F(PhotoDetectionAgainstScanner, PreviewFramesOfANotepadInShadowAndACrumpled
                         {scenes, "crumpled handwriting on a white table", 0.9}};
   for (const auto& [set, name, bar] : cases) {
     SCOPED_TRACE(name);
-    const auto it = std::find_if(set.begin(), set.end(), [&](const Truth& t) { return t.name == name; });
-    ASSERT_NE(it, set.end());
+    const Truth* it = named(set, name);
+    ASSERT_NE(it, nullptr);
     const cv::Mat frame = previewCopy(it->image);
     const float fx = static_cast<float>(frame.cols) / static_cast<float>(it->image.cols);
     const float fy = static_cast<float>(frame.rows) / static_cast<float>(it->image.rows);
     photo::Quad page;
     for (int k = 0; k < 4; ++k) page[k] = cv::Point2f(it->page[k].x * fx, it->page[k].y * fy);
-    Detected found = detect(frame);
-    ASSERT_NE(found.r, nullptr);
-    ASSERT_GT(found.r->count, 0);
-    EXPECT_GE(textbook::iou(found.r->rects[0].corners, page), bar);
+    EXPECT_GE(firstOverlap(frame, page), bar);
   }
 }
 
@@ -380,12 +390,9 @@ TEST_F(PhotoDetectionAgainstScanner, PreviewFramesOfANotepadInShadowAndACrumpled
 // corners that leave a corner of the paper out.
 TEST_F(PhotoDetectionAgainstScanner, AnOutlineCuttingOffACornerOfThePaperDoesNotWin) {
   const std::vector<Truth> photos = realPhotos();
-  const auto it = std::find_if(photos.begin(), photos.end(), [](const Truth& t) { return t.name == "a4set1_14.jpg"; });
-  ASSERT_NE(it, photos.end());
-  Detected found = detect(it->image);
-  ASSERT_NE(found.r, nullptr);
-  ASSERT_GT(found.r->count, 0);
-  EXPECT_GE(textbook::iou(found.r->rects[0].corners, it->page), 0.95);
+  const Truth* it = named(photos, "a4set1_14.jpg");
+  ASSERT_NE(it, nullptr);
+  EXPECT_GE(firstOverlap(it->image, it->page), 0.95);
 }
 
 // A crumpled slip at full size: a panel between two creases, whose own hull
@@ -393,13 +400,9 @@ TEST_F(PhotoDetectionAgainstScanner, AnOutlineCuttingOffACornerOfThePaperDoesNot
 // over the slip's outline, which counts on its own.
 TEST_F(PhotoDetectionAgainstScanner, APanelOfACrumpledSlipDoesNotReplaceTheSlip) {
   const std::vector<Truth> photos = realPhotos();
-  const auto it =
-      std::find_if(photos.begin(), photos.end(), [](const Truth& t) { return t.name == "gdocai_crumpled_slip.jpg"; });
-  ASSERT_NE(it, photos.end());
-  Detected found = detect(it->image);
-  ASSERT_NE(found.r, nullptr);
-  ASSERT_GT(found.r->count, 0);
-  EXPECT_GE(textbook::iou(found.r->rects[0].corners, it->page), 0.95);
+  const Truth* it = named(photos, "gdocai_crumpled_slip.jpg");
+  ASSERT_NE(it, nullptr);
+  EXPECT_GE(firstOverlap(it->image, it->page), 0.95);
 }
 
 // The edge refinement must not leave a side on print with the paper beyond
@@ -417,12 +420,9 @@ TEST_F(PhotoDetectionAgainstScanner, RefinedSidesStayOnThePapersRimNotOnPrintIns
                         {scenes, "handwriting filling 95% of the frame, light wood"}};
   for (const auto& [set, name] : cases) {
     SCOPED_TRACE(name);
-    const auto it = std::find_if(set.begin(), set.end(), [&](const Truth& t) { return t.name == name; });
-    ASSERT_NE(it, set.end());
-    Detected found = detect(it->image);
-    ASSERT_NE(found.r, nullptr);
-    ASSERT_GT(found.r->count, 0);
-    EXPECT_GE(textbook::iou(found.r->rects[0].corners, it->page), 0.95);
+    const Truth* it = named(set, name);
+    ASSERT_NE(it, nullptr);
+    EXPECT_GE(firstOverlap(it->image, it->page), 0.95);
   }
 }
 
@@ -433,15 +433,9 @@ TEST_F(PhotoDetectionAgainstScanner, RefinedSidesStayOnThePapersRimNotOnPrintIns
 // any camera's) are not outlined as they are.
 TEST_F(PhotoDetectionAgainstScanner, ASteepCardIsFoundAndTaperingShapesAreNot) {
   const std::vector<Truth> photos = realPhotos();
-  const auto it =
-      std::find_if(photos.begin(), photos.end(), [](const Truth& t) { return t.name == "azure_business_card.jpg"; });
-  ASSERT_NE(it, photos.end());
-  {
-    Detected found = detect(it->image);
-    ASSERT_NE(found.r, nullptr);
-    ASSERT_GT(found.r->count, 0);
-    EXPECT_GE(textbook::iou(found.r->rects[0].corners, it->page), 0.95);
-  }
+  const Truth* it = named(photos, "azure_business_card.jpg");
+  ASSERT_NE(it, nullptr);
+  EXPECT_GE(firstOverlap(it->image, it->page), 0.95);
   struct Case {
     const char* name;
     photo::Quad quad;
