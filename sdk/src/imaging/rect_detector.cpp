@@ -1164,14 +1164,6 @@ class Detector {
     // call, and on a 640 x 360 frame that churn cost three times the edge
     // search; the same derivatives from kept buffers give the same edges.
     cv::spatialGradient(ws_.plainBlurred, ws_.plainDx, ws_.plainDy, 3, cv::BORDER_REPLICATE);
-    // A preview frame's saturation mask is at this very size: deep inside a
-    // coloured desk, whose grain the faint look would otherwise trace edge by
-    // edge, the derivatives are cleared as for the main edge map. The paper
-    // is no such colour, and the rim pixels left keep its outline's edges.
-    if (halfEdges_ && ws_.deepSaturated.size() == ws_.plainDx.size()) {
-      ws_.plainDx.setTo(0, ws_.deepSaturated);
-      ws_.plainDy.setTo(0, ws_.deepSaturated);
-    }
     std::vector<RectWithArea> found;
     const cv::Mat close3 = cv::getStructuringElement(cv::MORPH_RECT, cv::Size(3, 3));
     for (const bool faint : {false, true}) {
