@@ -1168,6 +1168,7 @@ class Detector {
     const cv::Mat close3 = cv::getStructuringElement(cv::MORPH_RECT, cv::Size(3, 3));
     for (const bool faint : {false, true}) {
       firstFaint = found.size();
+      if (faint && clearSheetOnDarkDesk(found)) break;
       if (faint) cv::Canny(ws_.plainDx, ws_.plainDy, ws_.plainEdges, 20, 60);
       else cv::Canny(ws_.plainDx, ws_.plainDy, ws_.plainEdges, 75, 200);
       cv::morphologyEx(ws_.plainEdges, ws_.plainEdges, cv::MORPH_CLOSE, close3, cv::Point(-1, -1), 1,
@@ -1236,6 +1237,27 @@ class Detector {
       }
     }
     return found;
+  }
+
+  // The faint look finds a sheet a few grey levels off a light table, a
+  // crumpled sheet's wavy sides, or a closer repeat of a clear outline that
+  // gets refused. None of that is left to find for a single answer once the
+  // clear look has outlined a white sheet whose every side steps down onto a
+  // dark desk: what the faint edges outline inside it is print on the page,
+  // around it desk. Only a white table top can look the same from its rim;
+  // then a whiter sheet lies on it, and its middle is no darker than the
+  // band inside its rim, where print on a page darkens the middle.
+  bool clearSheetOnDarkDesk(const std::vector<RectWithArea>& clear) const {
+    if (config_.max_results > 1) return false;
+    for (const auto& c : clear) {
+      const Evidence& e = evidence(c.quad);
+      if (!e.eligible || e.borderSides != 0 || e.inside < 200 || e.outside > 100 || e.leastWhiterStep < 60) continue;
+      const cv::Rect box = cv::boundingRect(c.quad) & cv::Rect(0, 0, grey_.cols, grey_.rows);
+      const cv::Rect middle(box.x + box.width / 4, box.y + box.height / 4, box.width / 2, box.height / 2);
+      if (middle.empty()) continue;
+      if (boxSum(ws_.greyIntegral, middle) / middle.area() < e.inside - 3) return true;
+    }
+    return false;
   }
 
   // Of four hull corners one on the frame's border and a neighbour of it

@@ -177,6 +177,35 @@ TEST(ClassicalDetector, SeveralPagesInAPreviewFrame) {
   expectTwoPagesOnTheDesk(0.4f, 4.0f / 3);  // 640 x 480
 }
 
+// A white table top whole in the frame on a dark floor steps down on every
+// side as clearly as a page on a dark desk; the sheet lying on it steps off
+// the table by a few grey levels only, and it, not the table, is the answer.
+TEST(ClassicalDetector, ASheetOnAWhiteTableTopIsFoundInsideTheTable) {
+  const struct {
+    const char* name;
+    int width, height;
+    int paper;
+    bool text;
+  } table[] = {
+      {"preview frame, printed sheet", 640, 480, 232, true},
+      {"preview frame, blank sheet", 640, 480, 232, false},
+      {"larger frame, printed sheet", 1280, 960, 232, true},
+  };
+  for (const auto& s : table) {
+    SCOPED_TRACE(s.name);
+    const float k = s.width / 640.0f;
+    cv::Mat img = desk(s.width, s.height, false);
+    drawPage(img, page({320 * k, 240 * k}, 560 * k, 420 * k, 0), 205, false);
+    const Quad sheet = page({330 * k, 245 * k}, 230 * k, 300 * k, 6);
+    drawPage(img, sheet, s.paper, s.text);
+    camera(img);
+    Result res = detect(img, config(1, 1));
+    ASSERT_NE(res.r, nullptr);
+    ASSERT_EQ(res.r->count, 1);
+    EXPECT_LE(maxCornerError(res.r->rects[0], screenOrder(sheet)), 0.015f * diagonal(img));
+  }
+}
+
 namespace {
 
 rd::RectWithArea box(int x, int y, int w, int h, double score, double surround = 50, double bright = 0.6,
