@@ -416,7 +416,7 @@ TEST_F(PhotoDetectionAgainstScanner, RefinedSidesStayOnThePapersRimNotOnPrintIns
     const std::vector<Truth>& set;
     const char* name;
   };
-  const Case cases[] = {{photos, "inv3d_13668_perspective_shadow.jpg"},
+  const Case cases[] = {{photos, "inv3d_13668_steep_shadow.jpg"},
                         {scenes, "handwriting filling 95% of the frame, light wood"}};
   for (const auto& [set, name] : cases) {
     SCOPED_TRACE(name);
