@@ -1,12 +1,18 @@
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
 
 #include <opencv2/core.hpp>
+#include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 
 #include "../tests/support/photo_scenes.h"
+#include "../tests/support/preview_frame.h"
 #include "../tests/support/textbook_scanner.h"
 #include "common/image.h"
 #include "folica/folica.h"
@@ -119,3 +125,51 @@ BENCHMARK(BM_DetectRectsVersusScanner)
     ->Args({640, 480, 0})
     ->Args({640, 480, 1})
     ->Unit(benchmark::kMillisecond);
+
+// The same comparison on what the live preview really hands the detector:
+// the 640-wide copies (Qt's fast scaling) of every real photo of the
+// document set, landscape (640 x 474-480) and portrait (640 x 660-862)
+// alike. One iteration detects once on every frame; the ratio of the two
+// medians is the preview's cost against the scanner's on real material.
+// Argument 0 picks the method: 0 the detector, 1 the scanner.
+static void BM_DetectRectsRealPreviewFrames(benchmark::State& state) {
+  setenv("FOLICA_DOCALIGNER_MODEL", "/nonexistent/document-model.onnx", 1);
+  static const std::vector<cv::Mat> frames = [] {
+    std::vector<std::filesystem::path> files;
+    const std::filesystem::path dir = std::string(LEAFWRIGHT_SOURCE_DIR) + "/sdk/tests/data/real/document";
+    for (const auto& entry : std::filesystem::directory_iterator(dir))
+      if (entry.path().extension() == ".jpg") files.push_back(entry.path());
+    std::sort(files.begin(), files.end());
+    std::vector<cv::Mat> copies;
+    for (const auto& file : files) {
+      const cv::Mat photo = cv::imread(file.string(), cv::IMREAD_COLOR);
+      if (!photo.empty()) copies.push_back(devset::previewCopy(photo));
+    }
+    return copies;
+  }();
+  if (frames.empty()) {
+    state.SkipWithError("no real document photos");
+    return;
+  }
+  const int threadsBefore = cv::getNumThreads();
+  cv::setNumThreads(1);
+  std::vector<folica::ImagePtr> images;
+  for (const cv::Mat& frame : frames) images.emplace_back(folica::wrapImage(frame, FOLICA_PIXEL_BGR));
+  folica_rect_detect_config config = folica_create_default_rect_detect_config();
+  config.refine_edges = 1;
+  for (auto _ : state) {
+    for (size_t i = 0; i < frames.size(); ++i) {
+      if (state.range(0) == 0) {
+        folica_detection_result* result = folica_detect_rects(images[i].get(), &config);
+        benchmark::DoNotOptimize(result);
+        folica_free_detection_result(result);
+      } else {
+        const auto quad = textbook::scan(frames[i]);
+        benchmark::DoNotOptimize(quad);
+      }
+    }
+  }
+  state.counters["frames"] = static_cast<double>(frames.size());
+  cv::setNumThreads(threadsBefore);
+}
+BENCHMARK(BM_DetectRectsRealPreviewFrames)->ArgNames({"scanner"})->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);

@@ -35,7 +35,13 @@ float workingScale(int cols, int rows, bool proposalMode) {
   // twice as much, in an uneven shrink and a full-size edge map, where kept
   // whole its edge map is an exact half-size copy.
   if (pixels <= kMaxWorkPixels * kPreviewAllowance) return 1.0f;
-  return static_cast<float>(std::sqrt(kMaxWorkPixels / pixels));
+  const double scale = std::sqrt(kMaxWorkPixels / pixels);
+  // A frame of up to four working sizes (a portrait preview frame, 640 x
+  // 853) brought down by the budget's own factor took a third of its
+  // detection in the uneven area shrink alone; halved exactly it takes the
+  // fast path, and its outline is refined on the frame's own pixels.
+  if (scale >= 0.5 && scale < 0.75) return 0.5f;
+  return static_cast<float>(scale);
 }
 
 int borderMargin(int rows, int cols) { return std::max(4, std::min(rows, cols) / 80); }
@@ -600,7 +606,7 @@ cv::Point roundClamp(cv::Point2f p, int cols, int rows) {
 struct Workspace {
   cv::Mat scaled, work, grey, background, quarter, quarterBlurred, normalised, smooth, dx16, dy16, dx, dy, gradient,
       bright, edges, deepSaturated, greyIntegral, maskIntegral, halved, hsv, saturated, cleaned, eroded, brightest,
-      plainBlurred, plainEdges, plainDx, plainDy, greyHalf, gradientHalf, edgesHalf;
+      plainBlurred, plainEdges, plainDx, plainDy, greyHalf, gradientHalf, edgesHalf, fineGrey;
   std::vector<cv::Mat> planes;
 };
 
@@ -645,22 +651,28 @@ class Detector {
     for (auto& c : list_) {
       if (config_.refine_edges && c.quad.size() == 4) {
         const std::vector<cv::Point> before = c.quad;
-        rect_detail::refineQuad(c.quad, c.hull, grey_, *refineGradient_);
+        if (fine_) {
+          c.fine = doubled(c.quad);
+          rect_detail::refineQuad(c.fine, doubled(c.hull), ws_.fineGrey, *refineGradient_);
+          c.quad = halved(c.fine);
+        } else {
+          rect_detail::refineQuad(c.quad, c.hull, grey_, *refineGradient_);
+        }
         // The strongest nearby edge can be a printed block's rim inside the
         // page; a move that leaves the sides on weaker steps is undone.
         if (!proposal_) {
           const Evidence was = evidence(before), now = evidence(c.quad);
-          if (now.minSupport + now.meanSupport < was.minSupport + was.meanSupport - 0.1) c.quad = before;
+          if (now.minSupport + now.meanSupport < was.minSupport + was.meanSupport - 0.1) c.quad = before, c.fine.clear();
           // Paper is the lighter side of its outline. Sides moved to where the
           // bands beyond them read lighter than those inside sit on creases or
           // lines of writing inside the paper (a crumpled sheet's, whose jagged
           // small copy steps there about as clearly as along its rim).
-          else if (was.inside > was.outside && now.inside < now.outside) c.quad = before;
+          else if (was.inside > was.outside && now.inside < now.outside) c.quad = before, c.fine.clear();
           // The same side by side: a refinement that leaves one side with
           // the darker band inside, where before every side had the paper as
           // its whiter side, has moved that side onto print (a dark band
           // across a sheet's head, the paper beyond it in shade).
-          else if (was.leastWhiterStep > 0 && now.leastWhiterStep < 0) c.quad = before;
+          else if (was.leastWhiterStep > 0 && now.leastWhiterStep < 0) c.quad = before, c.fine.clear();
         }
       }
       // An outline cut by the frame's border has a corner on it that is no
@@ -678,15 +690,29 @@ class Detector {
           const Evidence was = evidence(c.quad), now = evidence(fitted);
           const double gain = now.minSupport + now.meanSupport - (was.minSupport + was.meanSupport);
           const bool shrinks = std::abs(cv::contourArea(fitted)) < 0.97 * std::abs(cv::contourArea(c.quad));
-          if (shrinks ? gain >= 0.1 : gain >= 0) c.quad = fitted;
+          if (shrinks ? gain >= 0.1 : gain >= 0) c.quad = fitted, c.fine.clear();
         }
       }
       rect_detail::orderCorners(c.quad);
+      if (!c.fine.empty()) rect_detail::orderCorners(c.fine);
     }
     return std::move(list_);
   }
 
   float scale() const { return scale_; }
+
+  static std::vector<cv::Point> doubled(const std::vector<cv::Point>& points) {
+    std::vector<cv::Point> out;
+    out.reserve(points.size());
+    for (const auto& p : points) out.emplace_back(2 * p.x, 2 * p.y);
+    return out;
+  }
+  static std::vector<cv::Point> halved(const std::vector<cv::Point>& points) {
+    std::vector<cv::Point> out;
+    out.reserve(points.size());
+    for (const auto& p : points) out.emplace_back(cvFloor(p.x * 0.5 + 0.5), cvFloor(p.y * 0.5 + 0.5));
+    return out;
+  }
 
  private:
   static Workspace& workspace() {
@@ -710,6 +736,11 @@ class Detector {
     // A frame already at working size gets its colour at half that size
     // too, as a larger one does.
     rect_detail::shrinkToWork(wrapped, std::min(scale_, 1.0f), grey_, ws_.work, ws_.scaled, ws_.halved);
+    fine_ = !proposal_ && config_.refine_edges && scale_ == 0.5f;
+    if (fine_) {
+      if (wrapped.channels() == 1) wrapped.copyTo(ws_.fineGrey);
+      else cv::cvtColor(wrapped, ws_.fineGrey, wrapped.channels() == 4 ? cv::COLOR_BGRA2GRAY : cv::COLOR_BGR2GRAY);
+    }
     const cv::Mat& work = ws_.work;
 
     // Whole-number sums of a working image (at most 1280 x 720 x 255) fit
@@ -1939,15 +1970,26 @@ class Detector {
     const Evidence& we = ev[best];
     if (!list_.empty()) {
       const RectWithArea& top = list_.front();
-      if (overlap(top.quad, winner.quad) >= 0.92) {
+      const Evidence te = evidence(top.quad);
+      const double shared = overlap(top.quad, winner.quad);
+      // A box around the bright area that runs along the frame's border,
+      // where the plain outline of the same page has every side on the
+      // paper's edge inside the frame, took in the desk up to the border
+      // (light wood beside the sheet).
+      const bool toBorder = we.borderSides == 0 && te.borderSides > 0 && shared >= 0.85 &&
+                            winner.area < std::abs(cv::contourArea(top.quad));
+      if (shared >= 0.92) {
         // The same page: its outline stands, unless the plain one reaches a
         // corner past the frame's border that the chosen one cut off there.
         bool beyond = false;
         for (const auto& p : winner.quad) beyond = beyond || p.x < 0 || p.y < 0 || p.x >= grey_.cols || p.y >= grey_.rows;
-        if (beyond && we.rank > evidence(top.quad).rank) list_.front().quad = winner.quad;
+        if ((beyond && we.rank > te.rank) || toBorder) list_.front().quad = winner.quad;
         return;
       }
-      const Evidence te = evidence(top.quad);
+      if (toBorder) {
+        list_.front().quad = winner.quad;
+        return;
+      }
       if (te.eligible) {
         bool keepTop;
         if (encloses(top.quad, winner.quad)) keepTop = !largerIsSurface(we, te);
@@ -2140,6 +2182,7 @@ class Detector {
   cv::Mat& bright_;
   float scale_ = 1.0f;
   const cv::Mat* refineGradient_ = nullptr;  // the magnitude, at working or half size
+  bool fine_ = false;
   bool halfEdges_ = false;  // the edge map was built on a half-size copy (ws_.greyHalf)
   double minArea_ = 0;
   int margin_ = 4;
@@ -2172,7 +2215,10 @@ folica_detection_result* legacyDetectRects(folica_image* image, const folica_rec
     const int n = static_cast<int>(std::min<size_t>(c.quad.size(), 4));
     for (int i = 0; i < n; ++i) {
       float x = static_cast<float>(c.quad[i].x), y = static_cast<float>(c.quad[i].y);
-      if (scale != 1.0f) {
+      if (c.fine.size() == c.quad.size()) {
+        x = static_cast<float>(c.fine[i].x);
+        y = static_cast<float>(c.fine[i].y);
+      } else if (scale != 1.0f) {
         x = std::round(x / scale);
         y = std::round(y / scale);
       }

@@ -29,6 +29,9 @@ struct RectWithArea {
   double brightRatio = 0;
   double meanGray = 0;
   double surroundMean = 0;
+  // The refined outline in the frame's own pixels, where the working image
+  // is the frame's exact half (empty otherwise).
+  std::vector<cv::Point> fine;
 };
 
 // The working image: every input larger than this many pixels (but for the
@@ -45,7 +48,8 @@ inline constexpr int kMaxProposalCols = 1280;
 // preview, 640 x 480) is worked at its own size.
 inline constexpr double kPreviewAllowance = 4.0 / 3.0;
 // The scale that brings `cols` x `rows` to the working size (1 when it is
-// already no larger, or a preview frame within the allowance).
+// already no larger, or a preview frame within the allowance; exactly 1/2
+// for a frame of up to four working sizes).
 float workingScale(int cols, int rows, bool proposalMode);
 // The values derived from the working size.
 int cannyLowThreshold(double meanMagnitude, int edgeThreshold);

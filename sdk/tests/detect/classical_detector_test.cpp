@@ -86,6 +86,23 @@ TEST(ClassicalDetector, DerivedValuesOfTheWorkingSize) {
     EXPECT_EQ(rd::maskKernelSize(s.rows, s.cols), s.kernel);
     EXPECT_EQ(rd::refineSearchRadius(s.rows, s.cols), s.radius);
   }
+  // Preview frames keep their size; a portrait one, and anything up to four
+  // working sizes, is halved exactly; larger frames come down to the budget.
+  struct Scale {
+    int cols, rows;
+    float scale;
+  };
+  for (const Scale& s : std::vector<Scale>{{640, 360, 1.0f},
+                                           {640, 480, 1.0f},
+                                           {720, 540, 0.7698f},
+                                           {640, 853, 0.5f},
+                                           {1280, 720, 0.5f},
+                                           {1281, 721, 0.4995f},
+                                           {1920, 1080, 0.3333f}}) {
+    SCOPED_TRACE(s.rows);
+    EXPECT_NEAR(rd::workingScale(s.cols, s.rows, false), s.scale, 0.0001f);
+  }
+  EXPECT_NEAR(rd::workingScale(640, 853, true), 720.0f / 853.0f, 0.0001f);  // the proposals keep their box
 }
 
 TEST(ClassicalDetector, ChannelLayoutsAndStridesGiveTheSameCorners) {

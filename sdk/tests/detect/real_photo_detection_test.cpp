@@ -384,6 +384,35 @@ TEST_F(PhotoDetectionAgainstScanner, PreviewFramesOfANotepadInShadowAndACrumpled
   }
 }
 
+// Portrait preview frames (640 x 853) are searched at half their size. A
+// sheet on light wood must not become the box around the bright area that
+// runs on to the frame's border over the wood beside it, and a notepad's
+// top must stay on the paper's rim, not move to the ruled head below it
+// (the refinement runs on the frame's own pixels, where a move costs what it
+// costs on a landscape frame).
+TEST_F(PhotoDetectionAgainstScanner, PortraitPreviewFramesKeepTheSheetsOwnOutline) {
+  const std::vector<Truth> photos = realPhotos(), scenes = renderedScenes();
+  struct Case {
+    const std::vector<Truth>& set;
+    const char* name;
+  };
+  const Case cases[] = {{photos, "breta_test1.jpg"},
+                        {photos, "breta_test3.jpg"},
+                        {scenes, "notepad on light grey laminate"}};
+  for (const auto& [set, name] : cases) {
+    SCOPED_TRACE(name);
+    const Truth* it = named(set, name);
+    ASSERT_NE(it, nullptr);
+    const cv::Mat frame = previewCopy(it->image);
+    ASSERT_GT(frame.rows, 800);
+    const float fx = static_cast<float>(frame.cols) / static_cast<float>(it->image.cols);
+    const float fy = static_cast<float>(frame.rows) / static_cast<float>(it->image.rows);
+    photo::Quad page;
+    for (int k = 0; k < 4; ++k) page[k] = cv::Point2f(it->page[k].x * fx, it->page[k].y * fy);
+    EXPECT_GE(firstOverlap(frame, page), 0.97);
+  }
+}
+
 // A sheet on a dark desk whose outline from the edges misses a corner (the
 // simplified hull cuts it off) stays outlined with all four: the look along
 // a hull for a crumpled sheet's waving sides must not hand the page to four
