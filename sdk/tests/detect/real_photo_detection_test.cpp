@@ -203,6 +203,18 @@ const Truth* named(const std::vector<Truth>& set, const std::string& name) {
   return it == set.end() ? nullptr : &*it;
 }
 
+// The picture as the live preview hands it over, its page's corners
+// brought along.
+Truth previewTruth(const Truth& t) {
+  Truth c;
+  c.name = t.name;
+  c.image = previewCopy(t.image);
+  const float fx = static_cast<float>(c.image.cols) / static_cast<float>(t.image.cols);
+  const float fy = static_cast<float>(c.image.rows) / static_cast<float>(t.image.rows);
+  for (int k = 0; k < 4; ++k) c.page[k] = cv::Point2f(t.page[k].x * fx, t.page[k].y * fy);
+  return c;
+}
+
 // How far the first outline found overlaps `page`; 0 where none is found.
 double firstOverlap(const cv::Mat& image, const photo::Quad& page) {
   Detected found = detect(image);
@@ -252,13 +264,7 @@ void comparePreviewCopies(const char* setName, const std::vector<Truth>& set, do
   std::vector<Truth> copies;
   for (const Truth& t : set) {
     if (t.image.cols <= 640) continue;
-    Truth c;
-    c.name = t.name;
-    c.image = previewCopy(t.image);
-    const float fx = static_cast<float>(c.image.cols) / static_cast<float>(t.image.cols);
-    const float fy = static_cast<float>(c.image.rows) / static_cast<float>(t.image.rows);
-    for (int k = 0; k < 4; ++k) c.page[k] = cv::Point2f(t.page[k].x * fx, t.page[k].y * fy);
-    copies.push_back(std::move(c));
+    copies.push_back(previewTruth(t));
   }
   ASSERT_GE(copies.size(), 8u);
   Tally detector, scanner;
@@ -375,12 +381,8 @@ TEST_F(PhotoDetectionAgainstScanner, PreviewFramesOfANotepadInShadowAndACrumpled
     SCOPED_TRACE(name);
     const Truth* it = named(set, name);
     ASSERT_NE(it, nullptr);
-    const cv::Mat frame = previewCopy(it->image);
-    const float fx = static_cast<float>(frame.cols) / static_cast<float>(it->image.cols);
-    const float fy = static_cast<float>(frame.rows) / static_cast<float>(it->image.rows);
-    photo::Quad page;
-    for (int k = 0; k < 4; ++k) page[k] = cv::Point2f(it->page[k].x * fx, it->page[k].y * fy);
-    EXPECT_GE(firstOverlap(frame, page), bar);
+    const Truth frame = previewTruth(*it);
+    EXPECT_GE(firstOverlap(frame.image, frame.page), bar);
   }
 }
 
@@ -403,13 +405,9 @@ TEST_F(PhotoDetectionAgainstScanner, PortraitPreviewFramesKeepTheSheetsOwnOutlin
     SCOPED_TRACE(name);
     const Truth* it = named(set, name);
     ASSERT_NE(it, nullptr);
-    const cv::Mat frame = previewCopy(it->image);
-    ASSERT_GT(frame.rows, 800);
-    const float fx = static_cast<float>(frame.cols) / static_cast<float>(it->image.cols);
-    const float fy = static_cast<float>(frame.rows) / static_cast<float>(it->image.rows);
-    photo::Quad page;
-    for (int k = 0; k < 4; ++k) page[k] = cv::Point2f(it->page[k].x * fx, it->page[k].y * fy);
-    EXPECT_GE(firstOverlap(frame, page), 0.97);
+    const Truth frame = previewTruth(*it);
+    ASSERT_GT(frame.image.rows, 800);
+    EXPECT_GE(firstOverlap(frame.image, frame.page), 0.97);
   }
 }
 
