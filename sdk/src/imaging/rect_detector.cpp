@@ -808,13 +808,14 @@ class Detector {
     // closed mask back from its rim keeps the edges where a coloured area
     // meets a plain one. Wood and brown desks are as saturated as that, and
     // the page's own outline runs along their rim.
-    cv::dilate(saturated, saturated, cv::Mat(), cv::Point(-1, -1), halfEdges ? 2 : 3, cv::BORDER_CONSTANT);
-    cv::erode(saturated, saturated, cv::Mat(), cv::Point(-1, -1), halfEdges ? 3 : 5, cv::BORDER_REPLICATE);
+    const bool halfMap = halfEdges || frameEvidence_;
+    cv::dilate(saturated, saturated, cv::Mat(), cv::Point(-1, -1), halfMap ? 2 : 3, cv::BORDER_CONSTANT);
+    cv::erode(saturated, saturated, cv::Mat(), cv::Point(-1, -1), halfMap ? 3 : 5, cv::BORDER_REPLICATE);
     // The grain of a wooden desk made most of the edge search's work, only
     // for its edges to be masked away afterwards. Deep inside the mask the
     // derivatives are cleared first; the two pixels left along its rim give
     // the edges next to the rim the neighbours they had.
-    cv::erode(saturated, ws_.deepSaturated, cv::Mat(), cv::Point(-1, -1), halfEdges ? 1 : 2, cv::BORDER_REPLICATE);
+    cv::erode(saturated, ws_.deepSaturated, cv::Mat(), cv::Point(-1, -1), halfMap ? 1 : 2, cv::BORDER_REPLICATE);
     ws_.dx16.setTo(0, ws_.deepSaturated);
     ws_.dy16.setTo(0, ws_.deepSaturated);
     cv::bitwise_not(saturated, saturated);
@@ -829,6 +830,16 @@ class Detector {
         cv::getStructuringElement(cv::MORPH_RECT, cv::Size(config_.kernel_size, config_.kernel_size));
     if (halfEdges) {
       rect_detail::enlargeAndClose(mapEdges, edges, grey_.size(), config_.kernel_size);
+    } else if (frameEvidence_) {
+      // A halved 4:3 preview frame's map is the one that frame made at half
+      // its size, and is closed as far in the frame's pixels as that map
+      // enlarged was: closed by the full kernel at half size, two pages and
+      // the desk between them ran together.
+      const int k = (config_.kernel_size + 3) / 2, back = (config_.kernel_size + 1) / 2;
+      cv::dilate(edges, edges, cv::getStructuringElement(cv::MORPH_RECT, cv::Size(k, k)), cv::Point(-1, -1), 1,
+                 cv::BORDER_CONSTANT);
+      cv::erode(edges, edges, cv::getStructuringElement(cv::MORPH_RECT, cv::Size(back, back)), cv::Point(-1, -1), 1,
+                cv::BORDER_CONSTANT);
     } else {
       cv::dilate(edges, edges, cv::Mat(), cv::Point(-1, -1), 1, cv::BORDER_CONSTANT);
       cv::morphologyEx(edges, edges, cv::MORPH_CLOSE, kernel, cv::Point(-1, -1), 1, cv::BORDER_CONSTANT);
