@@ -31,10 +31,12 @@ float workingScale(int cols, int rows, bool proposalMode) {
   }
   const double pixels = static_cast<double>(cols) * rows;
   // The 4:3 preview (640 x 480) is detected on every tick as the 16:9 one
-  // is, and like it keeps its size: brought down to the pixel budget it cost
-  // twice as much, in an uneven shrink and a full-size edge map, where kept
-  // whole its edge map is an exact half-size copy.
-  if (pixels <= kMaxWorkPixels * kPreviewAllowance) return 1.0f;
+  // is: brought down to the pixel budget it cost twice as much, in an uneven
+  // shrink and a full-size edge map. Halved exactly, its edge map is the
+  // half-size copy it had at its own size, the rest of the search costs a
+  // quarter, and its outline is weighed and refined on its own pixels.
+  if (pixels <= kMaxWorkPixels) return 1.0f;
+  if (pixels <= kMaxWorkPixels * kPreviewAllowance) return 0.5f;
   const double scale = std::sqrt(kMaxWorkPixels / pixels);
   // A frame of up to four working sizes (a portrait preview frame, 640 x
   // 853) brought down by the budget's own factor took a third of its
@@ -737,7 +739,11 @@ class Detector {
     // too, as a larger one does.
     rect_detail::shrinkToWork(wrapped, std::min(scale_, 1.0f), grey_, ws_.work, ws_.scaled, ws_.halved);
     fine_ = !proposal_ && config_.refine_edges && scale_ == 0.5f;
-    if (fine_) {
+    frameEvidence_ = !proposal_ && scale_ == 0.5f &&
+                     static_cast<double>(wrapped.cols) * wrapped.rows <=
+                         rect_detail::kMaxWorkPixels * rect_detail::kPreviewAllowance;
+    if (frameEvidence_) frameMargin_ = rect_detail::borderMargin(wrapped.rows, wrapped.cols);
+    if (fine_ || frameEvidence_) {
       if (wrapped.channels() == 1) wrapped.copyTo(ws_.fineGrey);
       else cv::cvtColor(wrapped, ws_.fineGrey, wrapped.channels() == 4 ? cv::COLOR_BGRA2GRAY : cv::COLOR_BGR2GRAY);
     }
@@ -750,8 +756,7 @@ class Detector {
     maskIntegralBuilt_ = false;
     maskPixelsCounted_ = 0;
 
-    // A frame that arrives at working size (the 4:3 preview too) is a live
-    // preview frame, detected
+    // A frame that arrives at working size is a live preview frame, detected
     // on every tick: its edge map is built on a half-size copy, which costs a
     // quarter and still shows a page's outline whole. A larger frame keeps
     // the full-size map: its time goes into shrinking anyway, and shrunk by
@@ -803,13 +808,14 @@ class Detector {
     // closed mask back from its rim keeps the edges where a coloured area
     // meets a plain one. Wood and brown desks are as saturated as that, and
     // the page's own outline runs along their rim.
-    cv::dilate(saturated, saturated, cv::Mat(), cv::Point(-1, -1), halfEdges ? 2 : 3, cv::BORDER_CONSTANT);
-    cv::erode(saturated, saturated, cv::Mat(), cv::Point(-1, -1), halfEdges ? 3 : 5, cv::BORDER_REPLICATE);
+    const bool halfMap = halfEdges || frameEvidence_;
+    cv::dilate(saturated, saturated, cv::Mat(), cv::Point(-1, -1), halfMap ? 2 : 3, cv::BORDER_CONSTANT);
+    cv::erode(saturated, saturated, cv::Mat(), cv::Point(-1, -1), halfMap ? 3 : 5, cv::BORDER_REPLICATE);
     // The grain of a wooden desk made most of the edge search's work, only
     // for its edges to be masked away afterwards. Deep inside the mask the
     // derivatives are cleared first; the two pixels left along its rim give
     // the edges next to the rim the neighbours they had.
-    cv::erode(saturated, ws_.deepSaturated, cv::Mat(), cv::Point(-1, -1), halfEdges ? 1 : 2, cv::BORDER_REPLICATE);
+    cv::erode(saturated, ws_.deepSaturated, cv::Mat(), cv::Point(-1, -1), halfMap ? 1 : 2, cv::BORDER_REPLICATE);
     ws_.dx16.setTo(0, ws_.deepSaturated);
     ws_.dy16.setTo(0, ws_.deepSaturated);
     cv::bitwise_not(saturated, saturated);
@@ -824,6 +830,16 @@ class Detector {
         cv::getStructuringElement(cv::MORPH_RECT, cv::Size(config_.kernel_size, config_.kernel_size));
     if (halfEdges) {
       rect_detail::enlargeAndClose(mapEdges, edges, grey_.size(), config_.kernel_size);
+    } else if (frameEvidence_) {
+      // A halved 4:3 preview frame's map is the one that frame made at half
+      // its size, and is closed as far in the frame's pixels as that map
+      // enlarged was: closed by the full kernel at half size, two pages and
+      // the desk between them ran together.
+      const int k = (config_.kernel_size + 3) / 2, back = (config_.kernel_size + 1) / 2;
+      cv::dilate(edges, edges, cv::getStructuringElement(cv::MORPH_RECT, cv::Size(k, k)), cv::Point(-1, -1), 1,
+                 cv::BORDER_CONSTANT);
+      cv::erode(edges, edges, cv::getStructuringElement(cv::MORPH_RECT, cv::Size(back, back)), cv::Point(-1, -1), 1,
+                cv::BORDER_CONSTANT);
     } else {
       cv::dilate(edges, edges, cv::Mat(), cv::Point(-1, -1), 1, cv::BORDER_CONSTANT);
       cv::morphologyEx(edges, edges, cv::MORPH_CLOSE, kernel, cv::Point(-1, -1), 1, cv::BORDER_CONSTANT);
@@ -1022,10 +1038,16 @@ class Detector {
     return evidenceSeen_.back().second;
   }
 
-  Evidence measureEvidence(const std::vector<cv::Point>& quad) const {
+  Evidence measureEvidence(const std::vector<cv::Point>& workQuad) const {
     Evidence e;
-    if (quad.size() != 4) return e;
-    const int cols = grey_.cols, rows = grey_.rows;
+    if (workQuad.size() != 4) return e;
+    // A halved 4:3 preview frame is weighed on its own pixels: the probes
+    // and bands below are the widths a 640 x 480 frame needs, and at half
+    // size the band inside a sheet's side reaches a mug standing on its
+    // corner.
+    const std::vector<cv::Point> quad = frameEvidence_ ? doubled(workQuad) : workQuad;
+    const cv::Mat& grey = frameEvidence_ ? ws_.fineGrey : grey_;
+    const int cols = grey.cols, rows = grey.rows;
     const cv::Mat& sat = ws_.planes.size() > 1 ? ws_.planes[1] : cv::Mat();
     const double sx = sat.empty() ? 0 : static_cast<double>(sat.cols) / cols;
     const double sy = sat.empty() ? 0 : static_cast<double>(sat.rows) / rows;
@@ -1036,11 +1058,11 @@ class Detector {
     // either side read the two surfaces, the band probes further out read
     // what lies beyond a thin shadow or a rim.
     const double step = 3, band = std::max(6.0, std::min(cols, rows) / 60.0);
-    const int edgeMargin = std::max(2, margin_ / 2);
+    const int edgeMargin = std::max(2, (frameEvidence_ ? frameMargin_ : margin_) / 2);
     auto at = [&](const cv::Point2d& p, int& v) {
       const int x = cvRound(p.x), y = cvRound(p.y);
       if (x < 0 || y < 0 || x >= cols || y >= rows) return false;
-      v = grey_.at<uchar>(y, x);
+      v = grey.at<uchar>(y, x);
       return true;
     };
     auto satAt = [&](const cv::Point2d& p, double& v) {
@@ -1383,8 +1405,25 @@ class Detector {
   // sides meet, so it may lie outside the frame. Unchanged when a side shows
   // too little, or when the corners would leave a page's shape.
   std::vector<cv::Point> fitSidesToSteps(const std::vector<cv::Point>& quad) const {
+    if (!frameEvidence_) return fitSidesToSteps(grey_, quad);
+    // A halved 4:3 preview frame's sides are fitted on its own pixels, where
+    // a side fading into a hand's shadow still shows enough steps. A working
+    // pixel covers two frame pixels either way; the fit starts between them,
+    // where a 640 x 480 frame's own outline lay.
+    std::vector<cv::Point> centred;
+    for (const auto& p : quad) centred.emplace_back(2 * p.x + 1, 2 * p.y + 1);
+    std::vector<cv::Point> fitted;
+    for (const auto& p : fitSidesToSteps(ws_.fineGrey, centred))
+      fitted.emplace_back(cvFloor(p.x * 0.5), cvFloor(p.y * 0.5));
+    if (fitted == quad || !cv::isContourConvex(fitted) ||
+        !pageShaped(fitted, config_.max_corner_cosine + kSteepCosineAllowance) ||
+        !(std::abs(cv::contourArea(fitted)) > minArea_))
+      return quad;
+    return fitted;
+  }
+  std::vector<cv::Point> fitSidesToSteps(const cv::Mat& image, const std::vector<cv::Point>& quad) const {
     if (quad.size() != 4 || !cv::isContourConvex(quad)) return quad;
-    const int cols = grey_.cols, rows = grey_.rows;
+    const int cols = image.cols, rows = image.rows;
     cv::Point2d centre(0, 0);
     for (const auto& p : quad) centre += cv::Point2d(p);
     centre *= 0.25;
@@ -1415,7 +1454,7 @@ class Detector {
         for (int k = -probeReach; k <= probeReach; ++k) {
           const cv::Point2d q = p + k * n;
           const int x = cvRound(q.x), y = cvRound(q.y);
-          grey[k + probeReach] = x < 0 || y < 0 || x >= cols || y >= rows ? -1 : grey_.at<uchar>(y, x);
+          grey[k + probeReach] = x < 0 || y < 0 || x >= cols || y >= rows ? -1 : image.at<uchar>(y, x);
         }
         for (int o = -radius; o <= radius; ++o) {
           const int gi = grey[o - kProbe + probeReach], go = grey[o + kProbe + probeReach];
@@ -1553,7 +1592,7 @@ class Detector {
           const cv::Point2d qi = p - 5.0 * ln, qo = p + 5.0 * ln;
           const int xi = cvRound(qi.x), yi = cvRound(qi.y), xo = cvRound(qo.x), yo = cvRound(qo.y);
           if (xi < 0 || yi < 0 || xi >= cols || yi >= rows || xo < 0 || yo < 0 || xo >= cols || yo >= rows) continue;
-          sum += v.sign * (grey_.at<uchar>(yi, xi) - grey_.at<uchar>(yo, xo));
+          sum += v.sign * (image.at<uchar>(yi, xi) - image.at<uchar>(yo, xo));
           ++count;
         }
         if (count < 6) continue;
@@ -1595,6 +1634,7 @@ class Detector {
       if (x < -0.15 * cols || y < -0.15 * rows || x > 1.15 * cols || y > 1.15 * rows) return quad;
       fitted[k] = {cvRound(x), cvRound(y)};
     }
+    if (image.data != grey_.data) return fitted;  // checked at working size
     if (!cv::isContourConvex(fitted) || !pageShaped(fitted, config_.max_corner_cosine + kSteepCosineAllowance))
       return quad;
     const double area = std::abs(cv::contourArea(fitted));
@@ -2183,6 +2223,8 @@ class Detector {
   float scale_ = 1.0f;
   const cv::Mat* refineGradient_ = nullptr;  // the magnitude, at working or half size
   bool fine_ = false;
+  bool frameEvidence_ = false;  // outlines are weighed on ws_.fineGrey, the frame's own grey
+  int frameMargin_ = 4;
   bool halfEdges_ = false;  // the edge map was built on a half-size copy (ws_.greyHalf)
   double minArea_ = 0;
   int margin_ = 4;

@@ -45,11 +45,12 @@ inline constexpr double kMaxWorkPixels = 640.0 * 360.0;
 inline constexpr int kMaxProposalRows = 720;
 inline constexpr int kMaxProposalCols = 1280;
 // A frame of up to this many times the working size's pixels (the 4:3
-// preview, 640 x 480) is worked at its own size.
+// preview, 640 x 480) is halved exactly, and its outlines are weighed and
+// fitted on its own pixels.
 inline constexpr double kPreviewAllowance = 4.0 / 3.0;
 // The scale that brings `cols` x `rows` to the working size (1 when it is
-// already no larger, or a preview frame within the allowance; exactly 1/2
-// for a frame of up to four working sizes).
+// already no larger; exactly 1/2 for a preview frame within the allowance
+// and for a frame of up to four working sizes).
 float workingScale(int cols, int rows, bool proposalMode);
 // The values derived from the working size.
 int cannyLowThreshold(double meanMagnitude, int edgeThreshold);

@@ -386,6 +386,25 @@ TEST_F(PhotoDetectionAgainstScanner, PreviewFramesOfANotepadInShadowAndACrumpled
   }
 }
 
+// 4:3 preview frames (640 x 480) are searched at half their size too. A mug
+// on a corner of a sheet must not end the band read inside the sheet's side,
+// and a spiral notebook's side must not be refitted onto its binding: both
+// are weighed and fitted on the frame's own pixels.
+TEST_F(PhotoDetectionAgainstScanner, HalvedLandscapePreviewFramesKeepTheSheetsOwnOutline) {
+  const std::vector<Truth> scenes = hardKindScenes();
+  for (const char* name :
+       {"white mug on a corner, light grey laminate", "spiral notebook on a light grey table in view"}) {
+    SCOPED_TRACE(name);
+    const Truth* it = named(scenes, name);
+    ASSERT_NE(it, nullptr);
+    const Truth frame = previewTruth(*it);
+    ASSERT_EQ(frame.image.cols, 640);
+    ASSERT_GT(frame.image.rows, 360);
+    ASSERT_LE(frame.image.rows, 480);
+    EXPECT_GE(firstOverlap(frame.image, frame.page), 0.93);
+  }
+}
+
 // Portrait preview frames (640 x 853) are searched at half their size. A
 // sheet on light wood must not become the box around the bright area that
 // runs on to the frame's border over the wood beside it, and a notepad's
