@@ -630,6 +630,95 @@ TEST(ClassicalDetector, MasksCleanAsClosedAndThenOpened) {
       }
 }
 
+// Contours are searched only inside the box of a map's set pixels; they must
+// come out as the search over the whole map gives them, point by point and
+// in the same order, for maps with empty bars around them (a letterboxed
+// frame), with set pixels on the frame's border, a lone pixel, an empty and
+// a full map, in both retrieval modes in use.
+TEST(ClassicalDetector, ContoursFoundInsideTheSetPixelsBoxAsInTheWholeMap) {
+  struct Case {
+    const char* name;
+    cv::Size size;
+    cv::Rect content;  // where the blobs lie
+    bool onBorder;     // a line along the top row and the last column
+  };
+  const Case cases[] = {
+      {"bars left and right", {96, 54}, {18, 0, 60, 54}, false},
+      {"bars all round", {96, 54}, {20, 9, 41, 30}, false},
+      {"touching the border", {96, 54}, {30, 10, 40, 30}, true},
+      {"whole map", {64, 48}, {0, 0, 64, 48}, false},
+      {"lone pixel", {40, 30}, {17, 11, 1, 1}, false},
+      {"empty", {40, 30}, {0, 0, 0, 0}, false},
+  };
+  cv::RNG rng(82);
+  for (const Case& c : cases)
+    for (const int mode : {cv::RETR_LIST, cv::RETR_EXTERNAL}) {
+      SCOPED_TRACE(std::string(c.name) + (mode == cv::RETR_LIST ? " list" : " external"));
+      cv::Mat map = cv::Mat::zeros(c.size, CV_8UC1);
+      if (c.content.area() == 1) {
+        map.at<uchar>(c.content.y, c.content.x) = 255;
+      } else if (!c.content.empty()) {
+        // Blobs with holes, as a closed edge map has them.
+        cv::Mat noise(c.content.size(), CV_8UC1);
+        rng.fill(noise, cv::RNG::UNIFORM, 0, 100);
+        cv::GaussianBlur(noise, noise, cv::Size(0, 0), 1.2);
+        cv::threshold(noise, map(c.content), 49, 255, cv::THRESH_BINARY);
+      }
+      if (c.onBorder) {
+        map.row(0).colRange(40, 80).setTo(255);
+        map.col(c.size.width - 1).rowRange(0, 20).setTo(255);
+      }
+      std::vector<std::vector<cv::Point>> expected, found = {{{1, 2}}};
+      cv::findContours(map, expected, mode, cv::CHAIN_APPROX_SIMPLE);
+      rd::findContoursInBounds(map, found, mode, cv::CHAIN_APPROX_SIMPLE);
+      EXPECT_EQ(found, expected);
+    }
+  // A full map has one contour, along its border.
+  const cv::Mat full(30, 40, CV_8UC1, cv::Scalar(255));
+  std::vector<std::vector<cv::Point>> expected, found;
+  cv::findContours(full, expected, cv::RETR_LIST, cv::CHAIN_APPROX_SIMPLE);
+  rd::findContoursInBounds(full, found, cv::RETR_LIST, cv::CHAIN_APPROX_SIMPLE);
+  EXPECT_EQ(found, expected);
+}
+
+// Edge contours are passed over when no polygon with corners among their
+// points can be large enough. The bound must hold for every point set (it
+// is at least the convex hull's area), be exact for an upright box and a
+// diamond, and be small for a thin diagonal line, whose box is large.
+TEST(ClassicalDetector, CornerAreaBoundHoldsEveryPolygonOnThePoints) {
+  struct Case {
+    const char* name;
+    std::vector<cv::Point> points;
+    double bound;  // expected, or -1: at least the hull's area
+  };
+  std::vector<cv::Point> diagonal, clouds;
+  for (int i = 0; i <= 200; ++i) diagonal.emplace_back(10 + i, 20 + i + (i % 3 == 0));
+  const Case fixed[] = {
+      {"upright box", {{10, 10}, {50, 10}, {50, 40}, {10, 40}, {30, 25}}, 1200},
+      {"diamond", {{30, 0}, {60, 30}, {30, 60}, {0, 30}}, 1800},
+      {"diagonal line", diagonal, 199.5},  // its box holds 40200
+      {"one point", {{7, 9}}, 0},
+  };
+  for (const Case& c : fixed) {
+    SCOPED_TRACE(c.name);
+    EXPECT_DOUBLE_EQ(rd::cornerAreaBound(c.points), c.bound);
+  }
+  cv::RNG rng(82);
+  for (int t = 0; t < 200; ++t) {
+    SCOPED_TRACE(t);
+    std::vector<cv::Point> points(3 + rng.uniform(0, 30));
+    // Clouds of every shape: round, stretched along a slant, and flat.
+    const double angle = rng.uniform(0.0, CV_PI), stretch = rng.uniform(0.02, 1.0);
+    for (auto& p : points) {
+      const double u = rng.uniform(-100.0, 100.0), v = rng.uniform(-100.0, 100.0) * stretch;
+      p = {cvRound(200 + u * std::cos(angle) - v * std::sin(angle)), cvRound(200 + u * std::sin(angle) + v * std::cos(angle))};
+    }
+    std::vector<cv::Point> hull;
+    cv::convexHull(points, hull);
+    EXPECT_GE(rd::cornerAreaBound(points), std::abs(cv::contourArea(hull)));
+  }
+}
+
 // The grids that weigh one outline against another visit only the pixels
 // inside the larger one, found row by row, and take those deep inside the
 // smaller one without measuring: each row's runs must hold exactly the
