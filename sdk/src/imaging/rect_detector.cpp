@@ -185,18 +185,6 @@ void enlargeAndClose(cv::Mat& half, cv::Mat& dst, cv::Size size, int kernelSize)
   cv::morphologyEx(dst, dst, cv::MORPH_CLOSE, kernel, cv::Point(-1, -1), 1, cv::BORDER_CONSTANT);
 }
 
-void findContoursInBounds(const cv::Mat& map, std::vector<std::vector<cv::Point>>& contours, int mode,
-                          int method) {
-  // The search pads its copy with a zero border and scans every pixel of
-  // it; the zero pixels outside the set ones' box start no contour and
-  // stop none, so the same contours, in the same raster order, come from
-  // the box alone.
-  const cv::Rect bounds = cv::boundingRect(map);
-  contours.clear();
-  if (bounds.empty()) return;
-  cv::findContours(map(bounds), contours, mode, method, bounds.tl());
-}
-
 double cornerAreaBound(const std::vector<cv::Point>& points) {
   if (points.empty()) return 0;
   int x0 = points[0].x, x1 = x0, y0 = points[0].y, y1 = y0;
@@ -866,7 +854,7 @@ class Detector {
 
   void edgeCandidates() {
     std::vector<std::vector<cv::Point>> contours;
-    rect_detail::findContoursInBounds(ws_.edges, contours, cv::RETR_LIST, cv::CHAIN_APPROX_SIMPLE);
+    cv::findContours(ws_.edges, contours, cv::RETR_LIST, cv::CHAIN_APPROX_SIMPLE);
     for (const auto& contour : contours) {
       // The quad is a subset of the hull's corners, so its area is at most
       // the contour's box area: the many small contours of texture and
@@ -1247,7 +1235,7 @@ class Detector {
           cv::polylines(ws_.plainEdges, rim, true, cv::Scalar(0), 3);
         }
       std::vector<std::vector<cv::Point>> contours;
-      rect_detail::findContoursInBounds(ws_.plainEdges, contours, cv::RETR_LIST, cv::CHAIN_APPROX_SIMPLE);
+      cv::findContours(ws_.plainEdges, contours, cv::RETR_LIST, cv::CHAIN_APPROX_SIMPLE);
       auto toWork = [&](const cv::Point& p) {
         return cv::Point(std::min(grey_.cols - 1, static_cast<int>((p.x + 0.5) * fx)),
                          std::min(grey_.rows - 1, static_cast<int>((p.y + 0.5) * fy)));
@@ -2159,7 +2147,7 @@ class Detector {
     cv::Mat& cleaned = ws_.cleaned;
     rect_detail::closeThenOpen(mask, cleaned, k);
     std::vector<std::vector<cv::Point>> contours;
-    rect_detail::findContoursInBounds(cleaned, contours, cv::RETR_EXTERNAL, cv::CHAIN_APPROX_SIMPLE);
+    cv::findContours(cleaned, contours, cv::RETR_EXTERNAL, cv::CHAIN_APPROX_SIMPLE);
     for (const auto& contour : contours) {
       const double a = std::abs(cv::contourArea(contour));
       if (!(a > minArea_)) continue;
@@ -2201,7 +2189,7 @@ class Detector {
     cv::Mat& eroded = ws_.eroded;
     cv::erode(bright_, eroded, cv::Mat(), cv::Point(-1, -1), 2, cv::BORDER_CONSTANT);
     std::vector<std::vector<cv::Point>> contours;
-    rect_detail::findContoursInBounds(eroded, contours, cv::RETR_EXTERNAL, cv::CHAIN_APPROX_SIMPLE);
+    cv::findContours(eroded, contours, cv::RETR_EXTERNAL, cv::CHAIN_APPROX_SIMPLE);
     std::vector<cv::Point> points;
     for (const auto& contour : contours)
       if (std::abs(cv::contourArea(contour)) >= 0.15 * minArea_) points.insert(points.end(), contour.begin(), contour.end());

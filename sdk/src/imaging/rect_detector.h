@@ -85,12 +85,6 @@ void enlargeAndClose(cv::Mat& half, cv::Mat& dst, cv::Size size, int kernelSize)
 // borders), as cv::morphologyEx gives it, in three passes instead of four.
 void closeThenOpen(const cv::Mat& mask, cv::Mat& dst, int kernelSize);
 
-// The contours cv::findContours gives for `map`, in its order, searched only
-// inside the box of the map's set pixels (a letterboxed frame's bars hold
-// none).
-void findContoursInBounds(const cv::Mat& map, std::vector<std::vector<cv::Point>>& contours, int mode,
-                          int method);
-
 // An upper bound on the area of any polygon with its corners among
 // `points`: the smaller of their box's and their diagonal box's area.
 double cornerAreaBound(const std::vector<cv::Point>& points);

@@ -630,57 +630,6 @@ TEST(ClassicalDetector, MasksCleanAsClosedAndThenOpened) {
       }
 }
 
-// Contours are searched only inside the box of a map's set pixels; they must
-// come out as the search over the whole map gives them, point by point and
-// in the same order, for maps with empty bars around them (a letterboxed
-// frame), with set pixels on the frame's border, a lone pixel, an empty and
-// a full map, in both retrieval modes in use.
-TEST(ClassicalDetector, ContoursFoundInsideTheSetPixelsBoxAsInTheWholeMap) {
-  struct Case {
-    const char* name;
-    cv::Size size;
-    cv::Rect content;  // where the blobs lie
-    bool onBorder;     // a line along the top row and the last column
-  };
-  const Case cases[] = {
-      {"bars left and right", {96, 54}, {18, 0, 60, 54}, false},
-      {"bars all round", {96, 54}, {20, 9, 41, 30}, false},
-      {"touching the border", {96, 54}, {30, 10, 40, 30}, true},
-      {"whole map", {64, 48}, {0, 0, 64, 48}, false},
-      {"lone pixel", {40, 30}, {17, 11, 1, 1}, false},
-      {"empty", {40, 30}, {0, 0, 0, 0}, false},
-  };
-  cv::RNG rng(82);
-  for (const Case& c : cases)
-    for (const int mode : {cv::RETR_LIST, cv::RETR_EXTERNAL}) {
-      SCOPED_TRACE(std::string(c.name) + (mode == cv::RETR_LIST ? " list" : " external"));
-      cv::Mat map = cv::Mat::zeros(c.size, CV_8UC1);
-      if (c.content.area() == 1) {
-        map.at<uchar>(c.content.y, c.content.x) = 255;
-      } else if (!c.content.empty()) {
-        // Blobs with holes, as a closed edge map has them.
-        cv::Mat noise(c.content.size(), CV_8UC1);
-        rng.fill(noise, cv::RNG::UNIFORM, 0, 100);
-        cv::GaussianBlur(noise, noise, cv::Size(0, 0), 1.2);
-        cv::threshold(noise, map(c.content), 49, 255, cv::THRESH_BINARY);
-      }
-      if (c.onBorder) {
-        map.row(0).colRange(40, 80).setTo(255);
-        map.col(c.size.width - 1).rowRange(0, 20).setTo(255);
-      }
-      std::vector<std::vector<cv::Point>> expected, found = {{{1, 2}}};
-      cv::findContours(map, expected, mode, cv::CHAIN_APPROX_SIMPLE);
-      rd::findContoursInBounds(map, found, mode, cv::CHAIN_APPROX_SIMPLE);
-      EXPECT_EQ(found, expected);
-    }
-  // A full map has one contour, along its border.
-  const cv::Mat full(30, 40, CV_8UC1, cv::Scalar(255));
-  std::vector<std::vector<cv::Point>> expected, found;
-  cv::findContours(full, expected, cv::RETR_LIST, cv::CHAIN_APPROX_SIMPLE);
-  rd::findContoursInBounds(full, found, cv::RETR_LIST, cv::CHAIN_APPROX_SIMPLE);
-  EXPECT_EQ(found, expected);
-}
-
 // Edge contours are passed over when no polygon with corners among their
 // points can be large enough. The bound must hold for every point set (it
 // is at least the convex hull's area), be exact for an upright box and a
