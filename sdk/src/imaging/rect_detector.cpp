@@ -940,12 +940,14 @@ class Detector {
 
   // Bright pixels in a box. A frame scores a handful of candidates, and
   // counting their boxes' pixels costs a fraction of an integral image of
-  // the mask; that is built only once the boxes counted add up to twice
-  // the frame (many candidates). Both give the same whole number.
+  // the mask; that is built only once the boxes counted add up to six
+  // frames (many candidates): the vectorised count of a whole frame costs
+  // a sixth of the integral, and a landscape preview frame's boxes add up
+  // to two or three frames. Both give the same whole number.
   double brightSum(const cv::Rect& box) const {
     if (!maskIntegralBuilt_) {
       maskPixelsCounted_ += static_cast<double>(box.area());
-      if (maskPixelsCounted_ <= 2 * imageArea_) return 255.0 * cv::countNonZero(bright_(box));
+      if (maskPixelsCounted_ <= 6 * imageArea_) return 255.0 * cv::countNonZero(bright_(box));
       cv::integral(bright_, ws_.maskIntegral, CV_32S);
       maskIntegralBuilt_ = true;
     }
