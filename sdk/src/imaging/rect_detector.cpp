@@ -187,6 +187,19 @@ void enlargeAndClose(cv::Mat& half, cv::Mat& dst, cv::Size size, int kernelSize)
   cv::morphologyEx(dst, dst, cv::MORPH_CLOSE, kernel, cv::Point(-1, -1), 1, cv::BORDER_CONSTANT);
 }
 
+double cornerAreaBound(const std::vector<cv::Point>& points) {
+  if (points.empty()) return 0;
+  int x0 = points[0].x, x1 = x0, y0 = points[0].y, y1 = y0;
+  int s0 = x0 + y0, s1 = s0, d0 = x0 - y0, d1 = d0;
+  for (const auto& p : points) {
+    x0 = std::min(x0, p.x), x1 = std::max(x1, p.x), y0 = std::min(y0, p.y), y1 = std::max(y1, p.y);
+    s0 = std::min(s0, p.x + p.y), s1 = std::max(s1, p.x + p.y), d0 = std::min(d0, p.x - p.y), d1 = std::max(d1, p.x - p.y);
+  }
+  // Every such polygon lies inside both boxes; the diagonal one's sides are
+  // the differences of x + y and x - y over the square root of two.
+  return std::min(static_cast<double>(x1 - x0) * (y1 - y0), 0.5 * static_cast<double>(s1 - s0) * (d1 - d0));
+}
+
 namespace {
 
 // 128 (g + 1) / (b + 1) in 8 bits for every grey g and background b, made by
@@ -618,6 +631,11 @@ constexpr double kSteepCosineAllowance = 0.2;
 // How much further still the outline of a steep view of a rectangle may lean
 // (0.5 becomes 0.65, about 130 degrees).
 constexpr double kViewedCosineAllowance = 0.15;
+// A crumpled sheet's outline is judged along the convex hull of its edges
+// when the hull has this many corners at least and the outline overlaps it
+// this much.
+constexpr size_t kCrumpledHullCorners = 8;
+constexpr double kCrumpledHullFit = 0.93;
 
 class Detector {
  public:
@@ -859,6 +877,9 @@ class Detector {
       // noise can be passed over without hull and approximation.
       const cv::Rect bounds = cv::boundingRect(contour);
       if (!(static_cast<double>(bounds.width) * bounds.height > minArea_)) continue;
+      // A grain line running across the desk has a large box but covers a
+      // thin diagonal strip.
+      if (!(rect_detail::cornerAreaBound(contour) > minArea_)) continue;
       std::vector<cv::Point> hull, approx;
       cv::convexHull(contour, hull);
       cv::approxPolyDP(hull, approx, 0.015 * cv::arcLength(hull, true), true);
@@ -935,12 +956,14 @@ class Detector {
 
   // Bright pixels in a box. A frame scores a handful of candidates, and
   // counting their boxes' pixels costs a fraction of an integral image of
-  // the mask; that is built only once the boxes counted add up to twice
-  // the frame (many candidates). Both give the same whole number.
+  // the mask; that is built only once the boxes counted add up to six
+  // frames (many candidates): the vectorised count of a whole frame costs
+  // a sixth of the integral, and a landscape preview frame's boxes add up
+  // to two or three frames. Both give the same whole number.
   double brightSum(const cv::Rect& box) const {
     if (!maskIntegralBuilt_) {
       maskPixelsCounted_ += static_cast<double>(box.area());
-      if (maskPixelsCounted_ <= 2 * imageArea_) return 255.0 * cv::countNonZero(bright_(box));
+      if (maskPixelsCounted_ <= 6 * imageArea_) return 255.0 * cv::countNonZero(bright_(box));
       cv::integral(bright_, ws_.maskIntegral, CV_32S);
       maskIntegralBuilt_ = true;
     }
@@ -1705,6 +1728,12 @@ class Detector {
     if (!(cv::intersectConvexConvex(fh, grown, cut, true) > 0) || cut.size() < 3) return {};
     std::vector<cv::Point> trimmed;
     for (const auto& p : cut) trimmed.push_back(roundClamp(p, grey_.cols, grey_.rows));
+    // The sheet is judged along whichever hull this gives only where the
+    // outline fits that hull closely; when it fits neither, the answer is
+    // refused either way and the pixels need not be read.
+    if ((trimmed.size() < kCrumpledHullCorners || overlap(quad, trimmed) < kCrumpledHullFit) &&
+        overlap(quad, hull) < kCrumpledHullFit)
+      return trimmed;
     // What is cut away must be desk, darker than the paper: a hull reaching
     // past the outline over paper is a corner the outline cut off.
     const cv::Rect box = cv::boundingRect(hull) & cv::Rect(0, 0, grey_.cols, grey_.rows);
@@ -1718,8 +1747,16 @@ class Detector {
     cv::fillConvexPoly(beyond, grownInBox, cv::Scalar(0));
     cv::fillConvexPoly(inside, quadInBox, cv::Scalar(255));
     const cv::Mat region = grey_(box);
-    if (cv::countNonZero(beyond) < 1 || cv::countNonZero(inside) < 1) return {};
-    if (!(cv::mean(region, beyond)[0] < cv::mean(region, inside)[0] - 20)) return {};
+    const int beyondCount = cv::countNonZero(beyond), insideCount = cv::countNonZero(inside);
+    if (beyondCount < 1 || insideCount < 1) return {};
+    // The masked mean walks the box pixel by pixel; the grey kept under each
+    // mask (set pixels are 255) and summed whole gives the same whole-number
+    // sum, scaled as the mean scales it.
+    auto meanUnder = [&](cv::Mat& mask, int count) {
+      cv::bitwise_and(region, mask, mask);
+      return cv::sum(mask)[0] * (1.0 / count);
+    };
+    if (!(meanUnder(beyond, beyondCount) < meanUnder(inside, insideCount) - 20)) return {};
     return trimmed;
   }
 
@@ -1738,14 +1775,14 @@ class Detector {
   };
   std::optional<HullSupport> crumpledSheetSupport(const std::vector<cv::Point>& quad,
                                                   const std::vector<cv::Point>& contourHull) const {
-    if (quad.size() != 4 || contourHull.size() < 8 || !cv::isContourConvex(quad)) return std::nullopt;
+    if (quad.size() != 4 || contourHull.size() < kCrumpledHullCorners || !cv::isContourConvex(quad)) return std::nullopt;
     const std::vector<cv::Point> trimmed = hullWithoutDesk(quad, contourHull);
     const std::vector<cv::Point>& hull = trimmed.empty() ? contourHull : trimmed;
-    if (hull.size() < 8) return std::nullopt;
+    if (hull.size() < kCrumpledHullCorners) return std::nullopt;
     // The four corners stand for the hull only where its sides wave about
     // them, not where a corner of the paper was cut off.
     const double fit = overlap(quad, hull);
-    if (fit < 0.93) return std::nullopt;
+    if (fit < kCrumpledHullFit) return std::nullopt;
     const int cols = grey_.cols, rows = grey_.rows;
     auto at = [&](const cv::Point2d& p, int& v) {
       const int x = cvRound(p.x), y = cvRound(p.y);

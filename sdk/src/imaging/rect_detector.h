@@ -86,6 +86,10 @@ void enlargeAndClose(cv::Mat& half, cv::Mat& dst, cv::Size size, int kernelSize)
 // borders), as cv::morphologyEx gives it, in three passes instead of four.
 void closeThenOpen(const cv::Mat& mask, cv::Mat& dst, int kernelSize);
 
+// An upper bound on the area of any polygon with its corners among
+// `points`: the smaller of their box's and their diagonal box's area.
+double cornerAreaBound(const std::vector<cv::Point>& points);
+
 // Largest absolute cosine at corners 1..3 of a 4-point polygon.
 double maxCornerCosine(const std::vector<cv::Point>& quad);
 

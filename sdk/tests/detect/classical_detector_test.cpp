@@ -632,6 +632,44 @@ TEST(ClassicalDetector, MasksCleanAsClosedAndThenOpened) {
       }
 }
 
+// Edge contours are passed over when no polygon with corners among their
+// points can be large enough. The bound must hold for every point set (it
+// is at least the convex hull's area), be exact for an upright box and a
+// diamond, and be small for a thin diagonal line, whose box is large.
+TEST(ClassicalDetector, CornerAreaBoundHoldsEveryPolygonOnThePoints) {
+  struct Case {
+    const char* name;
+    std::vector<cv::Point> points;
+    double bound;  // expected, or -1: at least the hull's area
+  };
+  std::vector<cv::Point> diagonal, clouds;
+  for (int i = 0; i <= 200; ++i) diagonal.emplace_back(10 + i, 20 + i + (i % 3 == 0));
+  const Case fixed[] = {
+      {"upright box", {{10, 10}, {50, 10}, {50, 40}, {10, 40}, {30, 25}}, 1200},
+      {"diamond", {{30, 0}, {60, 30}, {30, 60}, {0, 30}}, 1800},
+      {"diagonal line", diagonal, 199.5},  // its box holds 40200
+      {"one point", {{7, 9}}, 0},
+  };
+  for (const Case& c : fixed) {
+    SCOPED_TRACE(c.name);
+    EXPECT_DOUBLE_EQ(rd::cornerAreaBound(c.points), c.bound);
+  }
+  cv::RNG rng(82);
+  for (int t = 0; t < 200; ++t) {
+    SCOPED_TRACE(t);
+    std::vector<cv::Point> points(3 + rng.uniform(0, 30));
+    // Clouds of every shape: round, stretched along a slant, and flat.
+    const double angle = rng.uniform(0.0, CV_PI), stretch = rng.uniform(0.02, 1.0);
+    for (auto& p : points) {
+      const double u = rng.uniform(-100.0, 100.0), v = rng.uniform(-100.0, 100.0) * stretch;
+      p = {cvRound(200 + u * std::cos(angle) - v * std::sin(angle)), cvRound(200 + u * std::sin(angle) + v * std::cos(angle))};
+    }
+    std::vector<cv::Point> hull;
+    cv::convexHull(points, hull);
+    EXPECT_GE(rd::cornerAreaBound(points), std::abs(cv::contourArea(hull)));
+  }
+}
+
 // The grids that weigh one outline against another visit only the pixels
 // inside the larger one, found row by row, and take those deep inside the
 // smaller one without measuring: each row's runs must hold exactly the
