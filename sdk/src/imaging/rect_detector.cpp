@@ -2060,7 +2060,11 @@ class Detector {
         // corner past the frame's border that the chosen one cut off there.
         bool beyond = false;
         for (const auto& p : winner.quad) beyond = beyond || p.x < 0 || p.y < 0 || p.x >= grey_.cols || p.y >= grey_.rows;
-        if ((beyond && we.rank > te.rank) || toBorder) list_.front().quad = winner.quad;
+        // Nor does one whose inside band reads as dark desk (a box around a
+        // sheet and the desk beside it): it would be dropped as no paper,
+        // and the frame left with no outline at all.
+        const bool desk = te.inside < 90;
+        if ((beyond && we.rank > te.rank) || toBorder || desk) list_.front().quad = winner.quad;
         return;
       }
       if (toBorder) {

@@ -405,6 +405,32 @@ TEST_F(PhotoDetectionAgainstScanner, HalvedLandscapePreviewFramesKeepTheSheetsOw
   }
 }
 
+// A small photo shown by the simulated camera at 1920 x 1080 (enlarged,
+// centred on black) reaches the detector as a 640 x 360 frame. There a box
+// around the sheet and the dark desk beside it overlaps the sheet's own
+// outline closely, but its inside reads as desk and is dropped: the sheet's
+// outline must be given instead of none.
+TEST_F(PhotoDetectionAgainstScanner, AWhiteSheetKeepsItsOutlineOverABoxReachingTheDesk) {
+  const std::vector<Truth> photos = realPhotos();
+  const Truth* it = named(photos, "a4set1_10.jpg");
+  ASSERT_NE(it, nullptr);
+  ASSERT_LT(it->image.cols, 1440);  // enlarged into the frame
+  const double f = std::min(1920.0 / it->image.cols, 1080.0 / it->image.rows);
+  const cv::Size inner(static_cast<int>(std::lround(it->image.cols * f)), static_cast<int>(std::lround(it->image.rows * f)));
+  const cv::Point offset((1920 - inner.width) / 2, (1080 - inner.height) / 2);
+  cv::Mat frame(1080, 1920, CV_8UC3, cv::Scalar::all(0));
+  cv::resize(it->image, frame(cv::Rect(offset, inner)), inner, 0, 0, cv::INTER_LINEAR);
+  Truth wide;
+  wide.name = it->name;
+  wide.image = frame;
+  for (int k = 0; k < 4; ++k)
+    wide.page[k] = cv::Point2f(static_cast<float>(it->page[k].x * inner.width / it->image.cols + offset.x),
+                               static_cast<float>(it->page[k].y * inner.height / it->image.rows + offset.y));
+  const Truth preview = previewTruth(wide);
+  ASSERT_EQ(preview.image.size(), cv::Size(640, 360));
+  EXPECT_GE(firstOverlap(preview.image, preview.page), 0.9);
+}
+
 // Portrait preview frames (640 x 853) are searched at half their size. A
 // sheet on light wood must not become the box around the bright area that
 // runs on to the frame's border over the wood beside it, and a notepad's
