@@ -739,13 +739,7 @@ class Detector {
     for (auto& c : list_) {
       if (config_.refine_edges && c.quad.size() == 4) {
         const std::vector<cv::Point> before = c.quad;
-        if (fine_) {
-          c.fine = doubled(c.quad);
-          rect_detail::refineQuad(c.fine, doubled(c.hull), ws_.fineGrey, *refineGradient_, true);
-          c.quad = halved(c.fine);
-        } else {
-          rect_detail::refineQuad(c.quad, c.hull, grey_, *refineGradient_);
-        }
+        c.quad = refined(c, c.fine);
         // The strongest nearby edge can be a printed block's rim inside the
         // page; a move that leaves the sides on weaker steps is undone.
         if (!proposal_) {
@@ -1270,15 +1264,37 @@ class Detector {
   // surround and no lighter than wood. Paper is neither.
   void dropWhatIsNoPaper() {
     std::vector<RectWithArea> kept;
+    auto coloured = [](const Evidence& e) {
+      return e.insideSaturation >= 100 && e.insideSaturation > e.outsideSaturation - 10 && e.inside < 190;
+    };
     for (auto& c : list_) {
       const Evidence e = evidence(c.quad);
       const bool dark = e.inside < 90;
-      // Coloured notes are paper too, and lighter than any wood.
-      const bool coloured =
-          e.insideSaturation >= 100 && e.insideSaturation > e.outsideSaturation - 10 && e.inside < 190;
-      if (!dark && !coloured) kept.push_back(std::move(c));
+      // Coloured notes are paper too, and lighter than any wood. A note's
+      // outline can arrive with a side leaning out onto a dark desk, which
+      // darkens its inside band to wood's level; the outline delivered is
+      // the refined one, on the note's edge, so that one is judged.
+      bool wood = coloured(e);
+      if (wood && !dark && config_.refine_edges && c.quad.size() == 4) {
+        std::vector<cv::Point> fine;
+        wood = coloured(evidence(refined(c, fine)));
+      }
+      if (!dark && !wood) kept.push_back(std::move(c));
     }
     list_ = std::move(kept);
+  }
+
+  // The outline moved onto the strongest nearby edges; on a halved preview
+  // frame that is done on the frame's own pixels, whose corners go to `fine`.
+  std::vector<cv::Point> refined(const RectWithArea& c, std::vector<cv::Point>& fine) const {
+    if (fine_) {
+      fine = doubled(c.quad);
+      rect_detail::refineQuad(fine, doubled(c.hull), ws_.fineGrey, *refineGradient_, true);
+      return halved(fine);
+    }
+    std::vector<cv::Point> quad = c.quad;
+    rect_detail::refineQuad(quad, c.hull, grey_, *refineGradient_);
+    return quad;
   }
 
   // Outlines from the edges of the plain image, as a textbook scanner finds

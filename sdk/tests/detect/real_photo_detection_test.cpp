@@ -534,6 +534,21 @@ TEST_F(PhotoDetectionAgainstScanner, AnOutlineCuttingOffACornerOfThePaperDoesNot
   EXPECT_GE(firstOverlap(it->image, it->page), 0.95);
 }
 
+// A yellow note on a black mouse pad, taken a little brighter: the box that
+// outlines it arrives with one side leaning out onto the pad, which darkens
+// its inside band to a wooden desk's level. The note's outline as delivered
+// (its sides moved onto the note's edge) is what says whether it is paper.
+TEST_F(PhotoDetectionAgainstScanner, AColouredNoteIsJudgedByTheOutlineItGets) {
+  const std::vector<Truth> photos = realPhotos();
+  const Truth* it = named(photos, "a4set2_4.jpg");
+  ASSERT_NE(it, nullptr);
+  cv::Mat brighter(1, 256, CV_8U);
+  for (int i = 0; i < 256; ++i) brighter.at<uchar>(i) = cv::saturate_cast<uchar>(255 * std::pow(i / 255.0, 0.8));
+  cv::Mat image;
+  cv::LUT(it->image, brighter, image);
+  EXPECT_GE(firstOverlap(image, it->page), 0.9);
+}
+
 // A crumpled slip at full size: a panel between two creases, whose own hull
 // steps down all round once its refitted sides are set aside, must not win
 // over the slip's outline, which counts on its own.
