@@ -1328,7 +1328,7 @@ class Detector {
     // call, and on a 640 x 360 frame that churn cost three times the edge
     // search; the same derivatives from kept buffers give the same edges.
     cv::spatialGradient(ws_.plainBlurred, ws_.plainDx, ws_.plainDy, 3, cv::BORDER_REPLICATE);
-    std::vector<RectWithArea> found;
+    std::vector<RectWithArea> found, coarse;
     const cv::Mat close3 = cv::getStructuringElement(cv::MORPH_RECT, cv::Size(3, 3));
     for (const bool faint : {false, true}) {
       firstFaint = found.size();
@@ -1366,7 +1366,19 @@ class Detector {
         rect_detail::convexHullOf(contour, hull, hullScratch_);
         cv::approxPolyDP(hull, approx, 0.02 * cv::arcLength(hull, true), true);
         if (approx.size() == 5) approx = withoutCutCorner(approx);
-        if (approx.size() != 4 && faint) approx = fourCornersOf(hull);
+        // A sheet running off the frame whose side fades into a hand's
+        // shadow leaves a clear contour that ends there, and a bump on a side
+        // (a curled corner's shadow) gives its hull a fifth corner: simplified
+        // more coarsely, the hull still gives four, and the corner on the
+        // border is completed below.
+        bool coarsened = false;
+        if (approx.size() != 4 && !faint) {
+          for (const auto& p : hull)
+            coarsened = coarsened || p.x <= margin_ || p.y <= margin_ || p.x >= grey_.cols - 1 - margin_ ||
+                        p.y >= grey_.rows - 1 - margin_;
+          if (!coarsened) continue;
+        }
+        if (approx.size() != 4) approx = fourCornersOf(hull);
         if (approx.size() != 4) continue;
         // A sheet running off the frame whose side fades out before the
         // border (into a shadow) leaves a hull that bridges from where the
@@ -1397,8 +1409,16 @@ class Detector {
           if (faint) twins.emplace_back(again, std::move(c));
           continue;
         }
-        found.push_back(std::move(c));
+        (coarsened ? coarse : found).push_back(std::move(c));
       }
+    }
+    // Four corners got that way may cut a corner of the paper off, as the
+    // faint look's may: they count only where they are clearly the whiter
+    // side, as the faint look's do, and not twice.
+    for (auto& c : coarse) {
+      bool again = false;
+      for (const auto& f : found) again = again || overlap(f.quad, c.quad) > 0.95;
+      if (!again) found.push_back(std::move(c));
     }
     return found;
   }

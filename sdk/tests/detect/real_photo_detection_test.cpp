@@ -534,6 +534,52 @@ TEST_F(PhotoDetectionAgainstScanner, AnOutlineCuttingOffACornerOfThePaperDoesNot
   EXPECT_GE(firstOverlap(it->image, it->page), 0.95);
 }
 
+// A notepad on light wood running off the frame's bottom, its right side
+// fading into a hand's shadow before the border: the plain contour of its
+// edges ends there, and the shadow of its curled corner bulges one side, so
+// the contour's hull has five corners. Taken a little smaller, a little
+// darker, or more compressed, that contour is all that outlines it (the
+// photo as it is also closes the outline otherwise), and the notepad must
+// still be found, its bottom corners on the border.
+TEST_F(PhotoDetectionAgainstScanner, ANotepadRunningOffTheFrameInAHandsShadowIsFoundAtOtherExposures) {
+  const std::vector<Truth> photos = realPhotos();
+  const Truth* it = named(photos, "mslearn_note.jpg");
+  ASSERT_NE(it, nullptr);
+  cv::Mat smaller, darker, compressed, darken(1, 256, CV_8U);
+  cv::resize(it->image, smaller, cv::Size(), 0.85, 0.85, cv::INTER_AREA);
+  photo::Quad smallerPage = it->page;
+  for (auto& p : smallerPage) p *= 0.85f;
+  for (int i = 0; i < 256; ++i) darken.at<uchar>(i) = cv::saturate_cast<uchar>(255 * std::pow(i / 255.0, 1.25));
+  cv::LUT(it->image, darken, darker);
+  std::vector<uchar> jpeg;
+  cv::imencode(".jpg", it->image, jpeg, {cv::IMWRITE_JPEG_QUALITY, 60});
+  compressed = cv::imdecode(jpeg, cv::IMREAD_COLOR);
+  const struct {
+    const char* form;
+    const cv::Mat& image;
+    const photo::Quad& page;
+  } cases[] = {{"85 % size", smaller, smallerPage}, {"gamma 1.25", darker, it->page}, {"JPEG 60", compressed, it->page}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.form);
+    EXPECT_GE(firstOverlap(c.image, c.page), 0.95);
+  }
+}
+
+// An invoice seen steeply, photographed smaller: its clear contour's hull has
+// more than four corners, and simplified more coarsely it cuts the top
+// corner off. That outline steps all round but is not the whiter side, and
+// must not replace the invoice's own.
+TEST_F(PhotoDetectionAgainstScanner, ACoarserHullCuttingACornerOffASteepSheetDoesNotWin) {
+  const std::vector<Truth> photos = realPhotos();
+  const Truth* it = named(photos, "inv3d_13668_steep_shadow.jpg");
+  ASSERT_NE(it, nullptr);
+  cv::Mat smaller;
+  cv::resize(it->image, smaller, cv::Size(), 0.34, 0.34, cv::INTER_AREA);
+  photo::Quad page = it->page;
+  for (auto& p : page) p *= 0.34f;
+  EXPECT_GE(firstOverlap(smaller, page), 0.97);
+}
+
 // A yellow note on a black mouse pad, taken a little brighter: the box that
 // outlines it arrives with one side leaning out onto the pad, which darkens
 // its inside band to a wooden desk's level. The note's outline as delivered
