@@ -763,11 +763,7 @@ class Detector {
       }
       // An outline cut by the frame's border has a corner on it that is no
       // corner of the page; the page's sides meet beyond the border.
-      bool cutByBorder = false;
-      for (const auto& p : c.quad)
-        cutByBorder = cutByBorder || p.x <= margin_ || p.y <= margin_ || p.x >= grey_.cols - 1 - margin_ ||
-                      p.y >= grey_.rows - 1 - margin_;
-      if (!proposal_ && c.quad.size() == 4 && cutByBorder) {
+      if (!proposal_ && c.quad.size() == 4 && touchesBorder(c.quad)) {
         const std::vector<cv::Point> fitted = fitSidesToSteps(c.quad);
         if (fitted != c.quad) {
           // The chosen outline already has its sides on steps; a fit that
@@ -786,6 +782,14 @@ class Detector {
   }
 
   float scale() const { return scale_; }
+
+  // Whether any of the points lies within the border margin of the frame.
+  bool touchesBorder(const std::vector<cv::Point>& points) const {
+    for (const auto& p : points)
+      if (p.x <= margin_ || p.y <= margin_ || p.x >= grey_.cols - 1 - margin_ || p.y >= grey_.rows - 1 - margin_)
+        return true;
+    return false;
+  }
 
   static std::vector<cv::Point> doubled(const std::vector<cv::Point>& points) {
     std::vector<cv::Point> out;
@@ -1371,13 +1375,8 @@ class Detector {
         // (a curled corner's shadow) gives its hull a fifth corner: simplified
         // more coarsely, the hull still gives four, and the corner on the
         // border is completed below.
-        bool coarsened = false;
-        if (approx.size() != 4 && !faint) {
-          for (const auto& p : hull)
-            coarsened = coarsened || p.x <= margin_ || p.y <= margin_ || p.x >= grey_.cols - 1 - margin_ ||
-                        p.y >= grey_.rows - 1 - margin_;
-          if (!coarsened) continue;
-        }
+        const bool coarsened = approx.size() != 4 && !faint;
+        if (coarsened && !touchesBorder(hull)) continue;
         if (approx.size() != 4) approx = fourCornersOf(hull);
         if (approx.size() != 4) continue;
         // A sheet running off the frame whose side fades out before the

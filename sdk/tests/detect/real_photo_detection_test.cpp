@@ -215,6 +215,24 @@ Truth previewTruth(const Truth& t) {
   return c;
 }
 
+// The picture taken smaller (or larger) by `factor`, its page's corners
+// brought along.
+Truth scaledTruth(const Truth& t, double factor) {
+  Truth c;
+  c.name = t.name;
+  cv::resize(t.image, c.image, cv::Size(), factor, factor, cv::INTER_AREA);
+  for (int k = 0; k < 4; ++k) c.page[k] = t.page[k] * static_cast<float>(factor);
+  return c;
+}
+
+// The picture at another exposure: gamma below 1 brightens, above 1 darkens.
+cv::Mat withGamma(const cv::Mat& image, double gamma) {
+  cv::Mat table(1, 256, CV_8U), out;
+  for (int i = 0; i < 256; ++i) table.at<uchar>(i) = cv::saturate_cast<uchar>(255 * std::pow(i / 255.0, gamma));
+  cv::LUT(image, table, out);
+  return out;
+}
+
 // How far the first outline found overlaps `page`; 0 where none is found.
 double firstOverlap(const cv::Mat& image, const photo::Quad& page) {
   Detected found = detect(image);
@@ -545,12 +563,9 @@ TEST_F(PhotoDetectionAgainstScanner, ANotepadRunningOffTheFrameInAHandsShadowIsF
   const std::vector<Truth> photos = realPhotos();
   const Truth* it = named(photos, "mslearn_note.jpg");
   ASSERT_NE(it, nullptr);
-  cv::Mat smaller, darker, compressed, darken(1, 256, CV_8U);
-  cv::resize(it->image, smaller, cv::Size(), 0.85, 0.85, cv::INTER_AREA);
-  photo::Quad smallerPage = it->page;
-  for (auto& p : smallerPage) p *= 0.85f;
-  for (int i = 0; i < 256; ++i) darken.at<uchar>(i) = cv::saturate_cast<uchar>(255 * std::pow(i / 255.0, 1.25));
-  cv::LUT(it->image, darken, darker);
+  const Truth smaller = scaledTruth(*it, 0.85);
+  const cv::Mat darker = withGamma(it->image, 1.25);
+  cv::Mat compressed;
   std::vector<uchar> jpeg;
   cv::imencode(".jpg", it->image, jpeg, {cv::IMWRITE_JPEG_QUALITY, 60});
   compressed = cv::imdecode(jpeg, cv::IMREAD_COLOR);
@@ -558,7 +573,7 @@ TEST_F(PhotoDetectionAgainstScanner, ANotepadRunningOffTheFrameInAHandsShadowIsF
     const char* form;
     const cv::Mat& image;
     const photo::Quad& page;
-  } cases[] = {{"85 % size", smaller, smallerPage}, {"gamma 1.25", darker, it->page}, {"JPEG 60", compressed, it->page}};
+  } cases[] = {{"85 % size", smaller.image, smaller.page}, {"gamma 1.25", darker, it->page}, {"JPEG 60", compressed, it->page}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.form);
     EXPECT_GE(firstOverlap(c.image, c.page), 0.95);
@@ -573,11 +588,8 @@ TEST_F(PhotoDetectionAgainstScanner, ACoarserHullCuttingACornerOffASteepSheetDoe
   const std::vector<Truth> photos = realPhotos();
   const Truth* it = named(photos, "inv3d_13668_steep_shadow.jpg");
   ASSERT_NE(it, nullptr);
-  cv::Mat smaller;
-  cv::resize(it->image, smaller, cv::Size(), 0.34, 0.34, cv::INTER_AREA);
-  photo::Quad page = it->page;
-  for (auto& p : page) p *= 0.34f;
-  EXPECT_GE(firstOverlap(smaller, page), 0.97);
+  const Truth smaller = scaledTruth(*it, 0.34);
+  EXPECT_GE(firstOverlap(smaller.image, smaller.page), 0.97);
 }
 
 // A yellow note on a black mouse pad, taken a little brighter: the box that
@@ -588,11 +600,7 @@ TEST_F(PhotoDetectionAgainstScanner, AColouredNoteIsJudgedByTheOutlineItGets) {
   const std::vector<Truth> photos = realPhotos();
   const Truth* it = named(photos, "a4set2_4.jpg");
   ASSERT_NE(it, nullptr);
-  cv::Mat brighter(1, 256, CV_8U);
-  for (int i = 0; i < 256; ++i) brighter.at<uchar>(i) = cv::saturate_cast<uchar>(255 * std::pow(i / 255.0, 0.8));
-  cv::Mat image;
-  cv::LUT(it->image, brighter, image);
-  EXPECT_GE(firstOverlap(image, it->page), 0.9);
+  EXPECT_GE(firstOverlap(withGamma(it->image, 0.8), it->page), 0.9);
 }
 
 // A crumpled slip at full size: a panel between two creases, whose own hull
