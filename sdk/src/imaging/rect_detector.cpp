@@ -1356,18 +1356,8 @@ class Detector {
         return cv::Point(std::min(grey_.cols - 1, static_cast<int>((p.x + 0.5) * fx)),
                          std::min(grey_.rows - 1, static_cast<int>((p.y + 0.5) * fy)));
       };
-      for (auto& contour : contours) {
-        // The texture's many small contours are passed over by their box;
-        // the mapping to working size keeps the order of coordinates, so the
-        // box's corners map to the box of the mapped contour.
-        const cv::Rect halfBounds = cv::boundingRect(contour);
-        const cv::Point low = half ? toWork(halfBounds.tl()) : halfBounds.tl();
-        const cv::Point high = half ? toWork(halfBounds.br() - cv::Point(1, 1)) : halfBounds.br() - cv::Point(1, 1);
-        if (!(static_cast<double>(high.x - low.x + 1) * (high.y - low.y + 1) > minArea_)) continue;
-        if (half)
-          for (auto& p : contour) p = toWork(p);
-        std::vector<cv::Point> hull, approx;
-        rect_detail::convexHullOf(contour, hull, hullScratch_);
+      auto consider = [&](std::vector<cv::Point> hull, bool joined) {
+        std::vector<cv::Point> approx;
         cv::approxPolyDP(hull, approx, 0.02 * cv::arcLength(hull, true), true);
         if (approx.size() == 5) approx = withoutCutCorner(approx);
         // A sheet running off the frame whose side fades into a hand's
@@ -1375,10 +1365,10 @@ class Detector {
         // (a curled corner's shadow) gives its hull a fifth corner: simplified
         // more coarsely, the hull still gives four, and the corner on the
         // border is completed below.
-        const bool coarsened = approx.size() != 4 && !faint;
-        if (coarsened && !touchesBorder(hull)) continue;
+        const bool coarsened = joined || (approx.size() != 4 && !faint);
+        if (coarsened && !joined && !touchesBorder(hull)) return;
         if (approx.size() != 4) approx = fourCornersOf(hull);
-        if (approx.size() != 4) continue;
+        if (approx.size() != 4) return;
         // A sheet running off the frame whose side fades out before the
         // border (into a shadow) leaves a hull that bridges from where the
         // side's edge ends to the corner on the border: the side's own line,
@@ -1393,27 +1383,72 @@ class Detector {
         // count, so they may lean further than the configured limit.
         if (!(area > minArea_) || !cv::isContourConvex(approx) ||
             !pageShaped(approx, config_.max_corner_cosine + kSteepCosineAllowance))
-          continue;
+          return;
         size_t again = found.size();
         for (size_t j = 0; j < found.size() && again == found.size(); ++j)
           if (overlap(found[j].quad, approx) > 0.95) again = j;
         RectWithArea c;
         c.quad = approx;
-        c.hull = hull;
+        c.hull = std::move(hull);
         c.area = area;
         // A faint repeat of a clear outline can still follow the paper's rim
         // more closely (the clear one stopping at writing near the edge):
         // kept aside, for when the clear one is refused.
         if (again < found.size()) {
           if (faint) twins.emplace_back(again, std::move(c));
-          continue;
+          return;
         }
         (coarsened ? coarse : found).push_back(std::move(c));
+      };
+      // A sheet's outline can fall apart into two contours where one side
+      // steps too weakly at one place (a page on brushed metal beside the
+      // metal's light streak): neither piece outlines the page, the hull of
+      // the two together does. Pieces are the few contours large enough to
+      // hold much of a page, and a pair is joined only where the two touch
+      // and each adds to the other's hull; such a hull can as well span two
+      // objects, so it counts, as a coarsened outline does, only where it is
+      // clearly the whiter side.
+      struct Piece {
+        std::vector<cv::Point> hull;
+        cv::Rect box;
+        double area;
+      };
+      std::vector<Piece> pieces;
+      for (auto& contour : contours) {
+        // The texture's many small contours are passed over by their box;
+        // the mapping to working size keeps the order of coordinates, so the
+        // box's corners map to the box of the mapped contour.
+        const cv::Rect halfBounds = cv::boundingRect(contour);
+        const cv::Point low = half ? toWork(halfBounds.tl()) : halfBounds.tl();
+        const cv::Point high = half ? toWork(halfBounds.br() - cv::Point(1, 1)) : halfBounds.br() - cv::Point(1, 1);
+        if (!(static_cast<double>(high.x - low.x + 1) * (high.y - low.y + 1) > minArea_)) continue;
+        if (half)
+          for (auto& p : contour) p = toWork(p);
+        std::vector<cv::Point> hull;
+        rect_detail::convexHullOf(contour, hull, hullScratch_);
+        const cv::Rect box = cv::boundingRect(hull);
+        if (!faint && box.area() >= 0.08 * imageArea_) pieces.push_back({hull, box, std::abs(cv::contourArea(hull))});
+        consider(std::move(hull), false);
       }
+      std::stable_sort(pieces.begin(), pieces.end(),
+                       [](const Piece& a, const Piece& b) { return a.box.area() > b.box.area(); });
+      if (pieces.size() > 8) pieces.resize(8);
+      for (size_t i = 0; i < pieces.size(); ++i)
+        for (size_t j = i + 1; j < pieces.size(); ++j) {
+          const cv::Rect near(pieces[i].box.x - margin_, pieces[i].box.y - margin_, pieces[i].box.width + 2 * margin_,
+                              pieces[i].box.height + 2 * margin_);
+          if ((near & pieces[j].box).empty()) continue;
+          std::vector<cv::Point> both = pieces[i].hull, hull;
+          both.insert(both.end(), pieces[j].hull.begin(), pieces[j].hull.end());
+          rect_detail::convexHullOf(both, hull, hullScratch_);
+          if (!(std::abs(cv::contourArea(hull)) >= 1.15 * std::max(pieces[i].area, pieces[j].area))) continue;
+          consider(std::move(hull), true);
+        }
     }
     // Four corners got that way may cut a corner of the paper off, as the
-    // faint look's may: they count only where they are clearly the whiter
-    // side, as the faint look's do, and not twice.
+    // faint look's may, and a joined hull may span more than the paper: they
+    // count only where they are clearly the whiter side, as the faint look's
+    // do, and not twice.
     for (auto& c : coarse) {
       bool again = false;
       for (const auto& f : found) again = again || overlap(f.quad, c.quad) > 0.95;

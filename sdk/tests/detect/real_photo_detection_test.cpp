@@ -580,6 +580,26 @@ TEST_F(PhotoDetectionAgainstScanner, ANotepadRunningOffTheFrameInAHandsShadowIsF
   }
 }
 
+// A handwritten page filling most of the frame on brushed metal, whose light
+// streak runs down beside the page's right side: there the side steps too
+// weakly at one place, and the page's clear edges fall apart into two
+// contours, neither of them the page. As it is, the box around the bright
+// area and the streak gave a page cut short at the top; a little brighter or
+// darker nothing outlined it at all.
+TEST_F(PhotoDetectionAgainstScanner, APageWhoseEdgesFallApartIntoTwoContoursIsFound) {
+  const std::vector<Truth> photos = realPhotos();
+  const Truth* it = named(photos, "breta_text3.jpg");
+  ASSERT_NE(it, nullptr);
+  const struct {
+    const char* form;
+    double gamma;
+  } cases[] = {{"as taken", 1.0}, {"gamma 0.8", 0.8}, {"gamma 1.25", 1.25}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.form);
+    EXPECT_GE(firstOverlap(c.gamma == 1.0 ? it->image : withGamma(it->image, c.gamma), it->page), 0.97);
+  }
+}
+
 // An invoice seen steeply, photographed smaller: its clear contour's hull has
 // more than four corners, and simplified more coarsely it cuts the top
 // corner off. That outline steps all round but is not the whiter side, and
