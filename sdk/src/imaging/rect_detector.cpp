@@ -2112,6 +2112,7 @@ class Detector {
         const bool counts = fe.eligible && !ev.back().eligible &&
                             fe.minSupport + fe.meanSupport >= ev.back().minSupport + ev.back().meanSupport - 0.1;
         if (counts || fe.minSupport + fe.meanSupport >= ev.back().minSupport + ev.back().meanSupport) {
+          plainUnfitted_.push_back(plain[i]);
           plain[i].quad = fitted;
           plain[i].area = std::abs(cv::contourArea(fitted));
           ev.back() = fe;
@@ -2275,7 +2276,11 @@ class Detector {
     const double topArea = std::abs(cv::contourArea(top.quad));
     const RectWithArea* best = nullptr;
     double bestRank = 0;
-    for (const std::vector<RectWithArea>* pool : {&scored_, &plainSeen_})
+    // A plain outline counts also as its hull gave it, before its sides were
+    // fitted to the steps: along a form's edge a printed rule steps as
+    // clearly as the paper's edge, and a side fitted onto it has print in
+    // its inside band (a tax form on a light desk).
+    for (const std::vector<RectWithArea>* pool : {&scored_, &plainSeen_, &plainUnfitted_})
       for (const RectWithArea& c : *pool) {
         if (c.quad.size() != 4 || !(c.area < 0.9 * topArea) || !encloses(top.quad, c.quad)) continue;
         const Evidence e = evidence(c.quad);
@@ -2466,6 +2471,8 @@ class Detector {
   // Every scored candidate before the choice, and the plain-edge outlines
   // weighed against its winner (normal mode).
   std::vector<RectWithArea> scored_, plainSeen_;
+  // The plain outlines whose sides were fitted to the steps, as they were before.
+  std::vector<RectWithArea> plainUnfitted_;
   std::vector<cv::Point> hullScratch_;
   mutable bool maskIntegralBuilt_ = false;  // ws_.maskIntegral holds this frame's mask
   mutable double maskPixelsCounted_ = 0;    // box pixels counted directly so far

@@ -499,6 +499,30 @@ TEST_F(PhotoDetectionAgainstScanner, ASheetOnALightTableTopWinsOverTheTableTop) 
   }
 }
 
+// The same tax form photographed a little smaller, brighter or more
+// compressed: only its plain outline shows every side of the sheet, but the
+// side fit moves its lower and right sides onto the form's printed rules,
+// where the band inside is print, and the box around the table top won. The
+// outline as its hull gave it steps down from the paper on every side.
+TEST_F(PhotoDetectionAgainstScanner, AFormWhoseSidesFitOntoItsPrintedRulesWinsOverTheTableTop) {
+  const std::vector<Truth> photos = realPhotos();
+  const Truth* it = named(photos, "smartdoc_b01_tax001_0104.jpg");
+  ASSERT_NE(it, nullptr);
+  const Truth smaller = scaledTruth(*it, 0.85);
+  std::vector<uchar> jpeg;
+  cv::imencode(".jpg", it->image, jpeg, {cv::IMWRITE_JPEG_QUALITY, 60});
+  const cv::Mat brighter = withGamma(it->image, 0.8), compressed = cv::imdecode(jpeg, cv::IMREAD_COLOR);
+  const struct {
+    const char* form;
+    const cv::Mat& image;
+    const photo::Quad& page;
+  } cases[] = {{"85 % size", smaller.image, smaller.page}, {"gamma 0.8", brighter, it->page}, {"JPEG 60", compressed, it->page}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.form);
+    EXPECT_GE(firstOverlap(c.image, c.page), 0.95);
+  }
+}
+
 // Preview frames are searched at half their size, so the outline arrives
 // with its sides known to two frame pixels, and their direction as far off at
 // either end: the refinement on the frame's own pixels must still put each
