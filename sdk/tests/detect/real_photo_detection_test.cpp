@@ -13,6 +13,8 @@
 #include <iostream>
 #include <sstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include <opencv2/imgcodecs.hpp>
 
@@ -237,6 +239,29 @@ cv::Mat withGamma(const cv::Mat& image, double gamma) {
 double firstOverlap(const cv::Mat& image, const photo::Quad& page) {
   Detected found = detect(image);
   return found.r && found.r->count > 0 ? textbook::iou(found.r->rects[0].corners, page) : 0.0;
+}
+
+// The picture at another exposure, or JPEG-compressed at `quality`, its
+// page where it was.
+Truth exposedTruth(const Truth& t, double gamma) {
+  Truth c = t;
+  c.image = withGamma(t.image, gamma);
+  return c;
+}
+Truth compressedTruth(const Truth& t, int quality) {
+  std::vector<uchar> jpeg;
+  cv::imencode(".jpg", t.image, jpeg, {cv::IMWRITE_JPEG_QUALITY, quality});
+  Truth c = t;
+  c.image = cv::imdecode(jpeg, cv::IMREAD_COLOR);
+  return c;
+}
+
+// Each named form of a photo has its page found, overlapping at least `bar`.
+void expectFoundInEveryForm(const std::vector<std::pair<const char*, Truth>>& forms, double bar) {
+  for (const auto& [form, t] : forms) {
+    SCOPED_TRACE(form);
+    EXPECT_GE(firstOverlap(t.image, t.page), bar);
+  }
 }
 
 struct Tally {
@@ -508,19 +533,9 @@ TEST_F(PhotoDetectionAgainstScanner, AFormWhoseSidesFitOntoItsPrintedRulesWinsOv
   const std::vector<Truth> photos = realPhotos();
   const Truth* it = named(photos, "smartdoc_b01_tax001_0104.jpg");
   ASSERT_NE(it, nullptr);
-  const Truth smaller = scaledTruth(*it, 0.85);
-  std::vector<uchar> jpeg;
-  cv::imencode(".jpg", it->image, jpeg, {cv::IMWRITE_JPEG_QUALITY, 60});
-  const cv::Mat brighter = withGamma(it->image, 0.8), compressed = cv::imdecode(jpeg, cv::IMREAD_COLOR);
-  const struct {
-    const char* form;
-    const cv::Mat& image;
-    const photo::Quad& page;
-  } cases[] = {{"85 % size", smaller.image, smaller.page}, {"gamma 0.8", brighter, it->page}, {"JPEG 60", compressed, it->page}};
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.form);
-    EXPECT_GE(firstOverlap(c.image, c.page), 0.95);
-  }
+  expectFoundInEveryForm(
+      {{"85 % size", scaledTruth(*it, 0.85)}, {"gamma 0.8", exposedTruth(*it, 0.8)}, {"JPEG 60", compressedTruth(*it, 60)}},
+      0.95);
 }
 
 // Preview frames are searched at half their size, so the outline arrives
@@ -587,21 +602,9 @@ TEST_F(PhotoDetectionAgainstScanner, ANotepadRunningOffTheFrameInAHandsShadowIsF
   const std::vector<Truth> photos = realPhotos();
   const Truth* it = named(photos, "mslearn_note.jpg");
   ASSERT_NE(it, nullptr);
-  const Truth smaller = scaledTruth(*it, 0.85);
-  const cv::Mat darker = withGamma(it->image, 1.25);
-  cv::Mat compressed;
-  std::vector<uchar> jpeg;
-  cv::imencode(".jpg", it->image, jpeg, {cv::IMWRITE_JPEG_QUALITY, 60});
-  compressed = cv::imdecode(jpeg, cv::IMREAD_COLOR);
-  const struct {
-    const char* form;
-    const cv::Mat& image;
-    const photo::Quad& page;
-  } cases[] = {{"85 % size", smaller.image, smaller.page}, {"gamma 1.25", darker, it->page}, {"JPEG 60", compressed, it->page}};
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.form);
-    EXPECT_GE(firstOverlap(c.image, c.page), 0.95);
-  }
+  expectFoundInEveryForm(
+      {{"85 % size", scaledTruth(*it, 0.85)}, {"gamma 1.25", exposedTruth(*it, 1.25)}, {"JPEG 60", compressedTruth(*it, 60)}},
+      0.95);
 }
 
 // A handwritten page filling most of the frame on brushed metal, whose light
@@ -614,14 +617,8 @@ TEST_F(PhotoDetectionAgainstScanner, APageWhoseEdgesFallApartIntoTwoContoursIsFo
   const std::vector<Truth> photos = realPhotos();
   const Truth* it = named(photos, "breta_text3.jpg");
   ASSERT_NE(it, nullptr);
-  const struct {
-    const char* form;
-    double gamma;
-  } cases[] = {{"as taken", 1.0}, {"gamma 0.8", 0.8}, {"gamma 1.25", 1.25}};
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.form);
-    EXPECT_GE(firstOverlap(c.gamma == 1.0 ? it->image : withGamma(it->image, c.gamma), it->page), 0.97);
-  }
+  expectFoundInEveryForm({{"as taken", *it}, {"gamma 0.8", exposedTruth(*it, 0.8)}, {"gamma 1.25", exposedTruth(*it, 1.25)}},
+                         0.97);
 }
 
 // An invoice seen steeply, photographed smaller: its clear contour's hull has
