@@ -1833,6 +1833,27 @@ class Detector {
     return true;
   }
 
+  // How many sides of `a` run along a side of `b`: both ends within a
+  // margin and a half of that side's line.
+  int sidesAlong(const std::vector<cv::Point>& a, const std::vector<cv::Point>& b) const {
+    const double tolerance = 1.5 * margin_;
+    int shared = 0;
+    for (int i = 0; i < 4; ++i) {
+      const cv::Point2d p(a[i]), q(a[(i + 1) % 4]);
+      for (int k = 0; k < 4; ++k) {
+        const cv::Point2d u(b[k]), d = cv::Point2d(b[(k + 1) % 4]) - u;
+        const double length = std::sqrt(d.dot(d));
+        if (length < 1) continue;
+        auto distance = [&](const cv::Point2d& x) { return std::abs(d.x * (x.y - u.y) - d.y * (x.x - u.x)) / length; };
+        if (distance(p) <= tolerance && distance(q) <= tolerance) {
+          ++shared;
+          break;
+        }
+      }
+    }
+    return shared;
+  }
+
   // Of an outline lying inside a larger one: true when the larger one's
   // inside, along its sides, looks like the smaller one's surround (a desk
   // or table top the sheet lies on), false when it looks like the smaller
@@ -2228,7 +2249,13 @@ class Detector {
       }
       if (te.eligible) {
         bool keepTop;
-        if (encloses(top.quad, winner.quad)) keepTop = !largerIsSurface(we, te);
+        // A sheet half in shade reads, along the sides of its whole outline,
+        // darker than its lit part alone: that part, outlined along the
+        // shade's edge and the sheet's own sides, is no sheet lying on the
+        // larger one where the larger one steps clearly down on every side
+        // and shares two sides with it.
+        if (encloses(top.quad, winner.quad))
+          keepTop = !largerIsSurface(we, te) || (te.leastWhiterStep >= 40 && sidesAlong(winner.quad, top.quad) >= 2);
         else if (encloses(winner.quad, top.quad)) keepTop = largerIsSurface(te, we);
         else keepTop = !(we.rank > te.rank + 0.3);
         if (keepTop) return;

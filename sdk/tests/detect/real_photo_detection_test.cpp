@@ -583,12 +583,16 @@ TEST_F(PhotoDetectionAgainstScanner, PortraitPreviewFramesKeepTheSheetsOwnOutlin
 // A sheet on a dark desk whose outline from the edges misses a corner (the
 // simplified hull cuts it off) stays outlined with all four: the look along
 // a hull for a crumpled sheet's waving sides must not hand the page to four
-// corners that leave a corner of the paper out.
+// corners that leave a corner of the paper out. Taken smaller, or shown by
+// the simulated camera, the outline cut off along the shade over that corner
+// is what the faint edges give, whiter than the whole sheet's bands (the
+// shade darkens those): it still must not win over the whole sheet.
 TEST_F(PhotoDetectionAgainstScanner, AnOutlineCuttingOffACornerOfThePaperDoesNotWin) {
   const std::vector<Truth> photos = realPhotos();
   const Truth* it = named(photos, "a4set1_14.jpg");
   ASSERT_NE(it, nullptr);
-  EXPECT_GE(firstOverlap(it->image, it->page), 0.95);
+  expectFoundInEveryForm({{"as taken", *it}, {"85 % size", scaledTruth(*it, 0.85)}, {"letterboxed", letterboxedPreview(*it)}},
+                         0.95);
 }
 
 // A notepad on light wood running off the frame's bottom, its right side
