@@ -2311,7 +2311,12 @@ class Detector {
       for (const RectWithArea& c : *pool) {
         if (c.quad.size() != 4 || !(c.area < 0.9 * topArea) || !encloses(top.quad, c.quad)) continue;
         const Evidence e = evidence(c.quad);
-        if (e.borderSides != 0 || !e.paperLike || e.inside < e.outside + 20 || e.leastWhiterStep < 0) continue;
+        // A sheet whose every side steps along its whole length needs less
+        // of a lead in tone over the table: a magazine page printed to near
+        // its edge, in a brighter light, reads only 17 levels over the wood.
+        const bool clearRim = e.minSupport >= 0.9 && e.meanSupport >= 0.95;
+        if (e.borderSides != 0 || !e.paperLike || e.inside < e.outside + (clearRim ? 12 : 20) || e.leastWhiterStep < 0)
+          continue;
         if (e.minSupport < 0.35 || e.meanSupport < 0.8) continue;
         const double rank = e.rank + 0.5 * std::sqrt(c.area / imageArea_);
         if (!best || rank > bestRank) best = &c, bestRank = rank;

@@ -538,6 +538,19 @@ TEST_F(PhotoDetectionAgainstScanner, AFormWhoseSidesFitOntoItsPrintedRulesWinsOv
       0.95);
 }
 
+// A magazine page on the same light wood, taken a little brighter and seen
+// at preview size: printed to near its edge, its bands read only 17 levels
+// over the wood, though every side steps along its whole length, and the
+// box around the table top handed the page to the part of it above a
+// printed block.
+TEST_F(PhotoDetectionAgainstScanner, APagePrintedToNearItsEdgeWinsOverTheTableTop) {
+  const std::vector<Truth> photos = realPhotos();
+  const Truth* it = named(photos, "smartdoc_b01_magazine001_0107.jpg");
+  ASSERT_NE(it, nullptr);
+  const Truth frame = previewTruth(exposedTruth(*it, 0.8));
+  EXPECT_GE(firstOverlap(frame.image, frame.page), 0.95);
+}
+
 // Preview frames are searched at half their size, so the outline arrives
 // with its sides known to two frame pixels, and their direction as far off at
 // either end: the refinement on the frame's own pixels must still put each
