@@ -2269,8 +2269,9 @@ class Detector {
     score(winner);
     // Paper is mostly blank. An outline whose inside is mostly dark has its
     // sides on print: a strip between the bars of a barcode, whose edges
-    // step as clearly as a sheet's.
-    if (winner.meanGray < 140 && winner.brightRatio < 0.55) return;
+    // step as clearly as a sheet's. A page in dim light reads that dark too,
+    // but each of its sides steps clearly down from it to the desk.
+    if (winner.meanGray < 140 && winner.brightRatio < 0.55 && we.leastWhiterStep < 20) return;
     lead(std::move(winner));
   }
 

@@ -551,6 +551,18 @@ TEST_F(PhotoDetectionAgainstScanner, APagePrintedToNearItsEdgeWinsOverTheTableTo
   EXPECT_GE(firstOverlap(frame.image, frame.page), 0.95);
 }
 
+// A handwritten page on a pink desk in lamplight, taken darker: its inside reads as
+// dark as the print inside a barcode, the mark of an outline on print, but
+// every side of the page steps clearly down to the desk, and the page is
+// found, not the box around the upper part of the frame.
+TEST_F(PhotoDetectionAgainstScanner, APageInDimLightIsFound) {
+  const std::vector<Truth> photos = realPhotos();
+  const Truth* it = named(photos, "breta_page02.jpg");
+  ASSERT_NE(it, nullptr);
+  const Truth darker = exposedTruth(*it, 1.25);
+  expectFoundInEveryForm({{"gamma 1.25", darker}, {"gamma 1.25 at preview size", previewTruth(darker)}}, 0.95);
+}
+
 // Preview frames are searched at half their size, so the outline arrives
 // with its sides known to two frame pixels, and their direction as far off at
 // either end: the refinement on the frame's own pixels must still put each
