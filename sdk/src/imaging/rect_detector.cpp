@@ -1826,10 +1826,10 @@ class Detector {
     return i / (areaA + areaB - i);
   }
 
-  static bool encloses(const std::vector<cv::Point>& outer, const std::vector<cv::Point>& inner) {
+  static bool encloses(const std::vector<cv::Point>& outer, const std::vector<cv::Point>& inner, double slack = 3) {
     const ConvexQuad o(outer);
     for (const auto& p : inner)
-      if (o.signedDistance(p.x, p.y) < -3) return false;
+      if (o.signedDistance(p.x, p.y) < -slack) return false;
     return true;
   }
 
@@ -2203,7 +2203,13 @@ class Detector {
     for (size_t a : eligible)
       for (size_t b : eligible) {
         if (a == b || dropped[a] || dropped[b]) continue;
-        if (!(plain[a].area < 0.9 * plain[b].area) || !encloses(plain[b].quad, plain[a].quad)) continue;
+        if (!(plain[a].area < 0.9 * plain[b].area)) continue;
+        // A panel of a crumpled sheet cut off along a crease shares two of the
+        // sheet's sides, and the faint edges that outline it run a few pixels
+        // beyond the clear ones: it lies inside the sheet all the same.
+        if (!encloses(plain[b].quad, plain[a].quad) &&
+            !(sidesAlong(plain[a].quad, plain[b].quad) >= 2 && encloses(plain[b].quad, plain[a].quad, 1.5 * margin_)))
+          continue;
         // A larger outline with a clearly weaker side runs over the desk
         // somewhere, however much of the page it holds.
         const bool weaker = ev[b].minSupport < ev[a].minSupport - 0.3;

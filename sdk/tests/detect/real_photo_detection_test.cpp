@@ -563,6 +563,18 @@ TEST_F(PhotoDetectionAgainstScanner, APageInDimLightIsFound) {
   expectFoundInEveryForm({{"gamma 1.25", darker}, {"gamma 1.25 at preview size", previewTruth(darker)}}, 0.95);
 }
 
+// A crumpled invoice on grey concrete, taken a little brighter: the faint
+// edges outline the panel above its middle crease, clearly whiter than the
+// concrete and stepping better than the whole sheet's waving sides, and a
+// few pixels beyond the sheet's outline at its top corner. That panel shares
+// two of the sheet's sides and lies inside it: the sheet is found.
+TEST_F(PhotoDetectionAgainstScanner, APanelOfACrumpledSheetDoesNotWinOverTheSheet) {
+  const std::vector<Truth> photos = realPhotos();
+  const Truth* it = named(photos, "inv3d_09080_crumpleshard_bright.jpg");
+  ASSERT_NE(it, nullptr);
+  expectFoundInEveryForm({{"as taken", *it}, {"gamma 0.8", exposedTruth(*it, 0.8)}}, 0.9);
+}
+
 // Preview frames are searched at half their size, so the outline arrives
 // with its sides known to two frame pixels, and their direction as far off at
 // either end: the refinement on the frame's own pixels must still put each
