@@ -344,7 +344,8 @@ TEST(GeometryPreparation, ARefusedSourceRepairPutsTheDetectedPairBack) {
     if (c.pairedBottom || c.pageEdges) {
       EXPECT_GT(calls, 0);
     }
-    ASSERT_EQ(ok, c.prepared) << reason;
+    EXPECT_EQ(ok, c.prepared) << reason;
+    if (ok != c.prepared) continue;
     if (c.prepared) {
       EXPECT_TRUE(reason.empty()) << reason;
       // Exactly the pair prepared without repairs, with the reason after it.
