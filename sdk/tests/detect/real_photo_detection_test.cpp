@@ -397,6 +397,32 @@ TEST_F(PhotoDetectionAgainstScanner, SheetsOnLightWood) {
   comparePreviewCopies("sheets on light wood", photos, 0.9);
 }
 
+// A slip cut from a form or a till receipt runs to six or seven times its
+// width: its outline is a page's, on light and dark wood and on laminate,
+// at full size and as the preview frame.
+TEST_F(PhotoDetectionAgainstScanner, ASlipSevenTimesAsLongAsWideIsOutlined) {
+  struct Case {
+    const char* name;
+    Desk desk;
+    Content content;
+    photo::Quad quad;
+  };
+  const cv::Size frame(1632, 1224);
+  const Case cases[] = {
+      {"receipt strip on light wood", Desk::LightWood, Content::Receipt, photo::outline({820, 610}, 220, 1480, 84)},
+      {"handwritten slip on dark wood", Desk::DarkWood, Content::Handwriting, photo::outline({810, 620}, 1400, 200, -3)},
+      {"printed slip on grey laminate", Desk::GreyLaminate, Content::Letter, photo::outline({800, 600}, 1450, 230, 4)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const photo::Scene s = photo::photograph(frame, c.desk, c.content, c.quad, 141, photo::Look());
+    const Truth t{c.name, s.image, s.page};
+    EXPECT_GE(firstOverlap(t.image, t.page), 0.9);
+    const Truth preview = previewTruth(t);
+    EXPECT_GE(firstOverlap(preview.image, preview.page), 0.9) << "at preview size";
+  }
+}
+
 // The copies pick the pixels QImage::scaled(..., Qt::FastTransformation)
 // picks on Qt 6.4 (read off frames whose pixels hold their own position),
 // also where the exact centre of an output pixel falls on a source pixel's
