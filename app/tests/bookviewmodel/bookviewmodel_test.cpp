@@ -285,18 +285,20 @@ TEST(BookCapture, APageSavedForReviewSaysSoAndKeepsItsOriginalUntilThePageGoes)
 
 // The same wait across a restart of the program (a new view model over the
 // same save folder, its list read from that folder as the window reads it):
-// the first capture of the new run leaves the original, and once the page is
-// confirmed or deleted, before or after the restart, the original and every
-// file of it go with the next capture.
+// the new run's captures leave the original, and once the page is confirmed
+// or deleted, before or after the restart, the original and every file of it
+// go with the next capture. A photo put in the original's place while the
+// program was closed is not the program's to delete.
 TEST(BookCapture, AReviewOriginalOutlivesARestartUntilItsPageIsConfirmedOrGone)
 {
+    using Step = std::function<void(Rig&, Observed&, const QString& original, const QString& page)>;
     struct Case {
         const char* name;
-        // The page deleted while the program was closed.
-        bool deletedWhileClosed;
-        std::function<void(Rig&, Observed&, const QString& original, const QString& page)> settle;
+        std::function<void(const QString& original, const QString& page)> whileClosed;
+        Step settle; // after the restart, while the page still waits
+        bool originalGoes;
     };
-    const auto deleteInList = [](Rig& rig, Observed&, const QString&, const QString& page) {
+    const Step deleteInList = [](Rig& rig, Observed&, const QString&, const QString& page) {
         for (int i = 0; i < rig.list.count(); ++i) {
             if (rig.list.imageAt(i).filePath == page) {
                 // As the list's Delete does it.
@@ -307,7 +309,7 @@ TEST(BookCapture, AReviewOriginalOutlivesARestartUntilItsPageIsConfirmedOrGone)
         }
         ADD_FAILURE() << "the page is not listed after the restart: " << page.toStdString();
     };
-    const auto confirm = [](Rig& rig, Observed& seen, const QString& original, const QString&) {
+    const Step confirm = [](Rig& rig, Observed& seen, const QString& original, const QString&) {
         rig.vm.setModuleActive(true);
         rig.vm.reviewImageFile(original);
         flush();
@@ -318,9 +320,16 @@ TEST(BookCapture, AReviewOriginalOutlivesARestartUntilItsPageIsConfirmedOrGone)
         EXPECT_TRUE(rig.originals().contains(QFileInfo(original).fileName())) << "confirmed from this very photo";
     };
     const std::vector<Case> cases = {
-        {"deleted in the list after the restart", false, deleteInList},
-        {"confirmed after the restart", false, confirm},
-        {"deleted while the program was closed", true, {}},
+        {"deleted in the list after the restart", {}, deleteInList, true},
+        {"confirmed after the restart", {}, confirm, true},
+        {"deleted while the program was closed",
+         [](const QString&, const QString& page) { ASSERT_TRUE(QFile::remove(page)); }, {}, true},
+        {"another photo in its place",
+         [](const QString& original, const QString&) {
+             ASSERT_TRUE(QFile::remove(original));
+             ASSERT_TRUE(spreadPhoto(29).save(original, "PNG"));
+         },
+         deleteInList, false},
     };
     const QImage photo = spreadPhoto();
     for (const Case& c : cases) {
@@ -344,15 +353,15 @@ TEST(BookCapture, AReviewOriginalOutlivesARestartUntilItsPageIsConfirmedOrGone)
             page = first.list.imageAt(0).filePath;
         }
         ASSERT_TRUE(QFileInfo(original).isFile()) << "closing the program keeps it";
-        if (c.deletedWhileClosed)
-            ASSERT_TRUE(QFile::remove(page));
+        if (c.whileClosed)
+            c.whileClosed(original, page);
 
         Rig later(true, folders.path());
         Observed seen;
         observe(later.vm, seen);
         later.list.loadFromDirectory(later.savePath());
         later.engine.process = [](const QImage&, const Geometry*) { return nativeResult({textPage()}); };
-        if (!c.deletedWhileClosed) {
+        if (c.settle) {
             capture(later, photo);
             EXPECT_TRUE(QFileInfo(original).isFile()) << "the new run's first capture leaves it";
             capture(later, photo);
@@ -360,6 +369,10 @@ TEST(BookCapture, AReviewOriginalOutlivesARestartUntilItsPageIsConfirmedOrGone)
             c.settle(later, seen, original, page);
         }
         capture(later, photo);
+        if (!c.originalGoes) {
+            EXPECT_TRUE(QFileInfo(original).isFile()) << "not the file the program kept";
+            continue;
+        }
         EXPECT_FALSE(QFileInfo::exists(original)) << "gone once its page is";
         const QString uuid = QFileInfo(original).completeBaseName();
         EXPECT_EQ(QDir(later.savePath() + "/Originals").entryList({uuid + "*"}, QDir::Files | QDir::Hidden),
