@@ -593,12 +593,14 @@ QComboBox* comboWithItem(QWidget* panel, const QString& text)
 TEST_F(CaptureControlsTest, RecognitionFailuresAreWarningsAndOtherSaveFailuresErrors)
 {
     QTemporaryDir pictures;
-    // Grain and a fall of light across it: a frame of one level would be
-    // refused before any recognition as a camera that shows no picture.
+    // A smooth fall of light across it: a frame of one level would be
+    // refused before any recognition as a camera that shows no picture, and
+    // grain would give the recogniser specks to read as letters, the more so
+    // where the crop the live outline gave lands on a different patch.
     QImage desk(1280, 720, QImage::Format_RGB32);
     for (int y = 0; y < desk.height(); ++y)
         for (int x = 0; x < desk.width(); ++x) {
-            const int shade = 80 + x * 30 / desk.width() + ((x * 7 + y * 13) % 11);
+            const int shade = 80 + x * 30 / desk.width() + y * 10 / desk.height();
             desk.setPixelColor(x, y, QColor(shade + 16, shade + 8, shade));
         }
     const QString deskFile = pictures.filePath("empty-desk.png");
@@ -613,12 +615,22 @@ TEST_F(CaptureControlsTest, RecognitionFailuresAreWarningsAndOtherSaveFailuresEr
     QPushButton* scan = captureButton();
     ASSERT_NE(scan, nullptr);
     ASSERT_TRUE(QTest::qWaitFor([scan] { return scan->isEnabled(); }, 10000));
+    // Clicked as a user does, with the desk in the preview: on a busy machine
+    // the first frames can reach the window after the button is enabled.
+    SharedCameraViewModel* camera = SharedCameraViewModel::instance();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [camera] {
+            const QImage frame = camera->currentFrame();
+            return !frame.isNull() && camera->noPictureReason(frame).isEmpty();
+        },
+        30000));
     QSignalSpy scanned(manager->getModule(ModuleManager::Document)->viewModel(), &BaseViewModel::busyChanged);
     QTest::mouseClick(scan, Qt::LeftButton);
     ASSERT_FALSE(scanned.isEmpty()) << "the scan did not start";
     EXPECT_TRUE(QTest::qWaitFor(
         [&] { return !toastTexts(window, ToastWidget::Warning).filter(QStringLiteral("OCR")).isEmpty(); }, 120000))
-        << toastTexts(window, ToastWidget::Warning).join('|').toStdString();
+        << "warnings: " << toastTexts(window, ToastWidget::Warning).join('|').toStdString()
+        << " errors: " << toastTexts(window, ToastWidget::Error).join('|').toStdString();
     EXPECT_TRUE(toastTexts(window, ToastWidget::Error).filter(QStringLiteral("OCR")).isEmpty());
     IModule* document = manager->getModule(ModuleManager::Document);
     ASSERT_TRUE(QTest::qWaitFor([document] { return !document->viewModel()->isBusy(); }, 60000));
