@@ -401,6 +401,69 @@ TEST(ClassicalFlattening, WronglyCurvedEdgesNeverBendStraightPrint) {
   }
 }
 
+// A page set in columns (print running down the page, as vertical CJK is
+// set) lying flat, its side edges hand-set as bowed when `sag` is not zero.
+// Its rows are no lines at all: characters of neighbouring columns run
+// together across the page, so the candidates can only be told apart by
+// their columns.
+TEST(ClassicalFlattening, PageSetInColumnsIsJudgedByItsColumns) {
+  struct Case {
+    const char* name;
+    double sag;  // px the side edges are bowed by, in the photo at 0.6
+    const char* kept;
+  };
+  const Case cases[] = {{"true edges", 0.0, "; kept=flattened"}, {"side edges bowed", 45.0, "; kept=plain crop"}};
+  const auto columns = [](const cv::Mat& page) {
+    cv::Mat turned;
+    cv::transpose(page, turned);
+    return measureRowFlatness(turned);
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    cv::RNG rng(23);
+    const cv::Mat across = photo::renderPage(photo::Content::Letter, cv::Size(1520, 1150), rng);
+    cv::Mat down;
+    cv::rotate(across, down, cv::ROTATE_90_CLOCKWISE);
+    CurledPhoto p = photographCurled(down, 0.0, 1.0, rng);
+    const double f = 0.6;
+    cv::resize(p.image, p.image, cv::Size(), f, f, cv::INTER_AREA);
+    for (auto& q : p.quad) q *= static_cast<float>(f);
+    DetectionResult geometry = handSetPage(p);
+    PageGeometry& page = geometry.pages[0];
+    page.outputSize = cv::Size(cvRound(1150 * f), cvRound(1520 * f));
+    // Both side edges bowed the same way: the page's edges say it curls
+    // sideways, its print says it lies flat.
+    for (int e : {1, 3}) {
+      const cv::Point2f a = p.quad[static_cast<size_t>(e)], b = p.quad[static_cast<size_t>((e + 1) % 4)];
+      std::vector<cv::Point2f> edge;
+      for (int k = 0; k <= 16; ++k) {
+        const float t = static_cast<float>(k) / 16.f;
+        cv::Point2f q = a + t * (b - a);
+        q.x += static_cast<float>(c.sag * std::sin(CV_PI * t));
+        edge.push_back(q);
+      }
+      page.edges[static_cast<size_t>(e)] = edge;
+    }
+    page.outline.clear();
+    for (const auto& edge : page.edges) page.outline.insert(page.outline.end(), edge.begin(), edge.end() - 1);
+    const std::array<cv::Point2f, 4> corners{p.quad[0], p.quad[1], p.quad[2], p.quad[3]};
+    const TextFlatness plain = columns(devset::perspectiveCrop(p.image, corners));
+    BookPipeline pipeline(devset::bookCaptureConfig());
+    const ProcessResult r = pipeline.process(p.image, Layout::SinglePage, &geometry);
+    ASSERT_TRUE(r.success) << r.message;
+    ASSERT_EQ(r.pages.size(), 1u);
+    const TextFlatness rows = measureRowFlatness(r.pages[0].image), after = columns(r.pages[0].image);
+    std::printf("%s: column bow p90 plain %.2f (%d), page %.2f (%d), rows %d: %s\n", c.name, plain.p90, plain.lines,
+                after.p90, after.lines, rows.lines, r.pages[0].geometryNote.c_str());
+    ASSERT_GE(plain.lines, 10);
+    ASSERT_GE(after.lines, 10);
+    EXPECT_LT(rows.lines, 3);
+    EXPECT_LE(after.p90, plain.p90 + 0.1);
+    for (const char* named : {"page candidates by the whole-column bow at the saved size", c.kept})
+      EXPECT_NE(r.pages[0].geometryNote.find(named), std::string::npos) << named;
+  }
+}
+
 // Photos without a readable page: a clear failure or an unflattened page,
 // never a crash and never a page claimed flattened.
 TEST(ClassicalFlattening, PhotosWithoutTextAreNeverClaimedFlattened) {
