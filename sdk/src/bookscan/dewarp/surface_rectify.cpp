@@ -72,6 +72,11 @@ constexpr double kFloorTolerance = 0.05;
 // their bow swings by more than a character height when the page's grey
 // shifts by one level. Such a page is judged by its columns.
 constexpr int kRowsToTrust = 12;
+// A page of one or two rows (a title page, the last lines of a chapter, a
+// page mostly picture) still has a floor: its worse row is compared, and
+// only a difference well beyond what one row's ink reads differently by
+// between two renders gives the plain crop.
+constexpr double kFewRowsTolerance = 0.25;
 
 // Columns judge a page only where there are this many on both pages: the
 // 90th percentile of three or four lines is their worst one, and on a page
@@ -167,10 +172,14 @@ DewarpResult flattenPageSurface(const cv::Mat& image, const PageGeometry& geomet
         plain = columnsPlain;
       }
     }
-    const bool bent = plain.measured() && (after.measured() ? after.p90 > plain.p90 + kFloorTolerance
-                                                            : plain.lines >= 8);
+    const bool few = !after.measured() || !plain.measured();
+    const bool bent = plain.measured() && after.measured() ? after.p90 > plain.p90 + kFloorTolerance
+                      : few && after.lines > 0 && plain.lines > 0 ? after.p90 > plain.p90 + kFewRowsTolerance
+                                                                   : plain.lines >= 8;
     const auto score = [](const TextFlatness& f) {
-      return f.measured() ? cv::format("%.2f", f.p90) : std::string("-");
+      return f.measured() ? cv::format("%.2f", f.p90)
+             : f.lines > 0 ? cv::format("%.2f (%d row%s)", f.p90, f.lines, f.lines == 1 ? "" : "s")
+                           : std::string("-");
     };
     const double ms =
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - measured).count();
