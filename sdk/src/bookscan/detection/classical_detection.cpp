@@ -11,6 +11,7 @@
 
 #include <opencv2/imgproc.hpp>
 
+#include "bookscan/detection/page_ends.h"
 #include "bookscan/detection/text_aligned_quad.h"
 #include "bookscan/text/text_lines.h"
 #include "imaging/banded_filter.h"
@@ -1839,6 +1840,27 @@ static bool foldDownTheMiddle(const cv::Mat& image, const Quad& quad) {
   return runsStraightDownTheMiddle(spine, size);
 }
 
+static Quad paperOfTheBook(const cv::Mat& image, const Quad& quad, std::string* note, int gutter = -1);
+
+// The paper area of an open book takes in the board or desk around it where
+// they are as pale as its paper, and a region lying askew over a spread of
+// small print in columns shows that print running down its view as a page
+// lying turned does. Where the region held to the book's own paper shows the
+// print running across, the spread is no turned page: the region is held
+// there and the layout goes on from it.
+static bool spreadAskewInItsPaperArea(const cv::Mat& image, DetectionResult& result, const cv::Mat& print) {
+  if (result.pages.size() != 1 || result.method != kPaperAreaMethod) return false;
+  PageGeometry& region = result.pages[0];
+  if (quarterTurnsOfPrint(image, region.corners, print) == 0) return false;
+  std::string moved;
+  const Quad paper = paperOfTheBook(image, region.corners, &moved);
+  if (moved.empty() || quarterTurnsOfPrint(image, paper, print) != 0) return false;
+  region.corners = paper;
+  region.outputSize = quadSize(paper);
+  result.message += " The region ends where the book's paper ends, not at the board or desk around it.";
+  return true;
+}
+
 static void keepPagesOfLayout(const cv::Mat& image, Layout layout, DetectionResult& result, const cv::Mat& print) {
   // A spread whose pages meet at a fold down its middle is two pages however
   // its print runs: columns of vertical print run down it as the lines of a
@@ -1852,7 +1874,9 @@ static void keepPagesOfLayout(const cv::Mat& image, Layout layout, DetectionResu
                         splitSpreadAtGutter(image, result.pages[0].corners, folded)) ||
                        foldUnderVerticalPrint(image, result.pages[0].corners, fold));
   // A turned page is one page however wide it lies.
-  if (layout != Layout::Spread && !spread && turnPageLyingAcross(image, result, print)) return;
+  if (layout != Layout::Spread && !spread && !spreadAskewInItsPaperArea(image, result, print) &&
+      turnPageLyingAcross(image, result, print))
+    return;
   if (layout == Layout::SinglePage) {
     keepMainPageOfSpread(image, result, print);
     endPageAtFacingGutter(image, result);
@@ -1875,7 +1899,7 @@ static void keepPagesOfLayout(const cv::Mat& image, Layout layout, DetectionResu
 // lies on paper stays where it is.
 // `gutter`: the side of the page's quad at the gutter (1 right, 3 left) of
 // the single page kept of a spread, -1 otherwise.
-static Quad paperOfTheBook(const cv::Mat& image, const Quad& quad, std::string* note, int gutter = -1) {
+static Quad paperOfTheBook(const cv::Mat& image, const Quad& quad, std::string* note, int gutter) {
   const cv::Size size = quadSize(quad);
   if (size.width < 100 || size.height < 100) return quad;
   const double scale = 600.0 / std::max(size.width, size.height);
@@ -2517,6 +2541,7 @@ static DetectionResult paperPage(const std::vector<cv::Point>& paper, Layout lay
   const bool book = result.pages.size() == 2 || result.method.find("-dominant-") != std::string::npos ||
                     result.method.find("-gutter-") != std::string::npos;
   bool tightened = false, stacked = false, cleared = false;
+  std::string ends;
   for (PageGeometry& page : result.pages) {
     if (!book) break;
     std::string moved;
@@ -2550,10 +2575,12 @@ static DetectionResult paperPage(const std::vector<cv::Point>& paper, Layout lay
       }
       if (outer >= 0) stacked = endPageAtTopSheet(image, page, outer);
     }
+    if (endsClearOfPrint(source, sx, sy, page.corners, &ends)) page.outputSize = quadSize(page.corners);
   }
   if (tightened) result.message += " The page ends where its paper ends, not at the board or desk around it.";
   if (stacked) result.message += " The page ends at its top sheet's edge, not at the stacked page edges beside it.";
   if (cleared) result.message += " The page's outer side cut into its print: it now runs along the page's edge beyond it.";
+  if (!ends.empty()) result.message += " " + ends;
   for (size_t i = 0; i < result.pages.size(); ++i) {
     PageGeometry& page = result.pages[i];
     Quad q = page.corners;
