@@ -101,15 +101,26 @@ bool endsClearOfPrint(const cv::Mat& print, double sx, double sy, std::array<cv:
       marks.push_back({r, 0});
   }
   if (marks.size() < 30) return false;
-  for (Mark& m : marks) {
-    const double cy = m.box.y + 0.5 * m.box.height;
-    for (const Mark& o : marks) {
-      if (&o == &m) continue;
-      const int gapX = std::max(o.box.x - (m.box.x + m.box.width), m.box.x - (o.box.x + o.box.width));
-      if (gapX > 3 * std::max(m.box.height, o.box.height)) continue;
-      m.beside += std::abs(o.box.y + 0.5 * o.box.height - cy) <= 0.5 * std::max(m.box.height, o.box.height);
+  // Marks on one line lie within half the taller one's height of each
+  // other's middle: only marks in the same or the next bands of rows as
+  // tall as the tallest mark are compared.
+  const int band = static_cast<int>(std::ceil(0.04 * H)) + 1;
+  std::vector<std::vector<size_t>> bands(static_cast<size_t>(H / band + 2));
+  for (size_t i = 0; i < marks.size(); ++i)
+    bands[static_cast<size_t>((marks[i].box.y + marks[i].box.height / 2) / band)].push_back(i);
+  for (size_t b = 0; b < bands.size(); ++b)
+    for (const size_t i : bands[b]) {
+      Mark& m = marks[i];
+      const double cy = m.box.y + 0.5 * m.box.height;
+      for (size_t nb = b == 0 ? 0 : b - 1; nb <= std::min(bands.size() - 1, b + 1); ++nb)
+        for (const size_t j : bands[nb]) {
+          if (j == i) continue;
+          const Mark& o = marks[j];
+          const int gapX = std::max(o.box.x - (m.box.x + m.box.width), m.box.x - (o.box.x + o.box.width));
+          if (gapX > 3 * std::max(m.box.height, o.box.height)) continue;
+          m.beside += std::abs(o.box.y + 0.5 * o.box.height - cy) <= 0.5 * std::max(m.box.height, o.box.height);
+        }
     }
-  }
   std::vector<int> heights;
   for (const Mark& m : marks) heights.push_back(m.box.height);
   std::nth_element(heights.begin(), heights.begin() + static_cast<long>(heights.size() / 2), heights.end());
