@@ -1399,7 +1399,13 @@ TEST(ClassicalFlattening, CookbookSpreadOnAPaleDeskGivesItsPageUpToTheGutter) {
   const struct {
     const char* photo;
     double overlap;
-  } cases[] = {{"soviet_cookbook_20.jpg", 0.85}};
+  } cases[] = {{"soviet_cookbook_20.jpg", 0.85},
+               // Pictures beside the gutter and a ribbon lying down it: the
+               // fold's trace strays over the top third, and in the askew
+               // region's view the gutter runs aslant. Before, the page ended
+               // at the stacked edges' fold at the right (overlap 0.40, 1856
+               // marks of the facing page, 13 of its own left out).
+               {"soviet_cookbook_30.jpg", 0.9}};
   const std::vector<devset::Photo> set =
       devset::photos(std::string(LEAFWRIGHT_SOURCE_DIR) + "/sdk/tests/data/real/openbook_hard");
   BookPipeline pipeline(devset::automaticCaptureConfig());
