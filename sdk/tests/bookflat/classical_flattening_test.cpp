@@ -1469,6 +1469,48 @@ TEST(ClassicalFlattening, EveryBookPhotoGivesAPageThatStaysOffTheFacingPage) {
   }
 }
 
+// Cookbook spreads lit by a warm lamp on a pale desk: the desk and the cover
+// board pass for paper beside the pages, and the region over the spread lies
+// askew. The Book module's default capture must still give the marked page,
+// up to its gutter and no further, with all of its print: its last lines
+// and its page number. Before, the spread of small print in two columns was
+// taken for one page lying turned (overlap 0.38, 4084 marks of the facing
+// page); then the page's bottom ran as a chord from its bottom right corner
+// up through its last lines, and the page number was lost (3 marks left
+// out, overlap 0.84).
+TEST(ClassicalFlattening, CookbookSpreadOnAPaleDeskGivesItsPageUpToTheGutter) {
+  const struct {
+    const char* photo;
+    double overlap;
+  } cases[] = {{"soviet_cookbook_20.jpg", 0.85},
+               // Pictures beside the gutter and a ribbon lying down it: the
+               // fold's trace strays over the top third, and in the askew
+               // region's view the gutter runs aslant. Before, the page ended
+               // at the stacked edges' fold at the right (overlap 0.40, 1856
+               // marks of the facing page, 13 of its own left out).
+               {"soviet_cookbook_30.jpg", 0.9}};
+  const std::vector<devset::Photo> set =
+      devset::photos(std::string(LEAFWRIGHT_SOURCE_DIR) + "/sdk/tests/data/real/openbook_hard");
+  BookPipeline pipeline(devset::automaticCaptureConfig());
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.photo);
+    const auto photo = std::find_if(set.begin(), set.end(), [&](const devset::Photo& p) { return p.name == c.photo; });
+    ASSERT_NE(photo, set.end());
+    const cv::Mat image = cv::imread(photo->file, cv::IMREAD_COLOR);
+    ASSERT_FALSE(image.empty());
+    const DetectionResult found = pipeline.detect(image, Layout::Automatic);
+    const int kept = devset::capturedPage(found, image.size());
+    ASSERT_TRUE(found.ok && kept >= 0) << found.message;
+    EXPECT_EQ(found.method.find("-turned"), std::string::npos) << found.message;
+    const auto& q = found.pages[static_cast<size_t>(kept)].corners;
+    const std::vector<cv::Point2f> outline(q.begin(), q.end());
+    EXPECT_GE(devset::polygonOverlap(outline, {photo->corners.begin(), photo->corners.end()}, image.size()), c.overlap)
+        << found.method;
+    EXPECT_EQ(devset::inkBeyondGutter(image, outline, *photo), 0) << found.method;
+    EXPECT_EQ(devset::inkCutOff(image, outline, *photo), 0) << found.method;
+  }
+}
+
 // A page held up against a bright window is darker than the sky and the
 // sunlit wall behind it, so no region passes the tests for paper and the
 // paper area takes the sky: no page was given at all. The page is its

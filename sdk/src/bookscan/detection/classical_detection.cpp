@@ -11,6 +11,7 @@
 
 #include <opencv2/imgproc.hpp>
 
+#include "bookscan/detection/page_ends.h"
 #include "bookscan/detection/text_aligned_quad.h"
 #include "bookscan/text/text_lines.h"
 #include "imaging/banded_filter.h"
@@ -1131,14 +1132,19 @@ static bool splitAtStraightStretchOfSpine(const cv::Mat& image, const Quad& quad
   const double at = (offset + slope * 0.5 * (size.height - 1)) / size.width;
   if (at < 0.4 || at > 0.6) return false;
   // Over the stretch's rows alone the fold is a spine, or a line unbroken
-  // down them, on the same line.
+  // down them, on the same line. It is traced about the line, an eighth of
+  // the width to each side: over fewer rows the edge of a picture or of a
+  // column of print elsewhere in the spread can outweigh the fold.
   const int first = std::max(0, static_cast<int>(straight.points.front().y));
   const int last = std::min(size.height - 1, static_cast<int>(straight.points.back().y));
-  const SpinePath along = followSpine(view.rowRange(first, last + 1), false);
+  const double lineAt = offset + slope * 0.5 * (first + last);
+  const int from = std::max(0, static_cast<int>(lineAt - 0.12 * size.width));
+  const int to = std::min(size.width, static_cast<int>(lineAt + 0.12 * size.width));
+  const SpinePath along = followSpine(view(cv::Range(first, last + 1), cv::Range(from, to)), false);
   if (!along.valid && !(along.meanResponse >= 0.08 && along.coverage >= 0.85 && along.longestGap < 0.1)) return false;
   int agree = 0;
   for (const cv::Point2f& p : along.points)
-    agree += std::abs(p.x - (offset + slope * (p.y + first))) <= 0.015 * size.width;
+    agree += std::abs(p.x + from - (offset + slope * (p.y + first))) <= 0.015 * size.width;
   if (along.points.empty() || agree < 0.9 * along.points.size()) return false;
   if (!printedPaperOnBothSides(image, quad, straight)) return false;
   SpinePath cut = straightCut(0.0, quad);
@@ -1374,21 +1380,43 @@ static bool fitColumnLine(const std::vector<cv::Point2f>& points, size_t least, 
 // The column line most of `cuts` agree with (x as a function of y): refitted
 // three times to the cuts within 1.5 % of the width of the last fit, then
 // held to at least `least` of them, a lean of at most `lean` and a scatter
-// of at most 1 % of the width.
+// of at most 1 % of the width. The first fit is to all the cuts; where a
+// stretch of them strays far enough to draw that fit off the rest (a trace
+// leaving the fold for a curl or a ribbon along a third of its length), the
+// refits start again from the cuts within reach of the line through the
+// pair of cuts that most others agree with.
 static bool agreeingColumnLine(const std::vector<cv::Point2f>& cuts, size_t least, double lean, int W, double& slope,
                                double& offset) {
-  std::vector<cv::Point2f> kept = cuts;
-  for (int round = 0; round < 3; ++round) {
-    if (!fitColumnLine(kept, least, slope, offset)) return false;
+  const auto nearLine = [&](double a, double b) {
     std::vector<cv::Point2f> near;
     for (const cv::Point2f& q : cuts)
-      if (std::abs(q.x - (offset + slope * q.y)) <= 0.015 * W) near.push_back(q);
-    kept = std::move(near);
+      if (std::abs(q.x - (a + b * q.y)) <= 0.015 * W) near.push_back(q);
+    return near;
+  };
+  for (const bool fromPair : {false, true}) {
+    std::vector<cv::Point2f> kept = cuts;
+    if (fromPair) {
+      size_t most = 0;
+      for (size_t i = 0; i < cuts.size(); ++i)
+        for (size_t j = i + 1; j < cuts.size(); ++j) {
+          const double dy = cuts[j].y - cuts[i].y;
+          if (std::abs(dy) < 1e-6 || std::abs((cuts[j].x - cuts[i].x) / dy) > lean) continue;
+          const double b = (cuts[j].x - cuts[i].x) / dy;
+          std::vector<cv::Point2f> near = nearLine(cuts[i].x - b * cuts[i].y, b);
+          if (near.size() > most) most = near.size(), kept = std::move(near);
+        }
+    }
+    bool fitted = true;
+    for (int round = 0; round < 3 && fitted; ++round) {
+      fitted = fitColumnLine(kept, least, slope, offset);
+      if (fitted) kept = nearLine(offset, slope);
+    }
+    if (!fitted || kept.size() < least || std::abs(slope) > lean) continue;
+    double spread = 0.0;
+    for (const cv::Point2f& q : kept) spread += std::pow(q.x - (offset + slope * q.y), 2);
+    if (std::sqrt(spread / kept.size()) <= 0.01 * W) return true;
   }
-  if (kept.size() < least || std::abs(slope) > lean) return false;
-  double spread = 0.0;
-  for (const cv::Point2f& q : kept) spread += std::pow(q.x - (offset + slope * q.y), 2);
-  return std::sqrt(spread / kept.size()) <= 0.01 * W;
+  return false;
 }
 
 // Where the fold is only a crease between two pages lit alike and the
@@ -1798,7 +1826,22 @@ static void splitSpreadOfAutomaticLayout(const cv::Mat& image, DetectionResult& 
   if (result.pages.size() != 1) return;
   DetectionResult split;
   std::string how;
-  if (!splitSpreadAtItsGutter(image, result.pages[0].corners, print, split, how)) {
+  bool found = splitSpreadAtItsGutter(image, result.pages[0].corners, print, split, how);
+  // The corners of a paper area that takes in the pale desk beside a spread
+  // lie askew over it, and its gutter then runs aslant across their view,
+  // while a book photographed from above stands upright in the frame: such a
+  // spread is also looked at in the upright box of its region.
+  if (!found && result.method.rfind(kPaperAreaMethod, 0) == 0) {
+    float left = image.cols - 1.f, top = image.rows - 1.f, right = 0.f, bottom = 0.f;
+    for (const cv::Point2f& c : result.pages[0].corners)
+      left = std::min(left, c.x), top = std::min(top, c.y), right = std::max(right, c.x), bottom = std::max(bottom, c.y);
+    const Quad upright = {cv::Point2f(left, top), cv::Point2f(right, top), cv::Point2f(right, bottom),
+                          cv::Point2f(left, bottom)};
+    split = DetectionResult();
+    how.clear();
+    found = splitSpreadAtItsGutter(image, upright, print, split, how);
+  }
+  if (!found) {
     endPageAtFacingGutter(image, result);
     endPageAtFoldBesideTheFrame(image, result);
     return;
@@ -1839,6 +1882,27 @@ static bool foldDownTheMiddle(const cv::Mat& image, const Quad& quad) {
   return runsStraightDownTheMiddle(spine, size);
 }
 
+static Quad paperOfTheBook(const cv::Mat& image, const Quad& quad, std::string* note, int gutter = -1);
+
+// The paper area of an open book takes in the board or desk around it where
+// they are as pale as its paper, and a region lying askew over a spread of
+// small print in columns shows that print running down its view as a page
+// lying turned does. Where the region held to the book's own paper shows the
+// print running across, the spread is no turned page: the region is held
+// there and the layout goes on from it.
+static bool spreadAskewInItsPaperArea(const cv::Mat& image, DetectionResult& result, const cv::Mat& print) {
+  if (result.pages.size() != 1 || result.method != kPaperAreaMethod) return false;
+  PageGeometry& region = result.pages[0];
+  if (quarterTurnsOfPrint(image, region.corners, print) == 0) return false;
+  std::string moved;
+  const Quad paper = paperOfTheBook(image, region.corners, &moved);
+  if (moved.empty() || quarterTurnsOfPrint(image, paper, print) != 0) return false;
+  region.corners = paper;
+  region.outputSize = quadSize(paper);
+  result.message += " The region ends where the book's paper ends, not at the board or desk around it.";
+  return true;
+}
+
 static void keepPagesOfLayout(const cv::Mat& image, Layout layout, DetectionResult& result, const cv::Mat& print) {
   // A spread whose pages meet at a fold down its middle is two pages however
   // its print runs: columns of vertical print run down it as the lines of a
@@ -1852,7 +1916,9 @@ static void keepPagesOfLayout(const cv::Mat& image, Layout layout, DetectionResu
                         splitSpreadAtGutter(image, result.pages[0].corners, folded)) ||
                        foldUnderVerticalPrint(image, result.pages[0].corners, fold));
   // A turned page is one page however wide it lies.
-  if (layout != Layout::Spread && !spread && turnPageLyingAcross(image, result, print)) return;
+  if (layout != Layout::Spread && !spread && !spreadAskewInItsPaperArea(image, result, print) &&
+      turnPageLyingAcross(image, result, print))
+    return;
   if (layout == Layout::SinglePage) {
     keepMainPageOfSpread(image, result, print);
     endPageAtFacingGutter(image, result);
@@ -1875,7 +1941,7 @@ static void keepPagesOfLayout(const cv::Mat& image, Layout layout, DetectionResu
 // lies on paper stays where it is.
 // `gutter`: the side of the page's quad at the gutter (1 right, 3 left) of
 // the single page kept of a spread, -1 otherwise.
-static Quad paperOfTheBook(const cv::Mat& image, const Quad& quad, std::string* note, int gutter = -1) {
+static Quad paperOfTheBook(const cv::Mat& image, const Quad& quad, std::string* note, int gutter) {
   const cv::Size size = quadSize(quad);
   if (size.width < 100 || size.height < 100) return quad;
   const double scale = 600.0 / std::max(size.width, size.height);
@@ -2517,6 +2583,7 @@ static DetectionResult paperPage(const std::vector<cv::Point>& paper, Layout lay
   const bool book = result.pages.size() == 2 || result.method.find("-dominant-") != std::string::npos ||
                     result.method.find("-gutter-") != std::string::npos;
   bool tightened = false, stacked = false, cleared = false;
+  std::string ends;
   for (PageGeometry& page : result.pages) {
     if (!book) break;
     std::string moved;
@@ -2550,10 +2617,12 @@ static DetectionResult paperPage(const std::vector<cv::Point>& paper, Layout lay
       }
       if (outer >= 0) stacked = endPageAtTopSheet(image, page, outer);
     }
+    if (endsClearOfPrint(source, sx, sy, page.corners, &ends)) page.outputSize = quadSize(page.corners);
   }
   if (tightened) result.message += " The page ends where its paper ends, not at the board or desk around it.";
   if (stacked) result.message += " The page ends at its top sheet's edge, not at the stacked page edges beside it.";
   if (cleared) result.message += " The page's outer side cut into its print: it now runs along the page's edge beyond it.";
+  if (!ends.empty()) result.message += " " + ends;
   for (size_t i = 0; i < result.pages.size(); ++i) {
     PageGeometry& page = result.pages[i];
     Quad q = page.corners;
