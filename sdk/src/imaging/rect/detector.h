@@ -207,7 +207,7 @@ class Detector {
   // Workspaces are lent from a few kept for the whole process, not one per
   // thread: the application detects on whichever worker of its pool is free
   // (the preview's frames, each capture), and a workspace on every worker
-  // held some 10 MB per thread of a 7 MP frame's images for good. Two serve
+  // held some 14 MB per thread of a 7 MP frame's images for good. Two serve
   // the live preview and a capture at once; a further one at the same time
   // is made for its call and freed after it.
   static std::unique_ptr<Workspace> takeWorkspace();
