@@ -16,6 +16,10 @@ void returnLargeBlocksToTheSystem()
     // Setting the threshold also turns off its growth; the trim threshold
     // keeps glibc's default.
     mallopt(M_MMAP_THRESHOLD, 8 * 1024 * 1024);
+    // The library asks for the same two heaps when it starts, but glibc fixes
+    // its limit when the ninth heap is made, and by then the window's and the
+    // pool's threads have theirs: the setting only holds when made here.
+    mallopt(M_ARENA_MAX, 2);
 #endif
 }
 

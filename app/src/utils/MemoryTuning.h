@@ -10,6 +10,9 @@ namespace MemoryTuning {
 // arenas keep the freed space: the process grew by a picture's worth per
 // capture and never shrank. A fixed threshold keeps pictures of about 2 MP
 // and more in blocks of their own that go back to the system when freed.
+// It also holds the allocator to two heaps shared by all threads: with one
+// heap per worker (up to eight per core), each kept its free top and the
+// pieces freed in it, and a session grew by hundreds of MB it no longer used.
 // Call once at start, before other threads run.
 void returnLargeBlocksToTheSystem();
 

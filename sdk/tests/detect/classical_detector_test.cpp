@@ -1,5 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #include "imaging/detection_records.h"
 #include "imaging/rect_detector.h"
 #include "scenes.h"
@@ -781,3 +789,64 @@ TEST(ClassicalDetector, RowSpansHoldThePixelsInsideAnOutline) {
   EXPECT_GT(insideSeen, 10000);
   EXPECT_GT(deepSeen, 3000);
 }
+
+#if defined(__GLIBC__)
+namespace {
+
+// Bytes the allocator has handed out and not had back.
+double heapInUse() {
+  const struct mallinfo2 m = mallinfo2();
+  return static_cast<double>(m.uordblks) + static_cast<double>(m.hblkhd);
+}
+
+}  // namespace
+
+// The application detects on whichever worker of its thread pool is free,
+// and the workers live on between captures: what one detection leaves for the
+// next must not stay with every worker that ever ran one (a 7 MP frame's
+// working images are some 14 MB).
+TEST(ClassicalDetector, WorkersThatStayAliveKeepNoWorkingImagesOfTheirOwn) {
+  cv::Mat img = desk(3000, 2250, true);
+  drawPage(img, page({1500, 1125}, 1500, 2000, 3));
+  camera(img);
+  const folica_rect_detect_config c = config();
+  constexpr int kWorkers = 8;
+
+  // Runs one detection on each of kWorkers threads; with `measure`, the heap
+  // they keep while all of them are still alive, as a pool's are.
+  const auto detectOnWorkers = [&](bool measure) {
+    std::mutex mutex;
+    std::condition_variable changed;
+    int finished = 0;
+    bool release = false;
+    std::vector<std::thread> workers;
+    const double before = heapInUse();
+    for (int i = 0; i < kWorkers; ++i)
+      workers.emplace_back([&] {
+        const int found = detect(img, c).r->count;
+        std::unique_lock<std::mutex> lock(mutex);
+        EXPECT_EQ(found, 1);
+        ++finished;
+        changed.notify_all();
+        changed.wait(lock, [&] { return release; });
+      });
+    double kept = 0;
+    {
+      std::unique_lock<std::mutex> lock(mutex);
+      changed.wait(lock, [&] { return finished == kWorkers; });
+      if (measure) kept = heapInUse() - before;
+      release = true;
+    }
+    changed.notify_all();
+    for (auto& w : workers) w.join();
+    return kept;
+  };
+  // Once over, with workers that end: what the library keeps for the whole
+  // process at this frame size is made here.
+  detectOnWorkers(false);
+  const double kept = detectOnWorkers(true);
+  const double frameBytes = static_cast<double>(img.total() * img.elemSize());
+  EXPECT_LT(kept, frameBytes) << kWorkers << " live workers keep " << kept / 1e6 << " MB; the frame is "
+                              << frameBytes / 1e6 << " MB";
+}
+#endif

@@ -8,6 +8,7 @@
 // them in order. Internal to the library.
 
 #include <cmath>
+#include <memory>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -141,7 +142,7 @@ inline cv::Point roundClamp(cv::Point2f p, int cols, int rows) {
   return {std::clamp(x, 0, cols - 1), std::clamp(y, 0, rows - 1)};
 }
 
-// Large per-call images, kept per thread so that repeated detections (the
+// Large per-call images, kept between calls so that repeated detections (the
 // live preview) reuse their buffers instead of faulting in fresh pages on
 // every frame. Nothing in it carries meaning from one call to the next.
 struct Workspace {
@@ -170,10 +171,13 @@ inline constexpr double kCrumpledHullFit = 0.93;
 class Detector {
  public:
   Detector(const folica_image& image, const folica_rect_detect_config& config, bool proposalMode)
-      : config_(config), proposal_(proposalMode), ws_(workspace()), grey_(ws_.grey), gradient_(ws_.gradient),
-        bright_(ws_.bright) {
+      : config_(config), proposal_(proposalMode), lease_(takeWorkspace()), ws_(*lease_), grey_(ws_.grey),
+        gradient_(ws_.gradient), bright_(ws_.bright) {
     buildWorkingImages(image);
   }
+  ~Detector() { giveBackWorkspace(std::move(lease_)); }
+  Detector(const Detector&) = delete;
+  Detector& operator=(const Detector&) = delete;
   std::vector<RectWithArea> run();
 
   float scale() const { return scale_; }
@@ -200,10 +204,14 @@ class Detector {
   }
 
  private:
-  static Workspace& workspace() {
-    thread_local Workspace ws;
-    return ws;
-  }
+  // Workspaces are lent from a few kept for the whole process, not one per
+  // thread: the application detects on whichever worker of its pool is free
+  // (the preview's frames, each capture), and a workspace on every worker
+  // held some 14 MB per thread of a 7 MP frame's images for good. Two serve
+  // the live preview and a capture at once; a further one at the same time
+  // is made for its call and freed after it.
+  static std::unique_ptr<Workspace> takeWorkspace();
+  static void giveBackWorkspace(std::unique_ptr<Workspace> workspace);
 
   // The equaliser keeps its tables between frames; its settings never change.
   static cv::CLAHE& equaliser() {
@@ -295,6 +303,7 @@ class Detector {
 
   const folica_rect_detect_config config_;
   const bool proposal_;
+  std::unique_ptr<Workspace> lease_;
   Workspace& ws_;
   cv::Mat& grey_;
   cv::Mat& gradient_;

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <mutex>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -18,6 +19,44 @@
 
 namespace folica {
 namespace rect_detail {
+
+namespace {
+
+constexpr size_t kKeptWorkspaces = 2;
+
+struct WorkspaceShelf {
+  std::mutex mutex;
+  std::vector<std::unique_ptr<Workspace>> kept;
+};
+
+// Never destroyed: a detection may still run on another thread while the
+// process ends.
+WorkspaceShelf& shelf() {
+  static auto* kept = new WorkspaceShelf;
+  return *kept;
+}
+
+}  // namespace
+
+std::unique_ptr<Workspace> Detector::takeWorkspace() {
+  WorkspaceShelf& s = shelf();
+  {
+    std::lock_guard<std::mutex> lock(s.mutex);
+    if (!s.kept.empty()) {
+      std::unique_ptr<Workspace> workspace = std::move(s.kept.back());
+      s.kept.pop_back();
+      return workspace;
+    }
+  }
+  return std::make_unique<Workspace>();
+}
+
+void Detector::giveBackWorkspace(std::unique_ptr<Workspace> workspace) {
+  if (!workspace) return;
+  WorkspaceShelf& s = shelf();
+  std::lock_guard<std::mutex> lock(s.mutex);
+  if (s.kept.size() < kKeptWorkspaces) s.kept.push_back(std::move(workspace));
+}
 
 
 std::vector<RectWithArea> Detector::run() {
