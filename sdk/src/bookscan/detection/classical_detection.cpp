@@ -7,27 +7,21 @@
 #include <algorithm>
 #include <cmath>
 #include <numeric>
+#include <string>
 #include <tuple>
+#include <vector>
 
 #include <opencv2/imgproc.hpp>
 
+#include "bookscan/detection/classical/stages.h"
 #include "bookscan/detection/text_aligned_quad.h"
 #include "bookscan/text/text_lines.h"
 #include "imaging/banded_filter.h"
 
-namespace varnel::bookscan {
-namespace {
-
-int roundEven(double v) { return static_cast<int>(std::nearbyint(v)); }
-
-cv::Mat closed(const cv::Mat& mask, const cv::Mat& kernel) {
-  cv::Mat out;
-  folica::banded::close(mask, out, kernel);
-  return out;
-}
+namespace varnel::bookscan::classical {
 
 // Spine column of every rectified row, linear between the traced points.
-std::vector<float> spineColumns(const std::vector<cv::Point2f>& points, int rows) {
+static std::vector<float> spineColumns(const std::vector<cv::Point2f>& points, int rows) {
   std::vector<float> xs(rows);
   size_t seg = 1;
   for (int y = 0; y < rows; ++y) {
@@ -46,17 +40,9 @@ std::vector<float> spineColumns(const std::vector<cv::Point2f>& points, int rows
   return xs;
 }
 
-PageGeometry plainPage(std::vector<cv::Point2f> outline, const Quad& corners) {
-  PageGeometry page;
-  page.outline = std::move(outline);
-  page.corners = corners;
-  page.outputSize = quadSize(corners);
-  return page;
-}
-
 // Splits the region along the spine; false leaves `pages` and `spine` unset.
-bool splitRegion(const cv::Mat& regionMask, const Candidate& best, const Quad& q, const SpinePath& spine,
-                 std::vector<PageGeometry>& pages, std::vector<cv::Point2f>& spineOut) {
+static bool splitRegion(const cv::Mat& regionMask, const Candidate& best, const Quad& q, const SpinePath& spine,
+                        std::vector<PageGeometry>& pages, std::vector<cv::Point2f>& spineOut) {
   const cv::Size size = quadSize(q);
   const int W = size.width, H = size.height;
   const cv::Mat M = quadHomography(q);
@@ -124,7 +110,7 @@ bool splitRegion(const cv::Mat& regionMask, const Candidate& best, const Quad& q
 }
 
 // The outline dips at the top of the spine and rises at its bottom.
-bool notchSupported(const cv::Mat& regionMask, const cv::Mat& M, cv::Size size, const SpinePath& spine) {
+static bool notchSupported(const cv::Mat& regionMask, const cv::Mat& M, cv::Size size, const SpinePath& spine) {
   const int W = size.width;
   cv::Mat warped;
   cv::warpPerspective(regionMask, warped, M, size, cv::INTER_NEAREST, cv::BORDER_CONSTANT, 0);
@@ -140,534 +126,6 @@ bool notchSupported(const cv::Mat& regionMask, const cv::Mat& M, cv::Size size, 
   const float cb = outlineEdgeAt(warped, xb, false), lb = outlineEdgeAt(warped, xb - d, false),
               rb = outlineEdgeAt(warped, xb + d, false);
   return cb >= 0 && lb >= 0 && rb >= 0 && std::min(lb, rb) - cb >= tolerance;
-}
-
-}  // namespace
-
-double rectIoU(const cv::Rect& a, const cv::Rect& b) {
-  double inter = 0.0;
-  if (a.width > 0 && a.height > 0 && b.width > 0 && b.height > 0) inter = (a & b).area();
-  return inter / std::max(1.0, static_cast<double>(a.area()) + b.area() - inter);
-}
-
-float outlineEdgeAt(const cv::Mat& mask, int column, bool fromTop) {
-  const int lo = std::max(column, 2) - 2;
-  const int hi = std::min(column + 2, mask.cols - 1);
-  if (lo > hi || mask.rows == 0) return -1.0f;
-  const std::vector<int> found = firstRowsOf(mask, lo, hi, fromTop);
-  return found.empty() ? -1.0f : static_cast<float>(found[found.size() / 2]);
-}
-
-void addCandidates(const cv::Mat& mask, const cv::Mat& grey, const cv::Mat& edges,
-                   std::vector<Candidate>& candidates) {
-  const double N = static_cast<double>(grey.total());
-  const int rows = grey.rows, cols = grey.cols;
-  std::vector<std::vector<cv::Point>> contours;
-  cv::findContours(mask, contours, cv::RETR_EXTERNAL, cv::CHAIN_APPROX_SIMPLE);
-  static const cv::Mat band = cv::getStructuringElement(cv::MORPH_ELLIPSE, {9, 9});
-  for (const auto& contour : contours) {
-    const double A = std::abs(cv::contourArea(contour));
-    if (A < 0.055 * N || A > 0.94 * N) continue;
-    const cv::Rect r = cv::boundingRect(contour);
-    const int b = (r.y + r.height >= rows - 1) + (r.x + r.width >= cols - 1) + (r.y < 2) + (r.x < 2);
-    if (b > 1) continue;
-    const cv::RotatedRect rotated = cv::minAreaRect(contour);
-    const float a = std::min(rotated.size.width, rotated.size.height);
-    const float c = std::max(rotated.size.width, rotated.size.height);
-    if (a < 40.0f || c / a > 3.3f) continue;
-    const double rho = A / std::max(1.0, static_cast<double>(a) * c);
-    if (rho < 0.7) continue;
-
-    // The bands only reach 4 pixels beyond the region, so a padded window
-    // gives the same pixels as full-size masks.
-    const cv::Rect window = cv::Rect(r.x - 6, r.y - 6, r.width + 12, r.height + 12) & cv::Rect(0, 0, cols, rows);
-    cv::Mat fill = cv::Mat::zeros(window.size(), CV_8U);
-    cv::drawContours(fill, std::vector<std::vector<cv::Point>>{contour}, 0, cv::Scalar(255), cv::FILLED,
-                     cv::LINE_8, cv::noArray(), INT_MAX, -window.tl());
-    cv::Mat dilated, interior;
-    cv::dilate(fill, dilated, band);
-    cv::erode(fill, interior, band);
-    const cv::Mat outer = dilated - fill;
-    const cv::Mat inner = fill - interior;
-    if (cv::countNonZero(interior) == 0 || cv::countNonZero(outer) == 0) continue;
-    const cv::Mat g = grey(window);
-    const double muIn = cv::mean(g, interior)[0];
-    const double muOut = cv::mean(g, outer)[0];
-    const double kappa = muIn - muOut;
-    const int innerCount = cv::countNonZero(inner);
-    cv::Mat innerEdges;
-    cv::bitwise_and(edges(window), inner, innerEdges);
-    const double e = cv::countNonZero(innerEdges) / std::max(1.0, static_cast<double>(innerCount));
-    if (muIn < 85.0 || (kappa < 10.0 && e < 0.045)) continue;
-    const double S = 0.24 * rho + 0.36 * std::min(1.0, A / (0.5 * N)) + 0.20 * std::clamp(kappa / 70.0, 0.0, 1.0) +
-                     0.12 * std::min(1.0, e / 0.18) + 0.08 * std::clamp((muIn - 90.0) / 150.0, 0.0, 1.0) - 0.12 * b;
-    if (S < 0.43) continue;
-    const Quad q = contourQuad(contour);
-    const double Aq = std::abs(cv::contourArea(std::vector<cv::Point2f>(q.begin(), q.end())));
-    if (Aq < 0.75 * A || Aq > 1.5 * A) continue;
-    candidates.push_back({contour, q, S, A, r});
-  }
-}
-
-std::vector<Candidate> classicalCandidates(const cv::Mat& image) {
-  cv::Mat grey, blurred, edges;
-  cv::cvtColor(image, grey, cv::COLOR_BGR2GRAY);
-  cv::GaussianBlur(grey, blurred, {5, 5}, 0);
-  cv::Canny(blurred, edges, 35, 100, 3, false);
-  const int s = std::min(grey.rows, grey.cols);
-  const cv::Mat k1 = cv::getStructuringElement(cv::MORPH_ELLIPSE, cv::Size(std::max(3, (s / 45) | 1), std::max(3, (s / 45) | 1)));
-  const cv::Mat k2 = cv::getStructuringElement(cv::MORPH_ELLIPSE, cv::Size(std::max(5, (s / 18) | 1), std::max(5, (s / 18) | 1)));
-
-  std::vector<Candidate> list;
-  cv::Mat mask;
-  cv::threshold(blurred, mask, 0, 255, cv::THRESH_BINARY | cv::THRESH_OTSU);
-  addCandidates(closed(mask, k1), grey, edges, list);
-  for (int level : {100, 135, 165, 190, 215, 235}) {
-    cv::threshold(blurred, mask, level, 255, cv::THRESH_BINARY);
-    addCandidates(closed(mask, k1), grey, edges, list);
-  }
-  cv::threshold(blurred, mask, 155, 255, cv::THRESH_BINARY);
-  addCandidates(closed(mask, k2), grey, edges, list);
-  folica::banded::dilate(edges, mask, cv::getStructuringElement(cv::MORPH_RECT, {3, 3}));
-  addCandidates(closed(mask, cv::getStructuringElement(cv::MORPH_RECT, {7, 7})), grey, edges, list);
-
-  std::stable_sort(list.begin(), list.end(), [](const Candidate& a, const Candidate& b) { return a.score > b.score; });
-  std::vector<Candidate> kept;
-  for (auto& c : list) {
-    bool duplicate = false;
-    for (const auto& k : kept) duplicate = duplicate || rectIoU(c.bounds, k.bounds) > 0.85;
-    if (!duplicate) kept.push_back(std::move(c));
-  }
-  return kept;
-}
-
-// The grey level at the 95th percentile of an 8-bit image: where its
-// brightest twentieth begins.
-static int brightestTwentieth(const cv::Mat& grey) {
-  int histSize = 256;
-  float range[] = {0, 256};
-  const float* ranges[] = {range};
-  const int channel = 0;
-  cv::Mat hist;
-  cv::calcHist(&grey, 1, &channel, cv::Mat(), hist, 1, &histSize, ranges);
-  double below = 0.0;
-  for (int v = 0; v < 256; ++v) {
-    below += hist.at<float>(v);
-    if (below >= 0.95 * static_cast<double>(grey.total())) return v;
-  }
-  return 255;
-}
-
-// Pixels whose 5 x 5 neighbourhood varies by less than three grey levels.
-static cv::Mat smoothPixels(const cv::Mat& grey) {
-  cv::Mat f, mean, meanSquare, spread;
-  grey.convertTo(f, CV_32F);
-  cv::blur(f, mean, {5, 5});
-  cv::blur(f.mul(f), meanSquare, {5, 5});
-  cv::sqrt(cv::max(meanSquare - mean.mul(mean), 0.0), spread);
-  return spread < 3.0;
-}
-
-// A capture is exposed for the page, under white light: the brightest part
-// of a photo of a page, its paper, is bright and grey within a few percent
-// (yellowed paper or sunlight a little more). Under a warm lamp or a cold
-// screen its channels part by half or more: the paper fails the colourless
-// test of the paper area and falls below the brightness levels of the
-// candidates. An underexposed photo puts the paper below those levels too.
-// The working copy is scaled, channel by channel for a tint, so that the
-// brightest part turns grey at its brightest channel, or as a whole so that
-// a dim grey paper is as bright as in a usual capture (about 220 in its
-// brightest channel). The brightest part must be mostly smooth, as paper is
-// between its print, and not near black.
-// A wooden or fabric desk with no page on it is coloured, not tinted: its
-// brightest part is grained or dim, and it keeps its colour. A photo under
-// white light of usual strength is left exactly as it is.
-bool neutraliseLight(cv::Mat& image) {
-  if (image.type() != CV_8UC3 || image.total() < 64) return false;
-  cv::Mat grey;
-  cv::cvtColor(image, grey, cv::COLOR_BGR2GRAY);
-  const cv::Mat brightest = grey >= brightestTwentieth(grey);
-  const cv::Scalar paper = cv::mean(image, brightest);
-  const double top = std::max({paper[0], paper[1], paper[2]});
-  const double low = std::min({paper[0], paper[1], paper[2]});
-  // Where the brightest channel clips, the camera held less of the tint than
-  // the light gave: a warm lamp's red runs past 255 while the other channels
-  // still rise, so the measured parting is the least it can be.
-  const bool clipped = top >= 250.0;
-  const bool tinted = top >= 150.0 && (top >= 1.3 * low || (clipped && top >= 1.2 * low));
-  const bool dim = top >= 60.0 && top < 160.0 && top < 1.3 * low;
-  if (!tinted && !dim) return false;
-  if (cv::countNonZero(smoothPixels(grey) & brightest) < 0.55 * cv::countNonZero(brightest)) return false;
-  cv::Scalar gains = cv::Scalar::all(std::min(2.5, 220.0 / top));
-  // No channel is raised more than four times: coloured party lights leave
-  // some channels nearly empty.
-  if (tinted)
-    for (int c = 0; c < 3; ++c) gains[c] = top / std::max(paper[c], top / 4.0);
-  cv::Mat balanced;
-  cv::multiply(image, gains, balanced);
-  image = balanced;
-  return true;
-}
-
-static cv::Mat filledContour(const std::vector<cv::Point>& contour, cv::Size size) {
-  cv::Mat region = cv::Mat::zeros(size, CV_8U);
-  cv::drawContours(region, std::vector<std::vector<cv::Point>>{contour}, 0, cv::Scalar(255), cv::FILLED);
-  return region;
-}
-
-// Dark marks on a lighter ground at the scale of print.
-static cv::Mat printMask(const cv::Mat& grey) {
-  const int s = std::min(grey.rows, grey.cols);
-  cv::Mat ink;
-  folica::banded::adaptiveThreshold(grey, ink, 255, cv::ADAPTIVE_THRESH_MEAN_C, cv::THRESH_BINARY_INV, std::max(15, (s / 30) | 1),
-                        18);
-  return ink;
-}
-
-static double inkShare(const cv::Mat& ink, const cv::Mat& region) {
-  return cv::countNonZero(ink & region) / std::max(1.0, static_cast<double>(cv::countNonZero(region)));
-}
-
-// Where the surface is smooth somewhere nearby. Paper is smooth between its
-// print, while a light desk of concrete or stone is grained all over and can
-// be as bright and colourless as the sheet on it; windows of grain alone are
-// cleared.
-static cv::Mat smoothSurface(const cv::Mat& grey) {
-  const cv::Mat smooth = smoothPixels(grey);
-  cv::Mat share;
-  const int w = std::max(5, (std::min(grey.rows, grey.cols) / 36) | 1);
-  cv::blur(smooth, share, {w, w});
-  return share >= 26;
-}
-
-// The part of `sheet` beyond `region` and a band along its border (a 36th
-// of the frame wide), where what the region's own outline leaves is not
-// counted.
-static cv::Mat beyondBorder(const cv::Mat& region, const cv::Mat& sheet) {
-  const int s = std::min(region.rows, region.cols);
-  const int k = std::max(5, (s / 36) | 1);
-  cv::Mat grown;
-  folica::banded::dilate(region, grown, cv::getStructuringElement(cv::MORPH_ELLIPSE, {k, k}));
-  return sheet & ~grown;
-}
-
-// Where the closing of the paper area may reach: near a smooth surface. A
-// pale speckled counter of stone is grained all over but for a few smooth
-// spots; the closing of the paper (a `k` wide disc) bridges them to the
-// sheet and the page takes in a ring of counter. The page's paper is smooth
-// between its print, so within a third of the closing of it the sheet
-// keeps all of its paper and print.
-static cv::Mat nearSmoothSurface(const cv::Mat& smooth, int k) {
-  const int reach = std::max(3, (k / 3) | 1);
-  cv::Mat near;
-  folica::banded::dilate(smooth, near, cv::getStructuringElement(cv::MORPH_ELLIPSE, {reach, reach}));
-  return near;
-}
-
-// Sunlight falling across part of a sheet leaves the paper in the shade below
-// the brightness threshold, often darker than half the lit paper, so the area
-// stops at the shadow's edge and cuts the page. Paper in the shade keeps its
-// colour, its smoothness and its print, and the sheet stays one solid shape:
-// the area taken with a threshold low enough for the shade replaces the lit
-// one when it adds a good share of print-carrying paper to a solid sheet. A
-// grey desk that passes the low threshold adds little print (its grain is far
-// sparser than text) and frays the outline, or, where the desk is as plain
-// as paper, spreads over nearly the whole frame: the desk lies around the
-// sheet.
-static bool extendIntoShade(const cv::Mat& blurred, const cv::Mat& paleSmooth, const cv::Mat& kernel,
-                            const cv::Mat& ink, const cv::Mat& region, double print, double shadeLevel,
-                            double level, std::vector<cv::Point>& contour) {
-  if (shadeLevel >= level) return false;
-  cv::Mat shaded;
-  cv::threshold(blurred, shaded, shadeLevel, 255, cv::THRESH_BINARY);
-  const std::vector<cv::Point> wide = largestContour(closed(shaded & paleSmooth, kernel), 0.0);
-  if (wide.empty()) return false;
-  const double area = std::abs(cv::contourArea(contour));
-  const double wideArea = std::abs(cv::contourArea(wide));
-  std::vector<cv::Point> hull;
-  cv::convexHull(wide, hull);
-  if (wideArea < 1.2 * area || wideArea > 0.9 * static_cast<double>(blurred.total()) ||
-      wideArea < 0.9 * std::abs(cv::contourArea(hull)))
-    return false;
-  const cv::Mat widened = filledContour(wide, blurred.size());
-  if (cv::countNonZero(region & widened) < 0.9 * cv::countNonZero(region)) return false;
-  const cv::Mat added = beyondBorder(region, widened);
-  if (cv::countNonZero(added) < 0.2 * area) return false;
-  const double addedPrint = inkShare(ink, added);
-  if (addedPrint < std::max(0.012, 0.6 * print) || addedPrint > 0.3) return false;
-  contour = wide;
-  return true;
-}
-
-// A page that fills the frame, or runs off it, under a hand or around a
-// large picture: its plain paper, broken by what lies on the page or is
-// printed on it, is smaller than a sheet's area, but it reaches the frame
-// on three sides or more and its hull spans most of the frame. The page
-// is the box the paper spans (the frame, where the paper reaches all four
-// sides); what lies inside it (the picture, the fingers) is on the page. A
-// sheet lying in a corner of the frame, or a strip of paper along one edge,
-// spans too little of it.
-static bool pageFillsTheFrame(const std::vector<cv::Point>& paper, cv::Size size) {
-  const double N = static_cast<double>(size.area());
-  if (std::abs(cv::contourArea(paper)) < 0.15 * N) return false;
-  const cv::Rect r = cv::boundingRect(paper);
-  const int sides = (r.x <= 1) + (r.y <= 1) + (r.x + r.width >= size.width - 1) + (r.y + r.height >= size.height - 1);
-  std::vector<cv::Point> hull;
-  cv::convexHull(paper, hull);
-  return sides >= 3 && std::abs(cv::contourArea(hull)) >= 0.6 * N;
-}
-
-// The paper of the frame when no sheet-like region stands out (the page
-// fills the frame or runs off it, a hand or stacked edges break its
-// outline): the largest bright, nearly colourless area that carries print.
-// With `filling`, where no sheet-like region stands out at all, a page that
-// fills the frame broken by what lies on it is taken too.
-bool paperArea(const cv::Mat& image, std::vector<cv::Point>& contour, bool filling = false) {
-  cv::Mat grey, blurred, hsv, bright, pale;
-  cv::cvtColor(image, grey, cv::COLOR_BGR2GRAY);
-  cv::GaussianBlur(grey, blurred, {5, 5}, 0);
-  cv::cvtColor(image, hsv, cv::COLOR_BGR2HSV);
-  // Otsu splits paper from desk; on a photo that is all paper it splits the
-  // lit part of the page from its shaded part instead, so the threshold is
-  // held below what still counts as paper in the shade: a share of the
-  // brightest paper.
-  const double otsu = cv::threshold(blurred, bright, 0, 255, cv::THRESH_BINARY | cv::THRESH_OTSU);
-  const double p95 = brightestTwentieth(blurred);
-  const double level = std::min(otsu, 0.65 * p95);
-  if (0.65 * p95 < otsu) cv::threshold(blurred, bright, level, 255, cv::THRESH_BINARY);
-  cv::Mat planes[3];
-  cv::split(hsv, planes);
-  cv::threshold(planes[1], pale, 80, 255, cv::THRESH_BINARY_INV);
-  const cv::Mat smooth = smoothSurface(grey);
-  const int s = std::min(grey.rows, grey.cols);
-  const int k = std::max(5, (s / 18) | 1);
-  const cv::Mat kernel = cv::getStructuringElement(cv::MORPH_ELLIPSE, {k, k});
-  const cv::Mat paper = closed(bright & pale & smooth, kernel) & ~(bright & pale & ~nearSmoothSurface(smooth, k));
-  const double N = static_cast<double>(grey.total());
-  // The lit part of a sheet in sun and shade may be small; it is only kept
-  // alone when it is as large as any paper area.
-  std::vector<cv::Point> lit = largestContour(paper, 0.05 * N);
-  contour.clear();
-  if (lit.empty()) return false;
-  const cv::Mat ink = printMask(grey);
-  const cv::Mat region = filledContour(lit, grey.size());
-  const double print = inkShare(ink, region);
-  if (!(print > 0.006 && print < 0.3)) return false;
-  // The deepest shade first: where it also takes in the desk, a lighter
-  // shade may still hold the sheet alone.
-  const cv::Mat paleSmooth = pale & smooth;
-  for (double share : {0.2, 0.3, 0.4})
-    if (extendIntoShade(blurred, paleSmooth, kernel, ink, region, print, share * p95, level, lit)) break;
-  if (std::abs(cv::contourArea(lit)) <= 0.3 * N) {
-    if (!filling || !pageFillsTheFrame(lit, grey.size())) return false;
-    const cv::Rect box = cv::boundingRect(lit);
-    lit = {box.tl(), {box.x + box.width - 1, box.y}, box.br() - cv::Point(1, 1), {box.x, box.y + box.height - 1}};
-  }
-  contour = std::move(lit);
-  return true;
-}
-
-// The four corners of a region's hull that span the largest area; empty
-// for a hull of fewer than four corners.
-static std::vector<cv::Point> largestQuadOnHull(const std::vector<cv::Point>& region) {
-  std::vector<cv::Point> hull, few;
-  cv::convexHull(region, hull);
-  // Few enough corners that every four of them can be tried.
-  for (double tolerance = 0.002; tolerance < 0.05; tolerance *= 2.0) {
-    cv::approxPolyDP(hull, few, tolerance * cv::arcLength(hull, true), true);
-    if (few.size() <= 24) break;
-  }
-  const size_t n = few.size();
-  if (n < 4) return {};
-  double best = -1.0;
-  std::vector<cv::Point> corners;
-  for (size_t a = 0; a < n; ++a)
-    for (size_t b = a + 1; b < n; ++b)
-      for (size_t c = b + 1; c < n; ++c)
-        for (size_t d = c + 1; d < n; ++d) {
-          std::vector<cv::Point> quad{few[a], few[b], few[c], few[d]};
-          const double area = std::abs(cv::contourArea(quad));
-          if (area > best) {
-            best = area;
-            corners = std::move(quad);
-          }
-        }
-  return corners;
-}
-
-// A page held up against a window or in front of a sunlit wall is darker
-// than the ground behind it: the frame's bright part is sky or wall that
-// carries no print, and the paper lies under every level the regions and the
-// paper area look at. Its paper is told by its own level instead, the grey
-// between the print where print is dense, and the page is the solid, pale,
-// smooth area near that level that holds the print. Only where the ground is
-// clearly brighter than that paper: on a photo of a page on a desk the paper
-// is the brightest part of the frame and this finds nothing.
-static bool paperDarkerThanItsGround(const cv::Mat& image, std::vector<cv::Point>& contour) {
-  contour.clear();
-  cv::Mat grey, blurred, hsv;
-  cv::cvtColor(image, grey, cv::COLOR_BGR2GRAY);
-  cv::GaussianBlur(grey, blurred, {5, 5}, 0);
-  const double N = static_cast<double>(grey.total());
-  const int s = std::min(grey.rows, grey.cols);
-  const int k = std::max(5, (s / 18) | 1);
-  const cv::Mat ink = printMask(grey);
-  // Print is dense where a twelfth of a window as wide as a few lines of it
-  // is ink; a page's worth of it, a tenth of the frame, must show.
-  cv::Mat density;
-  cv::blur(ink, density, {k, k});
-  const cv::Mat printed = density >= 20;
-  if (cv::countNonZero(printed) < 0.1 * N) return false;
-  cv::Mat nearInk;
-  folica::banded::dilate(ink, nearInk, cv::getStructuringElement(cv::MORPH_RECT, {5, 5}));
-  const cv::Mat between = printed & ~nearInk;
-  if (cv::countNonZero(between) < 0.02 * N) return false;
-  std::vector<uchar> levels;
-  levels.reserve(static_cast<size_t>(cv::countNonZero(between)));
-  for (int y = 0; y < blurred.rows; ++y) {
-    const uchar* b = blurred.ptr<uchar>(y);
-    const uchar* m = between.ptr<uchar>(y);
-    for (int x = 0; x < blurred.cols; ++x)
-      if (m[x]) levels.push_back(b[x]);
-  }
-  std::nth_element(levels.begin(), levels.begin() + static_cast<long>(levels.size() / 2), levels.end());
-  const double paperLevel = levels[levels.size() / 2];
-  if (paperLevel < 40.0 || brightestTwentieth(blurred) < 1.6 * paperLevel) return false;
-  cv::Mat planes[3];
-  cv::cvtColor(image, hsv, cv::COLOR_BGR2HSV);
-  cv::split(hsv, planes);
-  // The print on the paper is part of the page; an opening as wide as the
-  // closing of the paper area parts the page from what only touches it
-  // along a thin seam (a window's sill below it, the facing page's strip).
-  const cv::Mat band = ((blurred >= 0.75 * paperLevel) & (blurred <= 1.25 * paperLevel) & (planes[1] <= 80) &
-                        smoothSurface(grey)) |
-                       (ink & printed);
-  cv::Mat sheet;
-  cv::morphologyEx(closed(band, cv::getStructuringElement(cv::MORPH_ELLIPSE, {5, 5})), sheet, cv::MORPH_OPEN,
-                   cv::getStructuringElement(cv::MORPH_ELLIPSE, {k, k}));
-  // A page's paper lies about its print, within its margins: what holds the
-  // page up (the fingers, the sill it rests on) reaches on beyond them.
-  cv::Mat margins;
-  folica::banded::dilate(printed, margins, cv::getStructuringElement(cv::MORPH_ELLIPSE, {2 * k + 1, 2 * k + 1}));
-  sheet &= margins;
-  std::vector<cv::Point> found = largestContour(sheet, 0.15 * N);
-  if (found.empty()) return false;
-  const cv::Mat region = filledContour(found, grey.size());
-  const double print = inkShare(ink, region);
-  if (!(print > 0.006 && print < 0.3)) return false;
-  // The page holds the print: most of it lies on this paper.
-  if (cv::countNonZero(printed & region) < 0.6 * cv::countNonZero(printed)) return false;
-  // The paper's outline arches where the page curls and dents where it is
-  // held, so lines fitted to its sides miss the corners; the page is the
-  // largest quadrilateral on its hull, whose corners are the sheet's.
-  const std::vector<cv::Point> corners = largestQuadOnHull(found);
-  if (corners.empty()) return false;
-  contour = corners;
-  return true;
-}
-
-// A sheet-like region that stops inside paper which carries print on beyond
-// it traced a rule or a fold of the page (a table's frame, a shadow line), not
-// the page's edge. The paper must hold the region and add at least a quarter
-// of it that carries print as paper does.
-static bool printContinuesBeyond(const cv::Mat& image, const std::vector<cv::Point>& region,
-                          const std::vector<cv::Point>& paper) {
-  cv::Mat grey;
-  cv::cvtColor(image, grey, cv::COLOR_BGR2GRAY);
-  const cv::Mat inside = filledContour(region, grey.size());
-  const cv::Mat sheet = filledContour(paper, grey.size());
-  const double regionArea = cv::countNonZero(inside);
-  if (regionArea <= 0.0 || cv::countNonZero(inside & sheet) < 0.8 * regionArea) return false;
-  // Ink along the region's own border is its traced line, not print beyond.
-  const cv::Mat beyond = beyondBorder(inside, sheet);
-  if (cv::countNonZero(beyond) < 0.25 * regionArea) return false;
-  return inkShare(printMask(grey), beyond) > 0.006;
-}
-
-// A sheet-like region of which the paper is only a part: a table top or a
-// board, whose edges in view outline it better than the sheet on it. The
-// paper area lies inside the region as one solid sheet and leaves a good
-// share of the region beyond its border band, where the board is neither
-// bright, pale nor smooth like paper. Its grain may look like print, so the
-// print is not compared.
-static bool paperOnBoard(const std::vector<cv::Point>& region, const std::vector<cv::Point>& paper, cv::Size size) {
-  const cv::Mat inside = filledContour(region, size);
-  const cv::Mat sheet = filledContour(paper, size);
-  const double regionArea = cv::countNonZero(inside), sheetArea = cv::countNonZero(sheet);
-  if (sheetArea <= 0.0 || sheetArea > 0.85 * regionArea) return false;
-  if (cv::countNonZero(inside & sheet) < 0.95 * sheetArea) return false;
-  std::vector<cv::Point> hull;
-  cv::convexHull(paper, hull);
-  if (std::abs(cv::contourArea(paper)) < 0.9 * std::abs(cv::contourArea(hull))) return false;
-  return cv::countNonZero(beyondBorder(sheet, inside)) >= 0.1 * regionArea;
-}
-
-// A page (or, in two-page mode, a spread cut at its middle) taken without a
-// clean boundary: always for review, with the reason in the message.
-// The four corners that cover a region cut by the frame best. The corners
-// of its outline alone can fall on the frame's cuts and span a skewed quad
-// over a page that fills the photo, so the outline's quad competes with its
-// upright and its rotated bounding boxes by overlap with the region; all are
-// held inside the photo.
-Quad fallbackQuad(const std::vector<cv::Point>& contour, cv::Size size) {
-  const auto inside = [size](Quad q) {
-    for (auto& c : q) {
-      c.x = std::clamp(c.x, 0.0f, static_cast<float>(size.width - 1));
-      c.y = std::clamp(c.y, 0.0f, static_cast<float>(size.height - 1));
-    }
-    return q;
-  };
-  const cv::Rect box = cv::boundingRect(contour);
-  cv::Point2f rotated[4];
-  cv::minAreaRect(contour).points(rotated);
-  std::vector<Quad> candidates{
-      inside(contourQuad(contour)),
-      inside(contourQuad({box.tl(), {box.x + box.width - 1, box.y}, box.br() - cv::Point(1, 1),
-                          {box.x, box.y + box.height - 1}})),
-      inside(contourQuad({cv::Point(rotated[0]), cv::Point(rotated[1]), cv::Point(rotated[2]), cv::Point(rotated[3])}))};
-  // Overlaps measured on a small raster: the photo may have 12 MP.
-  const double scale = std::min(1.0, 400.0 / std::max(size.width, size.height));
-  const cv::Size small(std::max(1, cvRound(size.width * scale)), std::max(1, cvRound(size.height * scale)));
-  const auto fill = [&](const std::vector<cv::Point2f>& polygon) {
-    std::vector<cv::Point> points;
-    for (const cv::Point2f& p : polygon) points.emplace_back(cvRound(p.x * scale), cvRound(p.y * scale));
-    cv::Mat mask = cv::Mat::zeros(small, CV_8U);
-    cv::fillPoly(mask, std::vector<std::vector<cv::Point>>{points}, cv::Scalar(255));
-    return mask;
-  };
-  const cv::Mat region = fill({contour.begin(), contour.end()});
-  Quad best = candidates[0];
-  double bestOverlap = -1.0;
-  for (const Quad& q : candidates) {
-    const std::vector<cv::Point2f> corners(q.begin(), q.end());
-    if (!std::isfinite(corners[0].x) || !cv::isContourConvex(corners) || cv::contourArea(corners, true) < 16.0)
-      continue;
-    const cv::Mat mask = fill(corners);
-    const double both = cv::countNonZero(mask & region), either = cv::countNonZero(mask | region);
-    const double overlap = either > 0 ? both / either : 0.0;
-    if (overlap > bestOverlap + 1e-9) {
-      bestOverlap = overlap;
-      best = q;
-    }
-  }
-  return bestOverlap < 0.0 ? inImageAnalysisQuad(contour, size, nullptr) : best;
-}
-
-// Ends both pages of a split spread at the straight gutter line from x = top
-// on the first row to x = bottom on the last row of the region's rectified
-// view, instead of at the boxes' farthest column.
-static void endPagesAtLine(DetectionResult& split, const Quad& quad, double top, double bottom) {
-  const cv::Size size = quadSize(quad);
-  const float W = static_cast<float>(size.width - 1), H = static_cast<float>(size.height - 1);
-  std::vector<cv::Point2f> ends = {{std::clamp(static_cast<float>(top), 0.f, W), 0.f},
-                                   {std::clamp(static_cast<float>(bottom), 0.f, W), H}};
-  cv::perspectiveTransform(ends, ends, quadHomography(quad).inv());
-  PageGeometry& left = split.pages[0];
-  PageGeometry& right = split.pages[1];
-  left.corners[1] = right.corners[0] = ends[0];
-  left.corners[2] = right.corners[3] = ends[1];
-  left.outputSize = quadSize(left.corners);
-  right.outputSize = quadSize(right.corners);
 }
 
 // How wide the paper darkens about a followed gutter: the median row profile
@@ -879,7 +337,7 @@ static cv::Mat withoutPrint(const cv::Mat& grey) {
 
 // A fold between two pages runs straight down the middle of their region
 // over its central rows; print or a curl shadow wanders or stands off-centre.
-static bool runsStraightDownTheMiddle(const SpinePath& spine, cv::Size size) {
+bool runsStraightDownTheMiddle(const SpinePath& spine, cv::Size size) {
   std::vector<float> xs;
   for (const cv::Point2f& p : spine.points)
     if (p.y >= 0.1f * size.height && p.y <= 0.9f * size.height) xs.push_back(p.x);
@@ -910,13 +368,6 @@ static bool foldUnderVerticalPrint(const cv::Mat& image, const Quad& quad, Spine
   if (!runsStraightDownTheMiddle(spine, size)) return false;
   fold = spine;
   return true;
-}
-
-// A vertical cut of the region's rectified view at column x.
-static SpinePath straightCut(double x, const Quad& quad) {
-  SpinePath cut;
-  cut.points = {{static_cast<float>(x), 0.0f}, {static_cast<float>(x), static_cast<float>(quadSize(quad).height - 1)}};
-  return cut;
 }
 
 // The words that the print of `ink` forms along its rows: each run of glyphs
@@ -1097,9 +548,6 @@ static bool turnPageStandingOnItsHead(const cv::Mat& image, DetectionResult& res
   return true;
 }
 
-static bool agreeingColumnLine(const std::vector<cv::Point2f>& cuts, size_t least, double lean, int W, double& slope,
-                               double& offset);
-
 // A spread whose page curls down into the gutter at one end shades the curl
 // as deep as the fold there, and the spine trace leaves the fold for it (on
 // a cookbook spread, in its top quarter); the trace is then refused as a
@@ -1269,32 +717,6 @@ static bool splitSpreadAtItsGutter(const cv::Mat& image, const Quad& region, con
   return splitAtPaperStep(image, region, split);
 }
 
-// Corners of a page that lie on the photo's border: the frame cuts it there.
-static int cornersOnTheBorder(const PageGeometry& page, const cv::Mat& image) {
-  int corners = 0;
-  for (const cv::Point2f& c : page.corners)
-    corners += c.x <= 1.5f || c.y <= 1.5f || c.x >= image.cols - 2.5f || c.y >= image.rows - 2.5f;
-  return corners;
-}
-
-static double pageArea(const PageGeometry& page) {
-  return std::abs(cv::contourArea(std::vector<cv::Point2f>(page.corners.begin(), page.corners.end())));
-}
-
-// The page of a split spread that the frame cuts (0 left, 1 right), -1
-// where it cuts neither more than the other. A neighbour page the frame
-// catches shows less of itself than the page photographed; where the page
-// with more corners on the frame is the larger one, those corners lie on
-// the white ground or desk the region reached out to at the frame (a thin
-// ring of ground along every side of the photo), not on a page running off
-// it.
-static int pageTheFrameCuts(const DetectionResult& split, const cv::Mat& image) {
-  const int cutLeft = cornersOnTheBorder(split.pages[0], image), cutRight = cornersOnTheBorder(split.pages[1], image);
-  if (cutLeft == cutRight) return -1;
-  const int cut = cutLeft > cutRight ? 0 : 1;
-  return pageArea(split.pages[static_cast<size_t>(cut)]) > pageArea(split.pages[static_cast<size_t>(1 - cut)]) ? -1 : cut;
-}
-
 // Keeps one page of a split spread as its main page.
 static void keepPageOfSpread(DetectionResult& result, DetectionResult& split, size_t kept, const std::string& how) {
   result.pages = {std::move(split.pages[kept])};
@@ -1342,54 +764,6 @@ struct FacingGutter {
   bool framed[2] = {false, false};
   bool inView[2] = {false, false};
 };
-
-static int glyphRows(const cv::Mat& ink, cv::Size page, std::vector<double>* rows = nullptr) {
-  cv::Mat labels, stats, centroids;
-  const int n = cv::connectedComponentsWithStats(ink, labels, stats, centroids, 8, CV_32S);
-  int glyphs = 0;
-  for (int i = 1; i < n; ++i) {
-    const int w = stats.at<int>(i, cv::CC_STAT_WIDTH), h = stats.at<int>(i, cv::CC_STAT_HEIGHT);
-    if (h < std::max(3.0, 0.005 * page.height) || h > 0.045 * page.height || w > 0.06 * page.width ||
-        stats.at<int>(i, cv::CC_STAT_AREA) < 5)
-      continue;
-    ++glyphs;
-    if (rows != nullptr) rows->push_back(centroids.at<double>(i, 1));
-  }
-  return glyphs;
-}
-
-// The least-squares line x = offset + slope * y through `points`; false
-// with fewer than `least` of them or all at one height.
-static bool fitColumnLine(const std::vector<cv::Point2f>& points, size_t least, double& slope, double& offset) {
-  double n = 0, sy = 0, sx = 0, syy = 0, sxy = 0;
-  for (const cv::Point2f& q : points)
-    n += 1, sy += q.y, sx += q.x, syy += static_cast<double>(q.y) * q.y, sxy += static_cast<double>(q.x) * q.y;
-  const double det = n * syy - sy * sy;
-  if (points.size() < least || det <= 1e-9) return false;
-  slope = (n * sxy - sx * sy) / det;
-  offset = (sx - slope * sy) / n;
-  return true;
-}
-
-// The column line most of `cuts` agree with (x as a function of y): refitted
-// three times to the cuts within 1.5 % of the width of the last fit, then
-// held to at least `least` of them, a lean of at most `lean` and a scatter
-// of at most 1 % of the width.
-static bool agreeingColumnLine(const std::vector<cv::Point2f>& cuts, size_t least, double lean, int W, double& slope,
-                               double& offset) {
-  std::vector<cv::Point2f> kept = cuts;
-  for (int round = 0; round < 3; ++round) {
-    if (!fitColumnLine(kept, least, slope, offset)) return false;
-    std::vector<cv::Point2f> near;
-    for (const cv::Point2f& q : cuts)
-      if (std::abs(q.x - (offset + slope * q.y)) <= 0.015 * W) near.push_back(q);
-    kept = std::move(near);
-  }
-  if (kept.size() < least || std::abs(slope) > lean) return false;
-  double spread = 0.0;
-  for (const cv::Point2f& q : kept) spread += std::pow(q.x - (offset + slope * q.y), 2);
-  return std::sqrt(spread / kept.size()) <= 0.01 * W;
-}
 
 // Where the fold is only a crease between two pages lit alike and the
 // facing page curves away from it (its paper a ramp of shade, not a valley),
@@ -1825,18 +1199,6 @@ static void splitSpreadOfAutomaticLayout(const cv::Mat& image, DetectionResult& 
                                   "column between the text of its pages.";
   result.pages = std::move(split.pages);
   result.method += "-gutter-split";
-}
-
-static bool foldDownTheMiddle(const cv::Mat& image, const Quad& quad) {
-  const cv::Size size = quadSize(quad);
-  if (size.width < 1.1 * size.height) return false;
-  cv::Mat grey, view;
-  cv::cvtColor(image, grey, cv::COLOR_BGR2GRAY);
-  cv::warpPerspective(grey, view, quadHomography(quad), size, cv::INTER_LINEAR, cv::BORDER_CONSTANT, 0);
-  const SpinePath spine = followSpine(view, false);
-  const bool line = spine.meanResponse >= 0.08 && spine.coverage >= 0.85 && spine.longestGap < 0.1;
-  if ((!spine.valid && !line) || spine.points.size() < 8) return false;
-  return runsStraightDownTheMiddle(spine, size);
 }
 
 static void keepPagesOfLayout(const cv::Mat& image, Layout layout, DetectionResult& result, const cv::Mat& print) {
@@ -2461,9 +1823,11 @@ static bool outerSideClearOfPrint(const cv::Mat& image, double sx, double sy, Qu
   return true;
 }
 
-DetectionResult reviewedFallback(const std::vector<cv::Point>& contour, Layout layout, const cv::Mat& image,
-                                 const std::string& givenNote, const cv::Mat& print,
-                                 const char* method = "classical-opencv-fallback") {
+// A page (or, in two-page mode, a spread cut at its middle) taken without a
+// clean boundary: always for review, with the reason in the message.
+static DetectionResult reviewedFallback(const std::vector<cv::Point>& contour, Layout layout, const cv::Mat& image,
+                                        const std::string& givenNote, const cv::Mat& print,
+                                        const char* method = "classical-opencv-fallback") {
   const cv::Size size = image.size();
   DetectionResult result;
   result.method = method;
@@ -2568,6 +1932,12 @@ static DetectionResult paperPage(const std::vector<cv::Point>& paper, Layout lay
   for (PageGeometry& page : result.pages) page.outline.assign(page.corners.begin(), page.corners.end());
   return result;
 }
+
+}  // namespace varnel::bookscan::classical
+
+namespace varnel::bookscan {
+
+using namespace classical;
 
 DetectionResult paperAreaDetection(const cv::Mat& image, Layout layout, const cv::Mat& print) {
   std::vector<cv::Point> paper;
