@@ -20,7 +20,7 @@ namespace varnel::bookscan::classical {
 // the page's edge. The paper must hold the region and add at least a quarter
 // of it that carries print as paper does.
 bool printContinuesBeyond(const cv::Mat& image, const std::vector<cv::Point>& region,
-                   const std::vector<cv::Point>& paper) {
+                          const std::vector<cv::Point>& paper) {
   cv::Mat grey;
   cv::cvtColor(image, grey, cv::COLOR_BGR2GRAY);
   const cv::Mat inside = filledContour(region, grey.size());

@@ -13,6 +13,7 @@
 
 namespace varnel::bookscan {
 
+// The entry points call on the stages.
 using namespace classical;
 
 void addCandidates(const cv::Mat& mask, const cv::Mat& grey, const cv::Mat& edges,

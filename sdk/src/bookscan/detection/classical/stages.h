@@ -47,13 +47,34 @@ bool paperDarkerThanItsGround(const cv::Mat& image, std::vector<cv::Point>& cont
 
 // Judging: the rules that prefer one outline over another. (judging.cpp)
 bool printContinuesBeyond(const cv::Mat& image, const std::vector<cv::Point>& region,
-                   const std::vector<cv::Point>& paper);
+                          const std::vector<cv::Point>& paper);
 bool paperOnBoard(const std::vector<cv::Point>& region, const std::vector<cv::Point>& paper, cv::Size size);
 Quad fallbackQuad(const std::vector<cv::Point>& contour, cv::Size size);
 int pageTheFrameCuts(const DetectionResult& split, const cv::Mat& image);
 bool foldDownTheMiddle(const cv::Mat& image, const Quad& quad);
 
-// The other stages (classical_detection.cpp).
+// Where a spread divides, and its split there. (gutter.cpp)
+bool splitRegion(const cv::Mat& regionMask, const Candidate& best, const Quad& q, const SpinePath& spine,
+                 std::vector<PageGeometry>& pages, std::vector<cv::Point2f>& spineOut);
+bool notchSupported(const cv::Mat& regionMask, const cv::Mat& M, cv::Size size, const SpinePath& spine);
+double gutterDipWidth(const cv::Mat& grey, const SpinePath& spine);
+bool splitSpreadAtGutter(const cv::Mat& image, const Quad& quad, DetectionResult& split, bool narrow = false);
 bool runsStraightDownTheMiddle(const SpinePath& spine, cv::Size size);
+bool foldUnderVerticalPrint(const cv::Mat& image, const Quad& quad, SpinePath& fold);
+bool splitSpreadAtItsGutter(const cv::Mat& image, const Quad& region, const cv::Mat& print,
+                            DetectionResult& split, std::string& how);
+
+// Which way a single page's print runs. (orientation.cpp)
+bool turnPageLyingAcross(const cv::Mat& image, DetectionResult& result, const cv::Mat& print);
+bool turnPageStandingOnItsHead(const cv::Mat& image, DetectionResult& result, const cv::Mat& print);
+
+// Refinement: a single page ends at its gutter. (gutter_side.cpp)
+bool endPageAtFacingGutter(const cv::Mat& image, DetectionResult& result);
+bool endPageAtFoldBesideTheFrame(const cv::Mat& image, DetectionResult& result);
+
+// Refinement: the paper-area page's sides onto the book's paper. (paper_sides.cpp)
+Quad paperOfTheBook(const cv::Mat& image, const Quad& quad, std::string* note, int gutter = -1);
+bool endPageAtTopSheet(const cv::Mat& image, PageGeometry& page, int side);
+bool outerSideClearOfPrint(const cv::Mat& image, double sx, double sy, Quad& found, int side);
 
 }  // namespace varnel::bookscan::classical

@@ -199,6 +199,7 @@ bool agreeingColumnLine(const std::vector<cv::Point2f>& cuts, size_t least, doub
 
 namespace varnel::bookscan {
 
+// The entry points call on the stages.
 using namespace classical;
 
 double rectIoU(const cv::Rect& a, const cv::Rect& b) {
