@@ -11,6 +11,7 @@
 // them for the layout asked; tools.cpp holds what they share. The entry
 // points are in classical_detection.h. Internal to the library.
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -22,7 +23,8 @@
 namespace varnel::bookscan::classical {
 
 // Shared: working masks, region fills, page records and fitted lines. (tools.cpp)
-int roundEven(double v);
+// Inline: it is called for every pixel of a region being split.
+inline int roundEven(double v) { return static_cast<int>(std::nearbyint(v)); }
 cv::Mat closed(const cv::Mat& mask, const cv::Mat& kernel);
 PageGeometry plainPage(std::vector<cv::Point2f> outline, const Quad& corners);
 int brightestTwentieth(const cv::Mat& grey);

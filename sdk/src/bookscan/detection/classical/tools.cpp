@@ -13,8 +13,6 @@
 
 namespace varnel::bookscan::classical {
 
-int roundEven(double v) { return static_cast<int>(std::nearbyint(v)); }
-
 cv::Mat closed(const cv::Mat& mask, const cv::Mat& kernel) {
   cv::Mat out;
   folica::banded::close(mask, out, kernel);
