@@ -1917,6 +1917,10 @@ Připojte jej znovu</translation>
 <context>
     <name>OutputService</name>
     <message>
+        <source>此页未丢失，已保存到文件夹：%1</source>
+        <translation>Stránka se neztratila: byla uložena do složky %1</translation>
+    </message>
+    <message>
         <source>无法创建目录: %1</source>
         <translation>Nelze vytvořit složku: %1</translation>
     </message>

@@ -1917,6 +1917,10 @@ Bitte schließen Sie es wieder an</translation>
 <context>
     <name>OutputService</name>
     <message>
+        <source>此页未丢失，已保存到文件夹：%1</source>
+        <translation>Die Seite ist nicht verloren: Sie wurde im Ordner %1 aufbewahrt</translation>
+    </message>
+    <message>
         <source>无法创建目录: %1</source>
         <translation>Ordner kann nicht erstellt werden: %1</translation>
     </message>

@@ -1917,6 +1917,10 @@ Please reconnect it</translation>
 <context>
     <name>OutputService</name>
     <message>
+        <source>此页未丢失，已保存到文件夹：%1</source>
+        <translation>The page is not lost: it was kept in the folder %1</translation>
+    </message>
+    <message>
         <source>无法创建目录: %1</source>
         <translation>Cannot create the folder: %1</translation>
     </message>

@@ -1917,6 +1917,10 @@ Vuelva a conectarlo</translation>
 <context>
     <name>OutputService</name>
     <message>
+        <source>此页未丢失，已保存到文件夹：%1</source>
+        <translation>La página no se ha perdido: se guardó en la carpeta %1</translation>
+    </message>
+    <message>
         <source>无法创建目录: %1</source>
         <translation>No se puede crear la carpeta: %1</translation>
     </message>

@@ -1917,6 +1917,10 @@ Veuillez le reconnecter</translation>
 <context>
     <name>OutputService</name>
     <message>
+        <source>此页未丢失，已保存到文件夹：%1</source>
+        <translation>La page n’est pas perdue : elle a été conservée dans le dossier %1</translation>
+    </message>
+    <message>
         <source>无法创建目录: %1</source>
         <translation>Impossible de créer le dossier : %1</translation>
     </message>

@@ -1917,6 +1917,10 @@ Ricollegalo</translation>
 <context>
     <name>OutputService</name>
     <message>
+        <source>此页未丢失，已保存到文件夹：%1</source>
+        <translation>La pagina non è andata persa: è stata conservata nella cartella %1</translation>
+    </message>
+    <message>
         <source>无法创建目录: %1</source>
         <translation>Impossibile creare la cartella: %1</translation>
     </message>

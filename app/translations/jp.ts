@@ -1917,6 +1917,10 @@
 <context>
     <name>OutputService</name>
     <message>
+        <source>此页未丢失，已保存到文件夹：%1</source>
+        <translation>このページは失われていません。保存先フォルダー：%1</translation>
+    </message>
+    <message>
         <source>无法创建目录: %1</source>
         <translation>フォルダーを作成できません: %1</translation>
     </message>

@@ -1917,6 +1917,10 @@
 <context>
     <name>OutputService</name>
     <message>
+        <source>此页未丢失，已保存到文件夹：%1</source>
+        <translation>페이지는 손실되지 않았습니다. 보관 폴더: %1</translation>
+    </message>
+    <message>
         <source>无法创建目录: %1</source>
         <translation>폴더를 만들 수 없습니다: %1</translation>
     </message>

@@ -1917,6 +1917,10 @@ Sluit het opnieuw aan</translation>
 <context>
     <name>OutputService</name>
     <message>
+        <source>此页未丢失，已保存到文件夹：%1</source>
+        <translation>De pagina is niet verloren: ze is bewaard in de map %1</translation>
+    </message>
+    <message>
         <source>无法创建目录: %1</source>
         <translation>Kan de map niet maken: %1</translation>
     </message>

@@ -1917,6 +1917,10 @@ Podłącz je ponownie</translation>
 <context>
     <name>OutputService</name>
     <message>
+        <source>此页未丢失，已保存到文件夹：%1</source>
+        <translation>Strona nie została utracona: zachowano ją w folderze %1</translation>
+    </message>
+    <message>
         <source>无法创建目录: %1</source>
         <translation>Nie można utworzyć folderu: %1</translation>
     </message>

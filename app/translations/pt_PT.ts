@@ -1917,6 +1917,10 @@ Volte a ligá-lo</translation>
 <context>
     <name>OutputService</name>
     <message>
+        <source>此页未丢失，已保存到文件夹：%1</source>
+        <translation>A página não se perdeu: foi guardada na pasta %1</translation>
+    </message>
+    <message>
         <source>无法创建目录: %1</source>
         <translation>Não é possível criar a pasta: %1</translation>
     </message>

@@ -1917,6 +1917,10 @@ Reconectați-l</translation>
 <context>
     <name>OutputService</name>
     <message>
+        <source>此页未丢失，已保存到文件夹：%1</source>
+        <translation>Pagina nu s-a pierdut: a fost păstrată în dosarul %1</translation>
+    </message>
+    <message>
         <source>无法创建目录: %1</source>
         <translation>Nu se poate crea folderul: %1</translation>
     </message>

@@ -1917,6 +1917,10 @@
 <context>
     <name>OutputService</name>
     <message>
+        <source>此页未丢失，已保存到文件夹：%1</source>
+        <translation>Страница не потеряна: она сохранена в папке %1</translation>
+    </message>
+    <message>
         <source>无法创建目录: %1</source>
         <translation>Не удаётся создать папку: %1</translation>
     </message>

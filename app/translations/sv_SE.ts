@@ -1917,6 +1917,10 @@ Anslut den igen</translation>
 <context>
     <name>OutputService</name>
     <message>
+        <source>此页未丢失，已保存到文件夹：%1</source>
+        <translation>Sidan har inte gått förlorad: den sparades i mappen %1</translation>
+    </message>
+    <message>
         <source>无法创建目录: %1</source>
         <translation>Det går inte att skapa mappen: %1</translation>
     </message>

@@ -1917,6 +1917,10 @@ Lütfen aygıtı yeniden bağlayın</translation>
 <context>
     <name>OutputService</name>
     <message>
+        <source>此页未丢失，已保存到文件夹：%1</source>
+        <translation>Sayfa kaybolmadı: %1 klasöründe saklandı</translation>
+    </message>
+    <message>
         <source>无法创建目录: %1</source>
         <translation>Klasör oluşturulamıyor: %1</translation>
     </message>

@@ -1917,6 +1917,10 @@
 <context>
     <name>OutputService</name>
     <message>
+        <source>此页未丢失，已保存到文件夹：%1</source>
+        <translation>此頁未遺失，已儲存到資料夾：%1</translation>
+    </message>
+    <message>
         <source>无法创建目录: %1</source>
         <translation>無法建立目錄: %1</translation>
     </message>

@@ -27,6 +27,7 @@ QString AppPaths::updateBackupPath(const QString& version) { return rootPath() +
 QString AppPaths::updateMarkerFile() { return rootPath() + "/update_pending"; }
 QString AppPaths::cachePath() { return rootPath() + "/cache"; }
 QString AppPaths::thumbnailCachePath() { return rootPath() + "/cache" + "/thumbnails"; }
+QString AppPaths::unsavedPath() { return rootPath() + "/unsaved"; }
 
 QString AppPaths::dataPath()
 {

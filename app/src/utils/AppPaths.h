@@ -27,6 +27,10 @@ public:
     static QString cachePath();
     static QString thumbnailCachePath();
     static QString dataPath();
+    // Captured pages that could not be saved where the user asked (the save
+    // folder gone, read-only or full): kept here, beside the program's other
+    // files, so no capture is lost.
+    static QString unsavedPath();
 
     static QString moduleTypeToString(ModuleType type);
     static QString modulePath(ModuleType type);

@@ -27,6 +27,13 @@ public:
 
     QHash<QString, Entry> entries;
 
+    // Beside an original kept for the review of its pages: the page files
+    // and the original's hash, so a later run knows it is still waiting.
+    static QString reviewPagesRecord(const QString& original)
+    {
+        return original + QStringLiteral(".bookscan-review-pages.json");
+    }
+
     static QString normalized(const QString& path)
     {
         if (path.isEmpty())
@@ -140,7 +147,7 @@ public:
                 continue;
             }
             for (const QString& record : {path + QStringLiteral(".bookscan.json"),
-                                          path + QStringLiteral(".bookscan-review.json")})
+                                          path + QStringLiteral(".bookscan-review.json"), reviewPagesRecord(path)})
                 if (!QFileInfo(record).isSymLink())
                     QFile::remove(record);
             removeArtifacts(path + QStringLiteral(".bookscan-artifacts"), it->directory);

@@ -176,6 +176,9 @@ inline void flush()
 
 struct Rig {
     QTemporaryDir dir;
+    // The folders the rig works in: its own, or those of an earlier rig (the
+    // program started again over the same save folder).
+    QString root;
     ImageProcessingService processing;
     OutputService output{&processing};
     ImageListViewModel list;
@@ -184,9 +187,10 @@ struct Rig {
     FakeEngine engine;
     BookViewModel vm;
 
-    explicit Rig(bool synchronous = true)
+    explicit Rig(bool synchronous = true, const QString& over = QString())
+        : root(over.isEmpty() ? dir.path() : over)
     {
-        cache.setCacheDir(dir.filePath(QStringLiteral("cache/book")));
+        cache.setCacheDir(root + QStringLiteral("/cache/book"));
         QDir().mkpath(savePath());
         if (synchronous)
             vm.setTaskRunner([](std::function<void()> task) { task(); });
@@ -200,7 +204,7 @@ struct Rig {
         vm.setPageMode(BookPageTwoLeft);
         vm.setOutputEffect(BookEffectGrey);
     }
-    QString savePath() const { return dir.filePath(QStringLiteral("Book")); }
+    QString savePath() const { return root + QStringLiteral("/Book"); }
     QStringList files(const QString& pattern = QStringLiteral("*")) const
     {
         return QDir(savePath()).entryList({pattern}, QDir::Files, QDir::Name);

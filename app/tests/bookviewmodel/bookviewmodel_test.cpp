@@ -283,6 +283,104 @@ TEST(BookCapture, APageSavedForReviewSaysSoAndKeepsItsOriginalUntilThePageGoes)
     EXPECT_FALSE(QFileInfo::exists(original)) << "released when its page went";
 }
 
+// The same wait across a restart of the program (a new view model over the
+// same save folder, its list read from that folder as the window reads it):
+// the new run's captures leave the original, and once the page is confirmed
+// or deleted, before or after the restart, the original and every file of it
+// go with the next capture. A photo put in the original's place while the
+// program was closed is not the program's to delete.
+TEST(BookCapture, AReviewOriginalOutlivesARestartUntilItsPageIsConfirmedOrGone)
+{
+    using Step = std::function<void(Rig&, Observed&, const QString& original, const QString& page)>;
+    struct Case {
+        const char* name;
+        std::function<void(const QString& original, const QString& page)> whileClosed;
+        Step settle; // after the restart, while the page still waits
+        bool originalGoes;
+    };
+    const Step deleteInList = [](Rig& rig, Observed&, const QString&, const QString& page) {
+        for (int i = 0; i < rig.list.count(); ++i) {
+            if (rig.list.imageAt(i).filePath == page) {
+                // As the list's Delete does it.
+                QFile::remove(page);
+                rig.list.removeAt(i);
+                return;
+            }
+        }
+        ADD_FAILURE() << "the page is not listed after the restart: " << page.toStdString();
+    };
+    const Step confirm = [](Rig& rig, Observed& seen, const QString& original, const QString&) {
+        rig.vm.setModuleActive(true);
+        rig.vm.reviewImageFile(original);
+        flush();
+        ASSERT_EQ(seen.reviews.size(), 1) << seen.errors.join("; ").toStdString();
+        rig.vm.scanCorrectedImage(seen.reviews.first().first, seen.reviews.first().second);
+        flush();
+        EXPECT_TRUE(seen.errors.isEmpty()) << seen.errors.join("; ").toStdString();
+        EXPECT_TRUE(rig.originals().contains(QFileInfo(original).fileName())) << "confirmed from this very photo";
+    };
+    const std::vector<Case> cases = {
+        {"deleted in the list after the restart", {}, deleteInList, true},
+        {"confirmed after the restart", {}, confirm, true},
+        {"deleted while the program was closed",
+         [](const QString&, const QString& page) { ASSERT_TRUE(QFile::remove(page)); }, {}, true},
+        {"another photo in its place",
+         [](const QString& original, const QString&) {
+             ASSERT_TRUE(QFile::remove(original));
+             ASSERT_TRUE(spreadPhoto(29).save(original, "PNG"));
+         },
+         deleteInList, false},
+    };
+    const QImage photo = spreadPhoto();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir folders;
+        QString original;
+        QString page;
+        {
+            Rig first(true, folders.path());
+            first.engine.process = [](const QImage&, const Geometry*) {
+                Result r = nativeResult({textPage()});
+                r.geometry.needsReview = true;
+                r.geometry.partial = true;
+                r.message = QStringLiteral("Part of the paper is outside the picture");
+                return r;
+            };
+            capture(first, photo);
+            ASSERT_EQ(first.list.count(), 1);
+            ASSERT_EQ(first.originals().size(), 1);
+            original = first.savePath() + "/Originals/" + first.originals().first();
+            page = first.list.imageAt(0).filePath;
+        }
+        ASSERT_TRUE(QFileInfo(original).isFile()) << "closing the program keeps it";
+        if (c.whileClosed)
+            c.whileClosed(original, page);
+
+        Rig later(true, folders.path());
+        Observed seen;
+        observe(later.vm, seen);
+        later.list.loadFromDirectory(later.savePath());
+        later.engine.process = [](const QImage&, const Geometry*) { return nativeResult({textPage()}); };
+        if (c.settle) {
+            capture(later, photo);
+            EXPECT_TRUE(QFileInfo(original).isFile()) << "the new run's first capture leaves it";
+            capture(later, photo);
+            EXPECT_TRUE(QFileInfo(original).isFile()) << "and so does every later one while the page waits";
+            c.settle(later, seen, original, page);
+        }
+        capture(later, photo);
+        if (!c.originalGoes) {
+            EXPECT_TRUE(QFileInfo(original).isFile()) << "not the file the program kept";
+            continue;
+        }
+        EXPECT_FALSE(QFileInfo::exists(original)) << "gone once its page is";
+        const QString uuid = QFileInfo(original).completeBaseName();
+        EXPECT_EQ(QDir(later.savePath() + "/Originals").entryList({uuid + "*"}, QDir::Files | QDir::Hidden),
+                  QStringList())
+            << "nothing of it is left behind";
+    }
+}
+
 TEST(BookCapture, CancellationNoticeReachesTheUiThreadQueued)
 {
     Rig rig(false);

@@ -254,6 +254,7 @@ TEST_F(CaptureProcessorTest, AutoCropMultiWithNothingFoundKeepsTheWholeFrame)
     ASSERT_TRUE(result.success);
     EXPECT_TRUE(result.images.isEmpty());
     EXPECT_EQ(result.image, emptyDesk);
+    EXPECT_EQ(result.notice, CaptureProcessor::noOutlineNotice());
 }
 
 TEST_F(CaptureProcessorTest, EffectsFollowTheDocumentPath)
@@ -433,6 +434,42 @@ QImage realPhoto(const char* name)
 }
 
 } // namespace
+
+TEST_F(CaptureProcessorTest, AutoCropMultiLeavesOutRegionsThatAreNoPage)
+{
+    const auto region = [](const QPolygonF& corners) {
+        DetectionResult found;
+        found.valid = true;
+        found.corners = corners;
+        found.boundingRect = corners.boundingRect();
+        return found;
+    };
+    // Two sheets on the desk and a speck of it: the sheets are cropped and
+    // the speck is no third page.
+    Params sheets;
+    sheets.cropMode = CaptureProcessor::AutoCropMulti;
+    sheets.multiDetection.regions << region(scenes::polygon(scenes::page({500, 540}, 560, 760, -3.0f)))
+                                  << region(QPolygonF(QRectF(1700, 80, 40, 30)))
+                                  << region(scenes::polygon(scenes::page({1400, 540}, 600, 780, 5.0f)));
+    CaptureProcessor::ProcessResult result = processor.process(*frame, sheets);
+    ASSERT_TRUE(result.success) << result.error.toStdString();
+    EXPECT_EQ(result.images.size(), 2);
+    EXPECT_TRUE(result.notice.isEmpty()) << result.notice.toStdString();
+
+    // A page filling the frame, where the regions found are a form field and
+    // a paragraph of it: the frame is kept whole, and that said.
+    const QImage page = fullFramePage();
+    Params parts;
+    parts.cropMode = CaptureProcessor::AutoCropMulti;
+    parts.multiDetection.regions
+        << region(QPolygonF({QPointF(120, 610), QPointF(270, 610), QPointF(270, 650), QPointF(120, 650)}))
+        << region(QPolygonF({QPointF(380, 150), QPointF(700, 150), QPointF(700, 300), QPointF(380, 300)}));
+    result = processor.process(page, parts);
+    ASSERT_TRUE(result.success) << result.error.toStdString();
+    EXPECT_TRUE(result.images.isEmpty());
+    EXPECT_EQ(result.image.size(), page.size());
+    EXPECT_EQ(result.notice, CaptureProcessor::implausibleOutlineNotice());
+}
 
 TEST_F(CaptureProcessorTest, AnAutomaticOutlineThatIsNoPageKeepsTheWholeFrameAndSaysSo)
 {

@@ -50,6 +50,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+#include <memory>
+#include <vector>
 
 #include <opencv2/imgcodecs.hpp>
 
@@ -348,11 +351,14 @@ TEST_F(CaptureControlsTest, ACaptureThatCannotBeSavedSaysWhy)
         const char* name;
         ModuleManager::ModuleType module;
         const char* moduleWords; // the module's own report, when it has one
+        bool keepsThePage;       // a capture's page is kept among the unsaved pages
     } cases[] = {
-        {"Photo", ModuleManager::Photo, "保存图像失败"},
-        {"Document", ModuleManager::Document, nullptr},
-        {"Whiteboard", ModuleManager::Whiteboard, "保存图像失败"},
+        {"Photo", ModuleManager::Photo, "保存图像失败", true},
+        {"Document", ModuleManager::Document, nullptr, true},
+        {"Whiteboard", ModuleManager::Whiteboard, "保存图像失败", false},
     };
+    const QString kept = QString::fromUtf8("\n此页未丢失，已保存到文件夹：%1")
+                             .arg(QDir::toNativeSeparators(AppPaths::unsavedPath()));
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         closeToasts(window);
@@ -364,7 +370,7 @@ TEST_F(CaptureControlsTest, ACaptureThatCannotBeSavedSaysWhy)
         QPushButton* capture = captureButton();
         ASSERT_NE(capture, nullptr);
         QTest::mouseClick(capture, Qt::LeftButton);
-        const QString reason = QStringLiteral("无法创建目录: %1").arg(folder);
+        const QString reason = QStringLiteral("无法创建目录: %1").arg(folder) + (c.keepsThePage ? kept : QString());
         EXPECT_TRUE(QTest::qWaitFor([&] { return toastTexts(window, ToastWidget::Error).contains(reason); }, 30000))
             << toastTexts(window, ToastWidget::Error).join('|').toStdString();
         if (c.moduleWords) {
@@ -430,6 +436,125 @@ TEST_F(CaptureControlsTest, AReadOnlyFolderIsRefusedWhenChosenAndACaptureThereSa
     }
 }
 
+// The save folder stops taking files after it was chosen: the processed page
+// is not lost. It is kept in the program's folder of unsaved pages, the toast
+// gives the reason and names that folder, and the kept file is the processed
+// page (as large as a good save of the same capture). A folder removed after
+// it was chosen is made again and receives the page.
+TEST_F(CaptureControlsTest, APageItsFolderNoLongerTakesIsKeptAndTheToastSaysWhere)
+{
+    open(QStringLiteral(LEAFWRIGHT_SAMPLE_PAGE));
+    manager->switchModule(ModuleManager::Document);
+    ImageListViewModel* list = manager->imageListViewModel(ModuleManager::Document);
+    ASSERT_NE(list, nullptr);
+    IModule* module = manager->getModule(ModuleManager::Document);
+    QPushButton* capture = captureButton();
+    ASSERT_NE(capture, nullptr);
+    const QString unsaved = QDir::toNativeSeparators(AppPaths::unsavedPath());
+    const QString keptLine = QString::fromUtf8("此页未丢失，已保存到文件夹：%1").arg(unsaved);
+    const auto unsavedFiles = [] { return QDir(AppPaths::unsavedPath()).entryList(QDir::Files | QDir::Hidden); };
+    const auto captured = [&](int rows) {
+        return QTest::qWaitFor(
+            [&] { return list->count() == rows + 1 && !list->imageAt(rows).filePath.isEmpty(); }, 30000);
+    };
+
+    // A good save of the capture: the size its page has.
+    QTemporaryDir good;
+    manager->setCurrentSavePath(good.path());
+    int rows = list->count();
+    QTest::mouseClick(capture, Qt::LeftButton);
+    ASSERT_TRUE(captured(rows)) << listedFiles(list).join(' ').toStdString();
+    const QSize page = QImage(list->imageAt(rows).filePath).size();
+    ASSERT_FALSE(page.isEmpty());
+    ASSERT_TRUE(QTest::qWaitFor([module] { return !module->viewModel()->isBusy(); }, 30000));
+
+    struct Case {
+        const char* name;
+        // Spoils the chosen folder; false when this machine cannot.
+        std::function<bool(const QString& folder, std::unique_ptr<testsupport::ReadOnlyFolder>& lock)> spoil;
+        // The toast's first line: exact, or its end after the wanted name.
+        std::function<bool(const QString& line, const QString& folder)> says;
+        bool kept;
+        // Where the machine has no way to make a folder read-only (run as
+        // root on a file system without the immutable flag).
+        bool mayBeImpossible = false;
+    };
+    const std::vector<Case> cases = {
+        {"made read-only",
+         [](const QString& folder, std::unique_ptr<testsupport::ReadOnlyFolder>& lock) {
+             lock = std::make_unique<testsupport::ReadOnlyFolder>(QFile::encodeName(folder).toStdString());
+             return lock->ok();
+         },
+         [](const QString& line, const QString& folder) {
+             return line.startsWith(QString::fromUtf8("保存失败: %1/").arg(folder))
+                    && line.endsWith(QString::fromUtf8("（保存文件夹不可写入）"));
+         },
+         true, true},
+        {"replaced by a file",
+         [](const QString& folder, std::unique_ptr<testsupport::ReadOnlyFolder>&) {
+             QFile file(folder);
+             return QDir(folder).removeRecursively() && file.open(QIODevice::WriteOnly);
+         },
+         [](const QString& line, const QString& folder) {
+             return line == QString::fromUtf8("无法创建目录: %1").arg(folder);
+         },
+         true},
+        {"removed",
+         [](const QString& folder, std::unique_ptr<testsupport::ReadOnlyFolder>&) {
+             return QDir(folder).removeRecursively();
+         },
+         {}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        closeToasts(window);
+        QTemporaryDir root;
+        const QString folder = root.filePath(QStringLiteral("chosen"));
+        ASSERT_TRUE(QDir().mkpath(folder));
+        manager->setCurrentSavePath(folder);
+        std::unique_ptr<testsupport::ReadOnlyFolder> lock;
+        if (!c.spoil(folder, lock)) {
+            if (!c.mayBeImpossible)
+                ADD_FAILURE() << "the folder could not be spoilt";
+            continue;
+        }
+        const QStringList before = unsavedFiles();
+        rows = list->count();
+        QTest::mouseClick(capture, Qt::LeftButton);
+        if (!c.kept) {
+            ASSERT_TRUE(captured(rows)) << listedFiles(list).join(' ').toStdString();
+            EXPECT_EQ(QDir(QFileInfo(list->imageAt(rows).filePath).absolutePath()), QDir(folder));
+            EXPECT_EQ(QImage(list->imageAt(rows).filePath).size(), page);
+            EXPECT_TRUE(toastTexts(window, ToastWidget::Error).isEmpty());
+            EXPECT_EQ(unsavedFiles(), before);
+            ASSERT_TRUE(QTest::qWaitFor([module] { return !module->viewModel()->isBusy(); }, 30000));
+            continue;
+        }
+        QString toast;
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] {
+                for (const QString& text : toastTexts(window, ToastWidget::Error))
+                    if (text.endsWith(QLatin1Char('\n') + keptLine))
+                        toast = text;
+                return !toast.isEmpty();
+            },
+            30000))
+            << toastTexts(window, ToastWidget::Error).join('|').toStdString();
+        const QStringList lines = toast.split(QLatin1Char('\n'));
+        EXPECT_EQ(lines.size(), 2) << toast.toStdString();
+        EXPECT_TRUE(c.says(lines.first(), folder)) << lines.first().toStdString();
+        ASSERT_TRUE(QTest::qWaitFor([module] { return !module->viewModel()->isBusy(); }, 30000));
+        EXPECT_EQ(list->count(), rows) << "no row stands for a file the folder does not hold";
+        // The page is where the toast says, whole.
+        QStringList added = unsavedFiles();
+        for (const QString& name : before)
+            added.removeOne(name);
+        EXPECT_EQ(added.size(), 1) << added.join(' ').toStdString();
+        if (!added.isEmpty())
+            EXPECT_EQ(QImage(QDir(AppPaths::unsavedPath()).filePath(added.first())).size(), page);
+    }
+}
+
 // A prefix that would make names longer than the file system takes is said
 // while it is typed, in the field and once in a toast.
 TEST_F(CaptureControlsTest, ThePrefixFieldSaysWhenANameWouldBeTooLong)
@@ -468,12 +593,14 @@ QComboBox* comboWithItem(QWidget* panel, const QString& text)
 TEST_F(CaptureControlsTest, RecognitionFailuresAreWarningsAndOtherSaveFailuresErrors)
 {
     QTemporaryDir pictures;
-    // Grain and a fall of light across it: a frame of one level would be
-    // refused before any recognition as a camera that shows no picture.
+    // A smooth fall of light across it: a frame of one level would be
+    // refused before any recognition as a camera that shows no picture, and
+    // grain would give the recogniser specks to read as letters, the more so
+    // where the crop the live outline gave lands on a different patch.
     QImage desk(1280, 720, QImage::Format_RGB32);
     for (int y = 0; y < desk.height(); ++y)
         for (int x = 0; x < desk.width(); ++x) {
-            const int shade = 80 + x * 30 / desk.width() + ((x * 7 + y * 13) % 11);
+            const int shade = 80 + x * 30 / desk.width() + y * 10 / desk.height();
             desk.setPixelColor(x, y, QColor(shade + 16, shade + 8, shade));
         }
     const QString deskFile = pictures.filePath("empty-desk.png");
@@ -488,12 +615,22 @@ TEST_F(CaptureControlsTest, RecognitionFailuresAreWarningsAndOtherSaveFailuresEr
     QPushButton* scan = captureButton();
     ASSERT_NE(scan, nullptr);
     ASSERT_TRUE(QTest::qWaitFor([scan] { return scan->isEnabled(); }, 10000));
+    // Clicked as a user does, with the desk in the preview: on a busy machine
+    // the first frames can reach the window after the button is enabled.
+    SharedCameraViewModel* camera = SharedCameraViewModel::instance();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [camera] {
+            const QImage frame = camera->currentFrame();
+            return !frame.isNull() && camera->noPictureReason(frame).isEmpty();
+        },
+        30000));
     QSignalSpy scanned(manager->getModule(ModuleManager::Document)->viewModel(), &BaseViewModel::busyChanged);
     QTest::mouseClick(scan, Qt::LeftButton);
     ASSERT_FALSE(scanned.isEmpty()) << "the scan did not start";
     EXPECT_TRUE(QTest::qWaitFor(
         [&] { return !toastTexts(window, ToastWidget::Warning).filter(QStringLiteral("OCR")).isEmpty(); }, 120000))
-        << toastTexts(window, ToastWidget::Warning).join('|').toStdString();
+        << "warnings: " << toastTexts(window, ToastWidget::Warning).join('|').toStdString()
+        << " errors: " << toastTexts(window, ToastWidget::Error).join('|').toStdString();
     EXPECT_TRUE(toastTexts(window, ToastWidget::Error).filter(QStringLiteral("OCR")).isEmpty());
     IModule* document = manager->getModule(ModuleManager::Document);
     ASSERT_TRUE(QTest::qWaitFor([document] { return !document->viewModel()->isBusy(); }, 60000));

@@ -1,16 +1,17 @@
 #include <algorithm>
 #include <chrono>
-#include <set>
 #include <string>
 #include <vector>
 #include <memory>
 
 #include <opencv2/imgproc.hpp>
+#include <leptonica/allheaders.h>
 #include <tesseract/baseapi.h>
 #include <tesseract/resultiterator.h>
 
 #include "common/log.h"
 #include "ocr/ocr_engine.h"
+#include "ocr/stray_cjk.h"
 
 namespace folica {
 
@@ -71,114 +72,19 @@ bool onlyWhitespace(const std::string& text) {
   return text.find_first_not_of(" \t\r\n\f\v") == std::string::npos;
 }
 
-// Code points of UTF-8 text; malformed bytes count as themselves.
-std::vector<uint32_t> codePoints(const std::string& text) {
-  std::vector<uint32_t> out;
-  const auto* s = reinterpret_cast<const unsigned char*>(text.data());
-  for (size_t i = 0; i < text.size();) {
-    const unsigned char c = s[i];
-    const size_t len = c < 0x80 ? 1 : (c & 0xE0) == 0xC0 ? 2 : (c & 0xF0) == 0xE0 ? 3 : (c & 0xF8) == 0xF0 ? 4 : 1;
-    if (len == 1 || i + len > text.size()) {
-      out.push_back(c);
-      ++i;
-      continue;
-    }
-    uint32_t cp = c & (0xFF >> (len + 1));
-    for (size_t k = 1; k < len; ++k) cp = (cp << 6) | (s[i + k] & 0x3F);
-    out.push_back(cp);
-    i += len;
-  }
-  return out;
+// Whether a tesseract model reads Chinese, Japanese or Korean.
+bool cjkModel(const std::string& code) {
+  for (const char* prefix : {"chi_sim", "chi_tra", "jpn", "kor"})
+    if (code.rfind(prefix, 0) == 0) return true;
+  return false;
 }
 
-}  // namespace
-
-const char* const kCjkModels[] = {"chi_sim", "chi_tra", "jpn", "kor"};
-
-namespace {
-
-bool isCjk(uint32_t c) {
-  return (c >= 0x3040 && c <= 0x30FF) || (c >= 0x3400 && c <= 0x4DBF) || (c >= 0x4E00 && c <= 0x9FFF) ||
-         (c >= 0xAC00 && c <= 0xD7AF) || (c >= 0xF900 && c <= 0xFAFF);
-}
-
-bool isLatinLetter(uint32_t c) {
-  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= 0xC0 && c <= 0x24F && c != 0xD7 && c != 0xF7);
-}
-
-bool cjkOnly(const std::vector<uint32_t>& cps) {
-  return !cps.empty() && std::all_of(cps.begin(), cps.end(), isCjk);
-}
-
-// With a Chinese, Japanese or Korean model loaded beside a Latin one, marks
-// on a Latin page (crosses, ticks, specks in a row) come out as runs of CJK
-// characters. On a page whose letters are nearly all Latin, a run of
-// CJK-only words on one line goes when it is one character repeated or
-// recognised with low confidence; CJK text a person wrote there stays.
-bool dropStrayCjkRuns(std::vector<Word>& words) {
-  size_t latin = 0, cjk = 0;
-  std::vector<std::vector<uint32_t>> cps;
-  cps.reserve(words.size());
-  for (const auto& w : words) {
-    cps.push_back(codePoints(w.text));
-    for (uint32_t c : cps.back()) {
-      latin += isLatinLetter(c) ? 1 : 0;
-      cjk += isCjk(c) ? 1 : 0;
-    }
-  }
-  if (cjk == 0 || latin < 20 || latin < 4 * cjk) return false;
-  std::vector<bool> drop(words.size(), false);
-  bool any = false;
-  for (size_t i = 0; i < words.size();) {
-    if (!cjkOnly(cps[i])) {
-      ++i;
-      continue;
-    }
-    size_t end = i;
-    std::set<uint32_t> distinct;
-    size_t count = 0;
-    double confidence = 0;
-    while (end < words.size() && words[end].line_id == words[i].line_id && cjkOnly(cps[end])) {
-      distinct.insert(cps[end].begin(), cps[end].end());
-      count += cps[end].size();
-      confidence += words[end].confidence;
-      ++end;
-    }
-    confidence /= static_cast<double>(end - i);
-    const bool repeated = count >= 3 && distinct.size() == 1;
-    if (repeated || confidence < 60) {
-      for (size_t k = i; k < end; ++k) drop[k] = true;
-      any = true;
-    }
-    i = end;
-  }
-  if (!any) return false;
-  std::vector<Word> kept;
-  for (size_t i = 0; i < words.size(); ++i)
-    if (!drop[i]) kept.push_back(std::move(words[i]));
-  words = std::move(kept);
-  return true;
-}
-
-// The page text from its words: words of a line apart by a space, a line
-// feed after each line and a blank line between paragraphs, as tesseract
-// lays out its own text.
-std::string textOfWords(const std::vector<Word>& words) {
-  std::string text;
-  for (size_t i = 0; i < words.size(); ++i) {
-    if (i > 0) {
-      const Word& prev = words[i - 1];
-      if (words[i].line_id != prev.line_id) {
-        text += '\n';
-        if (words[i].paragraph_id != prev.paragraph_id || words[i].block_id != prev.block_id) text += '\n';
-      } else {
-        text += ' ';
-      }
-    }
-    text += words[i].text;
-  }
-  if (!text.empty()) text += '\n';
-  return text;
+bool holdsCjk(const std::string& text) {
+  // Most words hold no byte that leads a code point from U+1100 on.
+  if (std::none_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) >= 0xE1; }))
+    return false;
+  const auto cps = codePoints(text);
+  return std::any_of(cps.begin(), cps.end(), isCjk);
 }
 
 }  // namespace
@@ -269,17 +175,37 @@ int TesseractEngine::analyze(const folica_image* image, const std::string& langu
   if (!text) return FOLICA_OCR_ERR_ANALYSIS;
   page.text = text.get();
 
+  std::vector<std::string> models;
+  for (size_t from = 0; from <= currentLanguage_.size();) {
+    const size_t plus = std::min(currentLanguage_.find('+', from), currentLanguage_.size());
+    models.push_back(currentLanguage_.substr(from, plus - from));
+    from = plus + 1;
+  }
+  const bool withCjkModel = std::any_of(models.begin(), models.end(), ocr::cjkModel);
+  const bool mixesScripts = withCjkModel && models.size() > 1;
+  std::string alphabetic;
+  for (const auto& code : models)
+    if (!ocr::cjkModel(code)) alphabetic += (alphabetic.empty() ? "" : "+") + code;
+
+  std::vector<ocr::WordPlace> places;
+  bool anyCjk = false;
   int block = -1, paragraph = -1, line = -1;
+  int lineTop = 0, lineBottom = 0;
   do {
     // Blocks and paragraphs hold whole lines, so only a word that begins a
     // line can begin one of them (each question orders the line's words
     // again, a tenth of the extraction's time on a page of text).
+    const bool newLine = line < 0 || it->IsAtBeginningOf(tesseract::RIL_TEXTLINE);
     if (line < 0) {
       block = paragraph = line = 0;
-    } else if (it->IsAtBeginningOf(tesseract::RIL_TEXTLINE)) {
+    } else if (newLine) {
       ++line;
       if (it->IsAtBeginningOf(tesseract::RIL_PARA)) ++paragraph;
       if (it->IsAtBeginningOf(tesseract::RIL_BLOCK)) ++block;
+    }
+    if (mixesScripts && newLine) {
+      int lineLeft = 0, lineRight = 0;
+      it->BoundingBox(tesseract::RIL_TEXTLINE, &lineLeft, &lineTop, &lineRight, &lineBottom);
     }
     std::unique_ptr<char[]> wordText(it->GetUTF8Text(tesseract::RIL_WORD));
     int left = 0, top = 0, right = 0, bottom = 0;
@@ -292,15 +218,68 @@ int TesseractEngine::analyze(const folica_image* image, const std::string& langu
       word.line_id = line;
       word.box = {ocr::Point{double(left), double(top)}, ocr::Point{double(right), double(top)},
                   ocr::Point{double(right), double(bottom)}, ocr::Point{double(left), double(bottom)}};
+      if (mixesScripts) {
+        ocr::WordPlace place;
+        place.lineTop = lineTop;
+        place.lineBottom = lineBottom;
+        if (ocr::holdsCjk(word.text)) {
+          anyCjk = true;
+          tesseract::LTRResultIterator glyph(*it);
+          do {
+            std::unique_ptr<char[]> glyphText(glyph.GetUTF8Text(tesseract::RIL_SYMBOL));
+            int gl = 0, gt = 0, gr = 0, gb = 0;
+            if (glyphText && glyph.BoundingBox(tesseract::RIL_SYMBOL, &gl, &gt, &gr, &gb))
+              place.glyphs.push_back({glyphText.get(), gl, gr});
+          } while (!glyph.IsAtFinalElement(tesseract::RIL_WORD, tesseract::RIL_SYMBOL) &&
+                   glyph.Next(tesseract::RIL_SYMBOL));
+        }
+        places.push_back(std::move(place));
+      }
       page.words.push_back(std::move(word));
     }
   } while (it->Next(tesseract::RIL_WORD));
-  const std::string& models = currentLanguage_;
-  const bool withCjkModel = std::any_of(std::begin(ocr::kCjkModels), std::end(ocr::kCjkModels), [&](const char* c) {
-    return ("+" + models + "+").find(std::string("+") + c + "+") != std::string::npos;
-  });
-  const bool mixesScripts = withCjkModel && models.find('+') != std::string::npos;
-  if (mixesScripts && ocr::dropStrayCjkRuns(page.words)) page.text = ocr::textOfWords(page.words);
+  if (mixesScripts && anyCjk) {
+    ocr::noteSeparators(page.text, page.words, places);
+    bool changed = false;
+    // Marks on an alphabetic page read as CJK characters: read again by the
+    // alphabetic models over the ink tesseract recognised.
+    if (Pix* ink = alphabetic.empty() ? nullptr : api_->GetThresholdedImage()) {
+      if (static_cast<int>(pixGetWidth(ink)) == image->width && static_cast<int>(pixGetHeight(ink)) == image->height) {
+        bool imageSet = false, unreadable = false;
+        changed = ocr::mendStrayCjkMarks(page.words, places, ink, [&](int l, int t, int w, int h) {
+          std::vector<ocr::Word> words;
+          tesseract::TessBaseAPI* reader = unreadable ? nullptr : alphabeticEngine(alphabetic);
+          unreadable = !reader;
+          if (!reader) return words;
+          if (!imageSet) {
+            reader->SetImage(ink);
+            reader->SetPageSegMode(tesseract::PSM_SINGLE_LINE);
+            imageSet = true;
+          }
+          reader->SetRectangle(l, t, w, h);
+          if (reader->Recognize(nullptr) != 0) return words;
+          std::unique_ptr<tesseract::ResultIterator> read(reader->GetIterator());
+          if (!read || read->Empty(tesseract::RIL_WORD)) return words;
+          do {
+            std::unique_ptr<char[]> text(read->GetUTF8Text(tesseract::RIL_WORD));
+            int rl = 0, rt = 0, rr = 0, rb = 0;
+            if (!text || text[0] == '\0' || !read->BoundingBox(tesseract::RIL_WORD, &rl, &rt, &rr, &rb)) continue;
+            ocr::Word word;
+            word.text = text.get();
+            word.confidence = read->Confidence(tesseract::RIL_WORD);
+            word.box = {ocr::Point{double(rl), double(rt)}, ocr::Point{double(rr), double(rt)},
+                        ocr::Point{double(rr), double(rb)}, ocr::Point{double(rl), double(rb)}};
+            words.push_back(std::move(word));
+          } while (read->Next(tesseract::RIL_WORD));
+          return words;
+        });
+        if (imageSet) alphabeticApi_->Clear();
+      }
+      pixDestroy(&ink);
+    }
+    changed = ocr::dropStrayCjkRuns(page.words, places) || changed;
+    if (changed) page.text = ocr::joinWords(page.words, places);
+  }
   page.timings_ms["result_extract"] = ocr::millisecondsSince(started);
   page.status = ocr::onlyWhitespace(page.text) ? "empty" : "ok";
   folica_log_emit(FOLICA_LOG_INFO, "ocr", "[tesseract_analyze] %dx%d lang=%s psm=%d words=%zu textLen=%zu",

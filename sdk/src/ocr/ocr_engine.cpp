@@ -206,6 +206,11 @@ void TesseractEngine::shutdown() {
     osdApi_->End();
     osdApi_.reset();
   }
+  if (alphabeticApi_) {
+    alphabeticApi_->End();
+    alphabeticApi_.reset();
+  }
+  alphabeticLanguage_.clear();
   resourcesAvailable_ = false;
   currentLanguage_.clear();
   dataPath_.clear();
@@ -277,6 +282,21 @@ bool TesseractEngine::ensureLanguage(const std::string& language) {
   api_->SetPageSegMode(tesseract::PSM_AUTO);
   currentLanguage_ = joined;
   return true;
+}
+
+tesseract::TessBaseAPI* TesseractEngine::alphabeticEngine(const std::string& codes) {
+  if (alphabeticApi_ && alphabeticLanguage_ == codes) return alphabeticApi_.get();
+  if (alphabeticApi_) alphabeticApi_->End();
+  alphabeticApi_ = std::make_unique<tesseract::TessBaseAPI>();
+  alphabeticLanguage_.clear();
+  if (alphabeticApi_->Init(dataPath_.c_str(), codes.c_str(), tesseract::OEM_LSTM_ONLY, nullptr, 0, nullptr, nullptr,
+                           false) != 0) {
+    folica_log_emit(FOLICA_LOG_ERROR, kTag, "[tesseract] init of the alphabetic reader '%s' failed", codes.c_str());
+    alphabeticApi_.reset();
+    return nullptr;
+  }
+  alphabeticLanguage_ = codes;
+  return alphabeticApi_.get();
 }
 
 bool TesseractEngine::setImage(tesseract::TessBaseAPI& api, const folica_image* image) {

@@ -78,9 +78,14 @@ class TesseractEngine final : public IOCREngine {
 
  private:
   bool setImage(tesseract::TessBaseAPI& api, const folica_image* image);
+  // A second instance holding only `codes` (models of alphabetic scripts),
+  // made when first asked for; null when they do not load.
+  tesseract::TessBaseAPI* alphabeticEngine(const std::string& codes);
 
   std::unique_ptr<tesseract::TessBaseAPI> api_;
   std::unique_ptr<tesseract::TessBaseAPI> osdApi_;
+  std::unique_ptr<tesseract::TessBaseAPI> alphabeticApi_;
+  std::string alphabeticLanguage_;
   bool resourcesAvailable_ = false;
   std::string currentLanguage_;
   std::string dataPath_;

@@ -401,6 +401,89 @@ TEST(ClassicalFlattening, WronglyCurvedEdgesNeverBendStraightPrint) {
   }
 }
 
+// Two pages whose lines are too few or run the wrong way for rows to judge
+// them, lying flat, with two of their edges hand-set as bowed when `sag` is
+// not zero: one set in columns (print running down the page, as vertical
+// CJK is set), whose rows are no lines at all, characters of neighbouring
+// columns running together across the page; and one of two long rows (a
+// title page, the last lines of a chapter), whose 90th percentile is its
+// worse row. Bowed edges bend the lines that lay straight; the candidates
+// are told apart by the lines the page has, and the plain crop is kept.
+TEST(ClassicalFlattening, PagesWithoutRowsEnoughToJudgeAreHeldToThePlainCrop) {
+  struct Case {
+    const char* name;
+    bool inColumns;  // else two rows across the page
+    double sag;      // px the edges across its lines are bowed by, in the photo at 0.6
+    const char* kept;
+  };
+  const Case cases[] = {{"columns, true edges", true, 0.0, "; kept=flattened"},
+                        {"columns, side edges bowed", true, 45.0, "; kept=plain crop"},
+                        {"two rows, true edges", false, 0.0, "; kept=flattened"},
+                        {"two rows, top and bottom bowed", false, 45.0, "; kept=plain crop"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    cv::RNG rng(23);
+    cv::Mat flat;
+    if (c.inColumns) {
+      cv::rotate(photo::renderPage(photo::Content::Letter, cv::Size(1520, 1150), rng), flat, cv::ROTATE_90_CLOCKWISE);
+    } else {
+      flat = cv::Mat(1520, 1150, CV_8UC3, cv::Scalar(236, 240, 242));
+      for (const auto& [y, text] : {std::pair{560, "and so the evening came down over the town"},
+                                    std::pair{980, "where nobody had ever waited for the boat"}})
+        cv::putText(flat, text, {90, y}, cv::FONT_HERSHEY_COMPLEX, 1.35, cv::Scalar(30, 30, 30), 2, cv::LINE_AA);
+    }
+    CurledPhoto p = photographCurled(flat, 0.0, 1.0, rng);
+    const double f = 0.6;
+    cv::resize(p.image, p.image, cv::Size(), f, f, cv::INTER_AREA);
+    for (auto& q : p.quad) q *= static_cast<float>(f);
+    DetectionResult geometry = handSetPage(p);
+    PageGeometry& page = geometry.pages[0];
+    page.outputSize = cv::Size(cvRound(1150 * f), cvRound(1520 * f));
+    // Both edges across the lines bowed the same way: the edges say the page
+    // curls, its print says it lies flat.
+    for (int e : c.inColumns ? std::array{1, 3} : std::array{0, 2}) {
+      const cv::Point2f a = p.quad[static_cast<size_t>(e)], b = p.quad[static_cast<size_t>((e + 1) % 4)];
+      std::vector<cv::Point2f> edge;
+      for (int k = 0; k <= 16; ++k) {
+        const float t = static_cast<float>(k) / 16.f;
+        cv::Point2f q = a + t * (b - a);
+        (c.inColumns ? q.x : q.y) += static_cast<float>(c.sag * std::sin(CV_PI * t));
+        edge.push_back(q);
+      }
+      page.edges[static_cast<size_t>(e)] = edge;
+    }
+    page.outline.clear();
+    for (const auto& edge : page.edges) page.outline.insert(page.outline.end(), edge.begin(), edge.end() - 1);
+    const auto lines = [&c](const cv::Mat& image) {
+      cv::Mat turned;
+      if (c.inColumns) cv::transpose(image, turned);
+      return measureRowFlatness(c.inColumns ? turned : image);
+    };
+    const std::array<cv::Point2f, 4> corners{p.quad[0], p.quad[1], p.quad[2], p.quad[3]};
+    const TextFlatness plain = lines(devset::perspectiveCrop(p.image, corners));
+    BookPipeline pipeline(devset::bookCaptureConfig());
+    const ProcessResult r = pipeline.process(p.image, Layout::SinglePage, &geometry);
+    ASSERT_TRUE(r.success) << r.message;
+    ASSERT_EQ(r.pages.size(), 1u);
+    const TextFlatness after = lines(r.pages[0].image);
+    std::printf("%s: line bow p90 plain %.2f (%d), page %.2f (%d): %s\n", c.name, plain.p90, plain.lines, after.p90,
+                after.lines, r.pages[0].geometryNote.c_str());
+    if (c.inColumns) {
+      ASSERT_GE(plain.lines, 10);
+      EXPECT_LT(measureRowFlatness(r.pages[0].image).lines, 3);
+    } else {
+      ASSERT_EQ(plain.lines, 2);
+    }
+    ASSERT_EQ(after.lines, plain.lines);
+    // Where the edges are true the flattened page is kept: two rows read
+    // differently by up to a quarter of a character height between renders.
+    EXPECT_LE(after.p90, plain.p90 + (c.sag > 0.0 || c.inColumns ? 0.1 : 0.25));
+    EXPECT_NE(r.pages[0].geometryNote.find(c.kept), std::string::npos) << c.kept;
+    if (c.inColumns)
+      EXPECT_NE(r.pages[0].geometryNote.find("page candidates by the whole-column bow at the saved size"), std::string::npos);
+  }
+}
+
 // Photos without a readable page: a clear failure or an unflattened page,
 // never a crash and never a page claimed flattened.
 TEST(ClassicalFlattening, PhotosWithoutTextAreNeverClaimedFlattened) {
@@ -1383,6 +1466,48 @@ TEST(ClassicalFlattening, EveryBookPhotoGivesAPageThatStaysOffTheFacingPage) {
     // ground above the book and their outer sides lean across the stacked
     // page edges).
     EXPECT_GE(flatness::detail::quantile(overlaps, 0.5), 0.945);
+  }
+}
+
+// Cookbook spreads lit by a warm lamp on a pale desk: the desk and the cover
+// board pass for paper beside the pages, and the region over the spread lies
+// askew. The Book module's default capture must still give the marked page,
+// up to its gutter and no further, with all of its print: its last lines
+// and its page number. Before, the spread of small print in two columns was
+// taken for one page lying turned (overlap 0.38, 4084 marks of the facing
+// page); then the page's bottom ran as a chord from its bottom right corner
+// up through its last lines, and the page number was lost (3 marks left
+// out, overlap 0.84).
+TEST(ClassicalFlattening, CookbookSpreadOnAPaleDeskGivesItsPageUpToTheGutter) {
+  const struct {
+    const char* photo;
+    double overlap;
+  } cases[] = {{"soviet_cookbook_20.jpg", 0.85},
+               // Pictures beside the gutter and a ribbon lying down it: the
+               // fold's trace strays over the top third, and in the askew
+               // region's view the gutter runs aslant. Before, the page ended
+               // at the stacked edges' fold at the right (overlap 0.40, 1856
+               // marks of the facing page, 13 of its own left out).
+               {"soviet_cookbook_30.jpg", 0.9}};
+  const std::vector<devset::Photo> set =
+      devset::photos(std::string(LEAFWRIGHT_SOURCE_DIR) + "/sdk/tests/data/real/openbook_hard");
+  BookPipeline pipeline(devset::automaticCaptureConfig());
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.photo);
+    const auto photo = std::find_if(set.begin(), set.end(), [&](const devset::Photo& p) { return p.name == c.photo; });
+    ASSERT_NE(photo, set.end());
+    const cv::Mat image = cv::imread(photo->file, cv::IMREAD_COLOR);
+    ASSERT_FALSE(image.empty());
+    const DetectionResult found = pipeline.detect(image, Layout::Automatic);
+    const int kept = devset::capturedPage(found, image.size());
+    ASSERT_TRUE(found.ok && kept >= 0) << found.message;
+    EXPECT_EQ(found.method.find("-turned"), std::string::npos) << found.message;
+    const auto& q = found.pages[static_cast<size_t>(kept)].corners;
+    const std::vector<cv::Point2f> outline(q.begin(), q.end());
+    EXPECT_GE(devset::polygonOverlap(outline, {photo->corners.begin(), photo->corners.end()}, image.size()), c.overlap)
+        << found.method;
+    EXPECT_EQ(devset::inkBeyondGutter(image, outline, *photo), 0) << found.method;
+    EXPECT_EQ(devset::inkCutOff(image, outline, *photo), 0) << found.method;
   }
 }
 

@@ -1,14 +1,19 @@
 // Preparation of a freshly detected spread's geometry: the one shared
 // gutter placed along the followed spine, or kept for review when the
-// spine does not support it or would cut print off a page.
+// spine does not support it or would cut print off a page; and the
+// optional repairs from the source, whose failures and refused proposals
+// put the detected pair back.
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <functional>
+#include <stdexcept>
 #include <string>
 
 #include "bookscan/control/book_pipeline_internal.h"
+#include "bookscan/control/processing.h"
+#include "bookscan/surface/page_geometry_preparation_internal.h"
 #include "bookscan/surface/page_surface.h"
 #include "booksurface/surface_fixture.h"
 #include "varnel/bookscan/book_pipeline.h"
@@ -166,5 +171,196 @@ TEST(GeometryPreparation, APageWhoseEdgeCutsItsPrintIsKeptForReview) {
     EXPECT_FALSE(has(d.message, " Page 2 source-supported crease retained")) << d.message;
     EXPECT_EQ(d.boundaryRisk, c.kept);
     EXPECT_EQ(d.needsReview, c.kept);
+  }
+}
+
+namespace {
+
+namespace gp = varnel::bookscan::geometry_preparation;
+using source_boundary::SourceBoundaryResult;
+using source_boundary::SpreadBottomResult;
+
+// One flat sheet: no crease to verify, so a fresh pair asks for the paired
+// bottom repair first.
+const book_spread::Spread& flatSheet() {
+  static const book_spread::Spread s = [] {
+    book_spread::Options o;
+    o.creaseCore = 0.005;
+    o.crease = 0.0;
+    return book_spread::draw(o);
+  }();
+  return s;
+}
+
+// The pair as processing prepares it, without any repair from the source:
+// what putting the detected pair back must give.
+DetectionResult withoutRepairs(const cv::Mat& image, DetectionResult d) {
+  SourceRepairScope off(false);
+  std::string reason;
+  EXPECT_TRUE(BookPipeline::preparePageGeometry(image, d, reason)) << reason;
+  return d;
+}
+
+void expectSamePages(const DetectionResult& got, const DetectionResult& want) {
+  ASSERT_EQ(got.pages.size(), want.pages.size());
+  for (size_t p = 0; p < want.pages.size(); ++p) {
+    for (size_t e = 0; e < 4; ++e) EXPECT_EQ(got.pages[p].edges[e], want.pages[p].edges[e]) << p << " " << e;
+    EXPECT_EQ(got.pages[p].analysisInnerEdge, want.pages[p].analysisInnerEdge) << p;
+    EXPECT_EQ(got.pages[p].creaseMask.empty(), want.pages[p].creaseMask.empty()) << p;
+  }
+}
+
+}  // namespace
+
+// A source repair that fails or proposes a pair the guards behind it refuse
+// puts the detected pair back as preparation without repairs gives it, with
+// the reason; a pair that cannot be put back fails the preparation and the
+// detection stays as it was handed over.
+TEST(GeometryPreparation, ARefusedSourceRepairPutsTheDetectedPairBack) {
+  const auto& creased = creasedSpread();
+  const auto& flat = flatSheet();
+  using Paired = std::function<SpreadBottomResult(const cv::Mat&, DetectionResult&)>;
+  using Edges = std::function<SourceBoundaryResult(const cv::Mat&, const PageGeometry&, BookPageSurface&)>;
+  unsigned char stop = 0;
+  int calls = 0;
+  const auto applied = [] {
+    SourceBoundaryResult r;
+    r.applied = true;
+    return r;
+  };
+  // Only the first page's repair acts; the second proposes nothing.
+  const auto firstPage = [&](std::function<void(BookPageSurface&)> change) -> Edges {
+    return [&calls, change, applied](const cv::Mat&, const PageGeometry&, BookPageSurface& surface) {
+      if (calls++ > 0) return SourceBoundaryResult{};
+      change(surface);
+      return applied();
+    };
+  };
+  // The left page: top, inner side (top to bottom), bottom (inner foot to
+  // outer corner), outer side.
+  const Edges bottomThroughPrint = firstPage([](BookPageSurface& s) {
+    bowInward(s.edges[2], s.edges[2].front(), s.edges[2].back(), 200.f);
+  });
+  const Edges innerSideAwayFromTheCrease = firstPage([](BookPageSurface& s) {
+    bowInward(s.edges[1], s.edges[1].front(), s.edges[1].back(), 90.f);
+  });
+  // The top's last eight points before the inner corner jump up and down
+  // by `amplitude`.
+  const auto zigzagAtTheGutter = [&](float amplitude) {
+    return firstPage([amplitude](BookPageSurface& s) {
+      auto& top = s.edges[0];
+      for (size_t i = top.size() - 9; i + 1 < top.size(); ++i) top[i].y += i % 2 ? amplitude : -amplitude;
+    });
+  };
+  const std::string retained = " Automatic source bottom proposal retained original pair: ";
+  struct Case {
+    const char* name;
+    const book_spread::Spread& spread;
+    Paired pairedBottom;  // empty: proposes nothing
+    Edges pageEdges;      // empty: proposes nothing
+    bool prepared;
+    std::string text;  // the note after `retained`, or the failure's reason
+  };
+  const Case cases[] = {
+      {"repairs that propose nothing", creased, {}, {}, true, ""},
+      {"a page repair that throws", creased, {},
+       [&](const cv::Mat&, const PageGeometry&, BookPageSurface&) -> SourceBoundaryResult {
+         ++calls;
+         throw std::runtime_error("paper edge trace lost");
+       },
+       true, "paper edge trace lost"},
+      {"a page repair that throws what is no exception", creased, {},
+       [&](const cv::Mat&, const PageGeometry&, BookPageSurface&) -> SourceBoundaryResult {
+         ++calls;
+         throw 7;
+       },
+       true, "Optional source repair raised an unknown exception"},
+      {"a paired bottom repair that throws", flat,
+       [&](const cv::Mat&, DetectionResult&) -> SpreadBottomResult {
+         ++calls;
+         throw std::runtime_error("paired bottom trace lost");
+       },
+       {}, true, "paired bottom trace lost"},
+      {"a paired bottom through the left page's print", flat,
+       [&](const cv::Mat&, DetectionResult& d) {
+         ++calls;
+         auto& bottom = d.pages[0].edges[2];
+         bowInward(bottom, bottom.front(), bottom.back(), 200.f);
+         SpreadBottomResult r;
+         r.applied = true;
+         return r;
+       },
+       {}, true, "Changed paired bottom excludes credible source ink"},
+      {"a page bottom through the print", creased, {}, bottomThroughPrint, true,
+       "Changed source edge excludes credible ink"},
+      {"a page bottom through the print of a flat sheet", flat, {}, bottomThroughPrint, true,
+       "Changed source edge excludes credible ink"},
+      {"an inner side drawn away from the crease", creased, {}, innerSideAwayFromTheCrease, true,
+       "Changed pair lacks verified source crease"},
+      {"a top that zigzags by 18 px at the gutter: its analysis grid folds", creased, {}, zigzagAtTheGutter(18.f),
+       true, "Changed pair retarget guard: Physical boundary surface rejected: Surface grid folds or collapses"},
+      {"a top that zigzags by 35 px at the gutter: its page grid folds", creased, {}, zigzagAtTheGutter(35.f), true,
+       "Physical boundary surface rejected: Surface grid folds or collapses"},
+      {"a page repair stopped while it works", creased, {},
+       [&](const cv::Mat&, const PageGeometry&, BookPageSurface&) -> SourceBoundaryResult {
+         ++calls;
+         stop = 1;
+         processingCheckpoint();
+         return {};
+       },
+       false, "Book processing cancelled"},
+      {"a page repair that fails as a stop lands: the pair cannot be put back either", creased, {},
+       [&](const cv::Mat&, const PageGeometry&, BookPageSurface&) -> SourceBoundaryResult {
+         ++calls;
+         stop = 1;
+         throw std::runtime_error("paper edge trace lost");
+       },
+       false, "Original pair restoration failed: Book processing cancelled"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const DetectionResult fresh = freshPair(c.spread);
+    const DetectionResult plain = withoutRepairs(c.spread.image, fresh);
+    gp::SourceRepairs repairs;
+    repairs.pairedBottom = c.pairedBottom ? c.pairedBottom : Paired([](const cv::Mat&, DetectionResult&) {
+      return SpreadBottomResult{};
+    });
+    repairs.pageEdges = c.pageEdges ? c.pageEdges
+                                    : Edges([](const cv::Mat&, const PageGeometry&, BookPageSurface&) {
+                                        return SourceBoundaryResult{};
+                                      });
+    stop = 0;
+    calls = 0;
+    Control control;
+    control.cancelFlag = &stop;
+    DetectionResult d = fresh;
+    std::string reason = "stale";
+    bool ok = false;
+    {
+      ScopedControl scope(control);
+      SourceRepairScope allow(true);
+      ok = gp::prepare(c.spread.image, d, reason, repairs);
+    }
+    if (c.pairedBottom || c.pageEdges) {
+      EXPECT_GT(calls, 0);
+    }
+    EXPECT_EQ(ok, c.prepared) << reason;
+    if (ok != c.prepared) continue;
+    if (c.prepared) {
+      EXPECT_TRUE(reason.empty()) << reason;
+      // Exactly the pair prepared without repairs, with the reason after it.
+      EXPECT_EQ(d.message, c.text.empty() ? plain.message : plain.message + retained + c.text);
+      expectSamePages(d, plain);
+      EXPECT_EQ(d.needsReview, plain.needsReview);
+      EXPECT_EQ(d.boundaryRisk, plain.boundaryRisk);
+    } else {
+      // Nothing of a half-prepared pair is handed back.
+      EXPECT_EQ(reason, c.text);
+      EXPECT_EQ(d.message, fresh.message);
+      for (const PageGeometry& page : d.pages) {
+        for (const auto& edge : page.edges) EXPECT_TRUE(edge.empty());
+      }
+      EXPECT_EQ(d.needsReview, fresh.needsReview);
+    }
   }
 }

@@ -37,10 +37,10 @@ struct Truth {
   photo::Quad page;
 };
 
-// The photos and the corners marked in the last column of SOURCES.tsv
-// ("corners tl,tr,br,bl: x y x y x y x y (...)").
-std::vector<Truth> realPhotos() {
-  const std::string dir = LEAFWRIGHT_SOURCE_DIR "/sdk/tests/data/real/document/";
+// The photos of a kind's folder and the corners marked in the last column
+// of its SOURCES.tsv ("corners tl,tr,br,bl: x y x y x y x y (...)").
+std::vector<Truth> realPhotos(const std::string& kind = "document") {
+  const std::string dir = LEAFWRIGHT_SOURCE_DIR "/sdk/tests/data/real/" + kind + "/";
   std::ifstream sources(dir + "SOURCES.tsv");
   std::vector<Truth> photos;
   std::string line;
@@ -376,6 +376,51 @@ TEST_F(PhotoDetectionAgainstScanner, RenderedHardKinds) {
   EXPECT_GE(detector.found, scanner.found);
   EXPECT_GE(detector.iouSum, scanner.iouSum);
   comparePreviewCopies("rendered hard kinds", scenes, 0.0);
+}
+
+// White slips and a card on light wood, seen from above (the wood reads
+// 120 to 170 grey levels, the paper 190 to 230): slips up to seven times as
+// long as they are wide, their sides a few pixels from the frame's border,
+// one crumpled in glare and one stained as brown as the wood. Kept apart
+// from the desk photos' bar and measured on their own: all but the two
+// hardest found (the stained slip lies right at the bar), never behind the
+// textbook scanner, which outlines the plain slips of them (a slip's
+// outline refused for its length left the detector behind).
+TEST_F(PhotoDetectionAgainstScanner, SheetsOnLightWood) {
+  const std::vector<Truth> photos = realPhotos("document_pale");
+  ASSERT_EQ(photos.size(), 8u);
+  Tally detector, scanner;
+  compare("sheets on light wood", photos, detector, scanner);
+  EXPECT_GE(detector.found, scanner.found);
+  EXPECT_GE(detector.iouSum, scanner.iouSum);
+  EXPECT_GE(detector.found, static_cast<int>(photos.size()) - 2);
+  comparePreviewCopies("sheets on light wood", photos, 0.9);
+}
+
+// A slip cut from a form or a till receipt runs to six or seven times its
+// width: its outline is a page's, on light and dark wood and on laminate,
+// at full size and as the preview frame.
+TEST_F(PhotoDetectionAgainstScanner, ASlipSevenTimesAsLongAsWideIsOutlined) {
+  struct Case {
+    const char* name;
+    Desk desk;
+    Content content;
+    photo::Quad quad;
+  };
+  const cv::Size frame(1632, 1224);
+  const Case cases[] = {
+      {"receipt strip on light wood", Desk::LightWood, Content::Receipt, photo::outline({820, 610}, 220, 1480, 84)},
+      {"handwritten slip on dark wood", Desk::DarkWood, Content::Handwriting, photo::outline({810, 620}, 1400, 200, -3)},
+      {"printed slip on grey laminate", Desk::GreyLaminate, Content::Letter, photo::outline({800, 600}, 1450, 230, 4)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const photo::Scene s = photo::photograph(frame, c.desk, c.content, c.quad, 141, photo::Look());
+    const Truth t{c.name, s.image, s.page};
+    EXPECT_GE(firstOverlap(t.image, t.page), 0.9);
+    const Truth preview = previewTruth(t);
+    EXPECT_GE(firstOverlap(preview.image, preview.page), 0.9) << "at preview size";
+  }
 }
 
 // The copies pick the pixels QImage::scaled(..., Qt::FastTransformation)

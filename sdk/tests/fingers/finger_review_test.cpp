@@ -1,12 +1,11 @@
 #include <atomic>
-#include <chrono>
 #include <functional>
 #include <stdexcept>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <opencv2/dnn.hpp>
 #include <opencv2/imgproc.hpp>
 
 #include "bookscan/cleanup/finger_models.h"
@@ -175,37 +174,77 @@ TEST(FingerRemoval, AFaintLineAlongTheOutlineProtectsNothing) {
   vd::releaseBookFingerModels();
 }
 
-// The stop lands while the segmenter works, not at a stage report: the call
-// leaves with the stop once the running inference has ended, and the cached
-// models serve the next call.
+namespace {
+
+// The operator the "stopping_decoder" models run inside their decoder's
+// forward pass: it passes its input on, counts the runs and, while armed,
+// sets the caller's stop from within the run.
+class StopHereLayer : public cv::dnn::Layer {
+ public:
+  static std::atomic<int> runs;
+  static std::atomic<unsigned char*> armed;
+
+  explicit StopHereLayer(const cv::dnn::LayerParams& params) { setParamsFrom(params); }
+  static cv::Ptr<cv::dnn::Layer> create(cv::dnn::LayerParams& params) { return cv::makePtr<StopHereLayer>(params); }
+  bool getMemoryShapes(const std::vector<cv::dnn::MatShape>& inputs, int, std::vector<cv::dnn::MatShape>& outputs,
+                       std::vector<cv::dnn::MatShape>&) const override {
+    outputs = inputs;
+    return false;
+  }
+  void forward(cv::InputArrayOfArrays in, cv::OutputArrayOfArrays out, cv::OutputArrayOfArrays) override {
+    std::vector<cv::Mat> inputs, outputs;
+    in.getMatVector(inputs);
+    out.getMatVector(outputs);
+    inputs.at(0).copyTo(outputs.at(0));
+    ++runs;
+    if (unsigned char* flag = armed.load()) std::atomic_ref<unsigned char>(*flag).store(1);
+  }
+};
+std::atomic<int> StopHereLayer::runs{0};
+std::atomic<unsigned char*> StopHereLayer::armed{nullptr};
+
+void registerStopHere() {
+  static const bool registered = [] {
+    cv::dnn::LayerFactory::registerLayer("leafwright.test.StopHere", StopHereLayer::create);
+    return true;
+  }();
+  (void)registered;
+}
+
+}  // namespace
+
+// A stop set from inside the decoder's run (two fingers, the first one's
+// segment being decoded) ends the call with the stop: the second finger is
+// never decoded and nothing is handed back; the cached models then serve a
+// call that is not stopped, which decodes both.
 TEST(FingerRemoval, AStopWhileTheDecoderRunsLeavesWithTheStop) {
-  const Square s = heldPage();
-  struct Stopper {
-    unsigned char flag = 0;
-    std::thread thread;
-    static void seen(const char* name, void* user) {
-      auto* st = static_cast<Stopper*>(user);
-      if (std::string(name) != "finger-local-review" || st->thread.joinable()) return;
-      // Set from another thread once the review's inferences are under way.
-      st->thread = std::thread([st] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(150));
-        reinterpret_cast<std::atomic<unsigned char>*>(&st->flag)->store(1);
-      });
-    }
-  } stopper;
+  registerStopHere();
+  Square s = heldPage();
+  cv::circle(s.image, cv::Point(499, 140), 20, kSkin, cv::FILLED);
+  const cv::Mat photo = s.image.clone();
+  unsigned char stop = 0;
+  vd::FingerRemovalResult r;
+  r.status = "untouched";
+  StopHereLayer::runs = 0;
+  StopHereLayer::armed = &stop;
   {
     vb::Control control;
-    control.cancelFlag = &stopper.flag;
-    control.stage = &Stopper::seen;
-    control.user = &stopper;
+    control.cancelFlag = &stop;
     vb::ScopedControl scope(control);
-    EXPECT_EQ(failure([&] { (void)vd::removePageFingers(s.image, s.detection, {}, folder("slow_decoder")); }),
+    EXPECT_EQ(failure([&] { r = vd::removePageFingers(s.image, s.detection, {}, folder("stopping_decoder")); }),
               "Book processing cancelled");
   }
-  ASSERT_TRUE(stopper.thread.joinable());
-  stopper.thread.join();
-  const vd::FingerRemovalResult again = vd::removePageFingers(s.image, s.detection, {}, folder("slow_decoder"));
+  StopHereLayer::armed = nullptr;
+  EXPECT_EQ(StopHereLayer::runs.load(), 1);
+  EXPECT_EQ(r.status, "untouched");
+  EXPECT_TRUE(r.source.empty());
+  EXPECT_TRUE(r.repairMask.empty());
+  EXPECT_EQ(cv::norm(s.image, photo, cv::NORM_INF), 0.0);
+
+  StopHereLayer::runs = 0;
+  const vd::FingerRemovalResult again = vd::removePageFingers(s.image, s.detection, {}, folder("stopping_decoder"));
   EXPECT_EQ(again.status, "applied");
+  EXPECT_EQ(StopHereLayer::runs.load(), 2);
   vd::releaseBookFingerModels();
 }
 

@@ -17,6 +17,7 @@ import onnx
 from onnx import TensorProto, helper, numpy_helper
 
 OPSET = 13
+CUSTOM_DOMAIN = "leafwright.test"
 
 
 def save(model, folder, name):
@@ -56,8 +57,10 @@ def decoder(folder, kind="zero"):
     #   skin      logits R - B - 15 of the embedding (the encoder passes the
     #             square SAM input through), pooled to 256x256: the segment
     #             follows reddish pixels, also those the detector misses;
-    #   slow      zero logits after a heavy convolution, so that a run lasts
-    #             long enough to be stopped while it works;
+    #   stopping  zero logits passed through the custom operator
+    #             leafwright.test.StopHere, which the test program registers
+    #             with the inference backend: it runs inside the decoder's
+    #             forward pass and can set the caller's stop there;
     #   unnamed   the masks come out under another name;
     #   half      the masks are 128x128.
     zero = np.zeros((1,), dtype=np.float32)
@@ -67,8 +70,13 @@ def decoder(folder, kind="zero"):
     nodes, outputs, weights = [], [], [numpy_helper.from_array(zero, "zero")]
     for name, shape in shapes:
         out = name + "_seen"
-        if name == "mask_input" and kind in ("zero", "slow", "unnamed"):
+        if name == "mask_input" and kind in ("zero", "unnamed"):
             out = masks
+        elif name == "mask_input" and kind == "stopping":
+            nodes.append(helper.make_node("Mul", [name, "zero"], ["mask_zero"]))
+            nodes.append(helper.make_node("StopHere", ["mask_zero"], [masks], domain=CUSTOM_DOMAIN))
+            outputs.append(helper.make_tensor_value_info(masks, TensorProto.FLOAT, [1, 1, 256, 256]))
+            continue
         elif name == "mask_input" and kind == "half":
             nodes.append(helper.make_node("Mul", [name, "zero"], ["mask_zero"]))
             nodes.append(helper.make_node("AveragePool", ["mask_zero"], [masks], kernel_shape=[2, 2], strides=[2, 2]))
@@ -76,7 +84,7 @@ def decoder(folder, kind="zero"):
             continue
         nodes.append(helper.make_node("Mul", [name, "zero"], [out]))
         outputs.append(helper.make_tensor_value_info(out, TensorProto.FLOAT, shape))
-    if kind in ("skin", "slow"):
+    if kind == "skin":
         weights.append(numpy_helper.from_array(np.array([1, 1024, 1024, 3], dtype=np.int64), "nhwc"))
         nodes.append(helper.make_node("Reshape", ["image_embeddings", "nhwc"], ["embedding_nhwc"]))
         nodes.append(helper.make_node("Transpose", ["embedding_nhwc"], ["embedding_nchw"], perm=[0, 3, 1, 2]))
@@ -87,23 +95,21 @@ def decoder(folder, kind="zero"):
         nodes.append(helper.make_node("Conv", ["embedding_nchw", "skin_w", "skin_b"], ["skin"], kernel_shape=[1, 1]))
         nodes.append(helper.make_node("AveragePool", ["skin"], [masks], kernel_shape=[4, 4], strides=[4, 4]))
         outputs.append(helper.make_tensor_value_info(masks, TensorProto.FLOAT, [1, 1, 256, 256]))
-    if kind == "slow":
-        w = np.full((24, 3, 7, 7), 0.001, dtype=np.float32)
-        weights.append(numpy_helper.from_array(w, "slow_w"))
-        nodes.append(helper.make_node("Conv", ["embedding_nchw", "slow_w"], ["slow_seen"], kernel_shape=[7, 7]))
-        outputs.append(helper.make_tensor_value_info("slow_seen", TensorProto.FLOAT, [1, 24, 1018, 1018]))
     graph = helper.make_graph(
         nodes, "mobile_sam_decoder",
         [helper.make_tensor_value_info(name, TensorProto.FLOAT, shape) for name, shape in shapes],
         outputs, weights)
-    save(helper.make_model(graph, opset_imports=[helper.make_opsetid("", OPSET)]), folder, "mobile_sam.decoder.onnx")
+    opsets = [helper.make_opsetid("", OPSET)]
+    if kind == "stopping":
+        opsets.append(helper.make_opsetid(CUSTOM_DOMAIN, 1))
+    save(helper.make_model(graph, opset_imports=opsets), folder, "mobile_sam.decoder.onnx")
 
 
 def main():
     root = sys.argv[1]
     decoders = {"full": "zero", "other": "zero", "bad_detector": "zero", "skin_decoder": "skin",
-                "slow_decoder": "slow", "unnamed_masks": "unnamed", "half_masks": "half"}
-    for name in ("full", "other", "no_decoder", "bad_detector", "skin_decoder", "slow_decoder", "unnamed_masks",
+                "stopping_decoder": "stopping", "unnamed_masks": "unnamed", "half_masks": "half"}
+    for name in ("full", "other", "no_decoder", "bad_detector", "skin_decoder", "stopping_decoder", "unnamed_masks",
                  "half_masks"):
         folder = os.path.join(root, name)
         os.makedirs(folder, exist_ok=True)

@@ -132,11 +132,14 @@ CaptureProcessor::ProcessResult CaptureProcessor::process(const QImage& image, c
         }
         break;
     }
-    case AutoCropMulti:
-        cropMultiple(image, params, result.images, cropFailed);
+    case AutoCropMulti: {
+        const int refused = cropMultiple(image, params, result.images, cropFailed);
         if (!result.images.isEmpty())
             working = result.images.first();
+        else if (!cropFailed)
+            cropNotice = refused > 0 ? implausibleOutlineNotice() : noOutlineNotice();
         break;
+    }
     case CustomPolygon:
         if (regionUsable) {
             crop = capture_detail::perspectiveCropInLibrary(image, region.polygon);
@@ -208,9 +211,20 @@ QString CaptureProcessor::faintPrintNotice()
     return tr("文字太淡，无法清晰转为黑白，本页已改为灰度。");
 }
 
-void CaptureProcessor::cropMultiple(const QImage& image, const ProcessParams& params, QList<QImage>& images,
-                                    bool& cropFailed)
+int CaptureProcessor::cropMultiple(const QImage& image, const ProcessParams& params, QList<QImage>& images,
+                                   bool& cropFailed)
 {
+    // Each region is judged as a single outline is: a word, a cell or a speck
+    // among the sheets would be saved as a page of its own.
+    int refused = 0;
+    const auto plausible = [&](const QPolygonF& corners) {
+        if (capture_detail::judgeOutline(image, corners) == capture_detail::OutlineVerdict::Plausible)
+            return true;
+        qWarning() << "[CaptureProcessor] Automatic region" << corners.boundingRect()
+                   << "is no plausible page in a frame of" << image.size() << "; it is left out";
+        ++refused;
+        return false;
+    };
     const double frameArea = double(image.width()) * double(image.height());
     // A crop as large as the frame from a region well inside it means the
     // crop silently fell back to the whole frame.
@@ -229,7 +243,7 @@ void CaptureProcessor::cropMultiple(const QImage& image, const ProcessParams& pa
     // The frame crosses into the library once for all its regions.
     FolicaImageRef source;
     const auto acceptRegion = [&](const DetectionResult& found) {
-        if (!found.valid || found.corners.size() <= 3)
+        if (!found.valid || found.corners.size() <= 3 || !plausible(found.corners))
             return;
         if (!source && found.corners.size() == 4)
             source = FolicaImageRef::fromQImage(image);
@@ -271,9 +285,11 @@ void CaptureProcessor::cropMultiple(const QImage& image, const ProcessParams& pa
                     cropFailed = true;
                 continue;
             }
-            acceptCrop(candidate.cropped, candidate.boundingRect);
+            if (plausible(candidate.corners))
+                acceptCrop(candidate.cropped, candidate.boundingRect);
         }
     }
+    return refused;
 }
 
 QImage CaptureProcessor::applyEffect(const QImage& image, ImageEffect effect, int)

@@ -107,7 +107,8 @@ signals:
 
 private:
     // The multiple-document crop; fills `images` and may set `cropFailed`.
-    void cropMultiple(const QImage& image, const ProcessParams& params, QList<QImage>& images, bool& cropFailed);
+    // Returns how many outlines were found but judged no page.
+    int cropMultiple(const QImage& image, const ProcessParams& params, QList<QImage>& images, bool& cropFailed);
 
     DocumentDetector* m_detector = nullptr;
 };

@@ -47,6 +47,25 @@ bool endsWithSuffix(const QString& path, const QString& suffix)
     return path.endsWith(suffix, Qt::CaseInsensitive);
 }
 
+// The reports of the capture save running on this thread, held until it is
+// known whether and where the page was kept.
+thread_local QStringList* t_heldReports = nullptr;
+
+class HeldReports {
+public:
+    explicit HeldReports(QStringList* into)
+        : m_previous(t_heldReports)
+    {
+        t_heldReports = into;
+    }
+    ~HeldReports() { t_heldReports = m_previous; }
+    HeldReports(const HeldReports&) = delete;
+    HeldReports& operator=(const HeldReports&) = delete;
+
+private:
+    QStringList* m_previous;
+};
+
 } // namespace
 
 OutputService::OutputService(ImageProcessingService* processingService, QObject* parent)
@@ -70,11 +89,19 @@ void OutputService::setDefaultSavePath(const QString& path)
         m_defaultSavePath = path;
 }
 
+void OutputService::report(const QString& error)
+{
+    if (t_heldReports)
+        t_heldReports->append(error);
+    else
+        emit saveError(error);
+}
+
 bool OutputService::ensureFolderReported(const QString& folder)
 {
     if (ensureDirectoryExists(folder))
         return true;
-    emit saveError(tr("无法创建目录: %1").arg(folder));
+    report(tr("无法创建目录: %1").arg(folder));
     return false;
 }
 
@@ -167,7 +194,7 @@ QString OutputService::claimFilePath(const QString& folder, NamingRule rule, Out
     if (path.isEmpty()) {
         const QString wanted =
             QDir(target).absoluteFilePath(generateFilename(rule, prefix, serial) + getExtension(format));
-        emit saveError(tr("保存失败: %1").arg(WholeFile::withReason(wanted, WholeFile::diagnose(wanted))));
+        report(tr("保存失败: %1").arg(WholeFile::withReason(wanted, WholeFile::diagnose(wanted))));
     }
     return path;
 }
@@ -254,12 +281,12 @@ bool writeImageWhole(const QImage& image, const QString& path, const char* forma
 bool OutputService::saveImage(const QImage& image, const QString& filePath, OutputFormat format, int quality)
 {
     if (image.isNull()) {
-        emit saveError(tr("图像为空，无法保存"));
+        report(tr("图像为空，无法保存"));
         return false;
     }
     const QImage scaled = applyVirtualScale(image);
     if (filePath.isEmpty()) {
-        emit saveError(tr("保存路径为空"));
+        report(tr("保存路径为空"));
         return false;
     }
     if (!ensureFolderReported(QFileInfo(filePath).absolutePath()))
@@ -271,7 +298,7 @@ bool OutputService::saveImage(const QImage& image, const QString& filePath, Outp
     if (outcome.ok)
         emit imageSaved(filePath);
     else if (!outcome.error.isEmpty())
-        emit saveError(outcome.error);
+        report(outcome.error);
     return outcome.ok;
 }
 
@@ -333,25 +360,75 @@ OutputService::WriteOutcome OutputService::writeImageFile(const QImage& image, c
     return {true, QString()};
 }
 
-QString OutputService::saveImage(const QImage& image, const ImageProcessParams& params, int serial)
+OutputFormat OutputService::formatFor(const QImage& image, OutputFormat requested)
 {
     using namespace BookImageTags;
-    const QString folder = params.savePath.isEmpty() ? m_defaultSavePath : params.savePath;
-    OutputFormat format = params.outputFormat;
-    if (format == FormatJpg) {
+    if (requested == FormatJpg) {
         for (const char* key : {kNativeBilevel8, kNativeTone, kStandardBinary, kStampComposite, kBleach, kSolidBinary600}) {
-            if (isSet(image, key)) {
-                format = FormatPng;
-                break;
-            }
+            if (isSet(image, key))
+                return FormatPng;
         }
     }
+    return requested;
+}
+
+QString OutputService::saveImage(const QImage& image, const ImageProcessParams& params, int serial)
+{
+    const QString folder = params.savePath.isEmpty() ? m_defaultSavePath : params.savePath;
+    const OutputFormat format = formatFor(image, params.outputFormat);
     const QString path = claimFilePath(folder, params.namingRule, format, params.customPrefix, serial);
     if (path.isEmpty())
         return {};
     if (saveImage(image, path, format, params.jpegQuality))
         return path;
     // The name was claimed for this save only.
+    QFile::remove(path);
+    return {};
+}
+
+QString OutputService::saveCapture(const QImage& image, const ImageProcessParams& params, int serial)
+{
+    QStringList reports;
+    QString saved;
+    {
+        const HeldReports hold(&reports);
+        saved = saveImage(image, params, serial);
+    }
+    // The folder may have gone, turned read-only or filled up since it was
+    // chosen: the processed page is not thrown away with the failed save.
+    if (saved.isEmpty() && !image.isNull() && !reports.isEmpty()) {
+        const QString kept = keepUnsaved(image, params);
+        if (!kept.isEmpty())
+            reports.last() += QLatin1Char('\n')
+                + tr("此页未丢失，已保存到文件夹：%1").arg(QDir::toNativeSeparators(QFileInfo(kept).absolutePath()));
+    }
+    for (const QString& text : std::as_const(reports))
+        emit saveError(text);
+    return saved;
+}
+
+QString OutputService::keepUnsaved(const QImage& image, const ImageProcessParams& params)
+{
+    // Named by the time only: the name the user asked for may be the very
+    // reason the save failed.
+    QStringList ignored;
+    const HeldReports hold(&ignored);
+    const OutputFormat format = formatFor(image, params.outputFormat);
+    const QString path = claimFilePath(AppPaths::unsavedPath(), NamingDateTime, format, QString(), 0);
+    if (path.isEmpty())
+        return {};
+    const QImage scaled = applyVirtualScale(image);
+    bool ok = false;
+    if (format == FormatPdf) {
+        QString failure;
+        ok = BinaryImageEncoding::writePdf({scaled}, path, &failure, params.jpegQuality, {});
+    } else {
+        ok = writeImageFile(scaled, path, format, params.jpegQuality).ok;
+    }
+    if (ok) {
+        qWarning().noquote() << "Unsaved page kept at" << path;
+        return path;
+    }
     QFile::remove(path);
     return {};
 }
@@ -373,7 +450,7 @@ QStringList OutputService::saveImagesEach(const QList<QImage>& images, const Ima
 QStringList OutputService::saveImages(const QList<QImage>& images, const ImageProcessParams& params, int firstSerial)
 {
     if (images.isEmpty()) {
-        emit saveError(tr("没有要保存的图像"));
+        report(tr("没有要保存的图像"));
         return {};
     }
     const QString folder = params.savePath.isEmpty() ? m_defaultSavePath : params.savePath;
@@ -425,7 +502,7 @@ bool OutputService::claimSeries(const QString& requestedBase, const QString& ext
             for (const QString& claimed : std::as_const(*files))
                 QFile::remove(claimed);
             files->clear();
-            emit saveError(tr("保存失败: %1").arg(WholeFile::withReason(file, WholeFile::diagnose(file))));
+            report(tr("保存失败: %1").arg(WholeFile::withReason(file, WholeFile::diagnose(file))));
             return false;
         }
         files->append(file);
@@ -442,7 +519,7 @@ void OutputService::dropEmptyClaim(const QString& claimed, const QString& writte
 bool OutputService::exportToPdf(const QList<QImage>& images, const QString& filePath, bool singleFile, int jpegQuality)
 {
     if (images.isEmpty()) {
-        emit saveError(tr("没有要导出的图像"));
+        report(tr("没有要导出的图像"));
         return false;
     }
     if (!ensureFolderReported(QFileInfo(filePath).absolutePath()))
@@ -452,7 +529,7 @@ bool OutputService::exportToPdf(const QList<QImage>& images, const QString& file
         const bool ok = BinaryImageEncoding::writePdf(images, filePath, &failure, jpegQuality,
                                                       [this](int page, int count) { emit saveProgress(page, count); });
         if (!ok) {
-            emit saveError(tr("无法创建 PDF: %1").arg(failure));
+            report(tr("无法创建 PDF: %1").arg(failure));
             return false;
         }
         emit imageSaved(filePath);
@@ -485,7 +562,7 @@ bool OutputService::exportToMultiPageTiff(const QList<QImage>& images, const QSt
                                           QStringList* writtenFiles)
 {
     if (images.isEmpty()) {
-        emit saveError(tr("没有要导出的图像"));
+        report(tr("没有要导出的图像"));
         return false;
     }
     if (!ensureFolderReported(QFileInfo(filePath).absolutePath()))
@@ -546,7 +623,7 @@ bool OutputService::exportToMultiPageTiff(const QList<QImage>& images, const QSt
         pending.pop_front();
         if (!outcome.ok) {
             if (!outcome.error.isEmpty())
-                emit saveError(outcome.error);
+                report(outcome.error);
             for (auto& future : pending)
                 future.waitForFinished();
             for (const QString& file : std::as_const(files))

@@ -73,6 +73,12 @@ public:
     QStringList saveImages(const QList<QImage>& images, const ImageProcessParams& params, int firstSerial);
     // One entry per image: its saved path, or an empty string when it failed.
     QStringList saveImagesEach(const QList<QImage>& images, const ImageProcessParams& params, int firstSerial);
+    // saveImage for a capture that exists nowhere else yet: a page that
+    // cannot be saved where asked is kept in the program's folder of unsaved
+    // pages (AppPaths::unsavedPath) and the one failure report names that
+    // folder (one text for every page kept, so repeated failures say it once).
+    // The saved path, or empty when the page did not reach the save folder.
+    QString saveCapture(const QImage& image, const ImageProcessParams& params, int serial);
     QImage applyVirtualScale(const QImage& image) const;
     static bool ensureDirectoryExists(const QString& folder);
     void setDefaultSavePath(const QString& path);
@@ -122,6 +128,15 @@ private:
     // Writes an already scaled image with the encoder its format and tags ask
     // for; reports nothing itself.
     WriteOutcome writeImageFile(const QImage& scaled, const QString& filePath, OutputFormat format, int quality);
+    // Emits saveError, or holds the text while a capture's save runs on this
+    // thread (saveCapture reports it once the page is kept).
+    void report(const QString& error);
+    // The format a page is written in: a JPG request for a page the library
+    // made bilevel or toned is kept lossless as PNG.
+    static OutputFormat formatFor(const QImage& image, OutputFormat requested);
+    // Writes a page that could not be saved into the folder of unsaved pages;
+    // its path, or empty when that failed too.
+    QString keepUnsaved(const QImage& image, const ImageProcessParams& params);
     // ensureDirectoryExists that reports "无法创建目录: %1" when it fails.
     bool ensureFolderReported(const QString& folder);
     QString seriesBase(const QString& base, const QString& extension) const;

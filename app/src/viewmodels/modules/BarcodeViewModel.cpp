@@ -412,11 +412,11 @@ void BarcodeViewModel::saveWithBarcodeRecognition(const QImage& image, const QLi
     const ImageProcessParams params = buildSaveParams();
     QString saved;
     if (m_outputFormat >= 0 && m_outputFormat <= 4 && m_output) {
-        saved = m_output->saveImage(image, params, m_nextSerial);
+        saved = m_output->saveCapture(image, params, m_nextSerial);
     } else if ((m_outputFormat == 6 || m_outputFormat == 8) && m_output) {
         ImageProcessParams jpg = params;
         jpg.outputFormat = FormatJpg;
-        saved = m_output->saveImage(image, jpg, m_nextSerial);
+        saved = m_output->saveCapture(image, jpg, m_nextSerial);
     }
     QString resultFile;
     if (m_outputFormat >= 5 && m_outputFormat <= 8) {

@@ -4,6 +4,9 @@
 #include <QDebug>
 #include <QDir>
 #include <QFileInfo>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QJsonObject>
 #include <QTimer>
 
@@ -11,6 +14,8 @@
 #include <cmath>
 
 #include "services/system/ConfigService.h"
+#include "utils/AppPaths.h"
+#include "utils/WholeFile.h"
 #include "services/capture/ImageProcessingService.h"
 #include "services/output/OutputService.h"
 #include "viewmodels/modules/ModuleCapture.h"
@@ -93,6 +98,7 @@ void BookViewModel::setCacheListViewModel(CacheListViewModel* cache)
 void BookViewModel::setSavePath(const QString& path)
 {
     m_savePath = path;
+    restoreReviewOriginals(path);
     if (m_params.namingMethod == BookNamingSerial)
         m_nextSerial = OutputService::detectNextSerial(path, NamingSerial, m_params.namePrefix);
 }
@@ -372,8 +378,74 @@ void BookViewModel::releaseReviewedOriginals()
             continue;
         }
         // Its pages are gone: the original follows the setting again.
-        m_retention.saved(it.key());
+        const QString original = it.key();
+        m_retention.saved(original);
         it = m_reviewOriginals.erase(it);
+        forgetReviewOriginal(original);
+    }
+}
+
+void BookViewModel::rememberReviewOriginal(const QString& original, const QStringList& pages)
+{
+    const QString key = BookOriginalRetention::normalized(original);
+    m_reviewOriginals.insert(key, pages);
+    // Only a temporary original needs the record: a kept one stays anyway.
+    const auto entry = m_retention.entries.constFind(key);
+    if (entry == m_retention.entries.cend())
+        return;
+    QJsonObject record;
+    record.insert(QStringLiteral("pages"), QJsonArray::fromStringList(pages));
+    record.insert(QStringLiteral("sha256"), QString::fromLatin1(entry->hash.toHex()));
+    QString reason;
+    if (!WholeFile::write(BookOriginalRetention::reviewPagesRecord(key), QJsonDocument(record).toJson(), &reason))
+        qWarning().noquote() << "Book review record not written:" << key << reason;
+}
+
+void BookViewModel::forgetReviewOriginal(const QString& original)
+{
+    const QString key = BookOriginalRetention::normalized(original);
+    m_reviewOriginals.remove(key);
+    const QString record = BookOriginalRetention::reviewPagesRecord(key);
+    if (!QFileInfo(record).isSymLink())
+        QFile::remove(record);
+}
+
+void BookViewModel::restoreReviewOriginals(const QString& saveFolder)
+{
+    const QDir originals((saveFolder.isEmpty() ? AppPaths::modulePath(::Book) : saveFolder) + QStringLiteral("/Originals"));
+    const QString suffix = BookOriginalRetention::reviewPagesRecord(QString());
+    for (const QString& name : originals.entryList({QLatin1Char('*') + suffix}, QDir::Files)) {
+        const QString record = originals.absoluteFilePath(name);
+        const QString original = BookOriginalRetention::normalized(record.left(record.size() - suffix.size()));
+        if (m_reviewOriginals.contains(original) || m_keepOriginals)
+            continue;
+        QFile file(record);
+        const QJsonObject stored =
+            file.open(QIODevice::ReadOnly) ? QJsonDocument::fromJson(file.readAll()).object() : QJsonObject();
+        QStringList pages;
+        for (const QJsonValue& page : stored.value(QStringLiteral("pages")).toArray())
+            pages << page.toString();
+        // Only the very file this program wrote is ever deleted later; a
+        // photo put in its place is left alone, and so is its record.
+        m_retention.trackGenerated(original);
+        const auto entry = m_retention.entries.find(original);
+        if (entry == m_retention.entries.end())
+            continue;
+        if (entry->hash.toHex() != stored.value(QStringLiteral("sha256")).toString().toLatin1()) {
+            qWarning().noquote() << "Book review original changed since it was kept:" << original;
+            m_retention.entries.erase(entry);
+            continue;
+        }
+        const bool waiting = std::any_of(pages.cbegin(), pages.cend(), [](const QString& page) {
+            return QFileInfo(page).isFile();
+        });
+        if (waiting) {
+            m_reviewOriginals.insert(original, pages);
+        } else {
+            // Its pages were deleted while the program was closed.
+            m_retention.saved(original);
+            forgetReviewOriginal(original);
+        }
     }
 }
 

@@ -295,6 +295,12 @@ private:
     // A page saved for review keeps its original until the page is
     // confirmed (captured again from it) or taken out of the list.
     void releaseReviewedOriginals();
+    // The wait outlives the program: a temporary original's page files are
+    // recorded beside it, and a later run over the same save folder takes
+    // the records up again (restoreReviewOriginals, with each save folder).
+    void rememberReviewOriginal(const QString& original, const QStringList& pages);
+    void forgetReviewOriginal(const QString& original);
+    void restoreReviewOriginals(const QString& saveFolder);
     void onCaptureUnexpected(int listRow, int cacheRow, const QString& message, const QString& original);
     void onRememberSide(int side, quint64 generation);
     void onReviewFailure(quint64 generation, qint64 cacheKey, const QString& message);

@@ -137,7 +137,7 @@ void BookViewModel::performScan(const QImage& image, const Geometry* confirmedGe
     // A page captured again from its original is the confirmation its
     // review waited for.
     if (!originalPath.isEmpty())
-        m_reviewOriginals.remove(BookOriginalRetention::normalized(originalPath));
+        forgetReviewOriginal(originalPath);
     m_retention.cleanup(originalPath);
 
     CaptureJob job;
@@ -235,7 +235,7 @@ void BookViewModel::runCapture(const CaptureJob& job)
                     const ImageProcessParams& s = job.saveParams;
                     path = job.ocrOutput ? m_output->exportOcrToFile({image}, s.savePath, s.namingRule, s.outputFormat,
                                                                      s.customPrefix, s.ocrLanguage, serial)
-                                         : m_output->saveImage(image, s, serial);
+                                         : m_output->saveCapture(image, s, serial);
                     ++serial;
                 }
                 const bool multi = job.multiPage;
@@ -339,7 +339,7 @@ void BookViewModel::runCapture(const CaptureJob& job)
                         path = job.ocrOutput ? m_output->exportOcrToFile({page}, s.savePath, s.namingRule,
                                                                          s.outputFormat, s.customPrefix, s.ocrLanguage,
                                                                          serial)
-                                             : m_output->saveImage(page, s, serial);
+                                             : m_output->saveCapture(page, s, serial);
                         ++serial;
                     }
                     results.append({page, path});
@@ -530,7 +530,7 @@ void BookViewModel::onCaptureCompleted(const QList<PageResult>& pages, int blank
             if (!page.path.isEmpty())
                 files << page.path;
         if (!files.isEmpty())
-            m_reviewOriginals.insert(BookOriginalRetention::normalized(original), files);
+            rememberReviewOriginal(original, files);
         else if (allSaved)
             m_retention.saved(original);
     } else if (cacheMode) {
@@ -577,7 +577,7 @@ void BookViewModel::saveToImageList(const QImage& page)
             const int serial = m_nextSerial++;
             path = isOcr(s.outputFormat) ? m_output->exportOcrToFile({page}, s.savePath, s.namingRule, s.outputFormat,
                                                                      s.customPrefix, s.ocrLanguage, serial)
-                                         : m_output->saveImage(page, s, serial);
+                                         : m_output->saveCapture(page, s, serial);
         }
         if (m_imageList)
             m_imageList->finishLoadingItem(row, page, path);

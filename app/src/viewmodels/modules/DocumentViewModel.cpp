@@ -321,7 +321,7 @@ void DocumentViewModel::performScan()
                 r.filePath = ocr ? m_output->exportOcrToFile({image}, saveParams.savePath, saveParams.namingRule,
                                                             saveParams.outputFormat, saveParams.customPrefix,
                                                             saveParams.ocrLanguage, serial)
-                                 : m_output->saveImage(image, saveParams, serial);
+                                 : m_output->saveCapture(image, saveParams, serial);
                 ++serial;
             }
             // A page that did not reach the disk gets no row: the output

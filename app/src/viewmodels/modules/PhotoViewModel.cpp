@@ -304,7 +304,7 @@ void PhotoViewModel::completeCapture(const QList<QImage>& images, const ImagePro
                 continue;
             }
             const int serial = m_nextSerial++;
-            const QString path = m_output->saveImage(image, params, serial);
+            const QString path = m_output->saveCapture(image, params, serial);
             if (path.isEmpty()) {
                 setError(tr("保存图像失败"));
                 continue;

@@ -66,6 +66,36 @@ namespace {
 // most this much (character heights) less straight: within what two renders
 // of the same flat page differ by.
 constexpr double kFloorTolerance = 0.05;
+// Below this many rows on either page the rows may not be the page's lines
+// at all: print set in columns (vertical CJK) leaves only a few rows of
+// characters that happen to stand side by side across the columns, and
+// their bow swings by more than a character height when the page's grey
+// shifts by one level. Such a page is judged by its columns.
+constexpr int kRowsToTrust = 12;
+// A page of one or two rows (a title page, the last lines of a chapter, a
+// page mostly picture) still has a floor: its worse row is compared, and
+// only a difference well beyond what one row's ink reads differently by
+// between two renders gives the plain crop.
+constexpr double kFewRowsTolerance = 0.25;
+
+// Columns judge a page only where there are this many on both pages: the
+// 90th percentile of three or four lines is their worst one, and on a page
+// of drawings with a few captions the pillars of a drawing stand in for them.
+constexpr int kColumnsToJudge = 5;
+
+// The page's print runs in columns where its columns, read as rows of the
+// page turned a quarter, are long lines on both pages and outnumber the rows.
+bool printInColumns(const TextFlatness& rowsAfter, const TextFlatness& rowsPlain, const TextFlatness& columnsAfter,
+                    const TextFlatness& columnsPlain) {
+  return columnsAfter.lines >= kColumnsToJudge && columnsPlain.lines >= kColumnsToJudge &&
+         columnsAfter.lines > rowsAfter.lines && columnsPlain.lines > rowsPlain.lines;
+}
+
+cv::Mat turned(const cv::Mat& image) {
+  cv::Mat out;
+  cv::transpose(image, out);
+  return out;
+}
 
 // The homography from the output page of `size` to the photograph, through
 // the page's four corners (top-left first, clockwise).
@@ -128,18 +158,37 @@ DewarpResult flattenPageSurface(const cv::Mat& image, const PageGeometry& geomet
     // the page is saved at, where the measure reads them as the page is kept.
     processingCheckpoint();
     const auto measured = std::chrono::steady_clock::now();
-    const TextFlatness after = measureRowFlatness(flat.image);
-    const TextFlatness plain = measureRowFlatness(perspectiveCrop(image, geometry, flat.image.size(), cv::INTER_AREA));
-    const bool bent = plain.measured() && (after.measured() ? after.p90 > plain.p90 + kFloorTolerance
-                                                            : plain.lines >= 8);
+    const TextFlatness rowsAfter = measureRowFlatness(flat.image);
+    const cv::Mat plainImage = perspectiveCrop(image, geometry, flat.image.size(), cv::INTER_AREA);
+    const TextFlatness rowsPlain = measureRowFlatness(plainImage);
+    bool columns = false;
+    TextFlatness after = rowsAfter, plain = rowsPlain;
+    if (rowsAfter.lines < kRowsToTrust || rowsPlain.lines < kRowsToTrust) {
+      const TextFlatness columnsAfter = measureRowFlatness(turned(flat.image));
+      const TextFlatness columnsPlain = measureRowFlatness(turned(plainImage));
+      columns = printInColumns(rowsAfter, rowsPlain, columnsAfter, columnsPlain);
+      if (columns) {
+        after = columnsAfter;
+        plain = columnsPlain;
+      }
+    }
+    const bool few = !after.measured() || !plain.measured();
+    const bool bent = plain.measured() && after.measured() ? after.p90 > plain.p90 + kFloorTolerance
+                      : few && after.lines > 0 && plain.lines > 0 ? after.p90 > plain.p90 + kFewRowsTolerance
+                                                                   : plain.lines >= 8;
     const auto score = [](const TextFlatness& f) {
-      return f.measured() ? cv::format("%.2f", f.p90) : std::string("-");
+      return f.measured() ? cv::format("%.2f", f.p90)
+             : f.lines > 0 ? cv::format("%.2f (%d row%s)", f.p90, f.lines, f.lines == 1 ? "" : "s")
+                           : std::string("-");
     };
     const double ms =
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - measured).count();
-    const std::string candidates = cv::format("page candidates by the whole-row bow at the saved size (%.0f ms): flattened ", ms) +
-                                   score(after) + ", plain crop " + score(plain) + "; kept=" +
-                                   (bent ? "plain crop" : "flattened");
+    const std::string candidates =
+        cv::format("page candidates by the whole-%s bow at the saved size (%.0f ms): flattened ",
+                   columns ? "column" : "row", ms) +
+        score(after) + ", plain crop " + score(plain) +
+        (columns ? " (print in columns; rows " + score(rowsAfter) + ", " + score(rowsPlain) + ")" : std::string()) +
+        "; kept=" + (bent ? "plain crop" : "flattened");
     if (bent) {
       DewarpResult crop = perspectivePage(image, geometry, flat);
       crop.boundaryMs = flat.boundaryMs;

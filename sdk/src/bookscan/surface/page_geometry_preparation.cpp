@@ -12,6 +12,7 @@
 #include <opencv2/imgproc.hpp>
 
 #include "bookscan/control/book_pipeline_internal.h"
+#include "bookscan/surface/page_geometry_preparation_internal.h"
 #include "bookscan/surface/page_surface.h"
 #include "bookscan/control/processing.h"
 #include "varnel/bookscan/book_pipeline.h"
@@ -187,8 +188,9 @@ void sharedGutter(const cv::Mat& image, DetectionResult& work) {
 
 class Preparation {
  public:
-  Preparation(const cv::Mat& image, DetectionResult& detection, std::string& reason)
-      : image_(image), detection_(detection), reason_(reason) {}
+  Preparation(const cv::Mat& image, DetectionResult& detection, std::string& reason,
+              const geometry_preparation::SourceRepairs& repairs)
+      : image_(image), detection_(detection), reason_(reason), repairs_(repairs) {}
 
   bool run() {
     if (!BookPipeline::validateGeometry(detection_, image_.size(), reason_)) return false;
@@ -217,7 +219,7 @@ class Preparation {
       optionalRepairs = true;
       bool restored = false;
       const bool outcome = guardedRepair([&]() -> int {
-        const auto repair = source_boundary::refineSpreadBottom(image_, work_);
+        const auto repair = repairs_.pairedBottom(image_, work_);
         if (!repair.applied) return -1;
         SpreadGutterEvidence next = analyzeSpreadGutter(image_, work_);
         giveCrease(work_, next);
@@ -248,7 +250,7 @@ class Preparation {
         // from its outline above, so its bottom is still the automatic fit the
         // repair is for, not a curve somebody placed.
         surface.automaticEdges = true;
-        const auto refined = source_boundary::refine(image_, page, surface);
+        const auto refined = repairs_.pageEdges(image_, page, surface);
         if (refined.applied) {
           page.edges = surface.edges;
           work_.message += " Page " + std::to_string(i + 1) +
@@ -387,6 +389,7 @@ class Preparation {
   const cv::Mat& image_;
   DetectionResult& detection_;
   std::string& reason_;
+  const geometry_preparation::SourceRepairs& repairs_;
   DetectionResult untouched_;
   DetectionResult work_;
   bool fresh_ = false;
@@ -395,13 +398,22 @@ class Preparation {
 
 }  // namespace
 
-bool BookPipeline::preparePageGeometry(const cv::Mat& image, DetectionResult& detection, std::string& reason) {
+namespace geometry_preparation {
+
+bool prepare(const cv::Mat& image, DetectionResult& detection, std::string& reason, const SourceRepairs& repairs) {
   try {
-    return Preparation(image, detection, reason).run();
+    return Preparation(image, detection, reason, repairs).run();
   } catch (const std::exception& e) {
     reason = e.what();
     return false;
   }
+}
+
+}  // namespace geometry_preparation
+
+bool BookPipeline::preparePageGeometry(const cv::Mat& image, DetectionResult& detection, std::string& reason) {
+  static const geometry_preparation::SourceRepairs sourceRepairs;
+  return geometry_preparation::prepare(image, detection, reason, sourceRepairs);
 }
 
 }  // namespace varnel::bookscan

@@ -213,8 +213,9 @@ class Detector {
   void buildWorkingImages(const folica_image& image);
   void edgeCandidates();
 
-  // Corners near right angles and sides no more than five times longer than
-  // the ends.
+  // Corners near right angles and sides no more than eight times longer than
+  // the ends: a slip cut from a form or a till receipt runs to about seven
+  // times its width.
   bool pageShaped(const std::vector<cv::Point>& quad) const { return pageShaped(quad, config_.max_corner_cosine); }
   bool pageShaped(const std::vector<cv::Point>& quad, double cosineLimit) const;
   bool steepViewOfARectangle(const std::vector<cv::Point>& quad, double cosineLimit) const;

@@ -45,7 +45,7 @@ bool Detector::pageShaped(const std::vector<cv::Point>& quad, double cosineLimit
   auto len = [&](int a, int b) { return cv::norm(cv::Point2d(quad[a]) - cv::Point2d(quad[b])); };
   const float s1 = static_cast<float>(len(0, 1)) + static_cast<float>(len(2, 3));
   const float s2 = static_cast<float>(len(1, 2)) + static_cast<float>(len(3, 0));
-  return std::max(s1, s2) / (std::min(s1, s2) + 0.00001f) <= 5.0f;
+  return std::max(s1, s2) / (std::min(s1, s2) + 0.00001f) <= 8.0f;
 }
 
 

@@ -10,6 +10,7 @@
 #include <opencv2/imgproc.hpp>
 
 #include "bookscan/detection/classical/stages.h"
+#include "bookscan/detection/page_ends.h"
 #include "bookscan/detection/text_aligned_quad.h"
 
 namespace varnel::bookscan::classical {
@@ -48,7 +49,22 @@ static void splitSpreadOfAutomaticLayout(const cv::Mat& image, DetectionResult& 
   if (result.pages.size() != 1) return;
   DetectionResult split;
   std::string how;
-  if (!splitSpreadAtItsGutter(image, result.pages[0].corners, print, split, how)) {
+  bool found = splitSpreadAtItsGutter(image, result.pages[0].corners, print, split, how);
+  // The corners of a paper area that takes in the pale desk beside a spread
+  // lie askew over it, and its gutter then runs aslant across their view,
+  // while a book photographed from above stands upright in the frame: such a
+  // spread is also looked at in the upright box of its region.
+  if (!found && result.method.rfind(kPaperAreaMethod, 0) == 0) {
+    float left = image.cols - 1.f, top = image.rows - 1.f, right = 0.f, bottom = 0.f;
+    for (const cv::Point2f& c : result.pages[0].corners)
+      left = std::min(left, c.x), top = std::min(top, c.y), right = std::max(right, c.x), bottom = std::max(bottom, c.y);
+    const Quad upright = {cv::Point2f(left, top), cv::Point2f(right, top), cv::Point2f(right, bottom),
+                          cv::Point2f(left, bottom)};
+    split = DetectionResult();
+    how.clear();
+    found = splitSpreadAtItsGutter(image, upright, print, split, how);
+  }
+  if (!found) {
     endPageAtFacingGutter(image, result);
     endPageAtFoldBesideTheFrame(image, result);
     return;
@@ -90,7 +106,9 @@ static void keepPagesOfLayout(const cv::Mat& image, Layout layout, DetectionResu
                         splitSpreadAtGutter(image, result.pages[0].corners, folded)) ||
                        foldUnderVerticalPrint(image, result.pages[0].corners, fold));
   // A turned page is one page however wide it lies.
-  if (layout != Layout::Spread && !spread && turnPageLyingAcross(image, result, print)) return;
+  if (layout != Layout::Spread && !spread && !spreadAskewInItsPaperArea(image, result, print) &&
+      turnPageLyingAcross(image, result, print))
+    return;
   if (layout == Layout::SinglePage) {
     keepMainPageOfSpread(image, result, print);
     endPageAtFacingGutter(image, result);
@@ -158,6 +176,7 @@ static DetectionResult paperPage(const std::vector<cv::Point>& paper, Layout lay
   const bool book = result.pages.size() == 2 || result.method.find("-dominant-") != std::string::npos ||
                     result.method.find("-gutter-") != std::string::npos;
   bool tightened = false, stacked = false, cleared = false;
+  std::string ends;
   for (PageGeometry& page : result.pages) {
     if (!book) break;
     std::string moved;
@@ -191,10 +210,12 @@ static DetectionResult paperPage(const std::vector<cv::Point>& paper, Layout lay
       }
       if (outer >= 0) stacked = endPageAtTopSheet(image, page, outer);
     }
+    if (endsClearOfPrint(source, sx, sy, page.corners, &ends)) page.outputSize = quadSize(page.corners);
   }
   if (tightened) result.message += " The page ends where its paper ends, not at the board or desk around it.";
   if (stacked) result.message += " The page ends at its top sheet's edge, not at the stacked page edges beside it.";
   if (cleared) result.message += " The page's outer side cut into its print: it now runs along the page's edge beyond it.";
+  if (!ends.empty()) result.message += " " + ends;
   for (size_t i = 0; i < result.pages.size(); ++i) {
     PageGeometry& page = result.pages[i];
     Quad q = page.corners;

@@ -398,14 +398,19 @@ static bool splitAtStraightStretchOfSpine(const cv::Mat& image, const Quad& quad
   const double at = (offset + slope * 0.5 * (size.height - 1)) / size.width;
   if (at < 0.4 || at > 0.6) return false;
   // Over the stretch's rows alone the fold is a spine, or a line unbroken
-  // down them, on the same line.
+  // down them, on the same line. It is traced about the line, an eighth of
+  // the width to each side: over fewer rows the edge of a picture or of a
+  // column of print elsewhere in the spread can outweigh the fold.
   const int first = std::max(0, static_cast<int>(straight.points.front().y));
   const int last = std::min(size.height - 1, static_cast<int>(straight.points.back().y));
-  const SpinePath along = followSpine(view.rowRange(first, last + 1), false);
+  const double lineAt = offset + slope * 0.5 * (first + last);
+  const int from = std::max(0, static_cast<int>(lineAt - 0.12 * size.width));
+  const int to = std::min(size.width, static_cast<int>(lineAt + 0.12 * size.width));
+  const SpinePath along = followSpine(view(cv::Range(first, last + 1), cv::Range(from, to)), false);
   if (!along.valid && !(along.meanResponse >= 0.08 && along.coverage >= 0.85 && along.longestGap < 0.1)) return false;
   int agree = 0;
   for (const cv::Point2f& p : along.points)
-    agree += std::abs(p.x - (offset + slope * (p.y + first))) <= 0.015 * size.width;
+    agree += std::abs(p.x + from - (offset + slope * (p.y + first))) <= 0.015 * size.width;
   if (along.points.empty() || agree < 0.9 * along.points.size()) return false;
   if (!printedPaperOnBothSides(image, quad, straight)) return false;
   SpinePath cut = straightCut(0.0, quad);

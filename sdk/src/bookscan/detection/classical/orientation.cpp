@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include <opencv2/imgproc.hpp>
@@ -156,6 +157,25 @@ static void renumberPage(DetectionResult& result, int turns) {
   std::rotate(page.edges.begin(), page.edges.begin() + turns, page.edges.end());
   if (page.analysisInnerEdgeIndex >= 0) page.analysisInnerEdgeIndex = (page.analysisInnerEdgeIndex + 4 - turns) % 4;
   page.outputSize = quadSize(page.corners);
+}
+
+// The paper area of an open book takes in the board or desk around it where
+// they are as pale as its paper, and a region lying askew over a spread of
+// small print in columns shows that print running down its view as a page
+// lying turned does. Where the region held to the book's own paper shows the
+// print running across, the spread is no turned page: the region is held
+// there and the layout goes on from it.
+bool spreadAskewInItsPaperArea(const cv::Mat& image, DetectionResult& result, const cv::Mat& print) {
+  if (result.pages.size() != 1 || result.method != kPaperAreaMethod) return false;
+  PageGeometry& region = result.pages[0];
+  if (quarterTurnsOfPrint(image, region.corners, print) == 0) return false;
+  std::string moved;
+  const Quad paper = paperOfTheBook(image, region.corners, &moved);
+  if (moved.empty() || quarterTurnsOfPrint(image, paper, print) != 0) return false;
+  region.corners = paper;
+  region.outputSize = quadSize(paper);
+  result.message += " The region ends where the book's paper ends, not at the board or desk around it.";
+  return true;
 }
 
 // A page lying turned is numbered from the corner that starts its lines, so

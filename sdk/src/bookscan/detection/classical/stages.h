@@ -67,6 +67,7 @@ bool splitSpreadAtItsGutter(const cv::Mat& image, const Quad& region, const cv::
                             DetectionResult& split, std::string& how);
 
 // Which way a single page's print runs. (orientation.cpp)
+bool spreadAskewInItsPaperArea(const cv::Mat& image, DetectionResult& result, const cv::Mat& print);
 bool turnPageLyingAcross(const cv::Mat& image, DetectionResult& result, const cv::Mat& print);
 bool turnPageStandingOnItsHead(const cv::Mat& image, DetectionResult& result, const cv::Mat& print);
 

@@ -176,21 +176,43 @@ bool fitColumnLine(const std::vector<cv::Point2f>& points, size_t least, double&
 // The column line most of `cuts` agree with (x as a function of y): refitted
 // three times to the cuts within 1.5 % of the width of the last fit, then
 // held to at least `least` of them, a lean of at most `lean` and a scatter
-// of at most 1 % of the width.
+// of at most 1 % of the width. The first fit is to all the cuts; where a
+// stretch of them strays far enough to draw that fit off the rest (a trace
+// leaving the fold for a curl or a ribbon along a third of its length), the
+// refits start again from the cuts within reach of the line through the
+// pair of cuts that most others agree with.
 bool agreeingColumnLine(const std::vector<cv::Point2f>& cuts, size_t least, double lean, int W, double& slope,
                         double& offset) {
-  std::vector<cv::Point2f> kept = cuts;
-  for (int round = 0; round < 3; ++round) {
-    if (!fitColumnLine(kept, least, slope, offset)) return false;
+  const auto nearLine = [&](double a, double b) {
     std::vector<cv::Point2f> near;
     for (const cv::Point2f& q : cuts)
-      if (std::abs(q.x - (offset + slope * q.y)) <= 0.015 * W) near.push_back(q);
-    kept = std::move(near);
+      if (std::abs(q.x - (a + b * q.y)) <= 0.015 * W) near.push_back(q);
+    return near;
+  };
+  for (const bool fromPair : {false, true}) {
+    std::vector<cv::Point2f> kept = cuts;
+    if (fromPair) {
+      size_t most = 0;
+      for (size_t i = 0; i < cuts.size(); ++i)
+        for (size_t j = i + 1; j < cuts.size(); ++j) {
+          const double dy = cuts[j].y - cuts[i].y;
+          if (std::abs(dy) < 1e-6 || std::abs((cuts[j].x - cuts[i].x) / dy) > lean) continue;
+          const double b = (cuts[j].x - cuts[i].x) / dy;
+          std::vector<cv::Point2f> near = nearLine(cuts[i].x - b * cuts[i].y, b);
+          if (near.size() > most) most = near.size(), kept = std::move(near);
+        }
+    }
+    bool fitted = true;
+    for (int round = 0; round < 3 && fitted; ++round) {
+      fitted = fitColumnLine(kept, least, slope, offset);
+      if (fitted) kept = nearLine(offset, slope);
+    }
+    if (!fitted || kept.size() < least || std::abs(slope) > lean) continue;
+    double spread = 0.0;
+    for (const cv::Point2f& q : kept) spread += std::pow(q.x - (offset + slope * q.y), 2);
+    if (std::sqrt(spread / kept.size()) <= 0.01 * W) return true;
   }
-  if (kept.size() < least || std::abs(slope) > lean) return false;
-  double spread = 0.0;
-  for (const cv::Point2f& q : kept) spread += std::pow(q.x - (offset + slope * q.y), 2);
-  return std::sqrt(spread / kept.size()) <= 0.01 * W;
+  return false;
 }
 
 }  // namespace varnel::bookscan::classical
