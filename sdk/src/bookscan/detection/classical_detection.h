@@ -2,7 +2,8 @@
 
 // Page and spine detection without any model: sheet candidates from several
 // binarisations, a spine traced through the rectified region, and the split
-// of the region into two pages. Internal to the library.
+// of the region into two pages. Its stages are in classical/ (stages.h names
+// them). Internal to the library.
 
 #include <vector>
 

@@ -1,0 +1,367 @@
+// The classical book detector's driver: runs the looks, the judging rules,
+// the split at the gutter and the refinement of the chosen sides in that
+// order, and gives the pages the layout asks for.
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include <opencv2/imgproc.hpp>
+
+#include "bookscan/detection/classical/stages.h"
+#include "bookscan/detection/page_ends.h"
+#include "bookscan/detection/text_aligned_quad.h"
+
+namespace varnel::bookscan::classical {
+
+// Keeps one page of a split spread as its main page.
+static void keepPageOfSpread(DetectionResult& result, DetectionResult& split, size_t kept, const std::string& how) {
+  result.pages = {std::move(split.pages[kept])};
+  result.method += kept == 0 ? "-dominant-left" : "-dominant-right";
+  result.message += kept == 0 ? " The region is a two-page spread: its left page was taken as the main page."
+                              : " The region is a two-page spread: its right page was taken as the main page.";
+  result.message += how;
+}
+
+// Single-page mode keeps the spread's main page: the one the frame does not
+// cut, else the clearly larger one, else the left one.
+static void keepMainPageOfSpread(const cv::Mat& image, DetectionResult& result, const cv::Mat& print) {
+  if (result.pages.size() != 1) return;
+  DetectionResult split;
+  std::string how;
+  const Quad region = result.pages[0].corners;
+  if (!splitSpreadAtItsGutter(image, region, print, split, how)) return;
+  const int cut = pageTheFrameCuts(split, image);
+  // Of two whole pages the left one, unless the right one is clearly the
+  // larger, as the single-page selection of a detected spread chooses.
+  const size_t kept = cut >= 0 ? static_cast<size_t>(1 - cut)
+                               : (pageArea(split.pages[1]) > 1.25 * pageArea(split.pages[0]) ? 1 : 0);
+  keepPageOfSpread(result, split, kept, how);
+}
+
+// Automatic layout gives both pages of a spread, cut where single-page mode
+// would cut it; the caller picks the page it wants, and the user may switch
+// to the other. A region that is no spread may still be a page in full view
+// with a strip of the facing page beside it: it ends at that gutter, as a
+// single page does.
+static void splitSpreadOfAutomaticLayout(const cv::Mat& image, DetectionResult& result, const cv::Mat& print) {
+  if (result.pages.size() != 1) return;
+  DetectionResult split;
+  std::string how;
+  bool found = splitSpreadAtItsGutter(image, result.pages[0].corners, print, split, how);
+  // The corners of a paper area that takes in the pale desk beside a spread
+  // lie askew over it, and its gutter then runs aslant across their view,
+  // while a book photographed from above stands upright in the frame: such a
+  // spread is also looked at in the upright box of its region.
+  if (!found && result.method.rfind(kPaperAreaMethod, 0) == 0) {
+    float left = image.cols - 1.f, top = image.rows - 1.f, right = 0.f, bottom = 0.f;
+    for (const cv::Point2f& c : result.pages[0].corners)
+      left = std::min(left, c.x), top = std::min(top, c.y), right = std::max(right, c.x), bottom = std::max(bottom, c.y);
+    const Quad upright = {cv::Point2f(left, top), cv::Point2f(right, top), cv::Point2f(right, bottom),
+                          cv::Point2f(left, bottom)};
+    split = DetectionResult();
+    how.clear();
+    found = splitSpreadAtItsGutter(image, upright, print, split, how);
+  }
+  if (!found) {
+    endPageAtFacingGutter(image, result);
+    endPageAtFoldBesideTheFrame(image, result);
+    return;
+  }
+  // Both pages go to the caller only where they are alike. A spread the
+  // frame cuts on one side shows one page whole and its neighbour caught at
+  // the edge, and of two pages one clearly the larger is the one
+  // photographed: that page alone is given, the one single-page layout
+  // keeps, since the caller's choice between two pages goes by their size
+  // once both are framed and could take the neighbour.
+  // The caller's choice counts the frame's contact too, so where the frame
+  // touches one page more than the other, the page kept is chosen here,
+  // where the contact is weighed against the pages' sizes.
+  const bool contact = cornersOnTheBorder(split.pages[0], image) != cornersOnTheBorder(split.pages[1], image);
+  const double left = pageArea(split.pages[0]), right = pageArea(split.pages[1]);
+  if (contact || right > 1.25 * left || left > 1.25 * right) {
+    const int cut = pageTheFrameCuts(split, image);
+    keepPageOfSpread(result, split, cut >= 0 ? static_cast<size_t>(1 - cut) : (right > 1.25 * left ? 1 : 0), how);
+    return;
+  }
+  result.spine = std::move(split.spine);
+  result.message += how.empty() ? " The region is a two-page spread: it was split at its gutter."
+                                : " The region is a two-page spread: no spine showed, so it was split at the blank "
+                                  "column between the text of its pages.";
+  result.pages = std::move(split.pages);
+  result.method += "-gutter-split";
+}
+
+static void keepPagesOfLayout(const cv::Mat& image, Layout layout, DetectionResult& result, const cv::Mat& print) {
+  // A spread whose pages meet at a fold down its middle is two pages however
+  // its print runs: columns of vertical print run down it as the lines of a
+  // page lying turned do.
+  // The fold must run straight down the middle fifth: the shadow a curled
+  // sheet lying turned casts across itself wanders.
+  DetectionResult folded;
+  SpinePath fold;
+  const bool spread = layout != Layout::Spread && result.pages.size() == 1 &&
+                      ((foldDownTheMiddle(image, result.pages[0].corners) &&
+                        splitSpreadAtGutter(image, result.pages[0].corners, folded)) ||
+                       foldUnderVerticalPrint(image, result.pages[0].corners, fold));
+  // A turned page is one page however wide it lies.
+  if (layout != Layout::Spread && !spread && !spreadAskewInItsPaperArea(image, result, print) &&
+      turnPageLyingAcross(image, result, print))
+    return;
+  if (layout == Layout::SinglePage) {
+    keepMainPageOfSpread(image, result, print);
+    endPageAtFacingGutter(image, result);
+    endPageAtFoldBesideTheFrame(image, result);
+  }
+  if (layout == Layout::Automatic) splitSpreadOfAutomaticLayout(image, result, print);
+  if (layout != Layout::Spread) turnPageStandingOnItsHead(image, result, print);
+}
+
+// A page (or, in two-page mode, a spread cut at its middle) taken without a
+// clean boundary: always for review, with the reason in the message.
+static DetectionResult reviewedFallback(const std::vector<cv::Point>& contour, Layout layout, const cv::Mat& image,
+                                        const std::string& givenNote, const cv::Mat& print,
+                                        const char* method = "classical-opencv-fallback") {
+  const cv::Size size = image.size();
+  DetectionResult result;
+  result.method = method;
+  const std::string& note = givenNote;
+  const Quad quad = fallbackQuad(contour, size);
+  const cv::Rect bounds = cv::boundingRect(contour);
+  result.partial = bounds.x <= 1 || bounds.y <= 1 || bounds.x + bounds.width >= size.width - 1 ||
+                   bounds.y + bounds.height >= size.height - 1;
+  result.needsReview = true;
+  result.boundaryRisk = true;
+  result.ok = true;
+  const cv::Size rectified = quadSize(quad);
+  if (layout == Layout::Spread && rectified.width >= 1.1 * rectified.height) {
+    // The same gutter as a single page of this spread ends at.
+    DetectionResult split;
+    std::string how;
+    if (splitSpreadAtItsGutter(image, quad, print, split, how)) {
+      result.pages = std::move(split.pages);
+      result.spine = std::move(split.spine);
+      result.message = note + (how.empty() ? " The spread was split at its gutter." : how) +
+                       " Check the pages and the gutter in the geometry editor.";
+      return result;
+    }
+    result.pages.clear();
+    splitPages(result, quad, straightCut(0.5 * (rectified.width - 1), quad));
+    result.message = note + " No reliable spine: the spread was cut at its middle." +
+                     " Check the pages and the gutter in the geometry editor.";
+    return result;
+  }
+  std::vector<cv::Point> simplified;
+  cv::approxPolyDP(contour, simplified, 1.5, true);
+  result.pages.push_back(plainPage({simplified.begin(), simplified.end()}, quad));
+  result.message = note + (layout == Layout::Spread ? " No reliable spine: one page was taken." : "") +
+                   " Check the page boundary in the geometry editor.";
+  keepPagesOfLayout(image, layout, result, print);
+  return result;
+}
+
+// The paper area's outline follows whatever light surface touches the sheet,
+// so the page is held by its corners alone and its text shapes the surface.
+static DetectionResult paperPage(const std::vector<cv::Point>& paper, Layout layout, const cv::Mat& image,
+                                 const std::string& note, const cv::Mat& print) {
+  DetectionResult result = reviewedFallback(paper, layout, image, note, print, kPaperAreaMethod);
+  // Its top and bottom take in whatever light paper lies above and below
+  // the page, and then run askew to the print: each page's lines set them.
+  // The sides stay, so the pages of a spread still meet at their gutter.
+  const cv::Mat& source = print.empty() ? image : print;
+  const double sx = static_cast<double>(source.cols) / image.cols, sy = static_cast<double>(source.rows) / image.rows;
+  // Only the pages of an open book: a sheet alone keeps its paper area,
+  // whose light may fall off towards the frame.
+  const bool book = result.pages.size() == 2 || result.method.find("-dominant-") != std::string::npos ||
+                    result.method.find("-gutter-") != std::string::npos;
+  bool tightened = false, stacked = false, cleared = false;
+  std::string ends;
+  for (PageGeometry& page : result.pages) {
+    if (!book) break;
+    std::string moved;
+    // The gutter of the single page kept of a spread. The two pages of a
+    // spread keep their common corners.
+    const int gutter = result.pages.size() != 1                                         ? -1
+                       : result.method.find("-dominant-left") != std::string::npos  ? 1
+                       : result.method.find("-dominant-right") != std::string::npos ? 3
+                                                                                     : -1;
+    page.corners = paperOfTheBook(image, page.corners, &moved, gutter);
+    page.outputSize = quadSize(page.corners);
+    if (result.pages.size() == 2 && outerSideClearOfPrint(source, sx, sy, page.corners, &page == &result.pages[0] ? 0 : 1)) {
+      page.outputSize = quadSize(page.corners);
+      cleared = true;
+    }
+    tightened = tightened || !moved.empty();
+    // The outer side lies across the page from its gutter: the last cut
+    // made at a gutter or fold names it.
+    if (result.pages.size() == 1) {
+      int outer = -1;
+      size_t at = 0;
+      for (const auto& [suffix, side] : std::initializer_list<std::pair<const char*, int>>{
+               {"-dominant-left", 0}, {"-dominant-right", 1}, {"-gutter-left", 1}, {"-gutter-right", 0},
+               {"-fold-left", 1}, {"-fold-right", 0}}) {
+        const size_t found = result.method.rfind(suffix);
+        if (found != std::string::npos && found >= at) at = found, outer = side;
+      }
+      if (outer >= 0 && outerSideClearOfPrint(source, sx, sy, page.corners, outer)) {
+        page.outputSize = quadSize(page.corners);
+        cleared = true;
+      }
+      if (outer >= 0) stacked = endPageAtTopSheet(image, page, outer);
+    }
+    if (endsClearOfPrint(source, sx, sy, page.corners, &ends)) page.outputSize = quadSize(page.corners);
+  }
+  if (tightened) result.message += " The page ends where its paper ends, not at the board or desk around it.";
+  if (stacked) result.message += " The page ends at its top sheet's edge, not at the stacked page edges beside it.";
+  if (cleared) result.message += " The page's outer side cut into its print: it now runs along the page's edge beyond it.";
+  if (!ends.empty()) result.message += " " + ends;
+  for (size_t i = 0; i < result.pages.size(); ++i) {
+    PageGeometry& page = result.pages[i];
+    Quad q = page.corners;
+    for (auto& p : q) p = cv::Point2f(static_cast<float>(p.x * sx), static_cast<float>(p.y * sy));
+    std::string turned;
+    if (!alignQuadToPrint(source, q, &turned)) continue;
+    for (auto& p : q) p = cv::Point2f(static_cast<float>(p.x / sx), static_cast<float>(p.y / sy));
+    page.corners = q;
+    page.outputSize = quadSize(q);
+    result.message += result.pages.size() == 1 ? " " + turned : " Page " + std::to_string(i + 1) + ": " + turned;
+  }
+  for (PageGeometry& page : result.pages) page.outline.assign(page.corners.begin(), page.corners.end());
+  return result;
+}
+
+}  // namespace varnel::bookscan::classical
+
+namespace varnel::bookscan {
+
+// The entry points call on the stages.
+using namespace classical;
+
+DetectionResult paperAreaDetection(const cv::Mat& image, Layout layout, const cv::Mat& print) {
+  std::vector<cv::Point> paper;
+  if (paperArea(image, paper))
+    return paperPage(paper, layout, image, "The paper area of the photo was taken as the page.", print);
+  DetectionResult result;
+  result.method = "classical-opencv-fallback";
+  result.message = "No print-carrying paper area in the photo.";
+  return result;
+}
+
+DetectionResult classicalDetection(const cv::Mat& image, Layout layout, const cv::Mat& print) {
+  DetectionResult result;
+  result.method = "classical-opencv";
+  const std::vector<Candidate> candidates = classicalCandidates(image);
+  if (candidates.empty()) {
+    std::vector<cv::Point> paper;
+    // Before the paper area, which would take the bright ground.
+    if (paperDarkerThanItsGround(image, paper)) {
+      return paperPage(paper, layout, image,
+                       "The page is darker than the bright ground behind it: its printed paper was taken as the "
+                       "page.",
+                       print);
+    }
+    if (paperArea(image, paper, true)) {
+      return paperPage(paper, layout, image,
+                       "No clean page boundary: the paper area of the photo was taken as the page.", print);
+    }
+    result.message = "No reliable page boundary: retain the original and adjust the boundary manually.";
+    return result;
+  }
+  const Candidate& best = candidates.front();
+  std::vector<cv::Point> paper;
+  if (paperArea(image, paper) && printContinuesBeyond(image, best.contour, paper)) {
+    return paperPage(paper, layout, image,
+                     "The page-like region ends inside printed paper: the paper area of the photo was taken as the "
+                     "page.",
+                     print);
+  }
+  if (!paper.empty() && paperOnBoard(best.contour, paper, image.size())) {
+    return paperPage(paper, layout, image,
+                     "The page-like region is a table or board around a sheet of paper: the paper area of the photo "
+                     "was taken as the page.",
+                     print);
+  }
+  for (size_t i = 1; i < candidates.size(); ++i) {
+    const Candidate& other = candidates[i];
+    if (other.score > 0.91 * best.score && other.area > 0.6 * best.area && rectIoU(other.bounds, best.bounds) < 0.1) {
+      return reviewedFallback(best.contour, layout, image,
+                              "Multiple comparable page regions: the most page-like one was taken.", print);
+    }
+  }
+  const int cols = image.cols, rows = image.rows;
+  result.partial = best.bounds.x <= 0 || best.bounds.y <= 0 || best.bounds.x + best.bounds.width >= cols ||
+                   best.bounds.y + best.bounds.height >= rows;
+  cv::Mat grey;
+  cv::cvtColor(image, grey, cv::COLOR_BGR2GRAY);
+
+  if (layout != Layout::SinglePage) {
+    cv::Mat region = cv::Mat::zeros(image.size(), CV_8U);
+    cv::drawContours(region, std::vector<std::vector<cv::Point>>{best.contour}, 0, cv::Scalar(255), cv::FILLED);
+    double bestScore = -1.0;
+    Quad keptQuad{};
+    SpinePath keptSpine;
+    for (int orientation = 0; orientation < 2; ++orientation) {
+      Quad q = best.quad;
+      if (orientation == 1) q = {best.quad[1], best.quad[2], best.quad[3], best.quad[0]};
+      const cv::Size size = quadSize(q);
+      const double aspect = static_cast<double>(size.width) / size.height;
+      if (aspect < 0.95 || aspect > 2.7) continue;
+      const cv::Mat M = quadHomography(q);
+      cv::Mat rectifiedGrey;
+      cv::warpPerspective(grey, rectifiedGrey, M, size, cv::INTER_LINEAR, cv::BORDER_CONSTANT, 0);
+      SpinePath spine = followSpine(rectifiedGrey, false);
+      if (!spine.valid && !spine.points.empty() && spine.meanResponse >= 0.08 && spine.coverage >= 0.85 &&
+          spine.longestGap < 0.1 && notchSupported(region, M, size, spine)) {
+        spine.valid = true;
+        spine.notchSupported = true;
+      }
+      if (spine.valid && spine.score > bestScore) {
+        bestScore = spine.score;
+        keptQuad = q;
+        keptSpine = std::move(spine);
+      }
+    }
+    std::vector<PageGeometry> pages;
+    std::vector<cv::Point2f> spinePoints;
+    if (bestScore >= 0.0 && splitRegion(region, best, keptQuad, keptSpine, pages, spinePoints)) {
+      result.pages = std::move(pages);
+      result.spine = std::move(spinePoints);
+      result.ok = true;
+      result.method += keptSpine.notchSupported ? "-notch-supported-spine" : "-shadow-supported-spine";
+      result.message = result.partial
+                           ? "Visible page contours and supported spine detected; part of the paper reaches the photo "
+                             "border. Review the partial-page candidate before processing; missing edges were not "
+                             "reconstructed."
+                           : "Observed page contours and supported spine detected; review before accepting.";
+      return result;
+    }
+    if (layout == Layout::Spread) {
+      return reviewedFallback(best.contour, layout, image,
+                              result.partial ? "A partial page region reaches the photo border."
+                                             : "A page region was found.",
+                              print);
+    }
+  }
+
+  // Edge lines fitted to a sheet that touches the frame can meet outside it.
+  bool cornersOutside = false;
+  for (const cv::Point2f& c : best.quad)
+    cornersOutside = cornersOutside || c.x < -0.5f || c.y < -0.5f || c.x > cols - 0.5f || c.y > rows - 0.5f;
+  if (result.partial || cornersOutside) {
+    return reviewedFallback(best.contour, layout, image,
+                            "Detected page reaches the photo border; the visible region was taken as the page.",
+                            print);
+  }
+  std::vector<cv::Point> simplified;
+  cv::approxPolyDP(best.contour, simplified, 1.5, true);
+  result.pages.push_back(plainPage({simplified.begin(), simplified.end()}, best.quad));
+  result.ok = true;
+  result.message = layout == Layout::Automatic
+                       ? "Classical single-page candidate; no reliable spine was found. Confirm the page layout."
+                       : "Classical page boundary; review before accepting.";
+  keepPagesOfLayout(image, layout, result, print);
+  return result;
+}
+
+}  // namespace varnel::bookscan

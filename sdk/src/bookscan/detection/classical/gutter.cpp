@@ -1,0 +1,544 @@
+// Where a spread divides: the spine traced down the region's rectified
+// view (a shadow or a line, or notches in the outline), else the fold with
+// the print taken out, the blank column between the pages' text, a spine
+// seen at a slant, the straight stretch of a spine or the step between two
+// papers; and the region split there into its two pages.
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include <opencv2/imgproc.hpp>
+
+#include "bookscan/detection/classical/stages.h"
+#include "bookscan/text/text_lines.h"
+#include "imaging/banded_filter.h"
+
+namespace varnel::bookscan::classical {
+
+// Spine column of every rectified row, linear between the traced points.
+static std::vector<float> spineColumns(const std::vector<cv::Point2f>& points, int rows) {
+  std::vector<float> xs(rows);
+  size_t seg = 1;
+  for (int y = 0; y < rows; ++y) {
+    while (seg + 1 < points.size() && points[seg].y < static_cast<float>(y)) ++seg;
+    if (points.size() < 2) {
+      xs[y] = points.empty() ? 0.0f : points[0].x;
+      continue;
+    }
+    const cv::Point2f& a = points[seg - 1];
+    const cv::Point2f& b = points[seg];
+    const float dy = b.y - a.y;
+    float f = dy > 0 ? (static_cast<float>(y) - a.y) / dy : 0.0f;
+    f = std::clamp(f, 0.0f, 1.0f);
+    xs[y] = a.x + f * (b.x - a.x);
+  }
+  return xs;
+}
+
+// Splits the region along the spine; false leaves `pages` and `spine` unset.
+bool splitRegion(const cv::Mat& regionMask, const Candidate& best, const Quad& q, const SpinePath& spine,
+                 std::vector<PageGeometry>& pages, std::vector<cv::Point2f>& spineOut) {
+  const cv::Size size = quadSize(q);
+  const int W = size.width, H = size.height;
+  const cv::Mat M = quadHomography(q);
+  const cv::Mat Minv = M.inv();
+  const std::vector<float> xs = spineColumns(spine.points, H);
+
+  cv::Mat sides[2] = {cv::Mat::zeros(regionMask.size(), CV_8U), cv::Mat::zeros(regionMask.size(), CV_8U)};
+  const double* m = M.ptr<double>();
+  for (int y = 0; y < regionMask.rows; ++y) {
+    const uchar* in = regionMask.ptr<uchar>(y);
+    uchar* left = sides[0].ptr<uchar>(y);
+    uchar* right = sides[1].ptr<uchar>(y);
+    for (int x = 0; x < regionMask.cols; ++x) {
+      if (!in[x]) continue;
+      const double w = m[6] * x + m[7] * y + m[8];
+      if (std::abs(w) < 1e-9) return false;
+      const int v = std::clamp(roundEven((m[3] * x + m[4] * y + m[5]) / w), 0, H - 1);
+      const double u = (m[0] * x + m[1] * y + m[2]) / w;
+      (xs[v] < u ? right : left)[x] = 255;
+    }
+  }
+
+  std::vector<PageGeometry> result;
+  for (auto& side : sides) {
+    std::vector<std::vector<cv::Point>> contours;
+    cv::findContours(side, contours, cv::RETR_EXTERNAL, cv::CHAIN_APPROX_SIMPLE);
+    if (contours.empty()) return false;
+    const size_t largest = static_cast<size_t>(largestContourIndex(contours));
+    const double share = std::abs(cv::contourArea(contours[largest])) / best.area;
+    if (share < 0.18 || share > 0.82) return false;
+    const Quad pq = inImageAnalysisQuad(contours[largest], regionMask.size(), nullptr);
+    const Quad rq = transform(pq, M);
+    int first = 0;
+    for (int i = 1; i < 4; ++i)
+      if (rq[i].x / W + rq[i].y / H < rq[first].x / W + rq[first].y / H) first = i;
+    Quad corners;
+    for (int i = 0; i < 4; ++i) corners[i] = pq[(first + i) % 4];
+    result.push_back(plainPage({contours[largest].begin(), contours[largest].end()}, corners));
+  }
+
+  std::vector<cv::Point2f> rectifiedSpine(H), imageSpine;
+  for (int y = 0; y < H; ++y) rectifiedSpine[y] = cv::Point2f(xs[y], static_cast<float>(y));
+  cv::perspectiveTransform(rectifiedSpine, imageSpine, Minv);
+  const int t = std::max(1, H / 100);
+  std::vector<cv::Point2f> kept;
+  int lastKeptRow = 0;
+  bool haveLast = false;
+  cv::Point2f lastUsable;
+  for (int y = 0; y < H; ++y) {
+    const cv::Point2f& p = imageSpine[y];
+    if (!(p.x >= 0 && p.x <= regionMask.cols - 1 && p.y >= 0 && p.y <= regionMask.rows - 1)) continue;
+    if (!regionMask.at<uchar>(roundEven(p.y), roundEven(p.x))) continue;
+    if (kept.empty() || y >= lastKeptRow + t) {
+      kept.push_back(p);
+      lastKeptRow = y;
+    }
+    lastUsable = p;
+    haveLast = true;
+  }
+  if (kept.size() < 20) return false;
+  if (haveLast && cv::norm(lastUsable - kept.back()) > 0.01) kept.push_back(lastUsable);
+  pages = std::move(result);
+  spineOut = std::move(kept);
+  return true;
+}
+
+// The outline dips at the top of the spine and rises at its bottom.
+bool notchSupported(const cv::Mat& regionMask, const cv::Mat& M, cv::Size size, const SpinePath& spine) {
+  const int W = size.width;
+  cv::Mat warped;
+  cv::warpPerspective(regionMask, warped, M, size, cv::INTER_NEAREST, cv::BORDER_CONSTANT, 0);
+  const int d = std::max(8, roundEven(0.1 * W));
+  const float tolerance = std::max(4.0f, 0.012f * static_cast<float>(size.height));
+  const int xt = roundEven(spine.points.front().x);
+  if (xt - d < 0 || xt + d >= W) return false;
+  const float ct = outlineEdgeAt(warped, xt, true), lt = outlineEdgeAt(warped, xt - d, true),
+              rt = outlineEdgeAt(warped, xt + d, true);
+  if (ct < 0 || lt < 0 || rt < 0 || ct - std::max(lt, rt) < tolerance) return false;
+  const int xb = roundEven(spine.points.back().x);
+  if (xb - d < 0 || xb + d >= W) return false;
+  const float cb = outlineEdgeAt(warped, xb, false), lb = outlineEdgeAt(warped, xb - d, false),
+              rb = outlineEdgeAt(warped, xb + d, false);
+  return cb >= 0 && lb >= 0 && rb >= 0 && std::min(lb, rb) - cb >= tolerance;
+}
+
+// How wide the paper darkens about a followed gutter: the median row profile
+// across it (the rows' grey at each offset from the path), and the width of
+// the part of its dip below halfway between the paper beside it and its
+// floor. Pages that bend into the gutter shade a band of it; a rule printed
+// between two columns is a line a few pixels wide.
+double gutterDipWidth(const cv::Mat& grey, const SpinePath& spine) {
+  const int reach = std::max(4, grey.cols / 20);
+  std::vector<std::vector<uchar>> columns(static_cast<size_t>(2 * reach + 1));
+  for (const cv::Point2f& p : spine.points) {
+    const int y = static_cast<int>(std::lround(p.y));
+    if (y < 0 || y >= grey.rows) continue;
+    const uchar* row = grey.ptr<uchar>(y);
+    const int cx = static_cast<int>(std::lround(p.x));
+    for (int d = -reach; d <= reach; ++d) {
+      const int x = cx + d;
+      if (x >= 0 && x < grey.cols) columns[static_cast<size_t>(d + reach)].push_back(row[x]);
+    }
+  }
+  std::vector<double> profile(columns.size(), 0.0);
+  for (size_t i = 0; i < columns.size(); ++i) {
+    std::vector<uchar>& c = columns[i];
+    if (c.empty()) return 0.0;
+    std::nth_element(c.begin(), c.begin() + c.size() / 2, c.end());
+    profile[i] = c[c.size() / 2];
+  }
+  const auto low = std::min_element(profile.begin(), profile.end());
+  const double paper = std::min(*std::max_element(profile.begin(), profile.begin() + reach / 2 + 1),
+                                *std::max_element(profile.end() - reach / 2 - 1, profile.end()));
+  const double half = 0.5 * (paper + *low);
+  if (paper - *low < 8.0) return 0.0;
+  // The dip about its floor, left and right until the profile climbs past half.
+  const long floor = low - profile.begin();
+  long left = floor, right = floor;
+  while (left > 0 && profile[static_cast<size_t>(left - 1)] <= half) --left;
+  while (right + 1 < static_cast<long>(profile.size()) && profile[static_cast<size_t>(right + 1)] <= half) ++right;
+  return static_cast<double>(right - left + 1);
+}
+
+// Both sides of a gutter traced in the region's rectified view are paper,
+// pale however the fold shades it, and both carry print. A hand holding a
+// page down lies on one side of the dark band its edge makes (on a page
+// photographed close, 47 % of the band's length had paper on both sides; a
+// real gutter, all of it).
+static bool printedPaperOnBothSides(const cv::Mat& image, const Quad& quad, const SpinePath& spine) {
+  const cv::Size size = quadSize(quad);
+  if (spine.points.empty()) return false;
+  {
+    cv::Mat hsv, pale, paleView;
+    cv::cvtColor(image, hsv, cv::COLOR_BGR2HSV);
+    cv::Mat planes[3];
+    cv::split(hsv, planes);
+    cv::threshold(planes[1], pale, 80, 255, cv::THRESH_BINARY_INV);
+    cv::warpPerspective(pale, paleView, quadHomography(quad), size, cv::INTER_NEAREST, cv::BORDER_CONSTANT, 0);
+    const int off = std::max(3, size.width / 40);
+    int both = 0, seen = 0;
+    for (const cv::Point2f& p : spine.points) {
+      const int y = static_cast<int>(std::lround(p.y)), x = static_cast<int>(std::lround(p.x));
+      if (y < 0 || y >= size.height || x - off < 0 || x + off >= size.width) continue;
+      ++seen;
+      both += paleView.at<uchar>(y, x - off) && paleView.at<uchar>(y, x + off);
+    }
+    if (both < 0.75 * seen) return false;
+  }
+  double x = 0.0;
+  for (const cv::Point2f& p : spine.points) x += p.x;
+  x /= static_cast<double>(spine.points.size()) * size.width;
+  cv::Mat grey, rectifiedGrey;
+  cv::cvtColor(image, grey, cv::COLOR_BGR2GRAY);
+  cv::warpPerspective(grey, rectifiedGrey, quadHomography(quad), size, cv::INTER_LINEAR, cv::BORDER_CONSTANT, 0);
+  const cv::Mat ink = printMask(rectifiedGrey);
+  const int gutter = static_cast<int>(std::lround(x * size.width));
+  const int margin = std::max(2, size.width / 20);
+  const cv::Rect left(margin, 0, std::max(1, gutter - 2 * margin), size.height);
+  const cv::Rect right(gutter + margin, 0, std::max(1, size.width - gutter - 2 * margin), size.height);
+  for (const cv::Rect& half : {left, right}) {
+    const double share = cv::countNonZero(ink(half & cv::Rect({0, 0}, size))) / static_cast<double>(half.area());
+    if (share < 0.01) return false;
+  }
+  return true;
+}
+
+static bool splitAlongSpine(const Quad& quad, const SpinePath& spine, DetectionResult& split);
+
+// A single page stands upright, so a region clearly wider than tall in which
+// a spine shows is a whole spread. Gives its two pages, each ending at the
+// gutter, or false when no spine shows.
+//
+// `narrow`: a spread seen at a slant (the camera before the book, the pages
+// of a cradle standing at an angle to it) is foreshortened across and can
+// look no wider than a page. Such a region, from 0.7 of its height up to
+// where the ordinary test takes over, counts when its gutter runs down the
+// middle fifth, shades a band there and both halves carry print; a rule
+// printed between two columns or a fold elsewhere on a single page does not.
+bool splitSpreadAtGutter(const cv::Mat& image, const Quad& quad, DetectionResult& split, bool narrow) {
+  const cv::Size size = quadSize(quad);
+  if (size.width < (narrow ? 0.7 : 1.1) * size.height) return false;
+  if (narrow && size.width >= 1.1 * size.height) return false;
+  cv::Mat grey, rectifiedGrey;
+  cv::cvtColor(image, grey, cv::COLOR_BGR2GRAY);
+  cv::warpPerspective(grey, rectifiedGrey, quadHomography(quad), size, cv::INTER_LINEAR, cv::BORDER_CONSTANT, 0);
+  const SpinePath spine = followSpine(rectifiedGrey, false);
+  // A thin dark gutter line instead of a wide shadow counts when it runs
+  // unbroken through the page height, as the spread path accepts it.
+  const bool line = spine.meanResponse >= 0.08 && spine.coverage >= 0.85 && spine.longestGap < 0.1;
+  if (!spine.valid && !line) return false;
+  if (narrow) {
+    if (spine.points.empty()) return false;
+    double x = 0.0;
+    for (const cv::Point2f& p : spine.points) x += p.x;
+    x /= static_cast<double>(spine.points.size()) * size.width;
+    if (x < 0.4 || x > 0.6) return false;
+    if (gutterDipWidth(rectifiedGrey, spine) < 0.007 * size.width) return false;
+    if (!printedPaperOnBothSides(image, quad, spine)) return false;
+  }
+  return splitAlongSpine(quad, spine, split);
+}
+
+// The spread's two pages, split along a spine traced in the region's
+// rectified view.
+static bool splitAlongSpine(const Quad& quad, const SpinePath& spine, DetectionResult& split) {
+  const cv::Size size = quadSize(quad);
+  splitPages(split, quad, spine);
+  if (split.pages.size() != 2) return false;
+  // The split boxes reach the spine's farthest column; when the book lies
+  // turned in the region the spine runs aslant, and such a box takes in a
+  // wedge of the other page. Each page ends at the gutter line instead: the
+  // straight line through the middle three fifths of the spine, where it runs
+  // between the pages (above and below the book it may follow a desk edge or
+  // a ribbon), carried to the region's top and bottom.
+  double n = 0, sy = 0, sx = 0, syy = 0, sxy = 0;
+  for (const cv::Point2f& p : spine.points) {
+    if (p.y < 0.2f * size.height || p.y > 0.8f * size.height) continue;
+    n += 1;
+    sy += p.y;
+    sx += p.x;
+    syy += static_cast<double>(p.y) * p.y;
+    sxy += static_cast<double>(p.x) * p.y;
+  }
+  const double det = n * syy - sy * sy;
+  if (n >= 2 && det > 1e-9) {
+    const double slope = (n * sxy - sx * sy) / det, offset = (sx - slope * sy) / n;
+    endPagesAtLine(split, quad, offset, offset + slope * (size.height - 1));
+  }
+  return true;
+}
+
+// Where no spine shows, the blank column between the text of the two pages
+// still tells where a spread divides. It is sought on a copy of the region
+// rectified to 2000 columns (so that each page's print is about as large as
+// on a page read at 1000), 20-80 % across, leaning as a book turned in the
+// region leans, and needs running text on both sides, so a page of one text
+// column never has one. The cut runs along it in the region's rectified view.
+static bool textGutterOfSpread(const cv::Mat& image, const Quad& quad, SpinePath& cut, const cv::Mat& print) {
+  const cv::Size size = quadSize(quad);
+  if (size.width < 1.1 * size.height) return false;
+  const double scale = 2000.0 / size.width;
+  const int rows = static_cast<int>(std::lround(size.height * scale));
+  if (rows < 800) return false;
+  const cv::Mat& source = print.empty() ? image : print;
+  const cv::Matx33d toView(scale, 0, 0, 0, scale, 0, 0, 0, 1);
+  const cv::Matx33d toImage(static_cast<double>(image.cols) / source.cols, 0, 0, 0,
+                            static_cast<double>(image.rows) / source.rows, 0, 0, 0, 1);
+  cv::Mat view;
+  cv::warpPerspective(source, view, cv::Mat(toView) * quadHomography(quad) * cv::Mat(toImage), cv::Size(2000, rows),
+                      cv::INTER_LINEAR, cv::BORDER_REPLICATE);
+  // The two pages of a spread are seldom lit alike: the print is read
+  // against its own paper (the grey closed over the glyphs), not against one
+  // threshold for the whole region.
+  cv::Mat grey, paper;
+  cv::cvtColor(view, grey, cv::COLOR_BGR2GRAY);
+  folica::banded::close(grey, paper, cv::getStructuringElement(cv::MORPH_RECT, cv::Size(61, 61)));
+  cv::divide(grey, paper, grey, 255.0);
+  cv::cvtColor(grey, view, cv::COLOR_GRAY2BGR);
+  // The inner margins of two pages leave 20 or more blank columns in 1000
+  // even where the book lies at a slant of up to 0.1.
+  const TextGutter gutter = runningTextGutter(view, 20, 0.1);
+  if (!gutter.found) return false;
+  const float last = static_cast<float>(size.height - 1);
+  cut.points = {{static_cast<float>(gutter.top / scale), 0.0f}, {static_cast<float>(gutter.bottom / scale), last}};
+  return true;
+}
+
+// The spread split along its text gutter, both pages ending at that line;
+// false when there is none.
+static bool splitAtTextGutter(const cv::Mat& image, const Quad& quad, const cv::Mat& print, DetectionResult& split) {
+  SpinePath cut;
+  if (!textGutterOfSpread(image, quad, cut, print)) return false;
+  splitPages(split, quad, cut);
+  if (split.pages.size() != 2) return false;
+  endPagesAtLine(split, quad, cut.points.front().x, cut.points.back().x);
+  return true;
+}
+
+// The rectified grey with its print taken out: each glyph replaced by the
+// paper around it, only the lines running a quarter of the height or more
+// down it kept (a fold's line, a paper edge, a page's frame rules).
+static cv::Mat withoutPrint(const cv::Mat& grey) {
+  cv::Mat ink = printMask(grey), lines, paper;
+  cv::morphologyEx(ink, lines, cv::MORPH_OPEN,
+                   cv::getStructuringElement(cv::MORPH_RECT, {1, std::max(9, grey.rows / 4)}));
+  cv::dilate(ink & ~lines, ink, cv::getStructuringElement(cv::MORPH_RECT, {3, 3}));
+  cv::morphologyEx(grey, paper, cv::MORPH_CLOSE, cv::getStructuringElement(cv::MORPH_RECT, {15, 15}));
+  cv::Mat erased = grey.clone();
+  paper.copyTo(erased, ink);
+  return erased;
+}
+
+// A fold between two pages runs straight down the middle of their region
+// over its central rows; print or a curl shadow wanders or stands off-centre.
+bool runsStraightDownTheMiddle(const SpinePath& spine, cv::Size size) {
+  std::vector<float> xs;
+  for (const cv::Point2f& p : spine.points)
+    if (p.y >= 0.1f * size.height && p.y <= 0.9f * size.height) xs.push_back(p.x);
+  if (xs.size() < 8) return false;
+  std::sort(xs.begin(), xs.end());
+  const double middle = xs[xs.size() / 2] / size.width;
+  const double wander = (xs[xs.size() * 9 / 10] - xs[xs.size() / 10]) / static_cast<double>(size.width);
+  return middle >= 0.4 && middle <= 0.6 && wander <= 0.03;
+}
+
+// A spread of vertical print lying flat shows hardly any fold shading, and
+// its columns of print are dark valleys that a spine tracer follows instead.
+// With the print taken out (each glyph replaced by the paper around it) only
+// the long lines down the region stay: the fold's own line or the step where
+// one page's paper meets the other's, and the rules framing a page's print.
+// A spread shows such a line unbroken down the middle fifth, straight; a page
+// lying turned, whose lines of print are all it has, shows none there (a
+// curled page's shadow wanders). Gives the line traced in the region's
+// rectified view.
+bool foldUnderVerticalPrint(const cv::Mat& image, const Quad& quad, SpinePath& fold) {
+  const cv::Size size = quadSize(quad);
+  if (size.width < 1.1 * size.height || size.width < 200) return false;
+  cv::Mat grey, view;
+  cv::cvtColor(image, grey, cv::COLOR_BGR2GRAY);
+  cv::warpPerspective(grey, view, quadHomography(quad), size, cv::INTER_LINEAR, cv::BORDER_REPLICATE);
+  const SpinePath spine = followSpine(withoutPrint(view), false);
+  if (spine.meanResponse < 0.08 || spine.coverage < 0.85 || spine.longestGap >= 0.1) return false;
+  if (!runsStraightDownTheMiddle(spine, size)) return false;
+  fold = spine;
+  return true;
+}
+
+// A spread whose page curls down into the gutter at one end shades the curl
+// as deep as the fold there, and the spine trace leaves the fold for it (on
+// a cookbook spread, in its top quarter); the trace is then refused as a
+// whole though most of it runs straight down the fold. The fold is the
+// straight line most of the trace's middle rows agree on, when those rows
+// run down a good half of the region near its middle, the trace of their
+// rows alone is a spine there (a column of print or a printed rule running
+// part of the way down is none), and paper carrying print lies on both
+// sides of it.
+static bool splitAtStraightStretchOfSpine(const cv::Mat& image, const Quad& quad, DetectionResult& split) {
+  const cv::Size size = quadSize(quad);
+  if (size.width < 1.1 * size.height || size.height < 120) return false;
+  cv::Mat grey, view;
+  cv::cvtColor(image, grey, cv::COLOR_BGR2GRAY);
+  cv::warpPerspective(grey, view, quadHomography(quad), size, cv::INTER_LINEAR, cv::BORDER_REPLICATE);
+  const SpinePath spine = followSpine(view, false);
+  if (spine.meanResponse < 0.048 || spine.coverage < 0.68) return false;
+  std::vector<cv::Point2f> middle;
+  for (const cv::Point2f& p : spine.points)
+    if (p.y >= 0.1f * size.height && p.y <= 0.9f * size.height) middle.push_back(p);
+  if (middle.size() < 16) return false;
+  double slope = 0.0, offset = 0.0;
+  const size_t least = (middle.size() * 3 + 4) / 5;
+  if (!agreeingColumnLine(middle, least, 0.15, size.width, slope, offset)) return false;
+  SpinePath straight;
+  for (const cv::Point2f& p : middle)
+    if (std::abs(p.x - (offset + slope * p.y)) <= 0.015 * size.width) straight.points.push_back(p);
+  if (straight.points.empty() || straight.points.back().y - straight.points.front().y < 0.5 * size.height) return false;
+  const double at = (offset + slope * 0.5 * (size.height - 1)) / size.width;
+  if (at < 0.4 || at > 0.6) return false;
+  // Over the stretch's rows alone the fold is a spine, or a line unbroken
+  // down them, on the same line. It is traced about the line, an eighth of
+  // the width to each side: over fewer rows the edge of a picture or of a
+  // column of print elsewhere in the spread can outweigh the fold.
+  const int first = std::max(0, static_cast<int>(straight.points.front().y));
+  const int last = std::min(size.height - 1, static_cast<int>(straight.points.back().y));
+  const double lineAt = offset + slope * 0.5 * (first + last);
+  const int from = std::max(0, static_cast<int>(lineAt - 0.12 * size.width));
+  const int to = std::min(size.width, static_cast<int>(lineAt + 0.12 * size.width));
+  const SpinePath along = followSpine(view(cv::Range(first, last + 1), cv::Range(from, to)), false);
+  if (!along.valid && !(along.meanResponse >= 0.08 && along.coverage >= 0.85 && along.longestGap < 0.1)) return false;
+  int agree = 0;
+  for (const cv::Point2f& p : along.points)
+    agree += std::abs(p.x + from - (offset + slope * (p.y + first))) <= 0.015 * size.width;
+  if (along.points.empty() || agree < 0.9 * along.points.size()) return false;
+  if (!printedPaperOnBothSides(image, quad, straight)) return false;
+  SpinePath cut = straightCut(0.0, quad);
+  cut.points = {{static_cast<float>(offset), 0.0f},
+                {static_cast<float>(offset + slope * (size.height - 1)), static_cast<float>(size.height - 1)}};
+  splitPages(split, quad, cut);
+  if (split.pages.size() != 2) return false;
+  endPagesAtLine(split, quad, cut.points.front().x, cut.points.back().x);
+  return true;
+}
+
+// Two pages lying nearly flat under one lamp may show no fold at all: where
+// they meet, one page's paper is only a shade brighter than the other's (on
+// a cookbook spread, 4-9 grey levels), and each page's text runs in two
+// columns, so no single blank column divides the spread either. The pages
+// meet where the paper steps from one brightness to the other: at the same
+// place, the same way round, in most bands of rows down the middle fifth of
+// the region, along a near-vertical line through a column clear of print.
+// A lamp's light falling off across a page is a ramp, not a step, and a
+// shadow that steps the paper falls across print; a single page set in
+// columns has no step between them.
+static bool splitAtPaperStep(const cv::Mat& image, const Quad& quad, DetectionResult& split) {
+  const cv::Size size = quadSize(quad);
+  if (size.width < 1.1 * size.height || size.height < 120 || size.width < 200) return false;
+  cv::Mat grey, view;
+  cv::cvtColor(image, grey, cv::COLOR_BGR2GRAY);
+  cv::warpPerspective(grey, view, quadHomography(quad), size, cv::INTER_LINEAR, cv::BORDER_REPLICATE);
+  const cv::Mat ink = printMask(view), paper = withoutPrint(view);
+  const int W = size.width, H = size.height;
+  // The step is blurred over a few columns; each side is read beyond that.
+  const int gap = std::max(2, W / 300), reach = std::max(4, W / 60);
+  const int from = static_cast<int>(0.38 * W), to = static_cast<int>(0.62 * W);
+  constexpr int kBands = 12;
+  std::vector<cv::Point2f> cuts;
+  std::vector<double> steps;
+  for (int b = 0; b < kBands; ++b) {
+    const int y0 = static_cast<int>((0.08 + 0.84 * b / kBands) * H), y1 = static_cast<int>((0.08 + 0.84 * (b + 1) / kBands) * H);
+    // The paper's grey of each column of the band: its median row.
+    std::vector<double> profile(static_cast<size_t>(W));
+    std::vector<uchar> column(static_cast<size_t>(y1 - y0));
+    for (int x = 0; x < W; ++x) {
+      for (int y = y0; y < y1; ++y) column[static_cast<size_t>(y - y0)] = paper.at<uchar>(y, x);
+      std::nth_element(column.begin(), column.begin() + column.size() / 2, column.end());
+      profile[static_cast<size_t>(x)] = column[column.size() / 2];
+    }
+    std::vector<double> sum(profile.size() + 1, 0.0);
+    for (size_t x = 0; x < profile.size(); ++x) sum[x + 1] = sum[x] + profile[x];
+    const auto mean = [&](int a, int e) { return (sum[static_cast<size_t>(e)] - sum[static_cast<size_t>(a)]) / (e - a); };
+    double best = 0.0;
+    int at = -1;
+    for (int x = std::max(from, gap + reach); x <= std::min(to, W - gap - reach); ++x) {
+      const double d = mean(x + gap, x + gap + reach) - mean(x - gap - reach, x - gap);
+      if (std::abs(d) > std::abs(best)) best = d, at = x;
+    }
+    if (at < 0) continue;
+    // A page's paper may go on darkening by degrees beyond the step, which
+    // draws the widest step off it: the step lies where, near that, the
+    // paper changes most steeply the same way round.
+    int steepest = at;
+    double steep = 0.0;
+    for (int x = std::max(gap, at - reach); x <= std::min(W - 1 - gap, at + reach); ++x) {
+      const double d = profile[static_cast<size_t>(x + gap)] - profile[static_cast<size_t>(x - gap)];
+      if ((best > 0 ? d : -d) > steep) steep = best > 0 ? d : -d, steepest = x;
+    }
+    cuts.emplace_back(static_cast<float>(steepest), 0.5f * (y0 + y1));
+    steps.push_back(best);
+  }
+  // Most bands step the same way round by a few grey levels.
+  const int brighterRight = static_cast<int>(std::count_if(steps.begin(), steps.end(), [](double d) { return d >= 4.0; }));
+  const int brighterLeft = static_cast<int>(std::count_if(steps.begin(), steps.end(), [](double d) { return d <= -4.0; }));
+  const bool right = brighterRight >= brighterLeft;
+  std::vector<cv::Point2f> stepping;
+  for (size_t i = 0; i < cuts.size(); ++i)
+    if (right ? steps[i] >= 4.0 : steps[i] <= -4.0) stepping.push_back(cuts[i]);
+  const size_t least = (2 * kBands + 2) / 3;
+  double slope = 0.0, offset = 0.0;
+  if (stepping.size() < least || !agreeingColumnLine(stepping, least, 0.1, W, slope, offset)) return false;
+  const double middle = (offset + slope * 0.5 * (H - 1)) / W;
+  if (middle < 0.4 || middle > 0.6) return false;
+  // No line of print runs across it from the top band to the bottom one:
+  // print beside it on both sides in one row. The fold may leave a thin dark
+  // line along it, and a page's text may end a few columns short of it.
+  SpinePath line;
+  int inked = 0, rows = 0;
+  const int clear = std::max(2, W / 200);
+  const cv::Rect frame({0, 0}, size);
+  for (int y = static_cast<int>(0.08 * H); y < static_cast<int>(0.92 * H); ++y, ++rows) {
+    const int x = static_cast<int>(std::lround(offset + slope * y));
+    const cv::Rect before = cv::Rect(x - 3 * clear, y, 2 * clear, 1) & frame, after = cv::Rect(x + clear + 1, y, 2 * clear, 1) & frame;
+    inked += before.area() > 0 && after.area() > 0 && cv::countNonZero(ink(before)) > 0 && cv::countNonZero(ink(after)) > 0;
+    if (y % 4 == 0) line.points.emplace_back(static_cast<float>(x), static_cast<float>(y));
+  }
+  if (rows == 0 || inked > 0.03 * rows) return false;
+  if (!printedPaperOnBothSides(image, quad, line)) return false;
+  SpinePath cut;
+  cut.points = {{static_cast<float>(offset), 0.0f},
+                {static_cast<float>(offset + slope * (H - 1)), static_cast<float>(H - 1)}};
+  splitPages(split, quad, cut);
+  if (split.pages.size() != 2) return false;
+  endPagesAtLine(split, quad, cut.points.front().x, cut.points.back().x);
+  return true;
+}
+
+// Where a spread divides, as both page layouts cut it: along the fold traced
+// with the print taken out, else the spine, else the blank column between
+// the text of its pages, else a spine of a spread seen at a slant, else the
+// straight stretch of a spine the trace leaves at one end, else the step
+// between the brightness of two pages' paper. `how`
+// says so where no fold or spine showed.
+bool splitSpreadAtItsGutter(const cv::Mat& image, const Quad& region, const cv::Mat& print,
+                            DetectionResult& split, std::string& how) {
+  // The fold traced with the print taken out goes first: with the print in,
+  // the tracer may stray into a column of print beside the gutter.
+  SpinePath fold;
+  if (foldUnderVerticalPrint(image, region, fold) && splitAlongSpine(region, fold, split)) return true;
+  split = DetectionResult();
+  if (splitSpreadAtGutter(image, region, split)) return true;
+  split = DetectionResult();
+  if (splitAtTextGutter(image, region, print, split)) {
+    how = " No spine showed; the spread was cut at the blank column between the text of its pages.";
+    return true;
+  }
+  split = DetectionResult();
+  if (splitSpreadAtGutter(image, region, split, true)) return true;
+  split = DetectionResult();
+  if (splitAtStraightStretchOfSpine(image, region, split)) return true;
+  split = DetectionResult();
+  return splitAtPaperStep(image, region, split);
+}
+
+}  // namespace varnel::bookscan::classical

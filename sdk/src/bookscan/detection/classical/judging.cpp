@@ -1,0 +1,133 @@
+// The rules that prefer one outline over another once the looks have
+// proposed theirs. Each opens with one line: the photos it serves and why,
+// then the whole reason. The driver's own checks (two comparable regions,
+// corners fitted outside the frame) send the region to review where it
+// runs them.
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include <opencv2/imgproc.hpp>
+
+#include "bookscan/detection/classical/stages.h"
+
+namespace varnel::bookscan::classical {
+
+// Pages filling the frame across a table's frame or a shadow line: a region ending inside printed paper is no page.
+// A sheet-like region that stops inside paper which carries print on beyond
+// it traced a rule or a fold of the page (a table's frame, a shadow line), not
+// the page's edge. The paper must hold the region and add at least a quarter
+// of it that carries print as paper does.
+bool printContinuesBeyond(const cv::Mat& image, const std::vector<cv::Point>& region,
+                          const std::vector<cv::Point>& paper) {
+  cv::Mat grey;
+  cv::cvtColor(image, grey, cv::COLOR_BGR2GRAY);
+  const cv::Mat inside = filledContour(region, grey.size());
+  const cv::Mat sheet = filledContour(paper, grey.size());
+  const double regionArea = cv::countNonZero(inside);
+  if (regionArea <= 0.0 || cv::countNonZero(inside & sheet) < 0.8 * regionArea) return false;
+  // Ink along the region's own border is its traced line, not print beyond.
+  const cv::Mat beyond = beyondBorder(inside, sheet);
+  if (cv::countNonZero(beyond) < 0.25 * regionArea) return false;
+  return inkShare(printMask(grey), beyond) > 0.006;
+}
+
+// Sheets on a board or table whose edges show: a region holding a smaller solid sheet is the board.
+// A sheet-like region of which the paper is only a part: a table top or a
+// board, whose edges in view outline it better than the sheet on it. The
+// paper area lies inside the region as one solid sheet and leaves a good
+// share of the region beyond its border band, where the board is neither
+// bright, pale nor smooth like paper. Its grain may look like print, so the
+// print is not compared.
+bool paperOnBoard(const std::vector<cv::Point>& region, const std::vector<cv::Point>& paper, cv::Size size) {
+  const cv::Mat inside = filledContour(region, size);
+  const cv::Mat sheet = filledContour(paper, size);
+  const double regionArea = cv::countNonZero(inside), sheetArea = cv::countNonZero(sheet);
+  if (sheetArea <= 0.0 || sheetArea > 0.85 * regionArea) return false;
+  if (cv::countNonZero(inside & sheet) < 0.95 * sheetArea) return false;
+  std::vector<cv::Point> hull;
+  cv::convexHull(paper, hull);
+  if (std::abs(cv::contourArea(paper)) < 0.9 * std::abs(cv::contourArea(hull))) return false;
+  return cv::countNonZero(beyondBorder(sheet, inside)) >= 0.1 * regionArea;
+}
+
+// Pages the frame cuts: corners on the frame's cuts skew the quad, so it competes with the boxes by overlap.
+// The four corners that cover a region cut by the frame best. The corners
+// of its outline alone can fall on the frame's cuts and span a skewed quad
+// over a page that fills the photo, so the outline's quad competes with its
+// upright and its rotated bounding boxes by overlap with the region; all are
+// held inside the photo.
+Quad fallbackQuad(const std::vector<cv::Point>& contour, cv::Size size) {
+  const auto inside = [size](Quad q) {
+    for (auto& c : q) {
+      c.x = std::clamp(c.x, 0.0f, static_cast<float>(size.width - 1));
+      c.y = std::clamp(c.y, 0.0f, static_cast<float>(size.height - 1));
+    }
+    return q;
+  };
+  const cv::Rect box = cv::boundingRect(contour);
+  cv::Point2f rotated[4];
+  cv::minAreaRect(contour).points(rotated);
+  std::vector<Quad> candidates{
+      inside(contourQuad(contour)),
+      inside(contourQuad({box.tl(), {box.x + box.width - 1, box.y}, box.br() - cv::Point(1, 1),
+                          {box.x, box.y + box.height - 1}})),
+      inside(contourQuad({cv::Point(rotated[0]), cv::Point(rotated[1]), cv::Point(rotated[2]), cv::Point(rotated[3])}))};
+  // Overlaps measured on a small raster: the photo may have 12 MP.
+  const double scale = std::min(1.0, 400.0 / std::max(size.width, size.height));
+  const cv::Size small(std::max(1, cvRound(size.width * scale)), std::max(1, cvRound(size.height * scale)));
+  const auto fill = [&](const std::vector<cv::Point2f>& polygon) {
+    std::vector<cv::Point> points;
+    for (const cv::Point2f& p : polygon) points.emplace_back(cvRound(p.x * scale), cvRound(p.y * scale));
+    cv::Mat mask = cv::Mat::zeros(small, CV_8U);
+    cv::fillPoly(mask, std::vector<std::vector<cv::Point>>{points}, cv::Scalar(255));
+    return mask;
+  };
+  const cv::Mat region = fill({contour.begin(), contour.end()});
+  Quad best = candidates[0];
+  double bestOverlap = -1.0;
+  for (const Quad& q : candidates) {
+    const std::vector<cv::Point2f> corners(q.begin(), q.end());
+    if (!std::isfinite(corners[0].x) || !cv::isContourConvex(corners) || cv::contourArea(corners, true) < 16.0)
+      continue;
+    const cv::Mat mask = fill(corners);
+    const double both = cv::countNonZero(mask & region), either = cv::countNonZero(mask | region);
+    const double overlap = either > 0 ? both / either : 0.0;
+    if (overlap > bestOverlap + 1e-9) {
+      bestOverlap = overlap;
+      best = q;
+    }
+  }
+  return bestOverlap < 0.0 ? inImageAnalysisQuad(contour, size, nullptr) : best;
+}
+
+// Spreads running off one side: the page the frame cuts is the neighbour, unless it is the larger one.
+// The page of a split spread that the frame cuts (0 left, 1 right), -1
+// where it cuts neither more than the other. A neighbour page the frame
+// catches shows less of itself than the page photographed; where the page
+// with more corners on the frame is the larger one, those corners lie on
+// the white ground or desk the region reached out to at the frame (a thin
+// ring of ground along every side of the photo), not on a page running off
+// it.
+int pageTheFrameCuts(const DetectionResult& split, const cv::Mat& image) {
+  const int cutLeft = cornersOnTheBorder(split.pages[0], image), cutRight = cornersOnTheBorder(split.pages[1], image);
+  if (cutLeft == cutRight) return -1;
+  const int cut = cutLeft > cutRight ? 0 : 1;
+  return pageArea(split.pages[static_cast<size_t>(cut)]) > pageArea(split.pages[static_cast<size_t>(1 - cut)]) ? -1 : cut;
+}
+
+// Spreads of vertical print: a straight fold down the middle makes two pages, not one page lying turned.
+bool foldDownTheMiddle(const cv::Mat& image, const Quad& quad) {
+  const cv::Size size = quadSize(quad);
+  if (size.width < 1.1 * size.height) return false;
+  cv::Mat grey, view;
+  cv::cvtColor(image, grey, cv::COLOR_BGR2GRAY);
+  cv::warpPerspective(grey, view, quadHomography(quad), size, cv::INTER_LINEAR, cv::BORDER_CONSTANT, 0);
+  const SpinePath spine = followSpine(view, false);
+  const bool line = spine.meanResponse >= 0.08 && spine.coverage >= 0.85 && spine.longestGap < 0.1;
+  if ((!spine.valid && !line) || spine.points.size() < 8) return false;
+  return runsStraightDownTheMiddle(spine, size);
+}
+
+}  // namespace varnel::bookscan::classical

@@ -1,0 +1,308 @@
+// The looks that propose a page outline: the sheet-like regions of several
+// binarisations of the photo and of its edges, the bright print-carrying
+// paper area, and printed paper darker than the ground behind it.
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include <opencv2/imgproc.hpp>
+
+#include "bookscan/detection/classical/stages.h"
+#include "imaging/banded_filter.h"
+
+namespace varnel::bookscan {
+
+// The entry points call on the stages.
+using namespace classical;
+
+void addCandidates(const cv::Mat& mask, const cv::Mat& grey, const cv::Mat& edges,
+                   std::vector<Candidate>& candidates) {
+  const double N = static_cast<double>(grey.total());
+  const int rows = grey.rows, cols = grey.cols;
+  std::vector<std::vector<cv::Point>> contours;
+  cv::findContours(mask, contours, cv::RETR_EXTERNAL, cv::CHAIN_APPROX_SIMPLE);
+  static const cv::Mat band = cv::getStructuringElement(cv::MORPH_ELLIPSE, {9, 9});
+  for (const auto& contour : contours) {
+    const double A = std::abs(cv::contourArea(contour));
+    if (A < 0.055 * N || A > 0.94 * N) continue;
+    const cv::Rect r = cv::boundingRect(contour);
+    const int b = (r.y + r.height >= rows - 1) + (r.x + r.width >= cols - 1) + (r.y < 2) + (r.x < 2);
+    if (b > 1) continue;
+    const cv::RotatedRect rotated = cv::minAreaRect(contour);
+    const float a = std::min(rotated.size.width, rotated.size.height);
+    const float c = std::max(rotated.size.width, rotated.size.height);
+    if (a < 40.0f || c / a > 3.3f) continue;
+    const double rho = A / std::max(1.0, static_cast<double>(a) * c);
+    if (rho < 0.7) continue;
+
+    // The bands only reach 4 pixels beyond the region, so a padded window
+    // gives the same pixels as full-size masks.
+    const cv::Rect window = cv::Rect(r.x - 6, r.y - 6, r.width + 12, r.height + 12) & cv::Rect(0, 0, cols, rows);
+    cv::Mat fill = cv::Mat::zeros(window.size(), CV_8U);
+    cv::drawContours(fill, std::vector<std::vector<cv::Point>>{contour}, 0, cv::Scalar(255), cv::FILLED,
+                     cv::LINE_8, cv::noArray(), INT_MAX, -window.tl());
+    cv::Mat dilated, interior;
+    cv::dilate(fill, dilated, band);
+    cv::erode(fill, interior, band);
+    const cv::Mat outer = dilated - fill;
+    const cv::Mat inner = fill - interior;
+    if (cv::countNonZero(interior) == 0 || cv::countNonZero(outer) == 0) continue;
+    const cv::Mat g = grey(window);
+    const double muIn = cv::mean(g, interior)[0];
+    const double muOut = cv::mean(g, outer)[0];
+    const double kappa = muIn - muOut;
+    const int innerCount = cv::countNonZero(inner);
+    cv::Mat innerEdges;
+    cv::bitwise_and(edges(window), inner, innerEdges);
+    const double e = cv::countNonZero(innerEdges) / std::max(1.0, static_cast<double>(innerCount));
+    if (muIn < 85.0 || (kappa < 10.0 && e < 0.045)) continue;
+    const double S = 0.24 * rho + 0.36 * std::min(1.0, A / (0.5 * N)) + 0.20 * std::clamp(kappa / 70.0, 0.0, 1.0) +
+                     0.12 * std::min(1.0, e / 0.18) + 0.08 * std::clamp((muIn - 90.0) / 150.0, 0.0, 1.0) - 0.12 * b;
+    if (S < 0.43) continue;
+    const Quad q = contourQuad(contour);
+    const double Aq = std::abs(cv::contourArea(std::vector<cv::Point2f>(q.begin(), q.end())));
+    if (Aq < 0.75 * A || Aq > 1.5 * A) continue;
+    candidates.push_back({contour, q, S, A, r});
+  }
+}
+
+std::vector<Candidate> classicalCandidates(const cv::Mat& image) {
+  cv::Mat grey, blurred, edges;
+  cv::cvtColor(image, grey, cv::COLOR_BGR2GRAY);
+  cv::GaussianBlur(grey, blurred, {5, 5}, 0);
+  cv::Canny(blurred, edges, 35, 100, 3, false);
+  const int s = std::min(grey.rows, grey.cols);
+  const cv::Mat k1 = cv::getStructuringElement(cv::MORPH_ELLIPSE, cv::Size(std::max(3, (s / 45) | 1), std::max(3, (s / 45) | 1)));
+  const cv::Mat k2 = cv::getStructuringElement(cv::MORPH_ELLIPSE, cv::Size(std::max(5, (s / 18) | 1), std::max(5, (s / 18) | 1)));
+
+  std::vector<Candidate> list;
+  cv::Mat mask;
+  cv::threshold(blurred, mask, 0, 255, cv::THRESH_BINARY | cv::THRESH_OTSU);
+  addCandidates(closed(mask, k1), grey, edges, list);
+  for (int level : {100, 135, 165, 190, 215, 235}) {
+    cv::threshold(blurred, mask, level, 255, cv::THRESH_BINARY);
+    addCandidates(closed(mask, k1), grey, edges, list);
+  }
+  cv::threshold(blurred, mask, 155, 255, cv::THRESH_BINARY);
+  addCandidates(closed(mask, k2), grey, edges, list);
+  folica::banded::dilate(edges, mask, cv::getStructuringElement(cv::MORPH_RECT, {3, 3}));
+  addCandidates(closed(mask, cv::getStructuringElement(cv::MORPH_RECT, {7, 7})), grey, edges, list);
+
+  std::stable_sort(list.begin(), list.end(), [](const Candidate& a, const Candidate& b) { return a.score > b.score; });
+  std::vector<Candidate> kept;
+  for (auto& c : list) {
+    bool duplicate = false;
+    for (const auto& k : kept) duplicate = duplicate || rectIoU(c.bounds, k.bounds) > 0.85;
+    if (!duplicate) kept.push_back(std::move(c));
+  }
+  return kept;
+}
+
+}  // namespace varnel::bookscan
+
+namespace varnel::bookscan::classical {
+
+// Sunlight falling across part of a sheet leaves the paper in the shade below
+// the brightness threshold, often darker than half the lit paper, so the area
+// stops at the shadow's edge and cuts the page. Paper in the shade keeps its
+// colour, its smoothness and its print, and the sheet stays one solid shape:
+// the area taken with a threshold low enough for the shade replaces the lit
+// one when it adds a good share of print-carrying paper to a solid sheet. A
+// grey desk that passes the low threshold adds little print (its grain is far
+// sparser than text) and frays the outline, or, where the desk is as plain
+// as paper, spreads over nearly the whole frame: the desk lies around the
+// sheet.
+static bool extendIntoShade(const cv::Mat& blurred, const cv::Mat& paleSmooth, const cv::Mat& kernel,
+                            const cv::Mat& ink, const cv::Mat& region, double print, double shadeLevel,
+                            double level, std::vector<cv::Point>& contour) {
+  if (shadeLevel >= level) return false;
+  cv::Mat shaded;
+  cv::threshold(blurred, shaded, shadeLevel, 255, cv::THRESH_BINARY);
+  const std::vector<cv::Point> wide = largestContour(closed(shaded & paleSmooth, kernel), 0.0);
+  if (wide.empty()) return false;
+  const double area = std::abs(cv::contourArea(contour));
+  const double wideArea = std::abs(cv::contourArea(wide));
+  std::vector<cv::Point> hull;
+  cv::convexHull(wide, hull);
+  if (wideArea < 1.2 * area || wideArea > 0.9 * static_cast<double>(blurred.total()) ||
+      wideArea < 0.9 * std::abs(cv::contourArea(hull)))
+    return false;
+  const cv::Mat widened = filledContour(wide, blurred.size());
+  if (cv::countNonZero(region & widened) < 0.9 * cv::countNonZero(region)) return false;
+  const cv::Mat added = beyondBorder(region, widened);
+  if (cv::countNonZero(added) < 0.2 * area) return false;
+  const double addedPrint = inkShare(ink, added);
+  if (addedPrint < std::max(0.012, 0.6 * print) || addedPrint > 0.3) return false;
+  contour = wide;
+  return true;
+}
+
+// A page that fills the frame, or runs off it, under a hand or around a
+// large picture: its plain paper, broken by what lies on the page or is
+// printed on it, is smaller than a sheet's area, but it reaches the frame
+// on three sides or more and its hull spans most of the frame. The page
+// is the box the paper spans (the frame, where the paper reaches all four
+// sides); what lies inside it (the picture, the fingers) is on the page. A
+// sheet lying in a corner of the frame, or a strip of paper along one edge,
+// spans too little of it.
+static bool pageFillsTheFrame(const std::vector<cv::Point>& paper, cv::Size size) {
+  const double N = static_cast<double>(size.area());
+  if (std::abs(cv::contourArea(paper)) < 0.15 * N) return false;
+  const cv::Rect r = cv::boundingRect(paper);
+  const int sides = (r.x <= 1) + (r.y <= 1) + (r.x + r.width >= size.width - 1) + (r.y + r.height >= size.height - 1);
+  std::vector<cv::Point> hull;
+  cv::convexHull(paper, hull);
+  return sides >= 3 && std::abs(cv::contourArea(hull)) >= 0.6 * N;
+}
+
+// The paper of the frame when no sheet-like region stands out (the page
+// fills the frame or runs off it, a hand or stacked edges break its
+// outline): the largest bright, nearly colourless area that carries print.
+// With `filling`, where no sheet-like region stands out at all, a page that
+// fills the frame broken by what lies on it is taken too.
+bool paperArea(const cv::Mat& image, std::vector<cv::Point>& contour, bool filling) {
+  cv::Mat grey, blurred, hsv, bright, pale;
+  cv::cvtColor(image, grey, cv::COLOR_BGR2GRAY);
+  cv::GaussianBlur(grey, blurred, {5, 5}, 0);
+  cv::cvtColor(image, hsv, cv::COLOR_BGR2HSV);
+  // Otsu splits paper from desk; on a photo that is all paper it splits the
+  // lit part of the page from its shaded part instead, so the threshold is
+  // held below what still counts as paper in the shade: a share of the
+  // brightest paper.
+  const double otsu = cv::threshold(blurred, bright, 0, 255, cv::THRESH_BINARY | cv::THRESH_OTSU);
+  const double p95 = brightestTwentieth(blurred);
+  const double level = std::min(otsu, 0.65 * p95);
+  if (0.65 * p95 < otsu) cv::threshold(blurred, bright, level, 255, cv::THRESH_BINARY);
+  cv::Mat planes[3];
+  cv::split(hsv, planes);
+  cv::threshold(planes[1], pale, 80, 255, cv::THRESH_BINARY_INV);
+  const cv::Mat smooth = smoothSurface(grey);
+  const int s = std::min(grey.rows, grey.cols);
+  const int k = std::max(5, (s / 18) | 1);
+  const cv::Mat kernel = cv::getStructuringElement(cv::MORPH_ELLIPSE, {k, k});
+  const cv::Mat paper = closed(bright & pale & smooth, kernel) & ~(bright & pale & ~nearSmoothSurface(smooth, k));
+  const double N = static_cast<double>(grey.total());
+  // The lit part of a sheet in sun and shade may be small; it is only kept
+  // alone when it is as large as any paper area.
+  std::vector<cv::Point> lit = largestContour(paper, 0.05 * N);
+  contour.clear();
+  if (lit.empty()) return false;
+  const cv::Mat ink = printMask(grey);
+  const cv::Mat region = filledContour(lit, grey.size());
+  const double print = inkShare(ink, region);
+  if (!(print > 0.006 && print < 0.3)) return false;
+  // The deepest shade first: where it also takes in the desk, a lighter
+  // shade may still hold the sheet alone.
+  const cv::Mat paleSmooth = pale & smooth;
+  for (double share : {0.2, 0.3, 0.4})
+    if (extendIntoShade(blurred, paleSmooth, kernel, ink, region, print, share * p95, level, lit)) break;
+  if (std::abs(cv::contourArea(lit)) <= 0.3 * N) {
+    if (!filling || !pageFillsTheFrame(lit, grey.size())) return false;
+    const cv::Rect box = cv::boundingRect(lit);
+    lit = {box.tl(), {box.x + box.width - 1, box.y}, box.br() - cv::Point(1, 1), {box.x, box.y + box.height - 1}};
+  }
+  contour = std::move(lit);
+  return true;
+}
+
+// The four corners of a region's hull that span the largest area; empty
+// for a hull of fewer than four corners.
+static std::vector<cv::Point> largestQuadOnHull(const std::vector<cv::Point>& region) {
+  std::vector<cv::Point> hull, few;
+  cv::convexHull(region, hull);
+  // Few enough corners that every four of them can be tried.
+  for (double tolerance = 0.002; tolerance < 0.05; tolerance *= 2.0) {
+    cv::approxPolyDP(hull, few, tolerance * cv::arcLength(hull, true), true);
+    if (few.size() <= 24) break;
+  }
+  const size_t n = few.size();
+  if (n < 4) return {};
+  double best = -1.0;
+  std::vector<cv::Point> corners;
+  for (size_t a = 0; a < n; ++a)
+    for (size_t b = a + 1; b < n; ++b)
+      for (size_t c = b + 1; c < n; ++c)
+        for (size_t d = c + 1; d < n; ++d) {
+          std::vector<cv::Point> quad{few[a], few[b], few[c], few[d]};
+          const double area = std::abs(cv::contourArea(quad));
+          if (area > best) {
+            best = area;
+            corners = std::move(quad);
+          }
+        }
+  return corners;
+}
+
+// A page held up against a window or in front of a sunlit wall is darker
+// than the ground behind it: the frame's bright part is sky or wall that
+// carries no print, and the paper lies under every level the regions and the
+// paper area look at. Its paper is told by its own level instead, the grey
+// between the print where print is dense, and the page is the solid, pale,
+// smooth area near that level that holds the print. Only where the ground is
+// clearly brighter than that paper: on a photo of a page on a desk the paper
+// is the brightest part of the frame and this finds nothing.
+bool paperDarkerThanItsGround(const cv::Mat& image, std::vector<cv::Point>& contour) {
+  contour.clear();
+  cv::Mat grey, blurred, hsv;
+  cv::cvtColor(image, grey, cv::COLOR_BGR2GRAY);
+  cv::GaussianBlur(grey, blurred, {5, 5}, 0);
+  const double N = static_cast<double>(grey.total());
+  const int s = std::min(grey.rows, grey.cols);
+  const int k = std::max(5, (s / 18) | 1);
+  const cv::Mat ink = printMask(grey);
+  // Print is dense where a twelfth of a window as wide as a few lines of it
+  // is ink; a page's worth of it, a tenth of the frame, must show.
+  cv::Mat density;
+  cv::blur(ink, density, {k, k});
+  const cv::Mat printed = density >= 20;
+  if (cv::countNonZero(printed) < 0.1 * N) return false;
+  cv::Mat nearInk;
+  folica::banded::dilate(ink, nearInk, cv::getStructuringElement(cv::MORPH_RECT, {5, 5}));
+  const cv::Mat between = printed & ~nearInk;
+  if (cv::countNonZero(between) < 0.02 * N) return false;
+  std::vector<uchar> levels;
+  levels.reserve(static_cast<size_t>(cv::countNonZero(between)));
+  for (int y = 0; y < blurred.rows; ++y) {
+    const uchar* b = blurred.ptr<uchar>(y);
+    const uchar* m = between.ptr<uchar>(y);
+    for (int x = 0; x < blurred.cols; ++x)
+      if (m[x]) levels.push_back(b[x]);
+  }
+  std::nth_element(levels.begin(), levels.begin() + static_cast<long>(levels.size() / 2), levels.end());
+  const double paperLevel = levels[levels.size() / 2];
+  if (paperLevel < 40.0 || brightestTwentieth(blurred) < 1.6 * paperLevel) return false;
+  cv::Mat planes[3];
+  cv::cvtColor(image, hsv, cv::COLOR_BGR2HSV);
+  cv::split(hsv, planes);
+  // The print on the paper is part of the page; an opening as wide as the
+  // closing of the paper area parts the page from what only touches it
+  // along a thin seam (a window's sill below it, the facing page's strip).
+  const cv::Mat band = ((blurred >= 0.75 * paperLevel) & (blurred <= 1.25 * paperLevel) & (planes[1] <= 80) &
+                        smoothSurface(grey)) |
+                       (ink & printed);
+  cv::Mat sheet;
+  cv::morphologyEx(closed(band, cv::getStructuringElement(cv::MORPH_ELLIPSE, {5, 5})), sheet, cv::MORPH_OPEN,
+                   cv::getStructuringElement(cv::MORPH_ELLIPSE, {k, k}));
+  // A page's paper lies about its print, within its margins: what holds the
+  // page up (the fingers, the sill it rests on) reaches on beyond them.
+  cv::Mat margins;
+  folica::banded::dilate(printed, margins, cv::getStructuringElement(cv::MORPH_ELLIPSE, {2 * k + 1, 2 * k + 1}));
+  sheet &= margins;
+  std::vector<cv::Point> found = largestContour(sheet, 0.15 * N);
+  if (found.empty()) return false;
+  const cv::Mat region = filledContour(found, grey.size());
+  const double print = inkShare(ink, region);
+  if (!(print > 0.006 && print < 0.3)) return false;
+  // The page holds the print: most of it lies on this paper.
+  if (cv::countNonZero(printed & region) < 0.6 * cv::countNonZero(printed)) return false;
+  // The paper's outline arches where the page curls and dents where it is
+  // held, so lines fitted to its sides miss the corners; the page is the
+  // largest quadrilateral on its hull, whose corners are the sheet's.
+  const std::vector<cv::Point> corners = largestQuadOnHull(found);
+  if (corners.empty()) return false;
+  contour = corners;
+  return true;
+}
+
+}  // namespace varnel::bookscan::classical

@@ -1,0 +1,618 @@
+// The sides of a page taken from the paper area, refined onto the book's
+// own paper: the board or desk around it given up, the top sheet's edge
+// found beside the stacked page edges, an outer side moved clear of the
+// print it cut.
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include <opencv2/imgproc.hpp>
+
+#include "bookscan/detection/classical/stages.h"
+#include "imaging/banded_filter.h"
+
+namespace varnel::bookscan::classical {
+
+// An old book photographed on a grey board (a ruler, a label card and a
+// colour chart beside it) gives a paper area that fills the frame: the board
+// is as pale and smooth as paper. The book's paper is told apart by its own
+// colour: tinted paper against a neutral board, or clearly brighter. Each
+// side of the region moves in to where the book's paper begins, found from
+// outside inwards (so a figure, a gutter's shade or a stain on the page never
+// ends it) in a dozen strips along the side, and the side's line is fitted
+// through them. White paper on a white ground (unless the light clips the
+// ground to flat white and leaves the paper its grain, or the book's dark
+// rim runs between them), a page filling the frame or a side that already
+// lies on paper stays where it is.
+// `gutter`: the side of the page's quad at the gutter (1 right, 3 left) of
+// the single page kept of a spread, -1 otherwise.
+Quad paperOfTheBook(const cv::Mat& image, const Quad& quad, std::string* note, int gutter) {
+  const cv::Size size = quadSize(quad);
+  if (size.width < 100 || size.height < 100) return quad;
+  const double scale = 600.0 / std::max(size.width, size.height);
+  const int W = std::max(60, static_cast<int>(std::lround(size.width * scale)));
+  const int H = std::max(60, static_cast<int>(std::lround(size.height * scale)));
+  const cv::Matx33d toView(scale, 0, 0, 0, scale, 0, 0, 0, 1);
+  const cv::Mat M = cv::Mat(toView) * quadHomography(quad);
+  cv::Mat view, ground, lab;
+  cv::warpPerspective(image, view, M, cv::Size(W, H), cv::INTER_AREA, cv::BORDER_REPLICATE);
+  // The ground under the print: glyphs closed over by the paper around them.
+  const int k = std::max(7, (std::min(W, H) / 40) | 1);
+  cv::morphologyEx(view, ground, cv::MORPH_CLOSE, cv::getStructuringElement(cv::MORPH_RECT, {k, k}));
+  cv::cvtColor(ground, lab, cv::COLOR_BGR2Lab);
+  std::vector<cv::Mat> planes;
+  cv::split(lab, planes);
+  const cv::Rect middle(W / 4, H / 4, W / 2, H / 2);
+  const auto medianOf = [&](const cv::Mat& plane) {
+    const cv::Mat part = plane(middle);
+    std::vector<uchar> v(part.begin<uchar>(), part.end<uchar>());
+    std::nth_element(v.begin(), v.begin() + v.size() / 2, v.end());
+    return static_cast<double>(v[v.size() / 2]);
+  };
+  const double L0 = medianOf(planes[0]), a0 = medianOf(planes[1]), b0 = medianOf(planes[2]);
+  if (L0 < 120) return quad;
+  cv::Mat paper = cv::Mat::zeros(H, W, CV_8U);
+  for (int y = 0; y < H; ++y) {
+    const cv::Vec3b* row = lab.ptr<cv::Vec3b>(y);
+    uchar* out = paper.ptr<uchar>(y);
+    for (int x = 0; x < W; ++x)
+      out[x] = row[x][0] >= 0.8 * L0 && std::abs(row[x][1] - a0) <= 6 && std::abs(row[x][2] - b0) <= 6;
+  }
+  // A white board lit past what the camera holds is clipped flat white, a
+  // shade above the page's own paper, which keeps the grain of its fibres
+  // and the grey of its print: there the book's paper is what is not
+  // clipped.
+  bool clippedGround = false;
+  {
+    cv::Mat grey, lowest, mean;
+    cv::cvtColor(view, grey, cv::COLOR_BGR2GRAY);
+    cv::erode(grey, lowest, cv::getStructuringElement(cv::MORPH_RECT, {5, 5}));
+    grey.convertTo(mean, CV_32F);
+    cv::blur(mean, mean, {7, 7});
+    const cv::Mat clipped = (lowest >= 250) & (mean >= 252.5f), part = grey(middle);
+    std::vector<uchar> v(part.begin<uchar>(), part.end<uchar>());
+    std::nth_element(v.begin(), v.begin() + v.size() / 2, v.end());
+    const int own = v[v.size() / 2];
+    clippedGround = own <= 249 && cv::countNonZero(clipped(middle)) < 0.05 * middle.area() &&
+                    cv::countNonZero(clipped) >= 0.05 * W * H;
+    if (clippedGround) paper &= ~clipped;
+  }
+  // Far darker than the paper: the desk or ground around the book.
+  cv::Mat dark = planes[0] < 0.6 * L0;
+  // The single page kept of a spread that the paper area gave whole: that
+  // area spreads over whatever pale things lie on the desk beside the book,
+  // so its sides may run across the page's own at a slant.
+  const bool besideObjects = gutter >= 0;
+  // One side: the depth at which each of twelve strips along it turns to
+  // paper for good (a run of paper rows or columns, a fifteenth of the view
+  // deep: more than a ruler or a label card beside the book), and the line
+  // through them.
+  const auto side = [&](bool rows, bool fromEnd, double& offset, double& slope) {
+    const int length = rows ? W : H, depth = rows ? H : W;
+    const int run = std::max(3, depth / 15), strips = 12;
+    // A side whose rim is already mostly paper lies on the page (or on a
+    // ground the paper cannot be told from): it stays, unless a good share
+    // of the rim is far darker than the paper: pale things (a keyboard's
+    // keys) lying on a dark desk beyond the book.
+    // On a clipped board the photo's own outermost rows may hold a band of
+    // grey the board never shows: the rim is looked at just inside it.
+    const int rim = std::max(2, depth / 50), skip = clippedGround ? rim : 0;
+    const int from = fromEnd ? depth - rim - skip : skip;
+    const cv::Mat outer = rows ? paper(cv::Range(from, from + rim), cv::Range(length / 5, 4 * length / 5))
+                               : paper(cv::Range(length / 5, 4 * length / 5), cv::Range(from, from + rim));
+    const cv::Mat outerDark = rows ? dark(cv::Range(from, from + rim), cv::Range(length / 5, 4 * length / 5))
+                                   : dark(cv::Range(length / 5, 4 * length / 5), cv::Range(from, from + rim));
+    const bool objectsOnGround = besideObjects && cv::countNonZero(outerDark) >= 0.25 * outerDark.total();
+    if (!objectsOnGround && cv::countNonZero(outer) > 0.3 * outer.total()) return false;
+    std::vector<cv::Point2f> edge;
+    std::vector<cv::Range> spans;
+    for (int s = 0; s < strips; ++s) {
+      const int lo = length / 5 + s * (3 * length / 5) / strips, hi = length / 5 + (s + 1) * (3 * length / 5) / strips;
+      int inside = 0, found = -1;
+      for (int d = 0; d < depth / 2 && found < 0; ++d) {
+        const int at = fromEnd ? depth - 1 - d : d;
+        const cv::Mat line = rows ? paper(cv::Range(at, at + 1), cv::Range(lo, hi)) : paper(cv::Range(lo, hi), cv::Range(at, at + 1));
+        inside = cv::countNonZero(line) >= 0.6 * (hi - lo) ? inside + 1 : 0;
+        if (inside >= run) found = d - run + 1;
+      }
+      if (found < 0) continue;
+      edge.emplace_back(0.5f * (lo + hi), static_cast<float>(found));
+      spans.emplace_back(lo, hi);
+    }
+    if (edge.size() < 8) return false;
+    // The line most strips agree with: a stain or a dark figure at the edge
+    // turns a strip to paper later, never earlier. So where stains along an
+    // old page's edge leave too few strips agreeing, the paper's edge is
+    // still the line that a third of them agree on and that none turns to
+    // paper short of.
+    const double tolerance = std::max(2.0, depth / 100.0);
+    size_t bestCount = 0, lowestCount = 0;
+    double bestDepth = 0.0;
+    std::vector<cv::Point2f> agree, lowest;
+    for (size_t i = 0; i < edge.size(); ++i)
+      for (size_t j = i + 1; j < edge.size(); ++j) {
+        const double m = (edge[j].y - edge[i].y) / (edge[j].x - edge[i].x), c = edge[i].y - m * edge[i].x;
+        std::vector<cv::Point2f> near;
+        double total = 0.0;
+        bool noneShort = true;
+        for (const cv::Point2f& e : edge) {
+          const double off = e.y - (c + m * e.x);
+          if (std::abs(off) <= tolerance) near.push_back(e), total += e.y;
+          noneShort = noneShort && off >= -tolerance;
+        }
+        const double mean = total / static_cast<double>(std::max<size_t>(1, near.size()));
+        if (noneShort && near.size() > lowestCount) lowestCount = near.size(), lowest = near;
+        if (near.size() > bestCount || (near.size() == bestCount && mean < bestDepth)) {
+          bestCount = near.size();
+          bestDepth = mean;
+          agree = std::move(near);
+        }
+      }
+    if (agree.size() < 6) {
+      if (lowest.size() < 4) return false;
+      agree = std::move(lowest);
+    }
+    double n = 0, sx = 0, sy = 0, sxx = 0, sxy = 0;
+    for (const cv::Point2f& e : agree) n += 1, sx += e.x, sy += e.y, sxx += e.x * e.x, sxy += e.x * e.y;
+    const double det = n * sxx - sx * sx;
+    if (det <= 1e-9) return false;
+    slope = (n * sxy - sx * sy) / det;
+    offset = (sy - slope * sx) / n;
+    // What the side gives up, beyond that line, is unlike the paper
+    // throughout: light falling off across a page that fills the frame
+    // changes its paper by degrees. Where much of it is dark desk, the pale
+    // things on the desk may look like paper in patches. A strip that turns
+    // to paper late gives up no more than the line does: its extra rows are
+    // the page's own.
+    double removed = 0.0, paperRemoved = 0.0, darkRemoved = 0.0;
+    for (size_t s = 0; s < edge.size(); ++s) {
+      const int line = static_cast<int>(std::lround(offset + slope * edge[s].x));
+      const int found = std::clamp(std::min(line, static_cast<int>(edge[s].y)), 0, depth / 2);
+      if (found <= skip) continue;
+      const cv::Range band = fromEnd ? cv::Range(depth - found, depth - skip) : cv::Range(skip, found);
+      const cv::Mat beyond = rows ? paper(band, spans[s]) : paper(spans[s], band);
+      removed += static_cast<double>(beyond.total());
+      paperRemoved += cv::countNonZero(beyond);
+      darkRemoved += cv::countNonZero(rows ? dark(band, spans[s]) : dark(spans[s], band));
+    }
+    if (paperRemoved > (besideObjects && darkRemoved >= 0.3 * removed ? 0.6 : 0.15) * removed) return false;
+    // The paper begins at a step: the ground given up is unlike the paper
+    // just within the line in grey or colour. Where the two differ by a
+    // shade, the line fell inside the page, on a part of it the light
+    // warms and dims (a page curling towards a lamp), not at its edge.
+    // A clipped board differs from the paper only by the grain it lacks.
+    if (!clippedGround) {
+      std::vector<double> steps;
+      for (int u = length / 5; u < 4 * length / 5; u += std::max(1, length / 40)) {
+        const double line = offset + slope * u;
+        // The mean Lab of the paper-bright pixels from a to b (fractions
+        // of the depth) beyond the line, negative outwards.
+        const auto meanLab = [&](double a, double b, cv::Vec3d& mean) {
+          double n = 0;
+          mean = cv::Vec3d();
+          for (int e = static_cast<int>(std::lround(line + a * depth)); e <= static_cast<int>(std::lround(line + b * depth)); ++e) {
+            const int at = fromEnd ? depth - 1 - e : e;
+            if (at < 0 || at >= depth) continue;
+            const cv::Vec3b v = rows ? lab.at<cv::Vec3b>(at, u) : lab.at<cv::Vec3b>(u, at);
+            if (v[0] < 0.6 * L0) continue;
+            mean += cv::Vec3d(v[0], v[1], v[2]);
+            n += 1;
+          }
+          if (n > 0) mean /= n;
+          return n > 0;
+        };
+        cv::Vec3d outside, within;
+        if (meanLab(-0.05, -0.015, outside) && meanLab(0.015, 0.05, within)) steps.push_back(cv::norm(within - outside));
+      }
+      if (steps.size() >= 8) {
+        std::nth_element(steps.begin(), steps.begin() + steps.size() / 2, steps.end());
+        if (steps[steps.size() / 2] < 10.0) return false;
+      }
+    }
+    // A side that runs across the view at a slant (the region's own side
+    // followed a keyboard or a hand beside the book) is taken where nearly
+    // every strip agrees on it.
+    return std::abs(slope) < (besideObjects && agree.size() >= 10 ? 0.2 : 0.1);
+  };
+  // A book lying on a white ground that the paper's colour cannot be told
+  // from (the lamp warms both): along the side, from the frame inwards, a
+  // band of ground as bright as the paper, then the book's dark rim (the
+  // cover boards' edge, the shadow under the pages), then the page. The
+  // page begins where, past the rim, the paper's brightness holds; in a
+  // dozen strips along the side, within its outer tenth, at least eight
+  // agreeing on a nearly straight line.
+  cv::Mat viewGrey;
+  cv::cvtColor(view, viewGrey, cv::COLOR_BGR2GRAY);
+  const double G0 = [&] {
+    const cv::Mat part = viewGrey(middle);
+    std::vector<uchar> v(part.begin<uchar>(), part.end<uchar>());
+    std::nth_element(v.begin(), v.begin() + v.size() / 2, v.end());
+    return static_cast<double>(v[v.size() / 2]);
+  }();
+  const auto rimOfTheBook = [&](bool rows, bool fromEnd, double& offset, double& slope) {
+    const int length = rows ? W : H, depth = rows ? H : W;
+    const int reach = depth / 10, outer = std::max(2, depth / 100), run = std::max(3, depth / 60), strips = 12;
+    // The share of a strip's line `d` deep that is at least `bright` times
+    // the paper's grey (below `dark` times it, for the rim).
+    const auto share = [&](int d, int lo, int hi, double bright, double dark = 0.0) {
+      const int at = fromEnd ? depth - 1 - d : d;
+      const cv::Mat line = rows ? viewGrey(cv::Range(at, at + 1), cv::Range(lo, hi)) : viewGrey(cv::Range(lo, hi), cv::Range(at, at + 1));
+      int n = 0;
+      for (auto it = line.begin<uchar>(); it != line.end<uchar>(); ++it) n += dark > 0 ? *it < dark * G0 : *it >= bright * G0;
+      return static_cast<double>(n) / static_cast<double>(line.total());
+    };
+    std::vector<cv::Point2f> edge;
+    for (int s = 0; s < strips; ++s) {
+      const int lo = length / 5 + s * (3 * length / 5) / strips, hi = length / 5 + (s + 1) * (3 * length / 5) / strips;
+      bool ground = true;
+      for (int d = 0; d < outer && ground; ++d) ground = share(d, lo, hi, 0.8) >= 0.8;
+      if (!ground) continue;
+      int d = outer;
+      while (d < reach && share(d, lo, hi, 0.0, 0.6) < 0.6) ++d;
+      if (d >= reach) continue;
+      int inside = 0, found = -1;
+      for (; d < reach + run && found < 0; ++d) {
+        // The page's own paper by its rim may lie in the shade of its curl.
+        inside = share(d, lo, hi, 0.7) >= 0.8 ? inside + 1 : 0;
+        if (inside >= run) found = d - run + 1;
+      }
+      if (found >= 0) edge.emplace_back(0.5f * (lo + hi), static_cast<float>(found));
+    }
+    if (edge.size() < 8) return false;
+    std::vector<float> depths;
+    for (const cv::Point2f& e : edge) depths.push_back(e.y);
+    std::nth_element(depths.begin(), depths.begin() + depths.size() / 2, depths.end());
+    const double median = depths[depths.size() / 2], tolerance = std::max(2.0, depth / 100.0);
+    std::vector<cv::Point2f> agree;
+    for (const cv::Point2f& e : edge)
+      if (std::abs(e.y - median) <= 2.0 * tolerance) agree.push_back({e.y, e.x});
+    // Fitted as depth against position along the side.
+    if (agree.size() < 8 || !fitColumnLine(agree, 8, slope, offset)) return false;
+    return std::abs(slope) < 0.1;
+  };
+  // Depths from each side: top, right, bottom, left.
+  double depthAt[4][2] = {{0, 0}, {0, 0}, {0, 0}, {0, 0}};
+  bool moved = false;
+  for (int i = 0; i < 4; ++i) {
+    double offset = 0, slope = 0;
+    if (!side(i % 2 == 0, i == 1 || i == 2, offset, slope) &&
+        (i == gutter || !rimOfTheBook(i % 2 == 0, i == 1 || i == 2, offset, slope)))
+      continue;
+    const int depth = i % 2 == 0 ? H : W;
+    if (offset < 0.01 * depth && offset + slope * (i % 2 == 0 ? W : H) < 0.01 * depth) continue;
+    depthAt[i][0] = std::max(0.0, offset);
+    depthAt[i][1] = slope;
+    moved = true;
+  }
+  if (!moved && gutter < 0) return quad;
+  // The sides as lines in the view: top y = t(x), bottom y = H - 1 - b(x),
+  // left x = l(y), right x = W - 1 - r(y); corners where they meet.
+  const auto at = [&](int i, double u) { return std::max(0.0, depthAt[i][0] + depthAt[i][1] * u); };
+  std::vector<cv::Point2f> corners(4);
+  for (int c = 0; c < 4; ++c) {
+    const bool right = c == 1 || c == 2, bottom = c >= 2;
+    double x = right ? W - 1.0 : 0.0, y = bottom ? H - 1.0 : 0.0;
+    for (int iteration = 0; iteration < 4; ++iteration) {
+      y = bottom ? H - 1 - at(2, x) : at(0, x);
+      x = right ? W - 1 - at(1, y) : at(3, y);
+    }
+    corners[c] = cv::Point2f(static_cast<float>(x), static_cast<float>(y));
+  }
+  // The pages of an open book rise towards the gutter, each in a curve, and
+  // between them the desk shows in a notch above and below the fold: a
+  // straight top or bottom meets the gutter in that notch. The corner at
+  // the gutter moves along it to where the page's paper begins for good
+  // beside it (a band just inside the gutter, clear of its shade), when the
+  // notch it leaves is desk and not much of the page's height.
+  if (gutter == 1 || gutter == 3) {
+    const int run = std::max(3, H / 15);
+    for (const int c : gutter == 1 ? std::array<int, 2>{1, 2} : std::array<int, 2>{0, 3}) {
+      const int other = c ^ 3;  // the gutter's other end: 1 <-> 2, 0 <-> 3
+      const cv::Point2f from = corners[c], to = corners[other];
+      if (std::abs(to.y - from.y) < 1.0f) continue;
+      const int step = c < 2 ? 1 : -1;
+      const int inner = gutter == 1 ? -1 : 1;  // towards the page's middle
+      int inside = 0, found = -1;
+      double desk = 0.0, seen = 0.0;
+      const int y0 = static_cast<int>(std::lround(from.y)), limit = static_cast<int>(0.15 * H);
+      for (int d = 0; d <= limit + run && found < 0; ++d) {
+        const int y = y0 + step * d;
+        if (y < 0 || y >= H) break;
+        const float x = from.x + (to.x - from.x) * static_cast<float>((y - from.y) / (to.y - from.y));
+        const int a = static_cast<int>(std::lround(x + inner * 0.02 * W)), b = static_cast<int>(std::lround(x + inner * 0.05 * W));
+        const cv::Range band(std::clamp(std::min(a, b), 0, W - 1), std::clamp(std::max(a, b), 0, W - 1) + 1);
+        const cv::Mat line = paper(cv::Range(y, y + 1), band);
+        inside = cv::countNonZero(line) >= 0.6 * line.total() ? inside + 1 : 0;
+        desk += cv::countNonZero(dark(cv::Range(y, y + 1), band));
+        seen += static_cast<double>(line.total());
+        if (inside >= run) found = d - run + 1;
+      }
+      if (found <= 0 || found > limit) continue;
+      // What lies between the old corner and the paper is mostly desk.
+      const double deskShare = desk / std::max(1.0, seen);
+      if (deskShare < 0.3) continue;
+      const float y = from.y + static_cast<float>(step * found);
+      corners[c] = from + (to - from) * ((y - from.y) / (to.y - from.y));
+      moved = true;
+    }
+  }
+  if (!moved) return quad;
+  if (!cv::isContourConvex(corners) || cv::contourArea(corners) < 0.3 * W * H) return quad;
+  cv::perspectiveTransform(corners, corners, M.inv());
+  Quad tightened;
+  for (int c = 0; c < 4; ++c)
+    tightened[c] = cv::Point2f(std::clamp(corners[c].x, 0.f, image.cols - 1.f), std::clamp(corners[c].y, 0.f, image.rows - 1.f));
+  if (note != nullptr) *note = "moved";
+  return tightened;
+}
+
+// The outer side of a page lying open on its book: beside the top sheet
+// the fore-edges of the sheets below it show as a band of paper, lit
+// edgewise and so a shade darker than the page, down the page's whole
+// height. The page's paper is taken from the side its strips turn to paper
+// at, and so takes in that band. The top sheet ends where, from its own
+// paper outwards, the level drops steeply (light falling off across a page
+// changes it by degrees) and stays below the sheet's out to the side. Sought in ten bands of rows of the rectified page; the line through
+// the bands that agree, nearly straight and parallel to the side. `side`:
+// 0 left, 1 right; `top`, `bottom`: the page's new side on its first and
+// last row, in page columns.
+static bool topSheetEdge(const cv::Mat& grey, const Quad& quad, int side, double& top, double& bottom) {
+  const cv::Size size = quadSize(quad);
+  if (size.width < 120 || size.height < 120) return false;
+  const double scale = std::min(1.0, 800.0 / std::max(size.width, size.height));
+  const int W = static_cast<int>(std::lround(size.width * scale)), H = static_cast<int>(std::lround(size.height * scale));
+  const cv::Matx33d toView(scale, 0, 0, 0, scale, 0, 0, 0, 1);
+  cv::Mat view, ground;
+  cv::warpPerspective(grey, view, cv::Mat(toView) * quadHomography(quad), cv::Size(W, H), cv::INTER_AREA,
+                      cv::BORDER_REPLICATE);
+  // The paper under the print: glyphs closed over by the paper around them.
+  const int closing = std::max(5, (std::min(W, H) / 60) | 1);
+  cv::morphologyEx(view, ground, cv::MORPH_CLOSE, cv::getStructuringElement(cv::MORPH_RECT, {closing, closing}));
+  // Columns counted from the side inwards; the page's own paper is read
+  // between a sixth and a third of the width in, clear of the band.
+  const int reach = static_cast<int>(0.16 * W), inner = static_cast<int>(0.34 * W), k = std::max(2, W / 100);
+  std::vector<cv::Point2f> cuts;
+  for (int band = 0; band < 10; ++band) {
+    const int y0 = static_cast<int>((0.05 + 0.09 * band) * H), y1 = std::min(H, static_cast<int>((0.14 + 0.09 * band) * H));
+    std::vector<double> level(inner);
+    for (int d = 0; d < inner; ++d) {
+      const int x = side == 0 ? d : W - 1 - d;
+      std::vector<uchar> column;
+      for (int y = y0; y < y1; ++y) column.push_back(ground.at<uchar>(y, x));
+      std::nth_element(column.begin(), column.begin() + column.size() / 2, column.end());
+      level[d] = column[column.size() / 2];
+    }
+    // A band where a figure or a heading's block fills the page beside the
+    // band tells no paper level.
+    std::vector<double> page(level.begin() + reach + k, level.end());
+    std::sort(page.begin(), page.end());
+    const double own = page[page.size() / 2];
+    if (page[page.size() / 4] < own - 15.0) continue;
+    const auto mean = [&](int from, int to) {
+      double sum = 0.0;
+      for (int d = from; d < to; ++d) sum += level[d];
+      return sum / std::max(1, to - from);
+    };
+    // From the page outwards: the first column where the paper within, at
+    // about the page's level (a lamp may light the page's edge brighter than
+    // its middle), steps down by 15 within k columns.
+    for (int e = reach; e >= 3 * k; --e) {
+      const double within = mean(e, e + k), beyond = mean(e - k, e);
+      if (within < own - 15.0 || within - beyond < 15.0) continue;
+      // Beyond it the band stays dark out to the side, but for its
+      // outermost columns: the desk the side was cut from, or the lit rim of
+      // the block.
+      int below = 0;
+      for (int d = 2 * k; d < e; ++d) below += level[d] <= within - 10.0;
+      if (below >= 0.8 * (e - 2 * k)) cuts.emplace_back(static_cast<float>(e), 0.5f * (y0 + y1));
+      break;
+    }
+  }
+  if (cuts.size() < 7) return false;
+  double slope = 0.0, offset = 0.0;
+  if (!agreeingColumnLine(cuts, 7, 0.1, W, slope, offset)) return false;
+  const double first = offset, last = offset + slope * (H - 1);
+  if (std::min(first, last) < k) return false;
+  const auto column = [&](double d) { return (side == 0 ? d : W - 1 - d) / scale; };
+  top = column(first);
+  bottom = column(last);
+  return true;
+}
+
+// Ends a single page kept of a spread at its top sheet's outer edge.
+bool endPageAtTopSheet(const cv::Mat& image, PageGeometry& page, int side) {
+  cv::Mat grey;
+  cv::cvtColor(image, grey, cv::COLOR_BGR2GRAY);
+  double top = 0.0, bottom = 0.0;
+  if (!topSheetEdge(grey, page.corners, side, top, bottom)) return false;
+  const cv::Size size = quadSize(page.corners);
+  std::vector<cv::Point2f> ends = {{static_cast<float>(top), 0.f},
+                                   {static_cast<float>(bottom), static_cast<float>(size.height - 1)}};
+  cv::perspectiveTransform(ends, ends, quadHomography(page.corners).inv());
+  page.corners[side == 0 ? 0 : 1] = ends[0];
+  page.corners[side == 0 ? 3 : 2] = ends[1];
+  page.outputSize = quadSize(page.corners);
+  return true;
+}
+
+// A spread's paper area reaches past a page's outer edge onto the stacked
+// page edges, the cover and the ground beside the book, and its corner fit
+// can then run the page's outer side at a slant across the page's own print
+// (two of its corners where the ground meets the frame at the photo's top
+// and bottom). Such a side leans across the edge of the page's print,
+// cutting it in some rows and far from it in others. The side then takes
+// the line nearest the print, clear of all of it, across which the paper
+// steps up from a paler band (the stacked edges) to the page's own level
+// about as steadily as anywhere beyond the print: the top sheet's edge;
+// with no such step, the nearest line clear of the print. `side`: 0 left,
+// 1 right.
+bool outerSideClearOfPrint(const cv::Mat& image, double sx, double sy, Quad& found, int side) {
+  // `image` is the photo at the print's own resolution where the caller has
+  // it (`sx`, `sy` times the detection size): at the detection size a page's
+  // small print runs together.
+  // Only a side that runs from the photo's top edge to its bottom edge (or
+  // about: the paper's end may have moved a corner a little), not along
+  // either: the chord the corner fit drew across the ground.
+  {
+    const int o0 = side == 0 ? 0 : 1, o1 = side == 0 ? 3 : 2;
+    const float rows = static_cast<float>(image.rows / sy), cols = static_cast<float>(image.cols / sx);
+    const auto onSide = [&](const cv::Point2f& p) { return p.x <= 1.5f || p.x >= cols - 2.5f; };
+    const float near = std::max(2.5f, 0.01f * rows);
+    if (found[o0].y > near || found[o1].y < rows - near || (onSide(found[o0]) && onSide(found[o1]))) return false;
+  }
+  Quad quad = found;
+  for (cv::Point2f& p : quad) p = cv::Point2f(static_cast<float>(p.x * sx), static_cast<float>(p.y * sy));
+  const cv::Size size = quadSize(quad);
+  if (size.width < 100 || size.height < 100) return false;
+  // The page with four tenths of its width more beyond the outer side (the
+  // chord may cut a page's corner by that much), seen with that side to
+  // the left.
+  constexpr double kWiden = 0.4;
+  Quad wide = quad;
+  const int o0 = side == 0 ? 0 : 1, o1 = side == 0 ? 3 : 2, i0 = side == 0 ? 1 : 0, i1 = side == 0 ? 2 : 3;
+  wide[o0] = quad[o0] + (quad[o0] - quad[i0]) * static_cast<float>(kWiden);
+  wide[o1] = quad[o1] + (quad[o1] - quad[i1]) * static_cast<float>(kWiden);
+  const cv::Size wideSize = quadSize(wide);
+  const double scale = 1000.0 / std::max(wideSize.width, wideSize.height);
+  const int W = static_cast<int>(std::lround(wideSize.width * scale)), H = static_cast<int>(std::lround(wideSize.height * scale));
+  if (W < 60 || H < 60) return false;
+  cv::Mat toView = cv::Mat(cv::Matx33d(scale, 0, 0, 0, scale, 0, 0, 0, 1)) * quadHomography(wide);
+  if (side == 1) toView = cv::Mat(cv::Matx33d(-1, 0, W - 1, 0, 1, 0, 0, 0, 1)) * toView;
+  cv::Mat grey, view, ground;
+  cv::cvtColor(image, grey, cv::COLOR_BGR2GRAY);
+  // Beyond the photo reads as dark, not as paper.
+  cv::warpPerspective(grey, view, toView, cv::Size(W, H), scale < 1.0 ? cv::INTER_AREA : cv::INTER_LINEAR, cv::BORDER_CONSTANT,
+                      cv::Scalar(0));
+  std::vector<cv::Point2f> old = {quad[o0], quad[o1]};
+  cv::perspectiveTransform(old, old, toView);
+  const auto oldSide = [&](double y) { return old[0].x + (old[1].x - old[0].x) * (y - old[0].y) / std::max(1.0f, old[1].y - old[0].y); };
+  // The page's print: glyph-sized marks.
+  // A small frame's print, enlarged, is soft: its marks stand less far
+  // below the paper.
+  cv::Mat ink;
+  folica::banded::adaptiveThreshold(view, ink, 255, cv::ADAPTIVE_THRESH_MEAN_C, cv::THRESH_BINARY_INV,
+                                    std::max(15, (std::min(W, H) / 30) | 1), scale > 1.5 ? 10 : 18);
+  cv::Mat labels, stats, centroids;
+  const int n = cv::connectedComponentsWithStats(ink, labels, stats, centroids, 8, CV_32S);
+  std::vector<cv::Rect> glyphs;
+  for (int i = 1; i < n; ++i) {
+    const cv::Rect r(stats.at<int>(i, cv::CC_STAT_LEFT), stats.at<int>(i, cv::CC_STAT_TOP), stats.at<int>(i, cv::CC_STAT_WIDTH),
+                     stats.at<int>(i, cv::CC_STAT_HEIGHT));
+    if (r.height >= 0.004 * H && r.height <= 0.04 * H && r.width <= 0.12 * W && stats.at<int>(i, cv::CC_STAT_AREA) >= 4)
+      glyphs.push_back(r);
+  }
+  // Print of the page's text, not a stain, a fleck on the stacked edges or
+  // the grain of the cover: a mark with three more beside it on its line,
+  // towards the page's middle, or a word whose letters ran together (a
+  // page number, a word in italics).
+  {
+    std::vector<cv::Rect> lined;
+    for (const cv::Rect& g : glyphs) {
+      int beside = 0;
+      const double cy = g.y + 0.5 * g.height;
+      for (const cv::Rect& h : glyphs) {
+        if (h.x <= g.x || h.x - (g.x + g.width) > 3 * g.height) continue;
+        beside += std::abs(h.y + 0.5 * h.height - cy) <= 0.5 * std::max(g.height, h.height);
+        if (beside >= 3) break;
+      }
+      if (beside >= 3 || g.width >= 1.5 * g.height) lined.push_back(g);
+    }
+    glyphs = std::move(lined);
+  }
+  // The side cuts into the print where it leans across the print's edge:
+  // in ten bands of rows, the print's first column against the side; the
+  // side cuts the print in some band and leaves a wide margin in another (a
+  // side that runs along the print's edge, close to it, is the page's own
+  // margin, with print at its very edge).
+  double cutDepth = 0.0, widest = -1e9;
+  for (int band = 0; band < 10; ++band) {
+    const int y0 = band * H / 10, y1 = (band + 1) * H / 10;
+    int first = W, count = 0;
+    for (const cv::Rect& g : glyphs)
+      if (g.y + g.height / 2 >= y0 && g.y + g.height / 2 < y1 && g.x > oldSide(g.y) - 0.15 * W) first = std::min(first, g.x), ++count;
+    if (count < 3) continue;
+    const double gap = first - oldSide(0.5 * (y0 + y1));
+    cutDepth = std::max(cutDepth, -gap);
+    widest = std::max(widest, gap);
+  }
+  if (cutDepth < 2.0 || widest + cutDepth < 0.08 * W) return false;
+  // Per row the outermost column a side may take, clear of the print by a
+  // margin.
+  const int margin = std::max(2, W / 100), k = std::max(3, W / 120);
+  std::vector<int> clear(H, W / 2);
+  for (const cv::Rect& g : glyphs)
+    for (int y = std::max(0, g.y - g.height); y < std::min(H, g.y + 2 * g.height); ++y)
+      clear[y] = std::min(clear[y], g.x - margin);
+  // The paper is read smoothed, not closed: closing over the print would
+  // also fill in the cover's dark rim beside the stacked edges. Per row,
+  // the page's own level is its margin's, just inside the clear column (a
+  // lamp lights a page's middle brighter than its edge).
+  cv::GaussianBlur(view, ground, cv::Size(5, 5), 0);
+  const int rowStep = 2, reach = std::max(4, W / 30);
+  std::vector<std::vector<double>> sums(H);
+  std::vector<double> own(H, 0.0);
+  for (int y = 0; y < H; y += rowStep) {
+    sums[y].assign(W + 1, 0.0);
+    const uchar* row = ground.ptr<uchar>(y);
+    for (int x = 0; x < W; ++x) sums[y][x + 1] = sums[y][x] + row[x];
+    const int to = std::clamp(clear[y], reach, W), from = to - reach;
+    std::vector<uchar> margins(row + from, row + to);
+    std::nth_element(margins.begin(), margins.begin() + margins.size() / 2, margins.end());
+    own[y] = margins[margins.size() / 2];
+  }
+  // Each line clear of the print in every row, scored by how far, in how
+  // many rows, the paper steps up across it to the page's own level from a
+  // paler paper beyond (the stacked edges; not the cover's rim or the
+  // ground past the frame).
+  const int hi = W / 2;
+  double bestScore = 0.0;
+  int bestA = -1, bestB = -1;
+  std::vector<std::tuple<int, int, double>> lines;
+  for (int a = k; a < hi; ++a) {
+    for (int b = k; b < hi; ++b) {
+      if (std::abs(b - a) > 0.4 * H) continue;
+      double score = 0.0;
+      int rows = 0;
+      bool crosses = false;
+      for (int y = 0; y < H && !crosses; y += rowStep) {
+        const int x = static_cast<int>(std::lround(a + (b - a) * static_cast<double>(y) / (H - 1)));
+        if (x > clear[y]) crosses = true;
+        if (x < k || x + k >= W) continue;
+        const double within = (sums[y][x + k] - sums[y][x]) / k, beyond = (sums[y][x] - sums[y][x - k]) / k;
+        ++rows;
+        if (within >= own[y] - 12.0 && beyond >= own[y] - 50.0) score += std::clamp(within - beyond, 0.0, 20.0);
+      }
+      if (crosses || rows == 0) continue;
+      score /= rows;
+      lines.push_back({a, b, score});
+      bestScore = std::max(bestScore, score);
+    }
+  }
+  // Of the lines that step up nearly as clearly as the clearest, the one
+  // nearest the print: the top sheet's edge lies inside the stacked edges'
+  // own steps and the cover's rim, which a small frame blurs into paper.
+  for (const auto& [a, b, score] : lines)
+    if (score >= 0.5 * bestScore && (bestA < 0 || a + b > bestA + bestB)) bestA = a, bestB = b;
+  if (bestScore < 1.0) {
+    // No edge shows: the side moves out, parallel, until it clears the print.
+    double shift = 0.0;
+    for (int y = 0; y < H; ++y) shift = std::max(shift, oldSide(y) - clear[y]);
+    bestA = static_cast<int>(std::floor(oldSide(0) - shift));
+    bestB = static_cast<int>(std::floor(oldSide(H - 1) - shift));
+  }
+  std::vector<cv::Point2f> ends = {{static_cast<float>(bestA), 0.f}, {static_cast<float>(bestB), static_cast<float>(H - 1)}};
+  cv::perspectiveTransform(ends, ends, toView.inv());
+  // The side's ends where it meets the top and bottom, within the photo.
+  const auto within = [&](const cv::Point2f& p) {
+    return cv::Point2f(std::clamp(static_cast<float>(p.x / sx), 0.f, static_cast<float>(image.cols / sx - 1)),
+                       std::clamp(static_cast<float>(p.y / sy), 0.f, static_cast<float>(image.rows / sy - 1)));
+  };
+  found[o0] = within(ends[0]);
+  found[o1] = within(ends[1]);
+  return true;
+}
+
+}  // namespace varnel::bookscan::classical
