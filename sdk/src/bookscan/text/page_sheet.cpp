@@ -626,7 +626,7 @@ PageSheetFits fitPageSheets(const cv::Mat& bgr, const std::array<cv::Point2f, 4>
   // sheet from following the rows (rows a line height off it, a row error of
   // a quarter of the print's height and more). Held loosely, the rows shape
   // the sheet and the corners only keep it from sliding along them.
-  constexpr double kLooseHold = 0.1;
+  constexpr double kLooseHold = 0.05;
   cv::Mat loose = SheetProblem::full(params);
   problem->cornerHold = kLooseHold;
   problem->setSpans(allSpans);
