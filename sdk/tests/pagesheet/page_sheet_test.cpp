@@ -258,6 +258,53 @@ TEST(PageSheet, FitsTheLensAsWellAsTheSheet) {
   }
 }
 
+// The corners found are not always the paper's: the top edge of a stack of
+// pages beside the page, or an outline turned against the print. Held as
+// firmly as the paper's own corners they keep the sheet from the rows; held
+// loosely, the rows shape it and the page comes out straight.
+TEST(PageSheet, RowsShapeTheSheetWhereTheCornersAreNotThePapers) {
+  constexpr double kHeightShare = 1.35;
+  struct Found {
+    const char* name;
+    std::function<void(std::array<cv::Point2f, 4>&)> move;
+  };
+  const Found found[] = {
+      {"the top corner of a stack of pages", [](std::array<cv::Point2f, 4>& c) { c[0] += cv::Point2f(-40.f, -70.f); }},
+      {"an outline turned against the print",
+       [](std::array<cv::Point2f, 4>& c) {
+         const cv::Point2f m = 0.25f * (c[0] + c[1] + c[2] + c[3]);
+         const float a = static_cast<float>(3.0 * CV_PI / 180.0);
+         for (cv::Point2f& p : c) {
+           const cv::Point2f d = p - m;
+           p = m + cv::Point2f(std::cos(a) * d.x - std::sin(a) * d.y, std::sin(a) * d.x + std::cos(a) * d.y);
+         }
+       }},
+  };
+  const cv::Mat flat = printedPage(Text::LongLines, static_cast<int>(std::lround(900 * kHeightShare)));
+  const Photo photo = photograph(flat, cubic(-0.5, 0.25), kHeightShare, {0.10, 0.05, 0.0});
+  const cv::Size chordSize(1000, static_cast<int>(std::lround(1000 * kHeightShare)));
+  const cv::Size out(800, static_cast<int>(std::lround(800 * kHeightShare)));
+  for (const Found& f : found) {
+    SCOPED_TRACE(f.name);
+    std::array<cv::Point2f, 4> corners = photo.corners;
+    f.move(corners);
+    const PageSheetFits fits = fitPageSheets(photo.image, corners, chordSize);
+    ASSERT_TRUE(fits.loose.fitted) << fits.loose.note << " // " << fits.bent.note << " // " << fits.cubic.note;
+    double held = 1e9;
+    for (const PageSheet* s : {&fits.cubic, &fits.bent})
+      if (s->fitted) held = std::min(held, s->sheetRms);
+    EXPECT_LT(fits.loose.sheetRms, 0.6 * held) << fits.loose.note << " // " << fits.bent.note;
+    const TextFlatness flattened = measureTextFlatness(flatten(photo.image, fits.loose, out));
+    ASSERT_TRUE(flattened.measured());
+    EXPECT_LE(flattened.p90, 0.3) << fits.loose.note;
+    EXPECT_LE(flattened.tiltP90, 1.0) << fits.loose.note;
+  }
+  // The paper's own corners need no loosening: the firmly held sheet fits.
+  const PageSheetFits own = fitPageSheets(photo.image, photo.corners, chordSize);
+  EXPECT_FALSE(own.loose.fitted) << own.loose.note;
+  EXPECT_TRUE(own.cubic.fitted || own.bent.fitted) << own.cubic.note;
+}
+
 TEST(PageSheet, DeclinesAPageWithoutText) {
   // Blank paper, and paper with only a picture: nothing to shape a sheet.
   cv::Mat blank(1215, 900, CV_8U, cv::Scalar(235));

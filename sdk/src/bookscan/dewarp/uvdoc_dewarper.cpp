@@ -396,8 +396,8 @@ UvDocDewarper::Impl::BaseChoice UvDocDewarper::Impl::chooseBaseGrid(const cv::Ma
   processingCheckpoint();
   const auto start = Clock::now();
   const PageSheetFits fits = fitPageSheets(bgr, page.corners, fullSize);
-  if (!fits.cubic.fitted && !fits.bent.fitted) {
-    result.geometryNote += "; " + fits.cubic.note + "; " + fits.bent.note;
+  if (!fits.cubic.fitted && !fits.bent.fitted && !fits.loose.fitted) {
+    result.geometryNote += "; " + fits.cubic.note + "; " + fits.bent.note + "; " + fits.loose.note;
     return {};
   }
   // The sheet's photograph positions in the frame the page grids use.
@@ -415,7 +415,8 @@ UvDocDewarper::Impl::BaseChoice UvDocDewarper::Impl::chooseBaseGrid(const cv::Ma
     BoundaryGridResult grid;
   };
   std::vector<Candidate> candidates;
-  for (const auto& [sheet, name] : {std::pair{&fits.cubic, "sheet fit"}, std::pair{&fits.bent, "bent sheet fit"}}) {
+  for (const auto& [sheet, name] : {std::pair{&fits.cubic, "sheet fit"}, std::pair{&fits.bent, "bent sheet fit"},
+                                    std::pair{&fits.loose, "loosely held sheet fit"}}) {
     result.geometryNote += "; " + sheet->note;
     if (!sheet->fitted) continue;
     const cv::Mat photoGrid = pageSheetGrid(*sheet, cv::Size(65, 97));

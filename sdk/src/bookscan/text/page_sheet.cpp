@@ -250,6 +250,8 @@ struct SheetProblem : cv::LMSolver::Callback {
   // free folds many pages' edges back behind the camera.
   static constexpr int kCubicParams = 9;
   int freeParams = kCubicParams;
+  // The share of their usual weight the corners keep (see `setSpans`).
+  double cornerHold = 1.0;
   double height = 1.0, focal = 0.0, cornerWeight = 1.0, shapeWeight = 0.0, focalWeight = 0.0, taperWeight = 0.0;
   cv::Point2d centre;
   int points = 0;
@@ -362,7 +364,7 @@ struct SheetProblem : cv::LMSolver::Callback {
     for (const Span& span : spans) points += static_cast<int>(span.points.size());
     // The four corners together weigh about as much as a tenth of the rows:
     // enough to hold the sheet's extent and pose, not to bend it.
-    cornerWeight = std::sqrt(std::max(1.0, 0.1 * points / 4.0));
+    cornerWeight = cornerHold * std::sqrt(std::max(1.0, 0.1 * points / 4.0));
     // A gentle pull of the slopes towards a flat sheet: a slope of 1 costs
     // as much as one point a pixel off, so text decides.
     shapeWeight = 1.0;
@@ -415,7 +417,7 @@ PageSheetFits fitPageSheets(const cv::Mat& bgr, const std::array<cv::Point2f, 4>
   PageSheet out;
   if (bgr.empty() || pageSize.width < 2 || pageSize.height < 2) {
     out.note = "sheet fit skipped: no page";
-    return {out, out};
+    return {out, out, out};
   }
   out.height = static_cast<double>(pageSize.height) / pageSize.width;
   out.focal = kFocalShare * std::max(bgr.cols, bgr.rows);
@@ -453,7 +455,7 @@ PageSheetFits fitPageSheets(const cv::Mat& bgr, const std::array<cv::Point2f, 4>
   if (spans.size() < 4 || points < 30) {
     out.note = cv::format("sheet fit skipped: %d text spans (%d points), too few to shape the page",
                           static_cast<int>(spans.size()), points);
-    return {out, out};
+    return {out, out, out};
   }
 
   // The start: the flat page through its four corners.
@@ -463,7 +465,7 @@ PageSheetFits fitPageSheets(const cv::Mat& bgr, const std::array<cv::Point2f, 4>
   cv::Mat rvec, tvec;
   if (!cv::solvePnP(objectCorners, imageCorners, K, cv::noArray(), rvec, tvec, false, cv::SOLVEPNP_IPPE)) {
     out.note = "sheet fit skipped: no camera pose fits the page corners";
-    return {out, out};
+    return {out, out, out};
   }
   cv::Mat params(SheetProblem::kCubicParams, 1, CV_64F, cv::Scalar(0.0));
   for (int i = 0; i < 3; ++i) {
@@ -617,6 +619,33 @@ PageSheetFits fitPageSheets(const cv::Mat& bgr, const std::array<cv::Point2f, 4>
   problem->setSpans(allSpans);
   fitInTwoRounds(*cv::LMSolver::create(problem, kBendIterations), bent);
   fits.bent = sheetOf(bent, "bent sheet fit");
+  // The corners found are not always the paper's: a page the photograph
+  // cuts off has its corners on the frame, and the top edge of a stack of
+  // pages or an outline turned against the print holds the sheet turned
+  // against the rows. Held as firmly as the paper's own corners they keep the
+  // sheet from following the rows (rows a line height off it, a row error of
+  // a quarter of the print's height and more). Held loosely, the rows shape
+  // the sheet and the corners only keep it from sliding along them.
+  constexpr double kLooseHold = 0.05;
+  cv::Mat loose = SheetProblem::full(params);
+  problem->cornerHold = kLooseHold;
+  problem->setSpans(allSpans);
+  fitInTwoRounds(*cv::LMSolver::create(problem, kBendIterations), loose);
+  fits.loose = sheetOf(loose, "loosely held sheet fit");
+  // Corners held loosely always let the rows fit a little better; only a
+  // sheet that fits them clearly better than the firmly held ones shows
+  // corners that were not the paper's. Where it fits them only somewhat
+  // better, the pages it gave came out no straighter, some less.
+  constexpr double kClearlyBetterRows = 0.75;
+  double held = 0.0;
+  for (const PageSheet* s : {&fits.cubic, &fits.bent})
+    if (s->fitted && (held == 0.0 || s->sheetRms < held)) held = s->sheetRms;
+  if (fits.loose.fitted && held > 0.0 && !(fits.loose.sheetRms < kClearlyBetterRows * held)) {
+    fits.loose.fitted = false;
+    fits.loose.note = cv::format("loosely held sheet fit unused: its row error %.2f px is not clearly below the "
+                                 "firmly held sheet's %.2f px",
+                                 fits.loose.sheetRms, held);
+  }
   return fits;
 }
 

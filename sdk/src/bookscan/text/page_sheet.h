@@ -60,13 +60,17 @@ struct PageSheet {
   cv::Point2d project(double x, double y) const;
 };
 
-// The page's sheet two ways: the cubic alone (the bends and the taper held
-// at zero), and from there with the bends at the side edges and the taper
-// free. Either may be missing (not fitted, its note saying why): the larger
-// model only ever adds a sheet, and which of the two gives the straighter
-// page is for the page's rows to tell.
+// The page's sheet three ways: the cubic alone (the bends and the taper held
+// at zero), from there with the bends at the side edges and the taper free,
+// and that again with the corners held loosely. Any may be missing (not
+// fitted, its note saying why): the larger models only ever add a sheet, and
+// which gives the straighter page is for the page's rows to tell.
 struct PageSheetFits {
   PageSheet cubic, bent;
+  // The bent sheet with the page corners held loosely: the rows, not corners
+  // that may be the frame's or a page stack's, set its pose. Given only
+  // where it fits the rows clearly better than the other two.
+  PageSheet loose;
 };
 
 // `bgr`: the photograph; `corners`: the page's corners in it (top-left
