@@ -449,7 +449,7 @@ double paintPageEdgeLine(DewarpResult& page) {
   return share;
 }
 
-double paintBorderSeam(DewarpResult& page) {
+double paintBorderSeam(DewarpResult& page, GutterSide gutter) {
   if (page.image.empty() || page.image.type() != CV_8UC3 || page.coverage.type() != CV_32F ||
       page.coverage.size() != page.image.size() || page.image.cols < 6 * kSeamReach || page.image.rows < 6 * kSeamReach)
     return 0.0;
@@ -524,8 +524,8 @@ double paintBorderSeam(DewarpResult& page) {
   };
   border(w, [&](int i, int d) { return cv::Point(i, d); });
   border(w, [&](int i, int d) { return cv::Point(i, h - 1 - d); });
-  border(h, [&](int i, int d) { return cv::Point(d, i); });
-  border(h, [&](int i, int d) { return cv::Point(w - 1 - d, i); });
+  if (gutter != GutterSide::left) border(h, [&](int i, int d) { return cv::Point(d, i); });
+  if (gutter != GutterSide::right) border(h, [&](int i, int d) { return cv::Point(w - 1 - d, i); });
   if (seam.empty()) return 0.0;
   ownPixels(page);
   int painted = 0;

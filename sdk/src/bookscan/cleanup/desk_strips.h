@@ -27,7 +27,12 @@ double paintPageEdgeLine(DewarpResult& page);
 // becomes a black line along the border. Where the page's first pixels darken
 // steadily towards the border from paper just inside, they are painted with
 // that paper and taken out of the coverage. Print cut by the border is dark
-// inside as well and stays. Returns the share of the page's pixels painted.
-double paintBorderSeam(DewarpResult& page);
+// inside as well and stays. A page of a spread split at its gutter has no
+// desk on that side: the paper runs on into the facing page, and what lies
+// dark along that border is the book's own (a printed rule the split cuts
+// lengthwise, the fold's shade), so that side is left as it is. Returns the
+// share of the page's pixels painted.
+enum class GutterSide { none, left, right };
+double paintBorderSeam(DewarpResult& page, GutterSide gutter = GutterSide::none);
 
 }  // namespace varnel::bookscan
