@@ -290,56 +290,60 @@ TEST(BorderSeam, TheBlurredEdgeIsPaintedAndTheRestKept) {
 // a printed frame rule that the split cuts lengthwise to a seam's depth there
 // is the book's print; it stays, while the seam along the page's other sides
 // against the desk is painted. Painted away, the rule's broken ends and the
-// paint between them read as a row of marks along the gutter.
+// paint between them read as a row of marks along the gutter. A ribbon lying
+// in the gutter, of another hue than ink, is no print and goes as a seam.
 TEST(BorderSeam, TheGutterSideOfASpreadsPageKeepsItsRule) {
   struct Case {
     const char* name;
     vb::GutterSide gutter;
+    cv::Scalar line;  // the two outermost pixels along the gutter, BGR
+    bool kept;
   };
-  const Case cases[] = {{"the left page, its gutter on the right", vb::GutterSide::right},
-                        {"the right page, its gutter on the left", vb::GutterSide::left}};
+  const Case cases[] = {
+      {"the left page's rule, its gutter on the right", vb::GutterSide::right, {62, 68, 72}, true},
+      {"the right page's rule, its gutter on the left", vb::GutterSide::left, {62, 68, 72}, true},
+      {"a red ribbon along the left page's gutter", vb::GutterSide::right, {40, 40, 150}, false},
+      {"the same rule on a page alone, where it is a seam", vb::GutterSide::none, {62, 68, 72}, false},
+  };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     vb::DewarpResult page = flattenedLetter();
     finish(page);
     const int w = page.image.cols, h = page.image.rows;
-    const bool right = c.gutter == vb::GutterSide::right;
-    // The desk's seam, two pixels deep, on every side but the gutter's.
+    const bool right = c.gutter != vb::GutterSide::left;
+    // The desk's seam, two pixels deep, on the outer side and across the
+    // top and the foot.
     for (int d = 0; d < 2; ++d) {
       const auto darken = [&](cv::Mat m) { m.convertTo(m, -1, 0.35 + 0.25 * d); };
       darken(page.image.row(d));
       darken(page.image.row(h - 1 - d));
       darken(page.image.col(right ? d : w - 1 - d));
     }
-    // The rule: two pixels of ink, then one half-covered, down the gutter
-    // side between the frame's top and bottom.
+    // Two pixels of the line, then one half-covered, down the gutter side
+    // between the frame's top and bottom.
     const auto gutterColumn = [&](int d) { return page.image(cv::Rect(right ? w - 1 - d : d, 100, 1, h - 200)); };
-    gutterColumn(0).setTo(cv::Scalar(62, 68, 72));
-    gutterColumn(1).setTo(cv::Scalar(66, 72, 76));
-    gutterColumn(2).setTo(cv::Scalar(128, 136, 140));
-    const cv::Rect ruleBox(right ? w - 3 : 0, 100, 3, h - 200);
-    const cv::Mat rule = page.image(ruleBox).clone();
+    gutterColumn(0).setTo(c.line);
+    gutterColumn(1).setTo(c.line + cv::Scalar(4, 4, 4));
+    gutterColumn(2).setTo(0.5 * (c.line + cv::Scalar(200, 200, 200)));
+    const cv::Rect lineBox(right ? w - 3 : 0, 100, 3, h - 200);
+    const cv::Mat line = page.image(lineBox).clone();
     const cv::Mat outer = page.image.colRange(right ? 0 : w - 2, right ? 2 : w).clone();
 
     EXPECT_GT(vb::paintBorderSeam(page, c.gutter), 0.0);
     cv::Mat difference;
-    cv::absdiff(page.image(ruleBox), rule, difference);
-    EXPECT_EQ(cv::countNonZero(difference.reshape(1) > 0), 0) << "the rule along the gutter was painted";
+    cv::absdiff(page.image(lineBox), line, difference);
+    const int changed = cv::countNonZero(difference.reshape(1) > 0);
+    if (c.kept) {
+      EXPECT_EQ(changed, 0) << "the rule along the gutter was painted";
+    } else {
+      EXPECT_GE(changed, 0.9 * 2 * lineBox.height) << "the line along the border was left";
+    }
     // The outer side's seam went: brighter than it was almost all the way.
     cv::Mat outerGrey, beforeGrey;
     cv::cvtColor(page.image.colRange(right ? 0 : w - 2, right ? 2 : w), outerGrey, cv::COLOR_BGR2GRAY);
     cv::cvtColor(outer, beforeGrey, cv::COLOR_BGR2GRAY);
     EXPECT_GE(cv::countNonZero(outerGrey > beforeGrey), 0.9 * outerGrey.total());
   }
-  // Without a gutter the same rule at a border is taken for a seam, as it
-  // cannot be told from one there.
-  vb::DewarpResult lone = flattenedLetter();
-  finish(lone);
-  const int w = lone.image.cols;
-  lone.image(cv::Rect(w - 1, 100, 1, lone.image.rows - 200)).setTo(cv::Scalar(62, 68, 72));
-  lone.image(cv::Rect(w - 2, 100, 1, lone.image.rows - 200)).setTo(cv::Scalar(66, 72, 76));
-  lone.image(cv::Rect(w - 3, 100, 1, lone.image.rows - 200)).setTo(cv::Scalar(128, 136, 140));
-  EXPECT_GT(vb::paintBorderSeam(lone), 0.0);
 }
 
 // A page held with the stacked edges of the sheets under it: a lit band

@@ -28,10 +28,10 @@ double paintPageEdgeLine(DewarpResult& page);
 // steadily towards the border from paper just inside, they are painted with
 // that paper and taken out of the coverage. Print cut by the border is dark
 // inside as well and stays. A page of a spread split at its gutter has no
-// desk on that side: the paper runs on into the facing page, and what lies
-// dark along that border is the book's own (a printed rule the split cuts
-// lengthwise, the fold's shade), so that side is left as it is. Returns the
-// share of the page's pixels painted.
+// desk on that side: there a seam as dark as ink and of the paper's hue is a
+// printed rule that the split cuts lengthwise, and stays; the fold's shade
+// or a ribbon lying in the gutter is painted as a seam. Returns the share of
+// the page's pixels painted.
 enum class GutterSide { none, left, right };
 double paintBorderSeam(DewarpResult& page, GutterSide gutter = GutterSide::none);
 
