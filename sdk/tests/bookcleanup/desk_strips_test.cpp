@@ -286,6 +286,66 @@ TEST(BorderSeam, TheBlurredEdgeIsPaintedAndTheRestKept) {
   EXPECT_GE(cv::countNonZero(afterGrey < 120), 0.9 * ink);
 }
 
+// A page of a spread split at its gutter: no desk lies beyond that side, and
+// a printed frame rule that the split cuts lengthwise to a seam's depth there
+// is the book's print; it stays, while the seam along the page's other sides
+// against the desk is painted. Painted away, the rule's broken ends and the
+// paint between them read as a row of marks along the gutter. A ribbon lying
+// in the gutter, of another hue than ink, is no print and goes as a seam.
+TEST(BorderSeam, TheGutterSideOfASpreadsPageKeepsItsRule) {
+  struct Case {
+    const char* name;
+    vb::GutterSide gutter;
+    cv::Scalar line;  // the two outermost pixels along the gutter, BGR
+    bool kept;
+  };
+  const Case cases[] = {
+      {"the left page's rule, its gutter on the right", vb::GutterSide::right, {62, 68, 72}, true},
+      {"the right page's rule, its gutter on the left", vb::GutterSide::left, {62, 68, 72}, true},
+      {"a red ribbon along the left page's gutter", vb::GutterSide::right, {40, 40, 150}, false},
+      {"the same rule on a page alone, where it is a seam", vb::GutterSide::none, {62, 68, 72}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    vb::DewarpResult page = flattenedLetter();
+    finish(page);
+    const int w = page.image.cols, h = page.image.rows;
+    const bool right = c.gutter != vb::GutterSide::left;
+    // The desk's seam, two pixels deep, on the outer side and across the
+    // top and the foot.
+    for (int d = 0; d < 2; ++d) {
+      const auto darken = [&](cv::Mat m) { m.convertTo(m, -1, 0.35 + 0.25 * d); };
+      darken(page.image.row(d));
+      darken(page.image.row(h - 1 - d));
+      darken(page.image.col(right ? d : w - 1 - d));
+    }
+    // Two pixels of the line, then one half-covered, down the gutter side
+    // between the frame's top and bottom.
+    const auto gutterColumn = [&](int d) { return page.image(cv::Rect(right ? w - 1 - d : d, 100, 1, h - 200)); };
+    gutterColumn(0).setTo(c.line);
+    gutterColumn(1).setTo(c.line + cv::Scalar(4, 4, 4));
+    gutterColumn(2).setTo(0.5 * (c.line + cv::Scalar(200, 200, 200)));
+    const cv::Rect lineBox(right ? w - 3 : 0, 100, 3, h - 200);
+    const cv::Mat line = page.image(lineBox).clone();
+    const cv::Mat outer = page.image.colRange(right ? 0 : w - 2, right ? 2 : w).clone();
+
+    EXPECT_GT(vb::paintBorderSeam(page, c.gutter), 0.0);
+    cv::Mat difference;
+    cv::absdiff(page.image(lineBox), line, difference);
+    const int changed = cv::countNonZero(difference.reshape(1) > 0);
+    if (c.kept) {
+      EXPECT_EQ(changed, 0) << "the rule along the gutter was painted";
+    } else {
+      EXPECT_GE(changed, 0.9 * 2 * lineBox.height) << "the line along the border was left";
+    }
+    // The outer side's seam went: brighter than it was almost all the way.
+    cv::Mat outerGrey, beforeGrey;
+    cv::cvtColor(page.image.colRange(right ? 0 : w - 2, right ? 2 : w), outerGrey, cv::COLOR_BGR2GRAY);
+    cv::cvtColor(outer, beforeGrey, cv::COLOR_BGR2GRAY);
+    EXPECT_GE(cv::countNonZero(outerGrey > beforeGrey), 0.9 * outerGrey.total());
+  }
+}
+
 // A page held with the stacked edges of the sheets under it: a lit band
 // along its left border, widening down the page, then the dark line of the
 // top sheet's edge, then the page shading into the gutter. The band and the

@@ -39,6 +39,9 @@ constexpr double kSeamSlack = 6.0;
 // A seam runs on for at least this many pixels and this share of its side.
 constexpr int kSeamRun = 24;
 constexpr double kSeamRunShare = 0.05;
+// Along the gutter a seam whose outermost pixel is darker than this share of
+// the paper, and of the paper's hue, is ink.
+constexpr double kInkShare = 0.5;
 
 // The top sheet's edge in front of the stacked edges of the sheets below:
 // within this share of the page's size from its border (at least
@@ -449,7 +452,7 @@ double paintPageEdgeLine(DewarpResult& page) {
   return share;
 }
 
-double paintBorderSeam(DewarpResult& page) {
+double paintBorderSeam(DewarpResult& page, GutterSide gutter) {
   if (page.image.empty() || page.image.type() != CV_8UC3 || page.coverage.type() != CV_32F ||
       page.coverage.size() != page.image.size() || page.image.cols < 6 * kSeamReach || page.image.rows < 6 * kSeamReach)
     return 0.0;
@@ -471,12 +474,39 @@ double paintBorderSeam(DewarpResult& page) {
   }
   const int paper = brightEnd(histogram, count);
   if (paper < 60) return 0.0;
+  // The paper's hue, from the same band.
+  cv::Scalar paperSum;
+  int paperCount = 0;
+  const auto paperPixel = [&](int x, int y) {
+    if (greyAt({x, y}) < 0.9 * paper) return;
+    const cv::Vec3b& c = page.image.at<cv::Vec3b>(y, x);
+    paperSum += cv::Scalar(c[0], c[1], c[2]);
+    ++paperCount;
+  };
+  for (int d = kSeamReach; d < 3 * kSeamReach; ++d) {
+    for (int x = 0; x < w; ++x) paperPixel(x, d), paperPixel(x, h - 1 - d);
+    for (int y = 0; y < h; ++y) paperPixel(d, y), paperPixel(w - 1 - d, y);
+  }
+  const auto lab = [](const cv::Vec3b& c) {
+    cv::Mat out;
+    cv::cvtColor(cv::Mat(1, 1, CV_8UC3, cv::Scalar(c[0], c[1], c[2])), out, cv::COLOR_BGR2Lab);
+    return out.at<cv::Vec3b>(0, 0);
+  };
+  const cv::Scalar paperMean = paperSum / std::max(1, paperCount);
+  const cv::Vec3b paperLab = lab(cv::Vec3b(cv::saturate_cast<uchar>(paperMean[0]), cv::saturate_cast<uchar>(paperMean[1]),
+                                           cv::saturate_cast<uchar>(paperMean[2])));
+  const auto ink = [&](cv::Point p) {
+    if (greyAt(p) >= kInkShare * paper) return false;
+    const cv::Vec3b c = lab(page.image.at<cv::Vec3b>(p));
+    const double da = c[1] - paperLab[1], db = c[2] - paperLab[2];
+    return da * da + db * db <= kHueDistance * kHueDistance;
+  };
 
   // Each border position walked inwards (`at(d)` is the pixel d steps in):
   // how deep its seam is (0 for none) and where the paper inside it lies.
   // The seam's pixels are kept with the colour of that paper.
   std::vector<std::pair<cv::Point, cv::Vec3b>> seam;
-  const auto border = [&](int length, const auto& at) {
+  const auto border = [&](int length, const auto& at, bool onGutter) {
     std::vector<int> depth(static_cast<size_t>(length), 0), from(static_cast<size_t>(length), 0);
     for (int i = 0; i < length; ++i) {
       double g[kSeamReach + 6];
@@ -485,7 +515,7 @@ double paintBorderSeam(DewarpResult& page) {
         covered = page.coverage.at<float>(at(i, d)) >= kFull;
         if (covered) g[d] = greyAt(at(i, d));
       }
-      if (!covered) continue;
+      if (!covered || (onGutter && ink(at(i, 0)))) continue;
       // Paper just inside the seam.
       int brightest = kSeamReach;
       for (int d = kSeamReach + 1; d < kSeamReach + 3; ++d)
@@ -522,10 +552,10 @@ double paintBorderSeam(DewarpResult& page) {
       i = end;
     }
   };
-  border(w, [&](int i, int d) { return cv::Point(i, d); });
-  border(w, [&](int i, int d) { return cv::Point(i, h - 1 - d); });
-  border(h, [&](int i, int d) { return cv::Point(d, i); });
-  border(h, [&](int i, int d) { return cv::Point(w - 1 - d, i); });
+  border(w, [&](int i, int d) { return cv::Point(i, d); }, false);
+  border(w, [&](int i, int d) { return cv::Point(i, h - 1 - d); }, false);
+  border(h, [&](int i, int d) { return cv::Point(d, i); }, gutter == GutterSide::left);
+  border(h, [&](int i, int d) { return cv::Point(w - 1 - d, i); }, gutter == GutterSide::right);
   if (seam.empty()) return 0.0;
   ownPixels(page);
   int painted = 0;

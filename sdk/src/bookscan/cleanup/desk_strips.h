@@ -27,7 +27,12 @@ double paintPageEdgeLine(DewarpResult& page);
 // becomes a black line along the border. Where the page's first pixels darken
 // steadily towards the border from paper just inside, they are painted with
 // that paper and taken out of the coverage. Print cut by the border is dark
-// inside as well and stays. Returns the share of the page's pixels painted.
-double paintBorderSeam(DewarpResult& page);
+// inside as well and stays. A page of a spread split at its gutter has no
+// desk on that side: there a seam as dark as ink and of the paper's hue is a
+// printed rule that the split cuts lengthwise, and stays; the fold's shade
+// or a ribbon lying in the gutter is painted as a seam. Returns the share of
+// the page's pixels painted.
+enum class GutterSide { none, left, right };
+double paintBorderSeam(DewarpResult& page, GutterSide gutter = GutterSide::none);
 
 }  // namespace varnel::bookscan

@@ -477,7 +477,12 @@ ProcessResult BookPipeline::processOnce(const cv::Mat& image, Layout layout, con
       if (!handSet && detection.method.rfind(kPaperAreaMethod, 0) == 0)
         notePainted("desk strips along the page border", paintDeskStrips(page));
       if (!handSet) {
-        paintBorderSeam(page);
+        // The pages of a spread meet at the gutter, the left page on its
+        // right side.
+        const GutterSide gutter = detection.pages.size() != 2 ? GutterSide::none
+                                  : i == 0                     ? GutterSide::right
+                                                               : GutterSide::left;
+        paintBorderSeam(page, gutter);
         notePainted("the top sheet's edge before stacked pages", paintPageEdgeLine(page));
       }
       if (!page.message.empty()) {
