@@ -7,6 +7,7 @@
 
 #include "../../sdk/tests/support/book_spread.h"
 #include "../tests/capture/scenes.h"
+#include "../tests/support/process_memory.h"
 #include "app/ModuleManager.h"
 #include "modules/BookModule.h"
 #include "modules/DocumentModule.h"
@@ -52,17 +53,7 @@ QApplication& application()
     return *app;
 }
 
-// Resident set size of this process in MB, as the system monitor shows it.
-double residentMb()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
-    return -1;
-}
+using processmemory::residentMb;
 
 bool waitFor(const std::function<bool()>& done, int ms = 600000)
 {

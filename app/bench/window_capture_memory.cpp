@@ -13,6 +13,7 @@
 
 #include "../../sdk/tests/support/book_spread.h"
 #include "../tests/capture/scenes.h"
+#include "../tests/support/process_memory.h"
 #include "app/Application.h"
 #include "app/ModuleManager.h"
 #include "modules/BookModule.h"
@@ -83,17 +84,7 @@ bool displayAvailable()
     return (platform && qstrcmp(platform, "xcb") != 0) || !qEnvironmentVariableIsEmpty("DISPLAY");
 }
 
-// Resident set size of this process in MB, as the system monitor shows it.
-double residentMb()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
-    return -1;
-}
+using processmemory::residentMb;
 
 // What the allocator has handed out and not had back (MB), and how many
 // heaps it runs: what is live, against what the process merely keeps.
@@ -107,25 +98,7 @@ double heapInUseMb()
 #endif
 }
 
-int allocatorHeaps()
-{
-#if defined(__GLIBC__)
-    char* text = nullptr;
-    size_t size = 0;
-    FILE* out = open_memstream(&text, &size);
-    if (!out)
-        return -1;
-    malloc_info(0, out);
-    fclose(out);
-    int heaps = 0;
-    for (const char* at = text; (at = std::strstr(at, "<heap nr=")) != nullptr; ++at)
-        ++heaps;
-    std::free(text);
-    return heaps;
-#else
-    return -1;
-#endif
-}
+using processmemory::allocatorHeaps;
 
 void countAllocator(benchmark::State& state)
 {

@@ -1,36 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <condition_variable>
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <mutex>
 #include <thread>
 #include <vector>
 
+#include "support/process_memory.h"
+
 #if defined(__GLIBC__)
-#include <malloc.h>
-
-namespace {
-
-// The heaps the allocator runs, as it reports them itself.
-int allocatorHeaps()
-{
-    char* text = nullptr;
-    size_t size = 0;
-    FILE* out = open_memstream(&text, &size);
-    if (!out)
-        return -1;
-    malloc_info(0, out);
-    fclose(out);
-    int heaps = 0;
-    for (const char* at = text; (at = std::strstr(at, "<heap nr=")) != nullptr; ++at)
-        ++heaps;
-    std::free(text);
-    return heaps;
-}
-
-} // namespace
 
 // Each heap keeps the free space at its top and the buffers freed in it; the
 // program's workers (the thread pool's, the camera's, the window's) each got a
@@ -59,7 +36,7 @@ TEST(AllocatorHeaps, ManyWorkersAllocatingAtOnceShareAFewHeaps)
     {
         std::unique_lock<std::mutex> lock(mutex);
         changed.wait(lock, [&] { return holding == kWorkers; });
-        heaps = allocatorHeaps();
+        heaps = processmemory::allocatorHeaps();
         release = true;
     }
     changed.notify_all();

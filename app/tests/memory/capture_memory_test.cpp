@@ -1,5 +1,6 @@
 #include "modules/module_rig.h"
 
+#include "support/process_memory.h"
 #include "viewmodels/modules/DocumentViewModel.h"
 
 #include <QFile>
@@ -9,17 +10,7 @@ using namespace moduletest;
 
 namespace {
 
-// Resident set size of this process in MB, as the system monitor shows it.
-double residentMb()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
-    return -1;
-}
+using processmemory::residentMb;
 
 struct DocumentSession : Rig {
     DocumentViewModel vm;
