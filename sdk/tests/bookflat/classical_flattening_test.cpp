@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 #include <opencv2/core.hpp>
+#include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 #include <tesseract/baseapi.h>
 
@@ -502,6 +503,51 @@ TEST(ClassicalFlattening, PagesWithoutRowsEnoughToJudgeAreHeldToThePlainCrop) {
     if (c.inColumns)
       EXPECT_NE(r.pages[0].geometryNote.find("page candidates by the whole-column bow at the saved size"), std::string::npos);
   }
+}
+
+// Real pages of vertical Japanese print, through the default capture. Their
+// columns are the print's lines, but whoever measures a saved page by its
+// rows reads chains of characters across neighbouring columns, and reads
+// them from the saved file, whose grey differs from the colour conversion's
+// by a level here and there: enough to join or part those chains. The
+// straighter columns of a flattened page do not excuse rows that, so read,
+// stand well above the plain crop of the same corners. Before, the columns
+// alone were judged, and ndl_3508165_12 kept a page whose rows so read 2.05
+// against its crop's 0.97.
+TEST(ClassicalFlattening, PagesOfVerticalPrintAreNoWorseByTheirSavedRowsThanThePlainCrop) {
+  const auto rowsAsSaved = [](const cv::Mat& page) {
+    std::vector<uchar> png;
+    cv::imencode(".png", page, png);
+    return measureRowFlatness(cv::imdecode(png, cv::IMREAD_GRAYSCALE));
+  };
+  BookPipeline pipeline(devset::automaticCaptureConfig());
+  const std::vector<devset::Photo> photos = devset::photos(devset::bookFolder());
+  int seen = 0;
+  for (const char* name : {"ndl_2544473_03.jpg", "ndl_2544473_04.jpg", "ndl_2568591_16.jpg", "ndl_2568591_19.jpg",
+                           "ndl_3508165_10.jpg", "ndl_3508165_12.jpg"}) {
+    SCOPED_TRACE(name);
+    const auto photo = std::find_if(photos.begin(), photos.end(), [&](const devset::Photo& p) { return p.name == name; });
+    if (photo == photos.end()) continue;
+    ++seen;
+    const devset::Row row = devset::run(*photo, pipeline);
+    ASSERT_TRUE(row.page) << row.message;
+    // The plain crop of the corners the capture found, at the saved size.
+    const cv::Point2f from[4] = {{0.f, 0.f},
+                                 {static_cast<float>(row.flat.cols - 1), 0.f},
+                                 {static_cast<float>(row.flat.cols - 1), static_cast<float>(row.flat.rows - 1)},
+                                 {0.f, static_cast<float>(row.flat.rows - 1)}};
+    const cv::Point2f to[4] = {row.found[0], row.found[1], row.found[2], row.found[3]};
+    cv::Mat crop;
+    cv::warpPerspective(cv::imread(photo->file), crop, cv::getPerspectiveTransform(from, to), row.flat.size(),
+                        cv::INTER_LINEAR | cv::WARP_INVERSE_MAP, cv::BORDER_REPLICATE);
+    const TextFlatness page = rowsAsSaved(row.flat), plain = rowsAsSaved(crop);
+    const size_t judged = row.geometryNote.rfind("page candidates");
+    std::printf("%s: rows as saved %.2f (%d), plain crop %.2f (%d): %s\n", name, page.p90, page.lines, plain.p90,
+                plain.lines, judged == std::string::npos ? row.route.c_str() : row.geometryNote.substr(judged).c_str());
+    if (page.lines == 0 || plain.lines == 0) continue;
+    EXPECT_LE(page.p90, plain.p90 + (page.measured() && plain.measured() ? 0.1 : 0.25));
+  }
+  EXPECT_GT(seen, 0) << "no vertical print in " << devset::bookFolder();
 }
 
 // Photos without a readable page: a clear failure or an unflattened page,

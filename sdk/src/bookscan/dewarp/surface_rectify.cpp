@@ -12,6 +12,7 @@
 #include "bookscan/dewarp/uvdoc_dewarper.h"
 #include "imaging/banded_filter.h"
 
+#include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 
 namespace varnel::bookscan {
@@ -90,6 +91,26 @@ bool printInColumns(const TextFlatness& rowsAfter, const TextFlatness& rowsPlain
   return columnsAfter.lines >= kColumnsToJudge && columnsPlain.lines >= kColumnsToJudge &&
          columnsAfter.lines > rowsAfter.lines && columnsPlain.lines > rowsPlain.lines;
 }
+
+// On print in columns the rows the page is also read by are chains of
+// characters across neighbouring columns, and they join or part where one
+// grey level moves: converting the colour page to grey as the colour
+// conversion does, and as a reader of the saved file does (libpng's
+// conversion behind an image reader's greyscale load), reads such a page a
+// third of a character height apart. So the rows are read in the saved
+// file's grey, as it will be read; a page already grey needs nothing.
+cv::Mat greyAsSaved(const cv::Mat& image) {
+  if (image.channels() == 1) return image;
+  std::vector<uchar> png;
+  if (!cv::imencode(".png", image, png, {cv::IMWRITE_PNG_COMPRESSION, 0})) return image;
+  const cv::Mat grey = cv::imdecode(png, cv::IMREAD_GRAYSCALE);
+  return grey.empty() ? image : grey;
+}
+
+// The flattened page's rows, as the saved file is read, stand this much
+// (character heights) above the plain crop's: beyond what a page of columns
+// may give up in its rows for straighter columns.
+constexpr double kRowsAboveCrop = 0.1;
 
 cv::Mat turned(const cv::Mat& image) {
   cv::Mat out;
@@ -173,21 +194,42 @@ DewarpResult flattenPageSurface(const cv::Mat& image, const PageGeometry& geomet
       }
     }
     const bool few = !after.measured() || !plain.measured();
-    const bool bent = plain.measured() && after.measured() ? after.p90 > plain.p90 + kFloorTolerance
-                      : few && after.lines > 0 && plain.lines > 0 ? after.p90 > plain.p90 + kFewRowsTolerance
-                                                                   : plain.lines >= 8;
+    bool bent = plain.measured() && after.measured() ? after.p90 > plain.p90 + kFloorTolerance
+                : few && after.lines > 0 && plain.lines > 0 ? after.p90 > plain.p90 + kFewRowsTolerance
+                                                             : plain.lines >= 8;
+    // Straighter columns do not buy rows that read well below the plain
+    // crop's: whoever measures the page by its rows, as they are read from
+    // the saved file, would find the flattened page worse than no
+    // flattening at all.
+    TextFlatness savedRowsAfter, savedRowsPlain;
+    bool byRows = false;
+    if (columns && !bent) {
+      savedRowsAfter = measureRowFlatness(greyAsSaved(flat.image));
+      savedRowsPlain = measureRowFlatness(greyAsSaved(plainImage));
+      const bool rowsFew = !savedRowsAfter.measured() || !savedRowsPlain.measured();
+      if (savedRowsAfter.lines > 0 && savedRowsPlain.lines > 0 &&
+          savedRowsAfter.p90 > savedRowsPlain.p90 + (rowsFew ? kFewRowsTolerance : kRowsAboveCrop)) {
+        bent = byRows = true;
+      }
+    }
     const auto score = [](const TextFlatness& f) {
       return f.measured() ? cv::format("%.2f", f.p90)
              : f.lines > 0 ? cv::format("%.2f (%d row%s)", f.p90, f.lines, f.lines == 1 ? "" : "s")
                            : std::string("-");
     };
+    const std::string savedRows =
+        columns && (savedRowsAfter.lines > 0 || savedRowsPlain.lines > 0)
+            ? "; rows as saved " + score(savedRowsAfter) + ", " + score(savedRowsPlain) +
+                  (byRows ? ", the flattened page's well below the plain crop's" : "")
+            : std::string();
     const double ms =
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - measured).count();
     const std::string candidates =
         cv::format("page candidates by the whole-%s bow at the saved size (%.0f ms): flattened ",
                    columns ? "column" : "row", ms) +
         score(after) + ", plain crop " + score(plain) +
-        (columns ? " (print in columns; rows " + score(rowsAfter) + ", " + score(rowsPlain) + ")" : std::string()) +
+        (columns ? " (print in columns; rows " + score(rowsAfter) + ", " + score(rowsPlain) + savedRows + ")"
+                 : std::string()) +
         "; kept=" + (bent ? "plain crop" : "flattened");
     if (bent) {
       DewarpResult crop = perspectivePage(image, geometry, flat);
@@ -195,8 +237,10 @@ DewarpResult flattenPageSurface(const cv::Mat& image, const PageGeometry& geomet
       crop.refinementMs = flat.refinementMs;
       crop.samplingMs = flat.samplingMs;
       crop.geometryNote = flat.geometryNote + "; " + candidates + "; " + kPlainPerspectivePage;
+      const TextFlatness& judgedAfter = byRows ? savedRowsAfter : after;
+      const TextFlatness& judgedPlain = byRows ? savedRowsPlain : plain;
       crop.message = std::string(kPlainPerspectivePage) + cv::format(" (text-line bow %.2f flattened, %.2f plain)",
-                                                                     after.p90, plain.p90);
+                                                                     judgedAfter.p90, judgedPlain.p90);
       return crop;
     }
     flat.geometryNote += "; " + candidates;
