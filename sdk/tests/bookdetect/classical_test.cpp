@@ -353,3 +353,44 @@ TEST(ClassicalDetection, APageFillingASmallFrameUnderAHandIsTheFrame) {
     EXPECT_GE(book_spread::polygonIoU(quad, cv::Mat(frame, CV_8U, cv::Scalar(1)), 1), 0.95) << d.method;
   }
 }
+
+// An old spread photographed on a grey board as pale and smooth as paper, so
+// that the paper area takes in the whole frame and each page's sides are
+// sought on its own tinted paper, inwards from the board. Along the left
+// page's top a stain runs from the edge a little way down over part of the
+// middle, so there the paper begins a few rows later than along the rest of
+// the edge: the top still runs along the edge, and the page's top corners
+// lie on the paper's. Before, a line through the stained strips agreed with
+// more of them than the edge did, and the top came out 38 px down the page
+// (on ndl_2568591_16, a line slanted through the stained strips and those
+// beyond them put the outer corner 33 px low).
+TEST(ClassicalDetection, APagesTopRunsAlongItsEdgePastAStainOnIt) {
+  for (const bool stained : {false, true}) {
+    SCOPED_TRACE(stained ? "stained" : "clean");
+    cv::Mat image(1200, 1600, CV_8UC3, cv::Scalar(168, 170, 171));
+    const cv::Rect left(160, 55, 650, 925), right(810, 55, 650, 925);
+    for (const cv::Rect& page : {left, right}) {
+      cv::rectangle(image, page, cv::Scalar(170, 200, 225), cv::FILLED);
+      // Columns of vertical print.
+      for (int x = page.x + 90; x < page.x + page.width - 90; x += 34)
+        for (int y = page.y + 120; y < page.y + page.height - 110; y += 30)
+          cv::rectangle(image, {x, y}, {x + 18, y + 20}, cv::Scalar(50, 55, 60), 2);
+    }
+    // The dark strip behind the gutter, showing above and below it.
+    cv::rectangle(image, {803, 30}, {817, 1005}, cv::Scalar(30, 30, 32), cv::FILLED);
+    if (stained) {
+      std::vector<cv::Point> stain{{352, 55}, {520, 55}, {520, 70}, {352, 71}};
+      cv::fillPoly(image, std::vector<std::vector<cv::Point>>{stain}, cv::Scalar(120, 150, 180), cv::LINE_AA);
+    }
+    cv::GaussianBlur(image, image, {3, 3}, 0);
+    dump(stained ? "stained_top" : "clean_top", image);
+    const DetectionResult d = paperAreaDetection(image, Layout::SinglePage);
+    ASSERT_TRUE(d.ok) << d.message;
+    ASSERT_EQ(d.pages.size(), 1u) << d.method;
+    const auto& c = d.pages[0].corners;
+    EXPECT_NEAR(c[0].y, left.y, 8.0);
+    EXPECT_NEAR(c[1].y, left.y, 8.0);
+    EXPECT_NEAR(c[0].x, left.x, 12.0);
+    EXPECT_NEAR(c[1].x, left.x + left.width, 12.0);
+  }
+}

@@ -154,6 +154,14 @@ Quad paperOfTheBook(const cv::Mat& image, const Quad& quad, std::string* note, i
           agree = std::move(near);
         }
       }
+    // A top or bottom that some strips turn to paper well short of cuts
+    // into the page there: where stains along the edge leave a run of late
+    // strips that a slanted line through both them and the true ones agrees
+    // with best, the line none turns to paper short of is still the edge,
+    // when as many strips as a line needs agree on it. Not at the sides,
+    // where the stacked page edges beside the top sheet are paper too and
+    // turn a strip to paper early.
+    if (rows && lowest.size() >= 6) agree = std::move(lowest);
     if (agree.size() < 6) {
       if (lowest.size() < 4) return false;
       agree = std::move(lowest);
