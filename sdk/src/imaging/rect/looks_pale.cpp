@@ -104,6 +104,10 @@ int angleApart(int a, int b) {
 
 std::optional<std::vector<cv::Point>> Detector::paleSheetOutline() const {
   if (frame_.empty()) return std::nullopt;
+  // Both the paper and the ground must be light, so the frame as a whole
+  // is: a darker one is passed over before any search (a few levels of
+  // slack for the working image's own rounding).
+  if (cv::mean(grey_)[0] < kLightest - 3) return std::nullopt;
   const double k = kTextureSide / std::max(frame_.cols, frame_.rows);
   cv::Mat colour, grey;
   if (k < 1) cv::resize(frame_, colour, cv::Size(), k, k, cv::INTER_AREA);
