@@ -187,10 +187,20 @@ std::optional<std::vector<cv::Point>> Detector::paleSheetOutline() const {
     // A column counts where the band's both ends fall on the map's pixels.
     cv::Mat back;
     cv::invertAffineTransform(m, back);
-    auto onMap = [&](double c, double y) {
-      const double x = back.at<double>(0, 0) * c + back.at<double>(0, 1) * y + back.at<double>(0, 2);
-      const double z = back.at<double>(1, 0) * c + back.at<double>(1, 1) * y + back.at<double>(1, 2);
-      return x >= -0.5 && x < cols - 0.5 && z >= -0.5 && z < rows - 0.5;
+    // The columns of row y whose source lies within the map, as [lo, hi).
+    auto onMap = [&](double y, double& lo, double& hi) {
+      lo = 0, hi = width;
+      const double limits[2] = {cols - 0.5, rows - 0.5};
+      for (int i = 0; i < 2; ++i) {
+        const double slope = back.at<double>(i, 0), at0 = back.at<double>(i, 1) * y + back.at<double>(i, 2);
+        if (std::abs(slope) < 1e-12) {
+          if (at0 < -0.5 || at0 >= limits[i]) hi = lo;
+          continue;
+        }
+        double a = (-0.5 - at0) / slope, b = (limits[i] - at0) / slope;
+        if (a > b) std::swap(a, b);
+        lo = std::max(lo, a), hi = std::min(hi, b);
+      }
     };
     // Running sums down each column give every band's sum in two reads.
     sums.assign(static_cast<size_t>(height + 1) * width * 2, 0.0f);
@@ -207,8 +217,12 @@ std::optional<std::vector<cv::Point>> Detector::paleSheetOutline() const {
     for (int r = first; r <= last; ++r) {
       const int y = r - top;
       int good = 0, n = 0;
-      for (int c = 0; c < width; ++c) {
-        if (!onMap(c, y - reach) || !onMap(c, y + reach)) continue;
+      double lo[2], hi[2];
+      onMap(y - reach, lo[0], hi[0]);
+      onMap(y + reach, lo[1], hi[1]);
+      const int cFrom = std::max(0, static_cast<int>(std::ceil(std::max(lo[0], lo[1]))));
+      const int cTo = std::min(width, static_cast<int>(std::ceil(std::min(hi[0], hi[1]))));
+      for (int c = cFrom; c < cTo; ++c) {
         ++n;
         const float toneAbove = band(y - kToneBand - 1, y - 1, c, 0), toneBelow = band(y + 3, y + kToneBand + 3, c, 0);
         const float textureAbove = band(y - kTextureBand - 1, y - 1, c, 1),
@@ -246,6 +260,8 @@ std::optional<std::vector<cv::Point>> Detector::paleSheetOutline() const {
     const float toneBar = 0.75f * kToneStep / toneSpan, textureBar = 0.75f * kTextureStep / textureSpan;
     constexpr int kSpread = 2;
     cv::Mat votes = cv::Mat::zeros(360, bins, CV_32F);
+    std::vector<float> cosinesF(cosines.begin(), cosines.end()), sinesF(sines.begin(), sines.end());
+    const float halfSide = static_cast<float>(side / 2.0);
     for (int y = 0; y < rows; ++y) {
       const float *gx = tx.ptr<float>(y), *gy = ty.ptr<float>(y), *hx = xx.ptr<float>(y), *hy = xy.ptr<float>(y);
       for (int x = 0; x < cols; ++x) {
@@ -255,17 +271,19 @@ std::optional<std::vector<cv::Point>> Detector::paleSheetOutline() const {
         else if (hx[x] * hx[x] + hy[x] * hy[x] > textureBar * textureBar) nx = -hx[x], ny = -hy[x];
         else continue;
         // The normal of direction t is (-sin t, cos t).
-        const int theta = cvRound(std::atan2(-nx, ny) * 180 / CV_PI);
+        const int theta = cvRound(cv::fastAtan2(-nx, ny)) + 360;
+        const float dx = static_cast<float>(x - cx), dy = static_cast<float>(y - cy);
         for (int k = -kSpread; k <= kSpread; ++k) {
-          const int t = ((theta + k) % 360 + 360) % 360;
-          const int r = cvRound(-(x - cx) * sines[t] + (y - cy) * cosines[t] + side / 2.0);
-          if (r >= 0 && r < bins) votes.at<float>(t, r) += 1;
+          const int t = (theta + k) % 360;
+          const int r = cvRound(-dx * sinesF[t] + dy * cosinesF[t] + halfSide);
+          if (r >= 0 && r < bins) votes.ptr<float>(t)[r] += 1;
         }
       }
     }
     for (int t = 0; t < 360; ++t) {
       const float* v = votes.ptr<float>(t);
       for (int r = reach; r + 1 < bins; ++r) {
+        if (v[r - 1] + v[r] + v[r + 1] <= 0) continue;
         const double chord = chordLength(cosines[t], sines[t], r - side / 2.0, cols, rows);
         if (chord > least) peaks.push_back({static_cast<float>((v[r - 1] + v[r] + v[r + 1]) / chord), t, r});
       }
