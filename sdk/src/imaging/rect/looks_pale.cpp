@@ -141,14 +141,21 @@ std::optional<std::vector<cv::Point>> Detector::paleSheetOutline() const {
   // below it (towards the frame's centre), the evidence above. Only the
   // rows from `first` to `last` are turned, with the few beyond them the
   // bands reach; a column counts where all it reaches lies in the map.
-  cv::Mat maps;
-  cv::merge(std::vector<cv::Mat>{tone, texture}, maps);
+  // Both maps turn as bytes, two to a pixel: the grey as it is, the share
+  // of creases (quarters, from the half-size shrink) in 64ths.
+  constexpr int kCreaseUnit = 64;
+  cv::Mat maps, toneBytes, textureBytes;
+  tone.convertTo(toneBytes, CV_8U);
+  texture.convertTo(textureBytes, CV_8U, kCreaseUnit);
+  cv::merge(std::vector<cv::Mat>{toneBytes, textureBytes}, maps);
+  const int toneBar = static_cast<int>(std::floor(kToneStep * kToneBand));
+  const int textureBar = static_cast<int>(std::floor(kTextureStep * kTextureBand * kCreaseUnit));
   const int reach = std::max(kToneBand, kTextureBand) + 2;
   const int bins = static_cast<int>(std::ceil(side / 2.0 - 5));
   const double least = kLeastChord * diagonal;
   std::vector<float> shares(360 * static_cast<size_t>(bins), -2.0f);  // -2 not scored, -1 too short
   cv::Mat turned;
-  std::vector<float> sums;
+  std::vector<int> sums;
   auto scoreRows = [&](int theta, int first, int last) {
     first = std::max(first, reach), last = std::min(last, bins - 1);
     while (first <= last && shares[theta * bins + first] > -2) ++first;
@@ -203,11 +210,11 @@ std::optional<std::vector<cv::Point>> Detector::paleSheetOutline() const {
       }
     };
     // Running sums down each column give every band's sum in two reads.
-    sums.assign(static_cast<size_t>(height + 1) * width * 2, 0.0f);
+    sums.assign(static_cast<size_t>(height + 1) * width * 2, 0);
     for (int y = 0; y < height; ++y) {
-      const cv::Vec2f* row = turned.ptr<cv::Vec2f>(y);
-      const float* up = &sums[static_cast<size_t>(y) * width * 2];
-      float* down = &sums[static_cast<size_t>(y + 1) * width * 2];
+      const cv::Vec2b* row = turned.ptr<cv::Vec2b>(y);
+      const int* up = &sums[static_cast<size_t>(y) * width * 2];
+      int* down = &sums[static_cast<size_t>(y + 1) * width * 2];
       for (int c = 0; c < width; ++c) down[2 * c] = up[2 * c] + row[c][0], down[2 * c + 1] = up[2 * c + 1] + row[c][1];
     }
     auto band = [&](int from, int to, int c, int channel) {  // rows from..to-1
@@ -224,11 +231,10 @@ std::optional<std::vector<cv::Point>> Detector::paleSheetOutline() const {
       const int cTo = std::min(width, static_cast<int>(std::ceil(std::min(hi[0], hi[1]))));
       for (int c = cFrom; c < cTo; ++c) {
         ++n;
-        const float toneAbove = band(y - kToneBand - 1, y - 1, c, 0), toneBelow = band(y + 3, y + kToneBand + 3, c, 0);
-        const float textureAbove = band(y - kTextureBand - 1, y - 1, c, 1),
-                    textureBelow = band(y + 3, y + kTextureBand + 3, c, 1);
-        good += (toneAbove - toneBelow) / kToneBand < -kToneStep ||
-                (textureAbove - textureBelow) / kTextureBand > kTextureStep;
+        const int toneAbove = band(y - kToneBand - 1, y - 1, c, 0), toneBelow = band(y + 3, y + kToneBand + 3, c, 0);
+        const int textureAbove = band(y - kTextureBand - 1, y - 1, c, 1),
+                  textureBelow = band(y + 3, y + kTextureBand + 3, c, 1);
+        good += toneBelow - toneAbove > toneBar || textureAbove - textureBelow > textureBar;
       }
       shares[theta * bins + r] = n <= least ? -1.0f : static_cast<float>(good) / n;
     }
