@@ -132,20 +132,22 @@ BENCHMARK(BM_DetectRectsVersusScanner)
 // alike. One iteration detects once on every frame; the ratio of the two
 // medians is the preview's cost against the scanner's on real material.
 // Argument 0 picks the method: 0 the detector, 1 the scanner.
+static std::vector<cv::Mat> previewCopiesOf(const std::string& folder) {
+  std::vector<std::filesystem::path> files;
+  const std::filesystem::path dir = std::string(LEAFWRIGHT_SOURCE_DIR) + "/sdk/tests/data/real/" + folder;
+  for (const auto& entry : std::filesystem::directory_iterator(dir))
+    if (entry.path().extension() == ".jpg") files.push_back(entry.path());
+  std::sort(files.begin(), files.end());
+  std::vector<cv::Mat> copies;
+  for (const auto& file : files) {
+    const cv::Mat photo = cv::imread(file.string(), cv::IMREAD_COLOR);
+    if (!photo.empty()) copies.push_back(devset::previewCopy(photo));
+  }
+  return copies;
+}
+
 static const std::vector<cv::Mat>& realPreviewFrames() {
-  static const std::vector<cv::Mat> frames = [] {
-    std::vector<std::filesystem::path> files;
-    const std::filesystem::path dir = std::string(LEAFWRIGHT_SOURCE_DIR) + "/sdk/tests/data/real/document";
-    for (const auto& entry : std::filesystem::directory_iterator(dir))
-      if (entry.path().extension() == ".jpg") files.push_back(entry.path());
-    std::sort(files.begin(), files.end());
-    std::vector<cv::Mat> copies;
-    for (const auto& file : files) {
-      const cv::Mat photo = cv::imread(file.string(), cv::IMREAD_COLOR);
-      if (!photo.empty()) copies.push_back(devset::previewCopy(photo));
-    }
-    return copies;
-  }();
+  static const std::vector<cv::Mat> frames = previewCopiesOf("document");
   return frames;
 }
 
@@ -193,3 +195,12 @@ static void BM_DetectRectsRealWidePreviewFrames(benchmark::State& state) {
   detectOnEveryFrame(state, wide);
 }
 BENCHMARK(BM_DetectRectsRealWidePreviewFrames)->ArgNames({"scanner"})->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// The preview frames of white sheets on pale grounds, where no edge look
+// outlines a sheet and the pale look searches every frame: its cost on a
+// 640-wide frame is what these take beyond the desk frames' detector.
+static void BM_DetectRectsPalePreviewFrames(benchmark::State& state) {
+  static const std::vector<cv::Mat> frames = previewCopiesOf("document_pale");
+  detectOnEveryFrame(state, frames);
+}
+BENCHMARK(BM_DetectRectsPalePreviewFrames)->ArgNames({"scanner"})->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);

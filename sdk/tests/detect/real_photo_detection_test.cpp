@@ -303,18 +303,20 @@ void compare(const char* setName, const std::vector<Truth>& set, Tally& detector
 // (4:3 photos become 640 x 480 frames, which take a path of their own):
 // never behind the scanner on the same copies, and with a mean overlap of at
 // least `meanIoU`. Frames no wider than that reach the detector as they are.
-void comparePreviewCopies(const char* setName, const std::vector<Truth>& set, double meanIoU, size_t atLeast = 8) {
+Tally comparePreviewCopies(const char* setName, const std::vector<Truth>& set, double meanIoU, size_t atLeast = 8) {
   std::vector<Truth> copies;
   for (const Truth& t : set) {
     if (t.image.cols <= 640) continue;
     copies.push_back(previewTruth(t));
   }
-  ASSERT_GE(copies.size(), atLeast);
   Tally detector, scanner;
+  EXPECT_GE(copies.size(), atLeast) << setName;
+  if (copies.size() < atLeast) return detector;
   compare((std::string(setName) + " at preview size").c_str(), copies, detector, scanner);
   EXPECT_GE(detector.found, scanner.found) << setName;
   EXPECT_GE(detector.iouSum, scanner.iouSum) << setName;
   EXPECT_GE(detector.iouSum / static_cast<double>(copies.size()), meanIoU) << setName;
+  return detector;
 }
 
 class PhotoDetectionAgainstScanner : public ::testing::Test {
@@ -389,21 +391,23 @@ TEST_F(PhotoDetectionAgainstScanner, RenderedHardKinds) {
 // - white invoices seen at a slant on a crumpled white ground under tinted
 //   light, where the paper reads within a few grey levels of the ground and
 //   only the shadow along its lower sides steps clearly: found by their
-//   sides' shadow and by where the ground's creases stop, three at full
-//   size (the fourth lies at 0.88, the fifth at 0.78; the edge looks alone
-//   outlined the printed table inside, or nothing); that search is too
-//   slow for the live preview, whose frames are held to the scanner alone.
+//   sides' shadow and by where the ground's creases stop, four at full
+//   size and as the preview frame (the fifth lies at 0.88 and 0.83; the
+//   edge looks alone outlined the printed table inside, or nothing). At
+//   the preview's size the weakest of the four lies at 0.906, too near the
+//   bar to count on: three are asked for there, and a mean near 0.93.
 TEST_F(PhotoDetectionAgainstScanner, PaleSheetsOnPaleGrounds) {
   struct Kind {
     const char* name;
     const char* prefix;  // of the files of the kind in the folder
     size_t count;
-    int foundAtLeast;      // at full size, overlap 0.90 or more
-    double previewMeanIoU; // at the preview's size
+    int foundAtLeast;         // at full size, overlap 0.90 or more
+    double previewMeanIoU;    // at the preview's size
+    int previewFoundAtLeast;  // at the preview's size, overlap 0.90 or more
   };
   const Kind kinds[] = {
-      {"sheets on light wood", "gdocai_", 8, 6, 0.9},
-      {"white sheets on a white ground in tinted light", "inv3d_", 5, 3, 0.0},
+      {"sheets on light wood", "gdocai_", 8, 6, 0.9, 6},
+      {"white sheets on a white ground in tinted light", "inv3d_", 5, 4, 0.9, 3},
   };
   const std::vector<Truth> all = realPhotos("document_pale");
   for (const Kind& k : kinds) {
@@ -417,7 +421,8 @@ TEST_F(PhotoDetectionAgainstScanner, PaleSheetsOnPaleGrounds) {
     EXPECT_GE(detector.found, scanner.found);
     EXPECT_GE(detector.iouSum, scanner.iouSum);
     EXPECT_GE(detector.found, k.foundAtLeast);
-    comparePreviewCopies(k.name, photos, k.previewMeanIoU, std::min<size_t>(8, photos.size()));
+    const Tally preview = comparePreviewCopies(k.name, photos, k.previewMeanIoU, std::min<size_t>(8, photos.size()));
+    EXPECT_GE(preview.found, k.previewFoundAtLeast);
   }
 }
 

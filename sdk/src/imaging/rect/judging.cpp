@@ -307,11 +307,9 @@ void Detector::preferSheetOverTableTop() {
 // sheet, and the pale look's outline, whose sides are found by their
 // shadow or by where the ground's creases stop, leads.
 //
-// Its search turns the frame through every direction, some 200 ms: it is
-// made for photos and captures, not for live preview frames (those at the
-// preview's size or below), detected on every tick.
+// It runs only where no outline found so far is paper-like, so a sheet
+// the edge looks outline costs the live preview nothing more.
 void Detector::preferPaleSheet() {
-  if (frameEvidence_ || scale_ >= 0.5f) return;
   if (!list_.empty() && list_.front().quad.size() == 4 && evidence(list_.front().quad).paperLike) return;
   const std::optional<std::vector<cv::Point>> pale = paleSheetOutline();
   if (!pale) return;

@@ -22,7 +22,7 @@ namespace rect_detail {
 namespace {
 
 // The maps are searched 320 pixels across: the sides are hundreds of pixels
-// long there, and 360 directions of lines cost a few tens of milliseconds.
+// long there.
 constexpr double kTextureSide = 640.0;
 // The bands either side of a line (pixels of the half-size maps) and the
 // steps that count as evidence: the paper at least this much brighter than
@@ -76,6 +76,25 @@ std::vector<cv::Point2d> exits(const Line& l, int cols, int rows) {
   return out;
 }
 
+// The length of the line at `rho` from the map's centre along the normal
+// (-sin, cos) between where it enters and leaves the map.
+double chordLength(double cosine, double sine, double rho, int cols, int rows) {
+  const double px = cols / 2.0 - sine * rho, py = rows / 2.0 + cosine * rho;
+  double lo = -1e18, hi = 1e18;
+  auto clip = [&](double p, double d, double high) {
+    if (std::abs(d) < 1e-9) {
+      if (p < 0 || p > high) lo = 1, hi = 0;
+      return;
+    }
+    double a = -p / d, b = (high - p) / d;
+    if (a > b) std::swap(a, b);
+    lo = std::max(lo, a), hi = std::min(hi, b);
+  };
+  clip(px, cosine, cols - 1);
+  clip(py, sine, rows - 1);
+  return hi > lo ? hi - lo : 0;
+}
+
 int angleApart(int a, int b) {
   const int x = std::abs(a - b) % 360;
   return std::min(x, 360 - x);
@@ -85,6 +104,10 @@ int angleApart(int a, int b) {
 
 std::optional<std::vector<cv::Point>> Detector::paleSheetOutline() const {
   if (frame_.empty()) return std::nullopt;
+  // Both the paper and the ground must be light, so the frame as a whole
+  // is: a darker one is passed over before any search (a few levels of
+  // slack for the working image's own rounding).
+  if (cv::mean(grey_)[0] < kLightest - 3) return std::nullopt;
   const double k = kTextureSide / std::max(frame_.cols, frame_.rows);
   cv::Mat colour, grey;
   if (k < 1) cv::resize(frame_, colour, cv::Size(), k, k, cv::INTER_AREA);
@@ -113,50 +136,215 @@ std::optional<std::vector<cv::Point>> Detector::paleSheetOutline() const {
   const int cols = tone.cols, rows = tone.rows;
   const double cx = cols / 2.0, cy = rows / 2.0, diagonal = std::hypot(cols, rows);
   const int side = static_cast<int>(std::ceil(diagonal)) + 2 * std::max(kToneBand, kTextureBand) + 6;
-  cv::Mat toneKernel = cv::Mat::zeros(2 * kToneBand + 4, 1, CV_32F), textureKernel = cv::Mat::zeros(2 * kTextureBand + 4, 1, CV_32F);
-  for (int i = 0; i < kToneBand; ++i) toneKernel.at<float>(i) = 1.0f / kToneBand, toneKernel.at<float>(toneKernel.rows - 1 - i) = -1.0f / kToneBand;
-  for (int i = 0; i < kTextureBand; ++i)
-    textureKernel.at<float>(i) = 1.0f / kTextureBand, textureKernel.at<float>(textureKernel.rows - 1 - i) = -1.0f / kTextureBand;
-  const cv::Mat ones(rows, cols, CV_8U, cv::Scalar(1));
-  const cv::Mat column = cv::Mat::ones(2 * std::max(kToneBand, kTextureBand) + 5, 1, CV_8U);
 
-  // Every line is a row of the maps turned by its direction; the paper is
-  // below it (towards the frame's centre), the evidence above.
-  std::vector<Line> lines;
-  cv::Mat turnedTone, turnedTexture, turnedValid, toneStep, textureStep;
-  for (int theta = 0; theta < 360; ++theta) {
+  // A line is a row of the maps turned by its direction; the paper is
+  // below it (towards the frame's centre), the evidence above. Only the
+  // rows from `first` to `last` are turned, with the few beyond them the
+  // bands reach; a column counts where all it reaches lies in the map.
+  // Both maps turn as bytes, two to a pixel: the grey as it is, the share
+  // of creases (quarters, from the half-size shrink) in 64ths.
+  constexpr int kCreaseUnit = 64;
+  cv::Mat maps, toneBytes, textureBytes;
+  tone.convertTo(toneBytes, CV_8U);
+  texture.convertTo(textureBytes, CV_8U, kCreaseUnit);
+  cv::merge(std::vector<cv::Mat>{toneBytes, textureBytes}, maps);
+  const int toneBar = static_cast<int>(std::floor(kToneStep * kToneBand));
+  const int textureBar = static_cast<int>(std::floor(kTextureStep * kTextureBand * kCreaseUnit));
+  const int reach = std::max(kToneBand, kTextureBand) + 2;
+  const int bins = static_cast<int>(std::ceil(side / 2.0 - 5));
+  const double least = kLeastChord * diagonal;
+  std::vector<float> shares(360 * static_cast<size_t>(bins), -2.0f);  // -2 not scored, -1 too short
+  cv::Mat turned;
+  std::vector<int> sums;
+  auto scoreRows = [&](int theta, int first, int last) {
+    first = std::max(first, reach), last = std::min(last, bins - 1);
+    while (first <= last && shares[theta * bins + first] > -2) ++first;
+    while (last >= first && shares[theta * bins + last] > -2) --last;
+    if (first > last) return;
+    const int top = std::max(0, first - reach), height = std::min(side, last + reach + 1) - top;
     cv::Mat m = cv::getRotationMatrix2D(cv::Point2f(static_cast<float>(cx), static_cast<float>(cy)), theta, 1.0);
     m.at<double>(0, 2) += side / 2.0 - cx;
-    m.at<double>(1, 2) += side / 2.0 - cy;
-    cv::warpAffine(tone, turnedTone, m, cv::Size(side, side));
-    cv::warpAffine(texture, turnedTexture, m, cv::Size(side, side));
-    cv::warpAffine(ones, turnedValid, m, cv::Size(side, side), cv::INTER_NEAREST);
-    cv::filter2D(turnedTone, toneStep, -1, toneKernel, cv::Point(0, kToneBand + 1), 0, cv::BORDER_CONSTANT);
-    cv::filter2D(turnedTexture, textureStep, -1, textureKernel, cv::Point(0, kTextureBand + 1), 0, cv::BORDER_CONSTANT);
-    cv::erode(turnedValid, turnedValid, column);
-    const double least = kLeastChord * diagonal;
-    for (int r = 0; r < side / 2.0 - 5; ++r) {
-      const float* ts = toneStep.ptr<float>(r);
-      const float* xs = textureStep.ptr<float>(r);
-      const uchar* v = turnedValid.ptr<uchar>(r);
-      int good = 0, n = 0;
-      for (int c = 0; c < side; ++c) {
-        if (!v[c]) continue;
-        ++n;
-        good += ts[c] < -kToneStep || xs[c] > kTextureStep;
+    m.at<double>(1, 2) += side / 2.0 - cy - top;
+    // Only the columns over the map are turned.
+    double left = side, right = -1;
+    const cv::Point2d corners[4] = {{0, 0}, {cols - 1.0, 0}, {cols - 1.0, rows - 1.0}, {0, rows - 1.0}};
+    cv::Point2d turnedCorner[4];
+    for (int i = 0; i < 4; ++i)
+      turnedCorner[i] = {m.at<double>(0, 0) * corners[i].x + m.at<double>(0, 1) * corners[i].y + m.at<double>(0, 2),
+                         m.at<double>(1, 0) * corners[i].x + m.at<double>(1, 1) * corners[i].y + m.at<double>(1, 2)};
+    for (int i = 0; i < 4; ++i) {
+      cv::Point2d u = turnedCorner[i], v = turnedCorner[(i + 1) % 4];
+      if (u.y > v.y) std::swap(u, v);
+      const double lo = std::max(u.y, 0.0), hi = std::min(v.y, height - 1.0);
+      if (lo > hi) continue;
+      for (double yy : {lo, hi}) {
+        const double x = v.y - u.y < 1e-9 ? u.x : u.x + (v.x - u.x) * (yy - u.y) / (v.y - u.y);
+        if (v.y - u.y < 1e-9) left = std::min({left, u.x, v.x}), right = std::max({right, u.x, v.x});
+        else left = std::min(left, x), right = std::max(right, x);
       }
-      if (n <= least) continue;
+    }
+    const int from = std::max(0, static_cast<int>(std::floor(left)) - 1), to = std::min(side - 1, static_cast<int>(std::ceil(right)) + 1);
+    if (from > to) {
+      for (int r = first; r <= last; ++r) shares[theta * bins + r] = -1.0f;
+      return;
+    }
+    const int width = to - from + 1;
+    m.at<double>(0, 2) -= from;
+    cv::warpAffine(maps, turned, m, cv::Size(width, height));
+    // A column counts where the band's both ends fall on the map's pixels.
+    cv::Mat back;
+    cv::invertAffineTransform(m, back);
+    // The columns of row y whose source lies within the map, as [lo, hi).
+    auto onMap = [&](double y, double& lo, double& hi) {
+      lo = 0, hi = width;
+      const double limits[2] = {cols - 0.5, rows - 0.5};
+      for (int i = 0; i < 2; ++i) {
+        const double slope = back.at<double>(i, 0), at0 = back.at<double>(i, 1) * y + back.at<double>(i, 2);
+        if (std::abs(slope) < 1e-12) {
+          if (at0 < -0.5 || at0 >= limits[i]) hi = lo;
+          continue;
+        }
+        double a = (-0.5 - at0) / slope, b = (limits[i] - at0) / slope;
+        if (a > b) std::swap(a, b);
+        lo = std::max(lo, a), hi = std::min(hi, b);
+      }
+    };
+    // Running sums down each column give every band's sum in two reads.
+    sums.assign(static_cast<size_t>(height + 1) * width * 2, 0);
+    for (int y = 0; y < height; ++y) {
+      const cv::Vec2b* row = turned.ptr<cv::Vec2b>(y);
+      const int* up = &sums[static_cast<size_t>(y) * width * 2];
+      int* down = &sums[static_cast<size_t>(y + 1) * width * 2];
+      for (int c = 0; c < width; ++c) down[2 * c] = up[2 * c] + row[c][0], down[2 * c + 1] = up[2 * c + 1] + row[c][1];
+    }
+    auto band = [&](int from, int to, int c, int channel) {  // rows from..to-1
+      return sums[(static_cast<size_t>(to) * width + c) * 2 + channel] -
+             sums[(static_cast<size_t>(from) * width + c) * 2 + channel];
+    };
+    for (int r = first; r <= last; ++r) {
+      const int y = r - top;
+      int good = 0, n = 0;
+      double lo[2], hi[2];
+      onMap(y - reach, lo[0], hi[0]);
+      onMap(y + reach, lo[1], hi[1]);
+      const int cFrom = std::max(0, static_cast<int>(std::ceil(std::max(lo[0], lo[1]))));
+      const int cTo = std::min(width, static_cast<int>(std::ceil(std::min(hi[0], hi[1]))));
+      for (int c = cFrom; c < cTo; ++c) {
+        ++n;
+        const int toneAbove = band(y - kToneBand - 1, y - 1, c, 0), toneBelow = band(y + 3, y + kToneBand + 3, c, 0);
+        const int textureAbove = band(y - kTextureBand - 1, y - 1, c, 1),
+                  textureBelow = band(y + 3, y + kTextureBand + 3, c, 1);
+        good += toneBelow - toneAbove > toneBar || textureAbove - textureBelow > textureBar;
+      }
+      shares[theta * bins + r] = n <= least ? -1.0f : static_cast<float>(good) / n;
+    }
+  };
+
+  // Turning the maps through all 360 directions cost some 200 ms a frame.
+  // The evidence pixels vote instead, each for the line through it in the
+  // few directions about the one its step faces; from the best voted lines
+  // the search climbs, on the turned maps, to the nearby line whose chord
+  // shows most evidence.
+  std::vector<double> cosines(360), sines(360);
+  for (int t = 0; t < 360; ++t) cosines[t] = std::cos(t * CV_PI / 180), sines[t] = std::sin(t * CV_PI / 180);
+  struct Peak {
+    float share;
+    int theta, r;
+  };
+  std::vector<Peak> peaks;
+  {
+    cv::Mat toneSmooth, textureSmooth, tx, ty, xx, xy;
+    cv::blur(tone, toneSmooth, cv::Size(kToneBand * 2 + 1, kToneBand * 2 + 1));
+    cv::blur(texture, textureSmooth, cv::Size(kTextureBand * 2 + 1, kTextureBand * 2 + 1));
+    cv::Sobel(toneSmooth, tx, CV_32F, 1, 0, 3, 1.0 / 8);
+    cv::Sobel(toneSmooth, ty, CV_32F, 0, 1, 3, 1.0 / 8);
+    cv::Sobel(textureSmooth, xx, CV_32F, 1, 0, 3, 1.0 / 8);
+    cv::Sobel(textureSmooth, xy, CV_32F, 0, 1, 3, 1.0 / 8);
+    // The bands' centres lie this far apart across the line; a pixel whose
+    // step over that span comes near the evidence's bar votes.
+    const float toneSpan = 2 * kToneBand + 1.0f, textureSpan = 2 * kTextureBand - 2.0f;
+    const float toneBar = 0.75f * kToneStep / toneSpan, textureBar = 0.75f * kTextureStep / textureSpan;
+    constexpr int kSpread = 2;
+    cv::Mat votes = cv::Mat::zeros(360, bins, CV_32F);
+    std::vector<float> cosinesF(cosines.begin(), cosines.end()), sinesF(sines.begin(), sines.end());
+    const float halfSide = static_cast<float>(side / 2.0);
+    for (int y = 0; y < rows; ++y) {
+      const float *gx = tx.ptr<float>(y), *gy = ty.ptr<float>(y), *hx = xx.ptr<float>(y), *hy = xy.ptr<float>(y);
+      for (int x = 0; x < cols; ++x) {
+        // The normal towards the paper: up the tone, down the creases.
+        float nx, ny;
+        if (gx[x] * gx[x] + gy[x] * gy[x] > toneBar * toneBar) nx = gx[x], ny = gy[x];
+        else if (hx[x] * hx[x] + hy[x] * hy[x] > textureBar * textureBar) nx = -hx[x], ny = -hy[x];
+        else continue;
+        // The normal of direction t is (-sin t, cos t).
+        const int theta = cvRound(cv::fastAtan2(-nx, ny)) + 360;
+        const float dx = static_cast<float>(x - cx), dy = static_cast<float>(y - cy);
+        for (int k = -kSpread; k <= kSpread; ++k) {
+          const int t = (theta + k) % 360;
+          const int r = cvRound(-dx * sinesF[t] + dy * cosinesF[t] + halfSide);
+          if (r >= 0 && r < bins) votes.ptr<float>(t)[r] += 1;
+        }
+      }
+    }
+    for (int t = 0; t < 360; ++t) {
+      const float* v = votes.ptr<float>(t);
+      for (int r = reach; r + 1 < bins; ++r) {
+        if (v[r - 1] + v[r] + v[r + 1] <= 0) continue;
+        const double chord = chordLength(cosines[t], sines[t], r - side / 2.0, cols, rows);
+        if (chord > least) peaks.push_back({static_cast<float>((v[r - 1] + v[r] + v[r + 1]) / chord), t, r});
+      }
+    }
+  }
+  // The starts come from the best voted few hundred; ties go to the lower
+  // direction and row, as in the order voted.
+  const size_t ranked = std::min<size_t>(peaks.size(), 1500);
+  std::partial_sort(peaks.begin(), peaks.begin() + static_cast<std::ptrdiff_t>(ranked), peaks.end(),
+                    [](const Peak& a, const Peak& b) {
+                      if (a.share != b.share) return a.share > b.share;
+                      return a.theta != b.theta ? a.theta < b.theta : a.r < b.r;
+                    });
+  peaks.resize(ranked);
+  constexpr size_t kPeaks = 30;
+  constexpr int kStepTheta = 1, kStepRow = 2, kClimbs = 4;
+  std::vector<Peak> starts;
+  for (const Peak& p : peaks) {
+    bool apart = true;
+    for (const Peak& o : starts)
+      if (angleApart(p.theta, o.theta) < 4 && std::abs(p.r - o.r) <= 6) apart = false;
+    if (!apart) continue;
+    starts.push_back(p);
+    if (starts.size() == kPeaks) break;
+  }
+  auto at = [&](int t) { return ((t % 360) + 360) % 360; };
+  for (const Peak& p : starts) {
+    int theta = p.theta, r = p.r;
+    for (int climb = 0; climb < kClimbs; ++climb) {
+      for (int k = -kStepTheta; k <= kStepTheta; ++k) scoreRows(at(theta + k), r - kStepRow, r + kStepRow);
+      int bestTheta = theta, bestRow = r;
+      float best = -1;
+      for (int k = -kStepTheta; k <= kStepTheta; ++k)
+        for (int q = std::max(0, r - kStepRow); q <= std::min(bins - 1, r + kStepRow); ++q) {
+          const float v = shares[at(theta + k) * bins + q];
+          if (v > best) best = v, bestTheta = at(theta + k), bestRow = q;
+        }
+      if (bestTheta == theta && bestRow == r) break;
+      theta = bestTheta, r = bestRow;
+    }
+  }
+  std::vector<Line> lines;
+  for (int theta = 0; theta < 360; ++theta)
+    for (int r = 0; r < bins; ++r) {
+      const float v = shares[theta * bins + r];
+      if (v < 0) continue;
       Line l;
-      l.share = static_cast<double>(good) / n;
+      l.share = v;
       l.theta = theta;
       l.rho = r - side / 2.0;
-      const double t = theta * CV_PI / 180;
-      l.d = {std::cos(t), std::sin(t)};
-      l.n = {-std::sin(t), std::cos(t)};
+      l.d = {cosines[theta], sines[theta]};
+      l.n = {-sines[theta], cosines[theta]};
       l.p = cv::Point2d(cx, cy) + l.n * l.rho;
       lines.push_back(l);
     }
-  }
   std::stable_sort(lines.begin(), lines.end(), [](const Line& a, const Line& b) { return a.share > b.share; });
   std::vector<Line> kept;
   for (const Line& l : lines) {
