@@ -36,10 +36,9 @@ static Quad uprightBox(const Quad& corners, const cv::Mat& image) {
 // its pages' print, looked for first in the upright box of a paper area
 // (whose corners may lie askew over the desk, or cut off a page's corner
 // where the paper area stopped short of it), then in the region itself.
-static bool splitAtPrintGapOfRegion(const cv::Mat& image, const DetectionResult& result, const cv::Mat& print,
-                                    DetectionResult& split, std::string& how) {
-  const Quad& region = result.pages[0].corners;
-  if (result.method.rfind(kPaperAreaMethod, 0) == 0 &&
+static bool splitAtPrintGapOfRegion(const cv::Mat& image, const Quad& region, const std::string& method,
+                                    const cv::Mat& print, DetectionResult& split, std::string& how) {
+  if (method.rfind(kPaperAreaMethod, 0) == 0 &&
       splitSpreadAtPrintGap(image, uprightBox(region, image), print, split, how))
     return true;
   return splitSpreadAtPrintGap(image, region, print, split, how);
@@ -53,7 +52,7 @@ static void keepMainPageOfSpread(const cv::Mat& image, DetectionResult& result, 
   std::string how;
   const Quad region = result.pages[0].corners;
   if (!splitSpreadAtItsGutter(image, region, print, split, how) &&
-      !splitAtPrintGapOfRegion(image, result, print, split, how))
+      !splitAtPrintGapOfRegion(image, region, result.method, print, split, how))
     return;
   const int cut = pageTheFrameCuts(split, image);
   // Of two whole pages the left one, unless the right one is clearly the
@@ -84,7 +83,7 @@ static void splitSpreadOfAutomaticLayout(const cv::Mat& image, DetectionResult& 
   }
   if (!found) {
     how.clear();
-    found = splitAtPrintGapOfRegion(image, result, print, split, how);
+    found = splitAtPrintGapOfRegion(image, result.pages[0].corners, result.method, print, split, how);
   }
   if (!found) {
     endPageAtFacingGutter(image, result);
@@ -164,7 +163,7 @@ static DetectionResult reviewedFallback(const std::vector<cv::Point>& contour, L
     DetectionResult split;
     std::string how;
     if (splitSpreadAtItsGutter(image, quad, print, split, how) ||
-        splitSpreadAtPrintGap(image, quad, print, split, how)) {
+        splitAtPrintGapOfRegion(image, quad, result.method, print, split, how)) {
       result.pages = std::move(split.pages);
       result.spine = std::move(split.spine);
       result.message = note + (how.empty() ? " The spread was split at its gutter." : how) +

@@ -2,7 +2,8 @@
 // view (a shadow or a line, or notches in the outline), else the fold with
 // the print taken out, the blank column between the pages' text, a spine
 // seen at a slant, the straight stretch of a spine or the step between two
-// papers; and the region split there into its two pages.
+// papers, and last the gap between the two pages' print; and the region
+// split there into its two pages.
 
 #include <algorithm>
 #include <cmath>
@@ -603,8 +604,12 @@ static bool splitBetweenPrintBlocks(const cv::Mat& image, const Quad& quad, cons
       ++found;
       gap = {from, to, slant};
     }
-    // Two gaps in the middle fifth: no one place where the pages meet.
-    if (found != 1 || gap.to - gap.from < 30) continue;
+    // Two gaps in the middle fifth: no one place where the pages meet. The
+    // two inner margins together span less than a fifth of a spread's
+    // width (a fourteenth to a sixth on the cookbook spreads); a wider gap
+    // lies between things printed apart on one sheet (a receipt lying
+    // turned beside a book).
+    if (found != 1 || gap.to - gap.from < 30 || gap.to - gap.from > 400) continue;
     // Mostly blank between the blocks.
     int blank = 0;
     for (int x = gap.from; x < gap.to; ++x) blank += share[static_cast<size_t>(x)] < 0.03;
