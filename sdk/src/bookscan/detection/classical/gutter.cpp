@@ -596,11 +596,14 @@ static bool splitBetweenPrintBlocks(const cv::Mat& image, const Quad& quad, cons
       }
     }
     if (start >= 0 && lastInked - start + 1 >= 100) blocks.emplace_back(start, lastInked + 1);
-    int found = 0;
+    int found = 0, otherGap = 0;
     Gap gap;
     for (size_t i = 0; i + 1 < blocks.size(); ++i) {
       const int from = blocks[i].second, to = blocks[i + 1].first;
-      if ((from + to) / 2 < 800 || (from + to) / 2 > 1200) continue;
+      if ((from + to) / 2 < 800 || (from + to) / 2 > 1200) {
+        if ((from + to) / 2 >= 400 && (from + to) / 2 <= 1600) otherGap = std::max(otherGap, to - from);
+        continue;
+      }
       ++found;
       gap = {from, to, slant};
     }
@@ -610,6 +613,11 @@ static bool splitBetweenPrintBlocks(const cv::Mat& image, const Quad& quad, cons
     // lies between things printed apart on one sheet (a receipt lying
     // turned beside a book).
     if (found != 1 || gap.to - gap.from < 30 || gap.to - gap.from > 400) continue;
+    // The gap between two columns of one page is far narrower than the two
+    // inner margins together: a fifth as wide or less on the cookbook
+    // spreads. A sheet set in four columns has gaps between them of a like
+    // width, none more than twice another's.
+    if (3 * otherGap > gap.to - gap.from) continue;
     // Mostly blank between the blocks.
     int blank = 0;
     for (int x = gap.from; x < gap.to; ++x) blank += share[static_cast<size_t>(x)] < 0.03;
@@ -622,26 +630,6 @@ static bool splitBetweenPrintBlocks(const cv::Mat& image, const Quad& quad, cons
       return most >= kBands - 2;
     };
     if (!tallBlock(gap.from - 100, gap.from) || !tallBlock(gap.to, gap.to + 100)) continue;
-    // And holds lines of text running across the page, each a short run of
-    // inked rows between blank ones: print running down the view (a page
-    // lying turned, a bar code), handwriting of a few lines or a grained
-    // desk are inked in long runs of rows or hardly at all.
-    const auto textLines = [&](int a, int e) {
-      cv::Mat occupied;
-      cv::reduce(sheared.colRange(std::max(0, a), std::min(2000, e)), occupied, 1, cv::REDUCE_MAX);
-      int lines = 0, run = 0;
-      for (int y = top; y <= bottom; ++y) {
-        const bool inked = y < bottom && occupied.at<uchar>(y, 0) > 0;
-        if (inked) {
-          ++run;
-          continue;
-        }
-        lines += run >= 4 && run <= 60;
-        run = 0;
-      }
-      return lines;
-    };
-    if (textLines(gap.from - 100, gap.from) < 6 || textLines(gap.to, gap.to + 100) < 6) continue;
     if (gap.to - gap.from > best.to - best.from) best = gap;
   }
   if (best.to <= best.from) return false;
