@@ -17,6 +17,7 @@
 #include <opencv2/imgproc.hpp>
 #include <tesseract/baseapi.h>
 
+#include "bookscan/detection/book_detector.h"
 #include "bookscan/text/text_flatness.h"
 #include "support/devset.h"
 #include "support/flatness.h"
@@ -1614,6 +1615,48 @@ TEST(ClassicalFlattening, CookbookSpreadOnAPaleDeskGivesItsPageUpToTheGutter) {
   }
 }
 
+// Cookbook spreads set in columns among pictures, their pages lying flat:
+// no fold the tracer keeps to (it strays to a picture's edge beside the
+// gutter), and no single blank column either (a page's side column leaves
+// a second gap, and the small print read at the analysis size leaves too
+// few glyphs). The pages meet in the gap between their print blocks. The
+// default capture gives the marked page up to that gap and no further,
+// with all of its print. Before, the whole spread was taken as the page
+// (overlap 0.39 and 0.44, 1423 and 1418 marks of the facing page).
+// Sheets that are no spread keep their one page: a receipt lying turned,
+// its text and its bar code far apart, and a note of three handwritten
+// lines on a grained desk.
+TEST(ClassicalFlattening, ASpreadInColumnsAmongPicturesIsCutAtTheGapBetweenItsPagesPrint) {
+  BookPipeline pipeline(devset::automaticCaptureConfig());
+  for (const char* photo : {"soviet_cookbook_314.jpg", "soviet_cookbook_34.jpg"}) {
+    SCOPED_TRACE(photo);
+    const KeptPage k = keptPageOfHardPhoto(pipeline, photo);
+    ASSERT_FALSE(k.image.empty()) << "no such photo";
+    ASSERT_FALSE(k.outline.empty()) << k.found.message;
+    EXPECT_GE(devset::polygonOverlap(k.outline, {k.photo.corners.begin(), k.photo.corners.end()}, k.image.size()),
+              0.9)
+        << k.found.method;
+    EXPECT_EQ(devset::inkBeyondGutter(k.image, k.outline, k.photo), 0) << k.found.method;
+    // The page number 314 stands on the marked bottom edge: at most one
+    // mark of it falls outside.
+    EXPECT_LE(devset::inkCutOff(k.image, k.outline, k.photo), 1) << k.found.method;
+  }
+  // Each by the detector's own look and by its paper area, in every layout
+  // that looks for a gutter.
+  const BookDetector detector{DetectorConfig()};
+  for (const char* sheet : {"barcode/itf-quagga-004.jpg", "document/a4set2_2.jpg", "document/a4set1_10.jpg"}) {
+    SCOPED_TRACE(sheet);
+    const cv::Mat image =
+        cv::imread(std::string(LEAFWRIGHT_SOURCE_DIR) + "/sdk/tests/data/real/" + sheet, cv::IMREAD_COLOR);
+    ASSERT_FALSE(image.empty()) << "no such photo";
+    for (const Layout layout : {Layout::Automatic, Layout::SinglePage, Layout::Spread})
+      for (const DetectionResult& found :
+           {pipeline.detect(image, layout), detector.detect(image, layout), detector.detectPaperArea(image, layout)})
+        EXPECT_EQ(found.message.find("gap between its pages' print"), std::string::npos)
+            << static_cast<int>(layout) << ": " << found.message;
+  }
+}
+
 // The left page of a cookbook spread on a white desk, its top curling up
 // towards the gutter: above it the cover's dark edge and a marbled
 // endpaper, then the desk, which the paper area takes for paper. The page
@@ -1669,9 +1712,9 @@ TEST(ClassicalFlattening, NeitherAPictureOnThePageNorTheFacingPagesStripIsTakenF
     int beyond;  // most marks of the facing page taken in; -1: not checked
     int cut;     // most marks of the page's own print left out
   } cases[] = {
-      // No gutter is found on that spread yet (its fold's trace strays to
-      // the pictures' edges): the spread is given whole, its print all in.
-      {"soviet_cookbook_34.jpg", 0.4, -1, 0},
+      // The spread is cut at the gap between its pages' print: the page
+      // photographed, up to its gutter.
+      {"soviet_cookbook_34.jpg", 0.9, 0, 0},
       // The page's top curls down into the fold at its right corner, and
       // the marked corner stands above the curl, on the marble: the one
       // mark left out is the marble's, in the thin wedge there between the

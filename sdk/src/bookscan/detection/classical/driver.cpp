@@ -24,6 +24,26 @@ static void keepPageOfSpread(DetectionResult& result, DetectionResult& split, si
   result.message += how;
 }
 
+// The upright box of a page's corners.
+static Quad uprightBox(const Quad& corners, const cv::Mat& image) {
+  float left = image.cols - 1.f, top = image.rows - 1.f, right = 0.f, bottom = 0.f;
+  for (const cv::Point2f& c : corners)
+    left = std::min(left, c.x), top = std::min(top, c.y), right = std::max(right, c.x), bottom = std::max(bottom, c.y);
+  return {cv::Point2f(left, top), cv::Point2f(right, top), cv::Point2f(right, bottom), cv::Point2f(left, bottom)};
+}
+
+// Once no fold, spine or blank column divides the region: the gap between
+// its pages' print, looked for first in the upright box of a paper area
+// (whose corners may lie askew over the desk, or cut off a page's corner
+// where the paper area stopped short of it), then in the region itself.
+static bool splitAtPrintGapOfRegion(const cv::Mat& image, const Quad& region, const std::string& method,
+                                    const cv::Mat& print, DetectionResult& split, std::string& how) {
+  if (method.rfind(kPaperAreaMethod, 0) == 0 &&
+      splitSpreadAtPrintGap(image, uprightBox(region, image), print, split, how))
+    return true;
+  return splitSpreadAtPrintGap(image, region, print, split, how);
+}
+
 // Single-page mode keeps the spread's main page: the one the frame does not
 // cut, else the clearly larger one, else the left one.
 static void keepMainPageOfSpread(const cv::Mat& image, DetectionResult& result, const cv::Mat& print) {
@@ -31,7 +51,9 @@ static void keepMainPageOfSpread(const cv::Mat& image, DetectionResult& result, 
   DetectionResult split;
   std::string how;
   const Quad region = result.pages[0].corners;
-  if (!splitSpreadAtItsGutter(image, region, print, split, how)) return;
+  if (!splitSpreadAtItsGutter(image, region, print, split, how) &&
+      !splitAtPrintGapOfRegion(image, region, result.method, print, split, how))
+    return;
   const int cut = pageTheFrameCuts(split, image);
   // Of two whole pages the left one, unless the right one is clearly the
   // larger, as the single-page selection of a detected spread chooses.
@@ -55,14 +77,13 @@ static void splitSpreadOfAutomaticLayout(const cv::Mat& image, DetectionResult& 
   // while a book photographed from above stands upright in the frame: such a
   // spread is also looked at in the upright box of its region.
   if (!found && result.method.rfind(kPaperAreaMethod, 0) == 0) {
-    float left = image.cols - 1.f, top = image.rows - 1.f, right = 0.f, bottom = 0.f;
-    for (const cv::Point2f& c : result.pages[0].corners)
-      left = std::min(left, c.x), top = std::min(top, c.y), right = std::max(right, c.x), bottom = std::max(bottom, c.y);
-    const Quad upright = {cv::Point2f(left, top), cv::Point2f(right, top), cv::Point2f(right, bottom),
-                          cv::Point2f(left, bottom)};
     split = DetectionResult();
     how.clear();
-    found = splitSpreadAtItsGutter(image, upright, print, split, how);
+    found = splitSpreadAtItsGutter(image, uprightBox(result.pages[0].corners, image), print, split, how);
+  }
+  if (!found) {
+    how.clear();
+    found = splitAtPrintGapOfRegion(image, result.pages[0].corners, result.method, print, split, how);
   }
   if (!found) {
     endPageAtFacingGutter(image, result);
@@ -86,9 +107,11 @@ static void splitSpreadOfAutomaticLayout(const cv::Mat& image, DetectionResult& 
     return;
   }
   result.spine = std::move(split.spine);
-  result.message += how.empty() ? " The region is a two-page spread: it was split at its gutter."
-                                : " The region is a two-page spread: no spine showed, so it was split at the blank "
-                                  "column between the text of its pages.";
+  result.message += how.empty()               ? " The region is a two-page spread: it was split at its gutter."
+                     : how == kCutAtThePrintGap ? " The region is a two-page spread: no spine showed, so it was split "
+                                                  "at the gap between its pages' print."
+                                                : " The region is a two-page spread: no spine showed, so it was split "
+                                                  "at the blank column between the text of its pages.";
   result.pages = std::move(split.pages);
   result.method += "-gutter-split";
 }
@@ -139,7 +162,8 @@ static DetectionResult reviewedFallback(const std::vector<cv::Point>& contour, L
     // The same gutter as a single page of this spread ends at.
     DetectionResult split;
     std::string how;
-    if (splitSpreadAtItsGutter(image, quad, print, split, how)) {
+    if (splitSpreadAtItsGutter(image, quad, print, split, how) ||
+        splitAtPrintGapOfRegion(image, quad, result.method, print, split, how)) {
       result.pages = std::move(split.pages);
       result.spine = std::move(split.spine);
       result.message = note + (how.empty() ? " The spread was split at its gutter." : how) +

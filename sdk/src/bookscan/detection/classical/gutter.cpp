@@ -2,7 +2,8 @@
 // view (a shadow or a line, or notches in the outline), else the fold with
 // the print taken out, the blank column between the pages' text, a spine
 // seen at a slant, the straight stretch of a spine or the step between two
-// papers; and the region split there into its two pages.
+// papers, and last the gap between the two pages' print; and the region
+// split there into its two pages.
 
 #include <algorithm>
 #include <cmath>
@@ -514,6 +515,138 @@ static bool splitAtPaperStep(const cv::Mat& image, const Quad& quad, DetectionRe
   return true;
 }
 
+// Two pages set in columns, with pictures among their print, may show
+// neither a spine the tracer keeps to nor a single blank column: the trace
+// strays to the edge of a picture, a page's side column leaves a second
+// gap, and small print read at the analysis size leaves too few glyphs.
+// Read on the region rectified to 2000 columns against its own paper, each
+// page's print (text and pictures alike) is a block of columns inked in
+// most bands of rows, and the pages meet in the one gap between two blocks
+// whose middle lies within the middle fifth. Only thin marks may lie in it:
+// the fold's line or shade, a scrap of paper. The blocks beside it must run
+// down the page's height on both sides, so a heading or a picture standing
+// alone does not make one; a page set in three columns has no such gap in
+// its middle.
+static bool splitBetweenPrintBlocks(const cv::Mat& image, const Quad& quad, const cv::Mat& print,
+                                    DetectionResult& split) {
+  const cv::Size size = quadSize(quad);
+  if (size.width < 1.1 * size.height) return false;
+  const double scale = 2000.0 / size.width;
+  const int rows = static_cast<int>(std::lround(size.height * scale));
+  if (rows < 800) return false;
+  const cv::Mat& source = print.empty() ? image : print;
+  const cv::Matx33d toView(scale, 0, 0, 0, scale, 0, 0, 0, 1);
+  const cv::Matx33d toImage(static_cast<double>(image.cols) / source.cols, 0, 0, 0,
+                            static_cast<double>(image.rows) / source.rows, 0, 0, 0, 1);
+  cv::Mat view, grey, paper;
+  cv::warpPerspective(source, view, cv::Mat(toView) * quadHomography(quad) * cv::Mat(toImage), cv::Size(2000, rows),
+                      cv::INTER_LINEAR, cv::BORDER_REPLICATE);
+  cv::cvtColor(view, grey, cv::COLOR_BGR2GRAY);
+  folica::banded::close(grey, paper, cv::getStructuringElement(cv::MORPH_RECT, cv::Size(61, 61)));
+  cv::divide(grey, paper, grey, 255.0);
+  // Thin lines running down the view (the fold's line, a rule) are no
+  // print; a picture's dark area, wide as well as tall, is.
+  cv::Mat ink = printMask(grey), tall, thick;
+  cv::morphologyEx(ink, tall, cv::MORPH_OPEN, cv::getStructuringElement(cv::MORPH_RECT, {1, 61}));
+  cv::morphologyEx(tall, thick, cv::MORPH_OPEN, cv::getStructuringElement(cv::MORPH_RECT, {15, 1}));
+  ink &= ~(tall & ~thick);
+  // A glyph's strokes joined across it, so each line of text inks every
+  // column it crosses.
+  cv::dilate(ink, ink, cv::getStructuringElement(cv::MORPH_RECT, {9, 1}));
+  constexpr int kBands = 10;
+  const int top = static_cast<int>(0.1 * rows), bottom = static_cast<int>(0.9 * rows);
+  struct Gap {
+    int from = 0, to = 0;
+    double slant = 0.0;
+  } best;
+  for (int k = -3; k <= 3; ++k) {
+    // Columns of the sheared mask follow lines x = c + slant (y - mid).
+    const double slant = 0.02 * k, mid = 0.5 * (rows - 1);
+    cv::Mat sheared;
+    if (k != 0)
+      cv::warpAffine(ink, sheared, cv::Matx23d(1, -slant, slant * mid, 0, 1, 0), ink.size(), cv::INTER_NEAREST,
+                     cv::BORDER_CONSTANT, cv::Scalar(0));
+    else
+      sheared = ink;
+    // Each column's share of inked rows, and the bands it is inked in.
+    std::vector<double> share(2000, 0.0);
+    std::vector<int> bands(2000, 0);
+    for (int b = 0; b < kBands; ++b) {
+      const int y0 = top + (bottom - top) * b / kBands, y1 = top + (bottom - top) * (b + 1) / kBands;
+      cv::Mat sums;
+      cv::reduce(sheared.rowRange(y0, y1) / 255, sums, 0, cv::REDUCE_SUM, CV_32F);
+      for (int x = 0; x < 2000; ++x) {
+        const float n = sums.at<float>(0, x);
+        share[static_cast<size_t>(x)] += n / (bottom - top);
+        bands[static_cast<size_t>(x)] += n >= 0.05f * (y1 - y0);
+      }
+    }
+    // Blocks: runs of columns inked in a tenth of the rows, joined over
+    // holes narrower than a word space, at least 5 % of the width wide.
+    std::vector<std::pair<int, int>> blocks;
+    int start = -1, lastInked = -100;
+    for (int x = 0; x <= 2000; ++x) {
+      const bool inked = x < 2000 && share[static_cast<size_t>(x)] >= 0.1;
+      if (inked) {
+        if (start < 0 || x - lastInked > 20) {
+          if (start >= 0 && lastInked - start + 1 >= 100) blocks.emplace_back(start, lastInked + 1);
+          start = x;
+        }
+        lastInked = x;
+      }
+    }
+    if (start >= 0 && lastInked - start + 1 >= 100) blocks.emplace_back(start, lastInked + 1);
+    int found = 0, otherGap = 0;
+    Gap gap;
+    for (size_t i = 0; i + 1 < blocks.size(); ++i) {
+      const int from = blocks[i].second, to = blocks[i + 1].first;
+      if ((from + to) / 2 < 800 || (from + to) / 2 > 1200) {
+        if ((from + to) / 2 >= 400 && (from + to) / 2 <= 1600) otherGap = std::max(otherGap, to - from);
+        continue;
+      }
+      ++found;
+      gap = {from, to, slant};
+    }
+    // Two gaps in the middle fifth: no one place where the pages meet. The
+    // two inner margins together span less than a fifth of a spread's
+    // width (a fourteenth to a sixth on the cookbook spreads); a wider gap
+    // lies between things printed apart on one sheet (a receipt lying
+    // turned beside a book).
+    if (found != 1 || gap.to - gap.from < 30 || gap.to - gap.from > 400) continue;
+    // The gap between two columns of one page is far narrower than the two
+    // inner margins together: a fifth as wide or less on the cookbook
+    // spreads. A sheet set in four columns has gaps between them of a like
+    // width, none more than twice another's.
+    if (3 * otherGap > gap.to - gap.from) continue;
+    // Mostly blank between the blocks.
+    int blank = 0;
+    for (int x = gap.from; x < gap.to; ++x) blank += share[static_cast<size_t>(x)] < 0.03;
+    if (blank < 0.5 * (gap.to - gap.from)) continue;
+    // Each block runs down the page beside the gap: inked in most bands
+    // over the 100 columns next to it.
+    const auto tallBlock = [&](int a, int e) {
+      int most = 0;
+      for (int x = std::max(0, a); x < std::min(2000, e); ++x) most = std::max(most, bands[static_cast<size_t>(x)]);
+      return most >= kBands - 2;
+    };
+    if (!tallBlock(gap.from - 100, gap.from) || !tallBlock(gap.to, gap.to + 100)) continue;
+    if (gap.to - gap.from > best.to - best.from) best = gap;
+  }
+  if (best.to <= best.from) return false;
+  const double mid = 0.5 * (rows - 1), middle = 0.5 * (best.from + best.to);
+  SpinePath cut;
+  cut.points = {{static_cast<float>((middle - best.slant * mid) / scale), 0.0f},
+                {static_cast<float>((middle + best.slant * mid) / scale), static_cast<float>(size.height - 1)}};
+  SpinePath line;
+  for (int y = 0; y < size.height; y += 4)
+    line.points.emplace_back(static_cast<float>((middle + best.slant * (y * scale - mid)) / scale), static_cast<float>(y));
+  if (!printedPaperOnBothSides(image, quad, line)) return false;
+  splitPages(split, quad, cut);
+  if (split.pages.size() != 2) return false;
+  endPagesAtLine(split, quad, cut.points.front().x, cut.points.back().x);
+  return true;
+}
+
 // Where a spread divides, as both page layouts cut it: along the fold traced
 // with the print taken out, else the spine, else the blank column between
 // the text of its pages, else a spine of a spread seen at a slant, else the
@@ -539,6 +672,19 @@ bool splitSpreadAtItsGutter(const cv::Mat& image, const Quad& region, const cv::
   if (splitAtStraightStretchOfSpine(image, region, split)) return true;
   split = DetectionResult();
   return splitAtPaperStep(image, region, split);
+}
+
+// The last look, once every other has failed on the region and on any other
+// view of it its caller tries: the gap between the two pages' print.
+bool splitSpreadAtPrintGap(const cv::Mat& image, const Quad& region, const cv::Mat& print, DetectionResult& split,
+                           std::string& how) {
+  split = DetectionResult();
+  if (!splitBetweenPrintBlocks(image, region, print, split)) {
+    split = DetectionResult();
+    return false;
+  }
+  how = kCutAtThePrintGap;
+  return true;
 }
 
 }  // namespace varnel::bookscan::classical

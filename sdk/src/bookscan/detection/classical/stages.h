@@ -65,6 +65,12 @@ bool runsStraightDownTheMiddle(const SpinePath& spine, cv::Size size);
 bool foldUnderVerticalPrint(const cv::Mat& image, const Quad& quad, SpinePath& fold);
 bool splitSpreadAtItsGutter(const cv::Mat& image, const Quad& region, const cv::Mat& print,
                             DetectionResult& split, std::string& how);
+// Where no other look divides a spread: the gap between its pages' print.
+// `how` is then kCutAtThePrintGap.
+inline constexpr const char* kCutAtThePrintGap =
+    " No spine showed; the spread was cut at the gap between its pages' print.";
+bool splitSpreadAtPrintGap(const cv::Mat& image, const Quad& region, const cv::Mat& print, DetectionResult& split,
+                           std::string& how);
 
 // Which way a single page's print runs. (orientation.cpp)
 bool spreadAskewInItsPaperArea(const cv::Mat& image, DetectionResult& result, const cv::Mat& print);
