@@ -166,6 +166,10 @@ DewarpResult flattenPageSurface(const cv::Mat& image, const PageGeometry& geomet
     aheadTask = processingAsync([&image, &geometry, &ahead] {
       ahead.image = perspectiveCrop(image, geometry, ahead.size, cv::INTER_AREA);
       ahead.rows = measureRowFlatness(ahead.image);
+      // The crop itself is read again only where its rows are too few to
+      // trust (its columns are then measured); held to the end it would
+      // add a whole page to the capture's peak beside the flattening.
+      if (ahead.rows.lines >= kRowsToTrust) ahead.image.release();
     });
   } catch (const ProcessingStopped&) {
     throw;
@@ -202,11 +206,12 @@ DewarpResult flattenPageSurface(const cv::Mat& image, const PageGeometry& geomet
     const auto measured = std::chrono::steady_clock::now();
     const TextFlatness rowsAfter = measureRowFlatness(flat.image);
     const bool reuse = aheadReady && ahead.size == flat.image.size();
-    const cv::Mat plainImage = reuse ? ahead.image : perspectiveCrop(image, geometry, flat.image.size(), cv::INTER_AREA);
+    cv::Mat plainImage = reuse ? ahead.image : perspectiveCrop(image, geometry, flat.image.size(), cv::INTER_AREA);
     const TextFlatness rowsPlain = reuse ? ahead.rows : measureRowFlatness(plainImage);
     bool columns = false;
     TextFlatness after = rowsAfter, plain = rowsPlain;
     if (rowsAfter.lines < kRowsToTrust || rowsPlain.lines < kRowsToTrust) {
+      if (plainImage.empty()) plainImage = perspectiveCrop(image, geometry, flat.image.size(), cv::INTER_AREA);
       const TextFlatness columnsAfter = measureRowFlatness(turned(flat.image));
       const TextFlatness columnsPlain = measureRowFlatness(turned(plainImage));
       columns = printInColumns(rowsAfter, rowsPlain, columnsAfter, columnsPlain);
@@ -224,6 +229,8 @@ DewarpResult flattenPageSurface(const cv::Mat& image, const PageGeometry& geomet
              : f.lines > 0 ? cv::format("%.2f (%d row%s)", f.p90, f.lines, f.lines == 1 ? "" : "s")
                            : std::string("-");
     };
+    // What the floor adds to the capture once the page is flattened; the
+    // plain crop cut ahead beside the flattening is not in it.
     const double ms =
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - measured).count();
     const std::string candidates =
