@@ -107,7 +107,9 @@ static void BM_BookCaptureRealPhoto12MP(benchmark::State& state, const char* fil
       if (const size_t at = each.geometryNote.find("base grid candidates ("); at != std::string::npos)
         sheetMs += std::atof(each.geometryNote.c_str() + at + 22);
     // The whole-row measure of each page and of its plain crop at the saved
-    // size, against which the flattened page is kept.
+    // size, against which the flattened page is kept: what it adds once the
+    // page is flattened (the plain crop is cut and measured beside the
+    // flattening, on the core it leaves idle).
     static const std::string floorKey = "by the whole-row bow at the saved size (";
     for (const auto& each : result.pages)
       if (const size_t at = each.geometryNote.find(floorKey); at != std::string::npos)

@@ -191,6 +191,34 @@ TEST(FlatnessMeasure, TellsCurledTextFromStraightText) {
   }
 }
 
+// The quantile the measures rank candidates by is read off two order
+// statistics without sorting the set; it must be exactly the quantile of the
+// sorted set, ties, a single value and both ends included, or a candidate's
+// score (and so the page kept) would change.
+TEST(FlatnessMeasure, QuantileIsThatOfTheSortedSet) {
+  const auto sorted = [](std::vector<double> v, double q) {
+    std::sort(v.begin(), v.end());
+    const double p = q * (static_cast<double>(v.size()) - 1.0);
+    const size_t i = static_cast<size_t>(std::floor(p));
+    const size_t j = std::min(i + 1, v.size() - 1);
+    return v[i] + (p - static_cast<double>(i)) * (v[j] - v[i]);
+  };
+  cv::RNG rng(7);
+  std::vector<std::vector<double>> sets = {{3.0}, {2.0, 1.0}, {1.0, 1.0, 1.0, 0.5}, {5.0, -1.0, 5.0, 2.0, 2.0, 9.0}};
+  // Sizes of the running medians' windows and of a page's rows.
+  for (int n = 3; n <= 400; n += n < 40 ? 1 : 37) {
+    std::vector<double> v(static_cast<size_t>(n));
+    for (double& x : v) x = rng.uniform(0, 6) == 0 ? 1.25 : rng.uniform(-3.0, 40.0);
+    sets.push_back(v);
+  }
+  for (size_t k = 0; k < sets.size(); ++k)
+    for (const double q : {0.0, 0.1, 0.25, 0.5, 0.75, 0.9, 0.999, 1.0}) {
+      SCOPED_TRACE(cv::format("set %zu of %zu values, q %.3f", k, sets[k].size(), q));
+      EXPECT_EQ(flatnessQuantile(sets[k], q), sorted(sets[k], q));
+    }
+  EXPECT_EQ(flatnessQuantile({}, 0.5), 0.0);
+}
+
 TEST(ClassicalFlattening, TextStagesStraightenAHandSetPageWithoutModels) {
   const CurledPhoto p = curledLetter(2.5, 9);
   const std::array<cv::Point2f, 4> corners{p.quad[0], p.quad[1], p.quad[2], p.quad[3]};

@@ -334,6 +334,51 @@ TEST(PageSheet, RowsShapeTheSheetWhereTheCornersAreNotThePapers) {
   EXPECT_TRUE(own.cubic.fitted || own.bent.fitted) << own.cubic.note;
 }
 
+// The fit shares its work between two cores in a capture; the sheets must be
+// the very ones a single core fits, bit for bit, or a page's base grid (and
+// so the page saved) would depend on how busy the machine was. Both the
+// paper's own corners and corners that are not the paper's, so that the
+// loosely held and the curled sheets are fitted as well.
+TEST(PageSheet, TheSheetsAreTheSameOnOneCoreAsOnTwo) {
+  constexpr double kHeightShare = 1.35;
+  const cv::Mat flat = printedPage(Text::LongLines, static_cast<int>(std::lround(900 * kHeightShare)));
+  const Photo photo = photograph(flat, cubic(-0.5, 0.25), kHeightShare, {0.10, 0.05, 0.0});
+  const cv::Size chordSize(1000, static_cast<int>(std::lround(1000 * kHeightShare)));
+  std::vector<std::pair<std::string, std::array<cv::Point2f, 4>>> cases = {{"the paper's own corners", photo.corners}};
+  for (const MovedCorners& f : cornersNotThePapers()) {
+    std::array<cv::Point2f, 4> corners = photo.corners;
+    f.move(corners);
+    cases.emplace_back(f.name, corners);
+  }
+  const auto same = [](const PageSheet& a, const PageSheet& b) {
+    EXPECT_EQ(a.fitted, b.fitted);
+    EXPECT_EQ(a.note, b.note);
+    EXPECT_EQ(a.spans, b.spans);
+    EXPECT_EQ(a.points, b.points);
+    const std::vector<std::pair<double, double>> values = {
+        {a.planeRms, b.planeRms}, {a.sheetRms, b.sheetRms}, {a.alpha, b.alpha},       {a.beta, b.beta},
+        {a.rightBend, b.rightBend}, {a.leftBend, b.leftBend}, {a.taper, b.taper},     {a.focal, b.focal},
+        {a.rvec[0], b.rvec[0]},   {a.rvec[1], b.rvec[1]},   {a.rvec[2], b.rvec[2]},   {a.tvec[0], b.tvec[0]},
+        {a.tvec[1], b.tvec[1]},   {a.tvec[2], b.tvec[2]},   {a.leftCurl[0], b.leftCurl[0]},
+        {a.leftCurl[1], b.leftCurl[1]}, {a.leftCurl[2], b.leftCurl[2]}, {a.rightCurl[0], b.rightCurl[0]},
+        {a.rightCurl[1], b.rightCurl[1]}, {a.rightCurl[2], b.rightCurl[2]}};
+    for (size_t k = 0; k < values.size(); ++k) EXPECT_EQ(values[k].first, values[k].second) << "value " << k;
+  };
+  int loose = 0;
+  for (const auto& [name, corners] : cases) {
+    SCOPED_TRACE(name);
+    const PageSheetFits one = fitPageSheets(photo.image, corners, chordSize, 1);
+    const PageSheetFits two = fitPageSheets(photo.image, corners, chordSize, 2);
+    ASSERT_TRUE(one.cubic.fitted || one.bent.fitted) << one.cubic.note;
+    loose += one.loose.fitted ? 1 : 0;
+    same(one.cubic, two.cubic);
+    same(one.bent, two.bent);
+    same(one.loose, two.loose);
+    same(one.curled, two.curled);
+  }
+  EXPECT_GT(loose, 0) << "no case fitted the loosely held sheet";
+}
+
 // The whole Book capture of such pages, set by corners that are not the
 // paper's and straight edges between them: held to those edges, the sheet's
 // rows bend to follow them near the top and the side, and the text stages

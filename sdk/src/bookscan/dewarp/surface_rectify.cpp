@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <future>
 #include <stdexcept>
 
 #include "bookscan/surface/page_surface.h"
@@ -169,7 +170,52 @@ DewarpResult flattenPageSurface(const cv::Mat& image, const PageGeometry& geomet
   UvDocConfig own = config;
   own.modelPath.clear();
   UvDocDewarper dewarper(own);
-  DewarpResult flat = dewarper.flattenWithoutModel(image, geometry);
+  // The plain crop depends on the corners and the saved size alone, which
+  // are known before the flattening: it is cut and measured on a core the
+  // flattening leaves idle for much of its time (the sheet fit, the text
+  // stages' own reading). A flattened page of another size (none so far)
+  // has its crop made again at that size below.
+  struct PlainFloor {
+    cv::Size size;
+    cv::Mat image;
+    TextFlatness rows;
+  };
+  PlainFloor ahead;
+  std::future<void> aheadTask;
+  try {
+    ahead.size = uvdoc::limitedSize(uvdoc::budgetSize(geometry.outputSize, config.pixelBudget), config.outputSizeLimit);
+    aheadTask = processingAsync([&image, &geometry, &ahead] {
+      ahead.image = perspectiveCrop(image, geometry, ahead.size, cv::INTER_AREA);
+      ahead.rows = measureRowFlatness(ahead.image);
+      // The crop itself is read again only where its rows are too few to
+      // trust (its columns are then measured); held to the end it would
+      // add a whole page to the capture's peak beside the flattening.
+      if (ahead.rows.lines >= kRowsToTrust) ahead.image.release();
+    });
+  } catch (const ProcessingStopped&) {
+    throw;
+  } catch (const std::exception&) {
+    // No size to cut at: the flattening below says why.
+    ahead = {};
+  }
+  DewarpResult flat;
+  try {
+    flat = dewarper.flattenWithoutModel(image, geometry);
+  } catch (...) {
+    if (aheadTask.valid()) aheadTask.wait();
+    throw;
+  }
+  bool aheadReady = false;
+  if (aheadTask.valid()) {
+    try {
+      aheadTask.get();
+      aheadReady = true;
+    } catch (const ProcessingStopped&) {
+      throw;
+    } catch (const std::exception&) {
+      // Made again below, where its failure is the capture's.
+    }
+  }
   if (flat.ok && !flat.image.empty()) {
     // The plain crop of the same corners is the floor: a surface read
     // wrongly bends straight print, and a page whose rows, counted whole
@@ -180,11 +226,13 @@ DewarpResult flattenPageSurface(const cv::Mat& image, const PageGeometry& geomet
     processingCheckpoint();
     const auto measured = std::chrono::steady_clock::now();
     const TextFlatness rowsAfter = measureRowFlatness(flat.image);
-    const cv::Mat plainImage = perspectiveCrop(image, geometry, flat.image.size(), cv::INTER_AREA);
-    const TextFlatness rowsPlain = measureRowFlatness(plainImage);
+    const bool reuse = aheadReady && ahead.size == flat.image.size();
+    cv::Mat plainImage = reuse ? ahead.image : perspectiveCrop(image, geometry, flat.image.size(), cv::INTER_AREA);
+    const TextFlatness rowsPlain = reuse ? ahead.rows : measureRowFlatness(plainImage);
     bool columns = false;
     TextFlatness after = rowsAfter, plain = rowsPlain;
     if (rowsAfter.lines < kRowsToTrust || rowsPlain.lines < kRowsToTrust) {
+      if (plainImage.empty()) plainImage = perspectiveCrop(image, geometry, flat.image.size(), cv::INTER_AREA);
       const TextFlatness columnsAfter = measureRowFlatness(turned(flat.image));
       const TextFlatness columnsPlain = measureRowFlatness(turned(plainImage));
       columns = printInColumns(rowsAfter, rowsPlain, columnsAfter, columnsPlain);
@@ -222,6 +270,8 @@ DewarpResult flattenPageSurface(const cv::Mat& image, const PageGeometry& geomet
             ? "; rows as saved " + score(savedRowsAfter) + ", " + score(savedRowsPlain) +
                   (byRows ? ", the flattened page's well below the plain crop's" : "")
             : std::string();
+    // What the floor adds to the capture once the page is flattened; the
+    // plain crop cut ahead beside the flattening is not in it.
     const double ms =
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - measured).count();
     const std::string candidates =

@@ -477,9 +477,20 @@ UvDocDewarper::Impl::BaseChoice UvDocDewarper::Impl::chooseBaseGrid(const cv::Ma
     return grid.empty() ? TextFlatness{}
                         : measureRowFlatness(renderGridPreview(bgr, surface.support, grid, h, preview, nullptr));
   };
-  const TextFlatness edges = measure(result.grid);
-  std::vector<TextFlatness> scores;
-  for (const Candidate& c : candidates) scores.push_back(measure(c.grid.grid));
+  // Each grid is rendered and measured on its own, two at a time: much of a
+  // measure runs on one core. The scores keep the candidates' order, so the
+  // choice below is the same whichever finishes first.
+  std::vector<TextFlatness> scores(candidates.size());
+  TextFlatness edges;
+  processingParallelFor(
+      static_cast<int>(candidates.size()) + 1,
+      [&](int k) {
+        if (k == 0)
+          edges = measure(result.grid);
+        else
+          scores[static_cast<size_t>(k - 1)] = measure(candidates[static_cast<size_t>(k - 1)].grid.grid);
+      },
+      2);
   const auto score = [](const TextFlatness& f) {
     return f.measured() ? cv::format("%.2f (tilt %.1f%%)", f.p90, f.tiltP90) : std::string("-");
   };

@@ -306,6 +306,8 @@ struct SheetProblem : cv::LMSolver::Callback {
   static double focalScale(const double* p) { return std::exp(p[8]); }
   // Held at its start while `fixedLens`: the fit of a phone's lens.
   bool fixedLens = false;
+  // The cores the Jacobian's columns are shared among (one: in turn).
+  int jacobianWorkers = 2;
   Camera camera(const double* p) const {
     const double k = fixedLens ? 1.0 : focalScale(p);
     const double q[6] = {p[0], p[1], p[2], k * p[3], k * p[4], k * p[5]};
@@ -366,15 +368,21 @@ struct SheetProblem : cv::LMSolver::Callback {
       // Forward differences from the residuals just formed: each evaluation
       // solves every row again, and the shape's twelve parameters made the
       // central differences' two per parameter the larger part of the fit.
-      std::vector<double> plus(static_cast<size_t>(residuals()));
+      // The columns are independent, each written by one worker alone, so
+      // they are shared among the cores: they are nearly all of the fit's
+      // time, which the capture otherwise spends on one core.
       const double* here = e.ptr<double>();
-      for (int c = 0; c < freeParams; ++c) {
-        const double h = c >= 3 && c < 6 ? 1e-6 * std::max(1.0, std::abs(pc.at<double>(c))) : 1e-6;
-        cv::Mat q = pc.clone();
-        q.at<double>(c) += h;
-        evaluate(q.ptr<double>(), plus.data());
-        for (int r = 0; r < residuals(); ++r) j.at<double>(r, c) = (plus[r] - here[r]) / h;
-      }
+      processingParallelFor(
+          freeParams,
+          [&](int c) {
+            std::vector<double> plus(static_cast<size_t>(residuals()));
+            const double h = c >= 3 && c < 6 ? 1e-6 * std::max(1.0, std::abs(pc.at<double>(c))) : 1e-6;
+            cv::Mat q = pc.clone();
+            q.at<double>(c) += h;
+            evaluate(q.ptr<double>(), plus.data());
+            for (int r = 0; r < residuals(); ++r) j.at<double>(r, c) = (plus[r] - here[r]) / h;
+          },
+          jacobianWorkers);
     }
     return true;
   }
@@ -462,7 +470,8 @@ cv::Point2d PageSheet::project(double x, double y) const {
   return cam.image(cam.camera(x, y));
 }
 
-PageSheetFits fitPageSheets(const cv::Mat& bgr, const std::array<cv::Point2f, 4>& corners, cv::Size pageSize) {
+PageSheetFits fitPageSheets(const cv::Mat& bgr, const std::array<cv::Point2f, 4>& corners, cv::Size pageSize,
+                            int workers) {
   PageSheet out;
   if (bgr.empty() || pageSize.width < 2 || pageSize.height < 2) {
     out.note = "sheet fit skipped: no page";
@@ -523,6 +532,7 @@ PageSheetFits fitPageSheets(const cv::Mat& bgr, const std::array<cv::Point2f, 4>
   }
 
   auto problem = cv::makePtr<SheetProblem>();
+  problem->jacobianWorkers = workers;
   for (int c = 0; c < 4; ++c) problem->corners[static_cast<size_t>(c)] = imageCorners[static_cast<size_t>(c)];
   problem->height = out.height;
   problem->focal = out.focal;

@@ -93,8 +93,10 @@ struct PageSheetFits {
 // `bgr`: the photograph; `corners`: the page's corners in it (top-left
 // first, clockwise); `pageSize`: the flat page's size, whose aspect the
 // sheet keeps. Never throws for a page without enough text: the result is
-// then not fitted and its note says why.
-PageSheetFits fitPageSheets(const cv::Mat& bgr, const std::array<cv::Point2f, 4>& corners, cv::Size pageSize);
+// then not fitted and its note says why. `workers`: the cores the fit may
+// share its work among; the sheets are the same whatever their number.
+PageSheetFits fitPageSheets(const cv::Mat& bgr, const std::array<cv::Point2f, 4>& corners, cv::Size pageSize,
+                            int workers = 2);
 // The one of the two that fits the rows better.
 PageSheet fitPageSheet(const cv::Mat& bgr, const std::array<cv::Point2f, 4>& corners, cv::Size pageSize);
 

@@ -6,17 +6,22 @@
 
 #include <opencv2/imgproc.hpp>
 
+#include "bookscan/control/processing.h"
 #include "imaging/banded_filter.h"
 
 namespace varnel::bookscan {
 
 double flatnessQuantile(std::vector<double> v, double q) {
   if (v.empty()) return 0.0;
-  std::sort(v.begin(), v.end());
   const double p = q * (static_cast<double>(v.size()) - 1.0);
   const size_t i = static_cast<size_t>(std::floor(p));
   const size_t j = std::min(i + 1, v.size() - 1);
-  return v[i] + (p - static_cast<double>(i)) * (v[j] - v[i]);
+  // The two order statistics the quantile lies between, without sorting
+  // the rest: the running medians of the rows' centres ask for thousands.
+  std::nth_element(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(i), v.end());
+  const double lo = v[i];
+  const double hi = j == i ? lo : *std::min_element(v.begin() + static_cast<std::ptrdiff_t>(j), v.end());
+  return lo + (p - static_cast<double>(i)) * (hi - lo);
 }
 
 namespace {
@@ -174,11 +179,19 @@ TextFlatness measureRowFlatness(const cv::Mat& image) {
   cv::Mat rowLabels, rowStats, rowCentroids;
   const int m = folica::banded::connectedComponentsWithStats(rows, rowLabels, rowStats, rowCentroids, 8);
   const int window = std::max(3, static_cast<int>(3.0 * ch));
-  std::vector<double> count, sumY, cols, centre, smooth, win;
-  for (int i = 1; i < m; ++i) {
+  // Each row is measured on its own; the rows are shared among the cores
+  // and their results kept in the rows' order.
+  struct Row {
+    bool measured = false;
+    double bow = 0.0, slope = 0.0;
+    FlatnessLine fit;
+  };
+  std::vector<Row> measuredRows(static_cast<size_t>(std::max(m, 1)));
+  const auto measureRow = [&](int i) {
+    std::vector<double> count, sumY, cols, centre, smooth, win;
     const int x0 = rowStats.at<int>(i, cv::CC_STAT_LEFT), y0 = rowStats.at<int>(i, cv::CC_STAT_TOP);
     const int w = rowStats.at<int>(i, cv::CC_STAT_WIDTH), h = rowStats.at<int>(i, cv::CC_STAT_HEIGHT);
-    if (w < 0.25 * W) continue;
+    if (w < 0.25 * W) return;
     count.assign(static_cast<size_t>(w), 0.0);
     sumY.assign(static_cast<size_t>(w), 0.0);
     for (int y = y0; y < y0 + h; ++y) {
@@ -200,7 +213,7 @@ TextFlatness measureRowFlatness(const cv::Mat& image) {
         cols.push_back(x0 + x);
         centre.push_back(sumY[static_cast<size_t>(x)] / count[static_cast<size_t>(x)]);
       }
-    if (cols.size() < 2 || flatnessQuantile(filled, 0.5) > 2.2 * ch) continue;
+    if (cols.size() < 2 || flatnessQuantile(filled, 0.5) > 2.2 * ch) return;
     const int k = static_cast<int>(cols.size());
     smooth.resize(cols.size());
     for (int j = 0; j < k; ++j) {
@@ -215,7 +228,7 @@ TextFlatness measureRowFlatness(const cv::Mat& image) {
       sxy += cols[static_cast<size_t>(j)] * smooth[static_cast<size_t>(j)];
     }
     const double den = k * sxx - sx * sx;
-    if (std::abs(den) < 1e-9) continue;
+    if (std::abs(den) < 1e-9) return;
     const double slope = (k * sxy - sx * sy) / den, icpt = (sy - slope * sx) / k;
     double lo = 0.0, hi = 0.0;
     for (int j = 0; j < k; ++j) {
@@ -223,10 +236,19 @@ TextFlatness measureRowFlatness(const cv::Mat& image) {
       lo = j == 0 ? r : std::min(lo, r);
       hi = j == 0 ? r : std::max(hi, r);
     }
-    out.bows.push_back((hi - lo) / ch);
-    out.slopes.push_back(100.0 * slope);
-    out.fits.push_back({cols.front(), cols.back() + 1.0, icpt + slope * 0.5 * (W - 1), slope});
-  }
+    Row& row = measuredRows[static_cast<size_t>(i)];
+    row.bow = (hi - lo) / ch;
+    row.slope = 100.0 * slope;
+    row.fit = {cols.front(), cols.back() + 1.0, icpt + slope * 0.5 * (W - 1), slope};
+    row.measured = true;
+  };
+  if (m > 1) processingParallelFor(m - 1, [&](int k) { measureRow(k + 1); }, 2);
+  for (const Row& row : measuredRows)
+    if (row.measured) {
+      out.bows.push_back(row.bow);
+      out.slopes.push_back(row.slope);
+      out.fits.push_back(row.fit);
+    }
   out.lines = static_cast<int>(out.bows.size());
   if (!out.bows.empty()) {
     out.p90 = flatnessQuantile(out.bows, 0.9);
