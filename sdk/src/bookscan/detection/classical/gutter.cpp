@@ -272,6 +272,26 @@ static bool splitAlongSpine(const Quad& quad, const SpinePath& spine, DetectionR
   return true;
 }
 
+// A region of spread shape seen rectified to 2000 columns, so that each
+// page's print is about as large as on a page read at 1000; empty where the
+// region is too narrow for two pages or too low to read. `scale`: view
+// pixels per pixel of the region's rectified size.
+static cv::Mat spreadView(const cv::Mat& image, const Quad& quad, const cv::Mat& print, double& scale) {
+  const cv::Size size = quadSize(quad);
+  if (size.width < 1.1 * size.height) return {};
+  scale = 2000.0 / size.width;
+  const int rows = static_cast<int>(std::lround(size.height * scale));
+  if (rows < 800) return {};
+  const cv::Mat& source = print.empty() ? image : print;
+  const cv::Matx33d toView(scale, 0, 0, 0, scale, 0, 0, 0, 1);
+  const cv::Matx33d toImage(static_cast<double>(image.cols) / source.cols, 0, 0, 0,
+                            static_cast<double>(image.rows) / source.rows, 0, 0, 0, 1);
+  cv::Mat view;
+  cv::warpPerspective(source, view, cv::Mat(toView) * quadHomography(quad) * cv::Mat(toImage), cv::Size(2000, rows),
+                      cv::INTER_LINEAR, cv::BORDER_REPLICATE);
+  return view;
+}
+
 // Where no spine shows, the blank column between the text of the two pages
 // still tells where a spread divides. It is sought on a copy of the region
 // rectified to 2000 columns (so that each page's print is about as large as
@@ -280,17 +300,10 @@ static bool splitAlongSpine(const Quad& quad, const SpinePath& spine, DetectionR
 // column never has one. The cut runs along it in the region's rectified view.
 static bool textGutterOfSpread(const cv::Mat& image, const Quad& quad, SpinePath& cut, const cv::Mat& print) {
   const cv::Size size = quadSize(quad);
-  if (size.width < 1.1 * size.height) return false;
-  const double scale = 2000.0 / size.width;
-  const int rows = static_cast<int>(std::lround(size.height * scale));
-  if (rows < 800) return false;
-  const cv::Mat& source = print.empty() ? image : print;
-  const cv::Matx33d toView(scale, 0, 0, 0, scale, 0, 0, 0, 1);
-  const cv::Matx33d toImage(static_cast<double>(image.cols) / source.cols, 0, 0, 0,
-                            static_cast<double>(image.rows) / source.rows, 0, 0, 0, 1);
-  cv::Mat view;
-  cv::warpPerspective(source, view, cv::Mat(toView) * quadHomography(quad) * cv::Mat(toImage), cv::Size(2000, rows),
-                      cv::INTER_LINEAR, cv::BORDER_REPLICATE);
+  double scale = 0.0;
+  cv::Mat view = spreadView(image, quad, print, scale);
+  if (view.empty()) return false;
+  const int rows = view.rows;
   // The two pages of a spread are seldom lit alike: the print is read
   // against its own paper (the grey closed over the glyphs), not against one
   // threshold for the whole region.
@@ -530,17 +543,11 @@ static bool splitAtPaperStep(const cv::Mat& image, const Quad& quad, DetectionRe
 static bool splitBetweenPrintBlocks(const cv::Mat& image, const Quad& quad, const cv::Mat& print,
                                     DetectionResult& split) {
   const cv::Size size = quadSize(quad);
-  if (size.width < 1.1 * size.height) return false;
-  const double scale = 2000.0 / size.width;
-  const int rows = static_cast<int>(std::lround(size.height * scale));
-  if (rows < 800) return false;
-  const cv::Mat& source = print.empty() ? image : print;
-  const cv::Matx33d toView(scale, 0, 0, 0, scale, 0, 0, 0, 1);
-  const cv::Matx33d toImage(static_cast<double>(image.cols) / source.cols, 0, 0, 0,
-                            static_cast<double>(image.rows) / source.rows, 0, 0, 0, 1);
-  cv::Mat view, grey, paper;
-  cv::warpPerspective(source, view, cv::Mat(toView) * quadHomography(quad) * cv::Mat(toImage), cv::Size(2000, rows),
-                      cv::INTER_LINEAR, cv::BORDER_REPLICATE);
+  double scale = 0.0;
+  cv::Mat view = spreadView(image, quad, print, scale);
+  if (view.empty()) return false;
+  const int rows = view.rows;
+  cv::Mat grey, paper;
   cv::cvtColor(view, grey, cv::COLOR_BGR2GRAY);
   folica::banded::close(grey, paper, cv::getStructuringElement(cv::MORPH_RECT, cv::Size(61, 61)));
   cv::divide(grey, paper, grey, 255.0);
