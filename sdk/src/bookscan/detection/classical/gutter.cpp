@@ -273,9 +273,11 @@ static bool splitAlongSpine(const Quad& quad, const SpinePath& spine, DetectionR
 }
 
 // A region of spread shape seen rectified to 2000 columns, so that each
-// page's print is about as large as on a page read at 1000; empty where the
-// region is too narrow for two pages or too low to read. `scale`: view
-// pixels per pixel of the region's rectified size.
+// page's print is about as large as on a page read at 1000, in grey read
+// against its own paper (the grey closed over the glyphs): the two pages of
+// a spread are seldom lit alike, so no one threshold serves the region.
+// Empty where the region is too narrow for two pages or too low to read.
+// `scale`: view pixels per pixel of the region's rectified size.
 static cv::Mat spreadView(const cv::Mat& image, const Quad& quad, const cv::Mat& print, double& scale) {
   const cv::Size size = quadSize(quad);
   if (size.width < 1.1 * size.height) return {};
@@ -289,7 +291,11 @@ static cv::Mat spreadView(const cv::Mat& image, const Quad& quad, const cv::Mat&
   cv::Mat view;
   cv::warpPerspective(source, view, cv::Mat(toView) * quadHomography(quad) * cv::Mat(toImage), cv::Size(2000, rows),
                       cv::INTER_LINEAR, cv::BORDER_REPLICATE);
-  return view;
+  cv::Mat grey, paper;
+  cv::cvtColor(view, grey, cv::COLOR_BGR2GRAY);
+  folica::banded::close(grey, paper, cv::getStructuringElement(cv::MORPH_RECT, cv::Size(61, 61)));
+  cv::divide(grey, paper, grey, 255.0);
+  return grey;
 }
 
 // Where no spine shows, the blank column between the text of the two pages
@@ -301,16 +307,10 @@ static cv::Mat spreadView(const cv::Mat& image, const Quad& quad, const cv::Mat&
 static bool textGutterOfSpread(const cv::Mat& image, const Quad& quad, SpinePath& cut, const cv::Mat& print) {
   const cv::Size size = quadSize(quad);
   double scale = 0.0;
-  cv::Mat view = spreadView(image, quad, print, scale);
-  if (view.empty()) return false;
-  const int rows = view.rows;
-  // The two pages of a spread are seldom lit alike: the print is read
-  // against its own paper (the grey closed over the glyphs), not against one
-  // threshold for the whole region.
-  cv::Mat grey, paper;
-  cv::cvtColor(view, grey, cv::COLOR_BGR2GRAY);
-  folica::banded::close(grey, paper, cv::getStructuringElement(cv::MORPH_RECT, cv::Size(61, 61)));
-  cv::divide(grey, paper, grey, 255.0);
+  const cv::Mat grey = spreadView(image, quad, print, scale);
+  if (grey.empty()) return false;
+  const int rows = grey.rows;
+  cv::Mat view;
   cv::cvtColor(grey, view, cv::COLOR_GRAY2BGR);
   // The inner margins of two pages leave 20 or more blank columns in 1000
   // even where the book lies at a slant of up to 0.1.
@@ -544,13 +544,9 @@ static bool splitBetweenPrintBlocks(const cv::Mat& image, const Quad& quad, cons
                                     DetectionResult& split) {
   const cv::Size size = quadSize(quad);
   double scale = 0.0;
-  cv::Mat view = spreadView(image, quad, print, scale);
-  if (view.empty()) return false;
-  const int rows = view.rows;
-  cv::Mat grey, paper;
-  cv::cvtColor(view, grey, cv::COLOR_BGR2GRAY);
-  folica::banded::close(grey, paper, cv::getStructuringElement(cv::MORPH_RECT, cv::Size(61, 61)));
-  cv::divide(grey, paper, grey, 255.0);
+  const cv::Mat grey = spreadView(image, quad, print, scale);
+  if (grey.empty()) return false;
+  const int rows = grey.rows;
   // Thin lines running down the view (the fold's line, a rule) are no
   // print; a picture's dark area, wide as well as tall, is.
   cv::Mat ink = printMask(grey), tall, thick;
