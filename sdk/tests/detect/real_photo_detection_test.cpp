@@ -386,8 +386,11 @@ TEST_F(PhotoDetectionAgainstScanner, RenderedHardKinds) {
 //   120 to 170 grey levels, the paper 190 to 230): slips up to seven times
 //   as long as they are wide, their sides a few pixels from the frame's
 //   border, one crumpled in glare and one stained as brown as the wood; all
-//   but the two hardest found (the stained slip lies right at the bar); a
-//   slip's outline refused for its length left the detector behind;
+//   but the two hardest found at full size (the stained slip lies right at
+//   the bar), and all but the stained one as the preview frame, where a
+//   strip of the crumpled slip lit by glare between two creases, lying
+//   along the slip's top, must not pass for the sheet; a slip's outline
+//   refused for its length left the detector behind;
 // - white invoices seen at a slant on a crumpled white ground under tinted
 //   light, where the paper reads within a few grey levels of the ground and
 //   only the shadow along its lower sides steps clearly: found by their
@@ -406,7 +409,7 @@ TEST_F(PhotoDetectionAgainstScanner, PaleSheetsOnPaleGrounds) {
     int previewFoundAtLeast;  // at the preview's size, overlap 0.90 or more
   };
   const Kind kinds[] = {
-      {"sheets on light wood", "gdocai_", 8, 6, 0.9, 6},
+      {"sheets on light wood", "gdocai_", 8, 6, 0.95, 7},
       {"white sheets on a white ground in tinted light", "inv3d_", 5, 4, 0.9, 3},
   };
   const std::vector<Truth> all = realPhotos("document_pale");

@@ -176,6 +176,18 @@ void Detector::preferEvidencedOutline() {
       // A larger outline with a clearly weaker side runs over the desk
       // somewhere, however much of the page it holds.
       const bool weaker = ev[b].minSupport < ev[a].minSupport - 0.3;
+      // A strip of a crumpled sheet between two creases, lit by glare, steps
+      // along its sides as clearly as a sheet and reads whiter than the
+      // shaded paper around it, as a sheet does than its table. A sheet on a
+      // table is seldom a tenth of the table's outline and lying along its
+      // rim: such a strip is a facet of the larger one's paper, never the
+      // page (a slip in glare on light wood). The larger one is still judged
+      // by its own sides.
+      if (plain[a].area < 0.1 * plain[b].area && sidesAlong(plain[a].quad, plain[b].quad) >= 1) {
+        dropped[a] = 1;
+        if (weaker) dropped[b] = 1;
+        continue;
+      }
       // A creased sheet is paper between its panels by its making; a panel
       // whiter than the shaded rest of it is no sheet on a table.
       if (weaker || (b < firstCreased && largerIsSurface(ev[a], ev[b]))) dropped[b] = 1;
