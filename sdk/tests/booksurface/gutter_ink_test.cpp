@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <iterator>
+#include <memory>
 #include <stdexcept>
 #include <thread>
 
@@ -261,6 +263,62 @@ TEST(GutterInk, ReuseScopeComputesOncePerCrease) {
   int runs = 0;
   GutterInkReuseScope::bind([&] { ++runs; })();
   EXPECT_EQ(runs, 1);
+}
+
+// The ink images of the scope's photograph at the working size are made
+// once and shared; what every reader gets must still be what it would have
+// read without the scope: another photograph of the same size, another size
+// of the same photograph and a reader that changes its copy of the grey all
+// get their own.
+TEST(GutterInk, ReuseScopeSharesThePhotographsInkImages) {
+  cv::Mat photo(2000, 3000, CV_8UC3, cv::Scalar(215, 220, 225));
+  cv::RNG rng(7);
+  for (int k = 0; k < 400; ++k)
+    cv::rectangle(photo, cv::Rect(rng.uniform(0, 2980), rng.uniform(0, 1980), rng.uniform(3, 18), rng.uniform(6, 20)),
+                  cv::Scalar::all(rng.uniform(20, 120)), cv::FILLED);
+  cv::Mat other;
+  cv::flip(photo, other, 1);
+  const cv::Size working = inkWorkingSize(photo.size());
+  ASSERT_EQ(working, cv::Size(1200, 800));
+  const auto same = [](const cv::Mat& a, const cv::Mat& b) {
+    return a.size() == b.size() && a.type() == b.type() && cv::norm(a, b, cv::NORM_INF) == 0.0;
+  };
+  const auto sameInk = [&](const PhotographInk& a, const PhotographInk& b) {
+    return same(a.grey, b.grey) && same(a.mean, b.mean) && same(a.closed, b.closed);
+  };
+  struct Read {
+    const char* what;
+    const cv::Mat* image;
+    cv::Size size;
+  };
+  const Read reads[] = {{"the photograph at the working size", &photo, working},
+                        {"another photograph of the same size", &other, working},
+                        {"the photograph at another size", &photo, cv::Size(600, 400)}};
+  std::vector<std::shared_ptr<const PhotographInk>> alone;
+  for (const Read& r : reads) alone.push_back(photographInk(*r.image, r.size));
+  const cv::Mat greyAlone = reducedPhotographGrey(photo, working);
+  {
+    GutterInkReuseScope scope(photo);
+    for (size_t k = 0; k < std::size(reads); ++k) {
+      SCOPED_TRACE(reads[k].what);
+      EXPECT_TRUE(sameInk(*photographInk(*reads[k].image, reads[k].size), *alone[k]));
+    }
+    // Made once: a second reader, and a worker bound to the scope, get the
+    // same images.
+    const auto first = photographInk(photo, working);
+    EXPECT_EQ(photographInk(photo, working).get(), first.get());
+    std::shared_ptr<const PhotographInk> fromWorker;
+    std::thread worker(GutterInkReuseScope::bind([&] { fromWorker = photographInk(photo, working); }));
+    worker.join();
+    EXPECT_EQ(fromWorker.get(), first.get());
+    // The grey given out is a copy: a reader drawing on it changes nothing
+    // for the next one.
+    cv::Mat grey = reducedPhotographGrey(photo, working);
+    EXPECT_TRUE(same(grey, greyAlone));
+    grey.setTo(0);
+    EXPECT_TRUE(same(reducedPhotographGrey(photo, working), greyAlone));
+    EXPECT_TRUE(sameInk(*photographInk(photo, working), *alone[0]));
+  }
 }
 
 namespace {

@@ -60,9 +60,7 @@ bool audit(const cv::Mat& image, const DetectionResult& detection, std::string& 
   }
   const GutterInkSupport ink = buildGutterInkSupport(image, cv::Mat());
   const cv::Size work = ink.inkMask.size();
-  cv::Mat gray;
-  folica::banded::resizeArea(image, gray, work);
-  cv::cvtColor(gray, gray, cv::COLOR_BGR2GRAY);
+  const cv::Mat gray = reducedPhotographGrey(image, work);
   const int w = work.width;
   const int h = work.height;
   const int depth = std::max(12, static_cast<int>(std::nearbyint(0.025 * std::min(w, h))));

@@ -119,9 +119,9 @@ bool protectNarrowBandInk(const cv::Mat& bgr, const PageGeometry& page, BookPage
   int w = detail::roundEven(cols * scale), h = detail::roundEven(rows * scale);
   if (w < 3) w = 2;
   if (h < 3) h = 2;
-  cv::Mat small, G;
-  folica::banded::resizeArea(bgr, small, cv::Size(w, h));
-  cv::cvtColor(small, G, cv::COLOR_BGR2GRAY);
+  // The ink audits' own reading of the photograph at this size.
+  const std::shared_ptr<const PhotographInk> ink = photographInk(bgr, cv::Size(w, h));
+  const cv::Mat& G = ink->grey;
   cv::Mat observed = cv::Mat::zeros(h, w, CV_8U);
   std::vector<cv::Point> poly;
   for (const auto& p : page.outline)
@@ -132,9 +132,8 @@ bool protectNarrowBandInk(const cv::Mat& bgr, const PageGeometry& page, BookPage
   cv::Mat support;
   cv::resize(surface.support, support, cv::Size(w, h), 0, 0, cv::INTER_NEAREST);
   cv::dilate(support, support, k3);
-  cv::Mat mean, closed;
-  cv::boxFilter(G, mean, CV_32F, cv::Size(31, 31), cv::Point(-1, -1), true, cv::BORDER_REFLECT_101);
-  cv::morphologyEx(G, closed, cv::MORPH_CLOSE, cv::getStructuringElement(cv::MORPH_RECT, cv::Size(5, 5)));
+  const cv::Mat& mean = ink->mean;
+  const cv::Mat& closed = ink->closed;
 
   const double band = std::min(0.05 * std::min(pageEdgeLength(surface.edges[0]), pageEdgeLength(surface.edges[1])), 100.0);
   const double margin = 3.0 / scale;

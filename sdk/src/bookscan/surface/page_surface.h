@@ -94,6 +94,10 @@ struct SourceInkAudit {
 
 SourceInkAudit auditSourceInk(const cv::Mat& image, const PageGeometry& page, const BookPageSurface& surface);
 double excludedSourceInkFraction(const cv::Mat& image, const PageGeometry& page, const BookPageSurface& surface);
+// The photograph's grey at `size` (area reduction, then the grey
+// conversion); within a GutterInkReuseScope of this photograph the ink
+// audits' own grey at their working size is given, as a copy.
+cv::Mat reducedPhotographGrey(const cv::Mat& bgr, cv::Size size);
 
 // ---- gutter ink support and its reuse scope ---------------------------------
 
@@ -109,8 +113,9 @@ GutterInkSupport buildGutterInkSupport(const cv::Mat& image, const cv::Mat& crea
 bool gutterFootprintContainsInk(const GutterInkSupport& support, const std::vector<cv::Point2f>& footprint,
                                 int margin);
 
-// Caches one gutter ink map of one photograph for the calls made on this
-// thread (and in tasks bound from it) while the scope lives. Scopes nest and
+// Caches one gutter ink map of one photograph, and the photograph's ink
+// images at the working size, for the calls made on this thread (and in
+// tasks bound from it) while the scope lives. Scopes nest and
 // must be destroyed in reverse order of creation.
 class GutterInkReuseScope {
  public:

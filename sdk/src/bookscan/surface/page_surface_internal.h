@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <memory>
 #include <vector>
 
 #include <opencv2/core.hpp>
@@ -143,5 +144,16 @@ void keepVerifiedComponents(cv::Mat& selection, const cv::Mat& exterior, int min
 
 // Working size of the ink maps: longer side at most 1200.
 cv::Size inkWorkingSize(cv::Size source);
+
+// What the ink audits read of a photograph at a size: its grey (area
+// reduction, then the grey conversion), the grey's 31 x 31 box mean and its
+// 5 x 5 closing. Within a GutterInkReuseScope of the photograph those at the
+// working size are made once and shared, read only.
+struct PhotographInk {
+  cv::Mat grey;
+  cv::Mat mean;    // CV_32F
+  cv::Mat closed;
+};
+std::shared_ptr<const PhotographInk> photographInk(const cv::Mat& bgr, cv::Size size);
 
 }  // namespace varnel::bookscan

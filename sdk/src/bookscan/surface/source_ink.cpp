@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <stdexcept>
@@ -25,11 +26,7 @@ cv::Size inkWorkingSize(cv::Size source) {
 
 namespace {
 
-struct InkImages {
-  cv::Mat grey;
-  cv::Mat mean;    // CV_32F 31x31 box mean
-  cv::Mat closed;  // 5x5 closing
-};
+using InkImages = PhotographInk;
 
 InkImages inkImages(const cv::Mat& bgr, cv::Size size) {
   InkImages out;
@@ -44,6 +41,41 @@ InkImages inkImages(const cv::Mat& bgr, cv::Size size) {
   return out;
 }
 
+}  // namespace
+
+struct GutterInkReuseScope::Cache {
+  cv::Mat image;
+  std::mutex mutex;
+  cv::Mat crease;
+  std::optional<GutterInkSupport> entry;
+  // The photograph's ink images at the working size: the audits of every
+  // boundary change read them, several times per page of a capture.
+  std::mutex workingMutex;
+  std::shared_ptr<const InkImages> working;
+};
+
+namespace {
+
+thread_local GutterInkReuseScope::Cache* active_ = nullptr;
+
+bool isScopePhotograph(const GutterInkReuseScope::Cache* cache, const cv::Mat& image) {
+  return cache != nullptr && image.data == cache->image.data && image.rows == cache->image.rows &&
+         image.cols == cache->image.cols && image.type() == cache->image.type() && image.step == cache->image.step;
+}
+
+}  // namespace
+
+std::shared_ptr<const PhotographInk> photographInk(const cv::Mat& bgr, cv::Size size) {
+  GutterInkReuseScope::Cache* cache = active_;
+  if (!isScopePhotograph(cache, bgr) || size != inkWorkingSize(bgr.size()))
+    return std::make_shared<const PhotographInk>(inkImages(bgr, size));
+  std::lock_guard<std::mutex> lock(cache->workingMutex);
+  if (!cache->working) cache->working = std::make_shared<const PhotographInk>(inkImages(bgr, size));
+  return cache->working;
+}
+
+namespace {
+
 inline bool credible(const InkImages& m, int y, int x) {
   const uchar g = m.grey.at<uchar>(y, x);
   return static_cast<float>(g) < m.mean.at<float>(y, x) - 24.f && static_cast<int>(m.closed.at<uchar>(y, x)) - g > 20;
@@ -56,7 +88,8 @@ SourceInkAudit auditSourceInk(const cv::Mat& image, const PageGeometry& page, co
   if (page.outline.size() < 3) return audit;
   const cv::Size size = inkWorkingSize(image.size());
   const double s = std::min(1200.0 / std::max(image.rows, image.cols), 1.0);
-  const InkImages ink = inkImages(image, size);
+  const std::shared_ptr<const InkImages> shared = photographInk(image, size);
+  const InkImages& ink = *shared;
   cv::Mat pageMask = cv::Mat::zeros(size, CV_8U);
   std::vector<cv::Point> poly;
   for (const auto& p : page.outline) poly.emplace_back(detail::roundEven(p.x * s), detail::roundEven(p.y * s));
@@ -118,6 +151,15 @@ double excludedSourceInkFraction(const cv::Mat& image, const PageGeometry& page,
   return auditSourceInk(image, page, surface).sourceInkLossFraction;
 }
 
+cv::Mat reducedPhotographGrey(const cv::Mat& bgr, cv::Size size) {
+  if (isScopePhotograph(active_, bgr) && size == inkWorkingSize(bgr.size()) && size != bgr.size())
+    return photographInk(bgr, size)->grey.clone();
+  cv::Mat colour, grey;
+  folica::banded::resizeArea(bgr, colour, size);
+  cv::cvtColor(colour, grey, cv::COLOR_BGR2GRAY);
+  return grey;
+}
+
 // ---- gutter ink support -----------------------------------------------------
 
 namespace {
@@ -133,7 +175,8 @@ GutterInkSupport computeGutterInkSupport(const cv::Mat& image, const cv::Mat& cr
     throw std::invalid_argument("Crease evidence must have uint8 source dimensions");
   ++computations;
   const cv::Size size = inkWorkingSize(image.size());
-  const InkImages ink = inkImages(image, size);
+  const std::shared_ptr<const InkImages> shared = photographInk(image, size);
+  const InkImages& ink = *shared;
   GutterInkSupport out;
   cv::Mat blackHat;
   cv::subtract(ink.closed, ink.grey, blackHat);
@@ -174,15 +217,7 @@ bool sameCrease(const cv::Mat& a, const cv::Mat& b) {
   return true;
 }
 
-struct GutterInkReuseScope::Cache {
-  cv::Mat image;
-  std::mutex mutex;
-  cv::Mat crease;
-  std::optional<GutterInkSupport> entry;
-};
-
 namespace {
-thread_local GutterInkReuseScope::Cache* active_ = nullptr;
 
 GutterInkSupport deepCopy(const GutterInkSupport& s) {
   GutterInkSupport c = s;
@@ -214,8 +249,7 @@ std::function<void()> GutterInkReuseScope::bind(std::function<void()> task) {
 
 GutterInkSupport buildGutterInkSupport(const cv::Mat& image, const cv::Mat& crease) {
   GutterInkReuseScope::Cache* cache = active_;
-  if (cache && image.data == cache->image.data && image.rows == cache->image.rows && image.cols == cache->image.cols &&
-      image.type() == cache->image.type() && image.step == cache->image.step) {
+  if (isScopePhotograph(cache, image)) {
     std::lock_guard<std::mutex> lock(cache->mutex);
     if (cache->entry && sameCrease(cache->crease, crease)) return deepCopy(*cache->entry);
     cache->entry.reset();

@@ -295,6 +295,9 @@ struct SheetProblem : cv::LMSolver::Callback {
   double height = 1.0, focal = 0.0, cornerWeight = 1.0, shapeWeight = 0.0, focalWeight = 0.0, taperWeight = 0.0;
   cv::Point2d centre;
   int points = 0;
+  // How many times the rows were set: the residuals formed before another
+  // set of rows are not those of the rows now.
+  long spansSet = 0;
 
   int residuals() const { return 2 * points + 8 + kParams - 6; }
 
@@ -361,7 +364,20 @@ struct SheetProblem : cv::LMSolver::Callback {
     p.reshape(1, freeParams).copyTo(pc.rowRange(0, freeParams));
     err.create(residuals(), 1, CV_64F);
     cv::Mat e = err.getMat();
-    evaluate(pc.ptr<double>(), e.ptr<double>());
+    // The solver forms the residuals of a trial step alone, and once it
+    // takes the step asks for them again with the Jacobian: those are the
+    // ones it was given a call before, from the same parameters and the
+    // same rows.
+    std::vector<double> key = stateKey(pc);
+    if (J.needed() && key == formed.key && static_cast<int>(formed.residuals.size()) == residuals()) {
+      std::copy(formed.residuals.begin(), formed.residuals.end(), e.ptr<double>());
+    } else {
+      evaluate(pc.ptr<double>(), e.ptr<double>());
+    }
+    if (!J.needed()) {
+      formed.key = std::move(key);
+      formed.residuals.assign(e.ptr<double>(), e.ptr<double>() + residuals());
+    }
     if (J.needed()) {
       J.create(residuals(), freeParams, CV_64F);
       cv::Mat j = J.getMat();
@@ -386,6 +402,23 @@ struct SheetProblem : cv::LMSolver::Callback {
     }
     return true;
   }
+
+  // Everything `evaluate` reads besides the rows' points: the parameters
+  // (all of them, the held ones zero), the lens held or free, the weights,
+  // the camera's centre and focal length, the page's corners and height, and
+  // which rows are read.
+  std::vector<double> stateKey(const cv::Mat& pc) const {
+    std::vector<double> key(pc.ptr<double>(), pc.ptr<double>() + kParams);
+    key.insert(key.end(), {fixedLens ? 1.0 : 0.0, height, focal, centre.x, centre.y, cornerWeight, shapeWeight,
+                           focalWeight, taperWeight, static_cast<double>(spansSet), static_cast<double>(points)});
+    for (const cv::Point2d& c : corners) key.insert(key.end(), {c.x, c.y});
+    return key;
+  }
+  struct Formed {
+    std::vector<double> key;
+    std::vector<double> residuals;
+  };
+  mutable Formed formed;
 
   // All twelve parameters, the held ones zero.
   static cv::Mat full(const cv::Mat& p) {
@@ -413,6 +446,7 @@ struct SheetProblem : cv::LMSolver::Callback {
 
   void setSpans(std::vector<Span> s) {
     spans = std::move(s);
+    ++spansSet;
     points = 0;
     for (const Span& span : spans) points += static_cast<int>(span.points.size());
     // The four corners together weigh about as much as a tenth of the rows:
