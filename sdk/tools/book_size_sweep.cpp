@@ -3,7 +3,8 @@
 // layout, the page the single-page choice keeps); that page's geometry is
 // then flattened again without models at each saved height given (its width
 // kept in proportion), as a spread's page is when the facing page's framing
-// sets the height both are saved at. Per height it prints the product's own
+// sets the height both are saved at (a spread's page is flattened as the
+// capture flattens one, sharing its saved height). Per height it prints the product's own
 // numbers (the sheet fit's spans and row error, the base grid kept, the
 // candidates after the text stages, the plain-crop floor) and saves the page
 // as FOLDER/h<height>/<photo>.png for a ruler to read; the whole record goes
@@ -16,12 +17,14 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <regex>
 #include <string>
 #include <vector>
 
 #include <opencv2/imgcodecs.hpp>
 
+#include "bookscan/dewarp/uvdoc_dewarper.h"
 #include "bookscan/surface/page_surface.h"
 #include "support/devset.h"
 #include "support/single_page_choice.h"
@@ -87,6 +90,10 @@ int main(int argc, char** argv) {
                                      : std::stoi(arg);
     bs::PageGeometry at = page;
     at.outputSize = {static_cast<int>(std::lround(base.width * static_cast<double>(height) / base.height)), height};
+    // A spread's page is flattened as the capture flattens it, sharing its
+    // saved height with the facing page.
+    std::optional<bs::SharedHeightScope> shared;
+    if (captured.detection.pages.size() == 2) shared.emplace();
     const bs::DewarpResult flat = bs::flattenPageSurface(image, at, uvdoc);
     const std::string out = folder + "/h" + std::to_string(height);
     fs::create_directories(out);

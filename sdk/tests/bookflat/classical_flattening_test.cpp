@@ -1992,7 +1992,8 @@ TEST(ClassicalFlattening, TwoPageLayoutCutsASpreadAtTheGutterItsSinglePageEndsAt
 // a change of the facing page's framing moves the size this page is saved
 // at by a percent or so. Its flattening must not move with it: the same
 // text, the same sheet, the same grid, and as flat by the product's own row
-// measure. Before, the previews the grid was chosen and refined on were
+// measure. (A page saved alone is saved at its own size, which only its own
+// framing moves.) Before, the previews the grid was chosen and refined on were
 // read at the saved size: a pixel more or less linked the characters of a
 // row elsewhere, other spans gave another sheet, and the base grid kept
 // changed from one height to the next (the left page of 2568591_19 read
@@ -2008,7 +2009,7 @@ TEST(ClassicalFlattening, APageSavedAPercentTallerOrShorterIsFlattenedAlike) {
     const char* print;
     bool rows;  // its rows are lines of print
   };
-  const Case cases[] = {{"euler_rechenkunst_2.jpg", "rows across, one page", true},
+  const Case cases[] = {{"ndl_1029114_5.jpg", "rows across, a spread's left page", true},
                         {"ndl_2568591_19.jpg", "vertical print, a spread's left page", false},
                         {"ndl_2544473_04.jpg", "vertical print, a spread's page", false}};
   const std::vector<devset::Photo> set = devset::photos(devset::bookFolder());
@@ -2031,7 +2032,9 @@ TEST(ClassicalFlattening, APageSavedAPercentTallerOrShorterIsFlattenedAlike) {
       PageGeometry at = page;
       at.outputSize = {static_cast<int>(std::lround(page.outputSize.width * scale)),
                        static_cast<int>(std::lround(page.outputSize.height * scale))};
+      ASSERT_EQ(captured.detection.pages.size(), 2u);
       UvDocDewarper dewarper(config);
+      const SharedHeightScope shared;
       flat.push_back(dewarper.flattenWithoutModel(image, at));
       ASSERT_TRUE(flat.back().ok && !flat.back().image.empty()) << flat.back().message;
       ASSERT_EQ(flat.back().image.size(), at.outputSize);

@@ -256,15 +256,16 @@ Composition composeResidualGrid(const cv::Mat& grid, const cv::Mat& mesh, int R,
 
 int rounded(double v) { return static_cast<int>(std::nearbyint(v)); }
 
+thread_local bool sharedHeight = false;
+
 // The size the page is saved at when it is saved alone: the height of its
 // corners, the width in the proportion of its edges, within the pixel
-// budget. The grid is chosen and refined on previews of this size, never of
-// the size the page is saved at: the two pages of a spread are saved at
-// one height, the larger page's, and a preview a pixel taller or a
-// hundredth larger links or parts the characters of a row elsewhere, so a
-// change of the facing page's framing by 1 % gave this page other text
-// spans, another sheet and another grid. A page saved alone is saved at
-// this size, and its previews are those it always had.
+// budget. A page that shares its saved height with a facing page has its
+// grid chosen and refined on previews of this size, never of the size it is
+// saved at: the larger page sets that height, and a preview a pixel taller
+// or a hundredth larger links or parts the characters of a row elsewhere,
+// so a change of the facing page's framing by 1 % gave this page other text
+// spans, another sheet and another grid.
 cv::Size ownPageSize(const PageGeometry& page, int64_t pixelBudget) {
   const auto& c = page.corners;
   const auto& e = page.edges;
@@ -555,6 +556,12 @@ UvDocDewarper::Impl::BaseChoice UvDocDewarper::Impl::chooseBaseGrid(const cv::Ma
   return choice;
 }
 
+SharedHeightScope::SharedHeightScope() : saved_(sharedHeight) { sharedHeight = true; }
+
+SharedHeightScope::~SharedHeightScope() { sharedHeight = saved_; }
+
+bool SharedHeightScope::active() { return sharedHeight; }
+
 UvDocDewarper::UvDocDewarper(const UvDocConfig& config) : impl_(std::make_unique<Impl>()) {
   impl_->config = config;
   try {
@@ -608,7 +615,7 @@ DewarpResult UvDocDewarper::Impl::run(const cv::Mat& bgr, const PageGeometry& pa
     const cv::Size workSize = uvdoc::limitedSize(fullSize, config.outputSizeLimit);
     // What the page is analysed at (see ownPageSize); fullSize is what it
     // is saved at.
-    const cv::Size own = ownPageSize(page, config.pixelBudget);
+    const cv::Size own = SharedHeightScope::active() ? ownPageSize(page, config.pixelBudget) : fullSize;
     const int w = own.width;
     const int r1000 = rounded(own.height * 1000.0 / w), r1600 = rounded(own.height * 1600.0 / w);
     // Without the model the text stages are all that flattens the page, so
