@@ -615,7 +615,8 @@ DewarpResult UvDocDewarper::Impl::run(const cv::Mat& bgr, const PageGeometry& pa
     const cv::Size workSize = uvdoc::limitedSize(fullSize, config.outputSizeLimit);
     // What the page is analysed at (see ownPageSize); fullSize is what it
     // is saved at.
-    const cv::Size own = SharedHeightScope::active() ? ownPageSize(page, config.pixelBudget) : fullSize;
+    const bool shared = SharedHeightScope::active();
+    const cv::Size own = shared ? ownPageSize(page, config.pixelBudget) : fullSize;
     const int w = own.width;
     const int r1000 = rounded(own.height * 1000.0 / w), r1600 = rounded(own.height * 1600.0 / w);
     // Without the model the text stages are all that flattens the page, so
@@ -1106,7 +1107,7 @@ DewarpResult UvDocDewarper::Impl::run(const cv::Mat& bgr, const PageGeometry& pa
       if (!previewKept.empty() && previewSource.data == result.image.data && previewSource.size() == result.image.size())
         return previewKept.clone();
       cv::Mat preview;
-      if (result.image.size() != own && own.width <= 1600) {
+      if (shared && result.image.size() != own && own.width <= 1600) {
         // A page saved at another size than its own (one of a spread) is
         // read as it would be saved alone.
         DewarpResult scratch;
@@ -1226,15 +1227,20 @@ DewarpResult UvDocDewarper::Impl::run(const cv::Mat& bgr, const PageGeometry& pa
     bool baseKept = false;
     if (!model && baseChoice.p90 >= 0.0 && !baseOnly.grid.empty() && !result.image.empty()) {
       processingCheckpoint();
-      // Read as the base grid was: the page as saved where it is saved at
-      // its own size, else the grid's preview at that size.
-      const int pw = std::min(1000, own.width);
-      const cv::Size measured(pw, std::max(2, rounded(own.height * static_cast<double>(pw) / own.width)));
+      // A page saved at another size than its own (one of a spread) is read
+      // as the base grid was, the grid's preview at its own size.
       cv::Mat shown;
-      if (result.image.size() == own)
-        folica::banded::resizeArea(result.image, shown, measured);
-      else
-        shown = renderGridPreview(bgr, analysisSurface.support, result.grid, h, measured, nullptr);
+      if (shared && result.image.size() != own) {
+        const int pw = std::min(1000, own.width);
+        shown = renderGridPreview(bgr, analysisSurface.support, result.grid, h,
+                                  cv::Size(pw, std::max(2, rounded(own.height * static_cast<double>(pw) / own.width))),
+                                  nullptr);
+      } else {
+        const int pw = std::min(1000, result.image.cols);
+        folica::banded::resizeArea(result.image, shown,
+                                   cv::Size(pw, std::max(2, rounded(result.image.rows * static_cast<double>(pw) /
+                                                                    result.image.cols))));
+      }
       const TextFlatness staged = measureRowFlatness(shown);
       const bool worse = !staged.measured() || staged.p90 > baseChoice.p90 + kSameBow;
       result.geometryNote += cv::format("; candidates after the text stages: staged p90=%s, base grid alone p90=%.2f; kept=%s",
