@@ -18,6 +18,7 @@
 #include <tesseract/baseapi.h>
 
 #include "bookscan/detection/book_detector.h"
+#include "bookscan/dewarp/uvdoc_dewarper.h"
 #include "bookscan/text/text_flatness.h"
 #include "support/devset.h"
 #include "support/flatness.h"
@@ -1986,3 +1987,84 @@ TEST(ClassicalFlattening, TwoPageLayoutCutsASpreadAtTheGutterItsSinglePageEndsAt
 }
 
 }  // namespace
+
+// The two pages of a spread are saved at one height, the larger page's, so
+// a change of the facing page's framing moves the size this page is saved
+// at by a percent or so. Its flattening must not move with it: the same
+// text, the same sheet, the same grid, and as flat by the product's own row
+// measure. (A page saved alone is saved at its own size, which only its own
+// framing moves.) Before, the previews the grid was chosen and refined on were
+// read at the saved size: a pixel more or less linked the characters of a
+// row elsewhere, other spans gave another sheet, and the base grid kept
+// changed from one height to the next (the left page of 2568591_19 read
+// 0.15 to 1.71 by the ruler between 912 and 936 px). The page is compared
+// as flattened, before the plain-crop floor, which judges it at the saved
+// size as the ruler reads it. Vertical print is held to its grid alone:
+// its rows are chains of characters across the columns, and its five to
+// seven columns, whose 90th percentile is their worst one, read up to a
+// character height apart on the same grid sampled a pixel larger.
+TEST(ClassicalFlattening, APageSavedAPercentTallerOrShorterIsFlattenedAlike) {
+  struct Case {
+    const char* photo;
+    const char* print;
+    bool rows;  // its rows are lines of print
+  };
+  const Case cases[] = {{"ndl_1029114_5.jpg", "rows across, a spread's left page", true},
+                        {"ndl_2568591_19.jpg", "vertical print, a spread's left page", false},
+                        {"ndl_2544473_04.jpg", "vertical print, a spread's page", false}};
+  const std::vector<devset::Photo> set = devset::photos(devset::bookFolder());
+  BookPipeline pipeline(devset::automaticCaptureConfig());
+  UvDocConfig config;
+  config.pixelBudget = devset::automaticCaptureConfig().pixelBudget;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.photo) + ": " + c.print);
+    const auto photo = std::find_if(set.begin(), set.end(), [&](const devset::Photo& p) { return p.name == c.photo; });
+    ASSERT_NE(photo, set.end());
+    const cv::Mat image = cv::imread(photo->file, cv::IMREAD_COLOR);
+    ASSERT_FALSE(image.empty());
+    // The page's geometry as the default capture used it.
+    const ProcessResult captured = pipeline.process(image, Layout::Automatic, nullptr);
+    const int kept = captured.success ? devset::capturedPage(captured.detection, image.size()) : -1;
+    ASSERT_GE(kept, 0) << captured.message;
+    const PageGeometry page = captured.detection.pages[static_cast<size_t>(kept)];
+    std::vector<DewarpResult> flat;
+    for (const double scale : {0.99, 1.0, 1.01}) {
+      PageGeometry at = page;
+      at.outputSize = {static_cast<int>(std::lround(page.outputSize.width * scale)),
+                       static_cast<int>(std::lround(page.outputSize.height * scale))};
+      ASSERT_EQ(captured.detection.pages.size(), 2u);
+      UvDocDewarper dewarper(config);
+      const SharedHeightScope shared;
+      flat.push_back(dewarper.flattenWithoutModel(image, at));
+      ASSERT_TRUE(flat.back().ok && !flat.back().image.empty()) << flat.back().message;
+      ASSERT_EQ(flat.back().image.size(), at.outputSize);
+    }
+    // The grid, in photograph pixels: where each part of the page is read.
+    const DewarpResult& middle = flat[1];
+    const cv::Size common = middle.image.size();
+    const TextFlatness middleRows = measureRowFlatness(middle.image);
+    for (const DewarpResult& other : {flat[0], flat[2]}) {
+      SCOPED_TRACE(cv::format("saved at %dx%d against %dx%d", other.image.cols, other.image.rows, common.width,
+                              common.height));
+      if (other.grid.size() != middle.grid.size()) {
+        ADD_FAILURE() << "another grid: " << middle.geometryNote << "\n--\n" << other.geometryNote;
+        continue;
+      }
+      double apart = 0.0;
+      for (int r = 0; r < middle.grid.rows; ++r)
+        for (int k = 0; k < middle.grid.cols; ++k) {
+          const cv::Vec2f a = middle.grid.at<cv::Vec2f>(r, k), b = other.grid.at<cv::Vec2f>(r, k);
+          apart = std::max(apart, std::hypot((a[0] - b[0]) * 0.5 * (image.cols - 1), (a[1] - b[1]) * 0.5 * (image.rows - 1)));
+        }
+      EXPECT_LT(apart, 0.5) << "the page is read up to " << apart << " px elsewhere\n"
+                            << middle.geometryNote << "\n--\n" << other.geometryNote;
+      if (!c.rows) continue;
+      // As flat by the product's row measure, read at one size.
+      cv::Mat same;
+      cv::resize(other.image, same, common, 0, 0, cv::INTER_AREA);
+      const TextFlatness rows = measureRowFlatness(same);
+      ASSERT_TRUE(rows.measured() && middleRows.measured()) << rows.lines << " and " << middleRows.lines << " rows";
+      EXPECT_NEAR(rows.p90, middleRows.p90, 0.1) << rows.lines << " rows against " << middleRows.lines;
+    }
+  }
+}

@@ -17,6 +17,7 @@
 #include "bookscan/control/line_segments.h"
 #include "bookscan/detection/book_detector.h"
 #include "bookscan/detection/classical_detection.h"
+#include "bookscan/dewarp/uvdoc_dewarper.h"
 #include "bookscan/control/book_pipeline_internal.h"
 #include "bookscan/surface/gutter_preflight_cache.h"
 #include "bookscan/surface/page_surface.h"
@@ -439,6 +440,7 @@ ProcessResult BookPipeline::processOnce(const cv::Mat& image, Layout layout, con
           &*relay, GutterInkReuseScope::bind([make = stages.makeDewarper, uvdoc, &image, page = detection.pages[1],
                                               &secondSlot] {
             auto own = make(uvdoc);
+            const SharedHeightScope shared;
             secondSlot = runPage(*own, image, page, uvdoc);
           }));
     }
@@ -453,6 +455,10 @@ ProcessResult BookPipeline::processOnce(const cv::Mat& image, Layout layout, con
         secondTask.get();
         run = std::move(secondSlot);
       } else {
+        // The pages of a spread are saved at one height (see
+        // normalizePageSamplingSizes).
+        std::optional<SharedHeightScope> shared;
+        if (detection.pages.size() == 2) shared.emplace();
         run = runPage(*impl_->pageDewarper, image, detection.pages[i], uvdoc);
       }
       processingCheckpoint();

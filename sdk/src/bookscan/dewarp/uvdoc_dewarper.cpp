@@ -256,6 +256,31 @@ Composition composeResidualGrid(const cv::Mat& grid, const cv::Mat& mesh, int R,
 
 int rounded(double v) { return static_cast<int>(std::nearbyint(v)); }
 
+thread_local bool sharedHeight = false;
+
+// The size the page is saved at when it is saved alone: the height of its
+// corners, the width in the proportion of its edges, within the pixel
+// budget. A page that shares its saved height with a facing page has its
+// grid chosen and refined on previews of this size, never of the size it is
+// saved at: the larger page sets that height, and a preview a pixel taller
+// or a hundredth larger links or parts the characters of a row elsewhere,
+// so a change of the facing page's framing by 1 % gave this page other text
+// spans, another sheet and another grid.
+cv::Size ownPageSize(const PageGeometry& page, int64_t pixelBudget) {
+  const auto& c = page.corners;
+  const auto& e = page.edges;
+  const double height = std::max(cv::norm(c[3] - c[0]), cv::norm(c[2] - c[1]));
+  const bool traced = !e[0].empty() && !e[1].empty() && !e[2].empty() && !e[3].empty();
+  const double aspect =
+      traced ? (0.5 * (pageEdgeLength(e[0]) + pageEdgeLength(e[2])) + 1.0) /
+                   (0.5 * (pageEdgeLength(e[1]) + pageEdgeLength(e[3])) + 1.0)
+             : 0.5 * (cv::norm(c[1] - c[0]) + cv::norm(c[2] - c[3])) /
+                   std::max(1.0, 0.5 * (cv::norm(c[3] - c[0]) + cv::norm(c[2] - c[1])));
+  const int h = std::max(2, static_cast<int>(std::lround(height)));
+  const int w = std::max(2, rounded(aspect * h));
+  return uvdoc::budgetSize({w, h}, pixelBudget);
+}
+
 cv::Mat modelGridInSource(const cv::Mat& grid, const cv::Matx33d& h, cv::Size source) {
   cv::Mat out(grid.size(), CV_32FC2);
   for (int y = 0; y < grid.rows; ++y)
@@ -307,7 +332,7 @@ struct UvDocDewarper::Impl {
     double p90 = -1.0;       // the kept base grid's preview score; < 0 unmeasured
   };
   BaseChoice chooseBaseGrid(const cv::Mat& bgr, const PageGeometry& page, const BookPageSurface& surface,
-                      const cv::Matx33d& h, cv::Size fullSize, DewarpResult& result) const;
+                      const cv::Matx33d& h, cv::Size own, DewarpResult& result) const;
   // model false: the page's boundary-constrained grid stands in for the
   // model's grid.
   DewarpResult run(const cv::Mat& bgr, const PageGeometry& page, bool model);
@@ -392,10 +417,10 @@ void UvDocDewarper::Impl::sampleFinalPage(const cv::Mat& bgr, const PageGeometry
 }
 
 UvDocDewarper::Impl::BaseChoice UvDocDewarper::Impl::chooseBaseGrid(const cv::Mat& bgr, const PageGeometry& page, const BookPageSurface& surface,
-                                         const cv::Matx33d& h, cv::Size fullSize, DewarpResult& result) const {
+                                         const cv::Matx33d& h, cv::Size own, DewarpResult& result) const {
   processingCheckpoint();
   const auto start = Clock::now();
-  const PageSheetFits fits = fitPageSheets(bgr, page.corners, fullSize);
+  const PageSheetFits fits = fitPageSheets(bgr, page.corners, own);
   if (!fits.cubic.fitted && !fits.bent.fitted && !fits.loose.fitted && !fits.curled.fitted) {
     result.geometryNote += "; " + fits.cubic.note + "; " + fits.bent.note + "; " + fits.loose.note + "; " +
                            fits.curled.note;
@@ -471,8 +496,8 @@ UvDocDewarper::Impl::BaseChoice UvDocDewarper::Impl::chooseBaseGrid(const cv::Ma
     processingCheckpoint();
   }
   if (candidates.empty()) return {};
-  const int pw = std::min(1000, fullSize.width);
-  const cv::Size preview(pw, std::max(2, rounded(fullSize.height * static_cast<double>(pw) / fullSize.width)));
+  const int pw = std::min(1000, own.width);
+  const cv::Size preview(pw, std::max(2, rounded(own.height * static_cast<double>(pw) / own.width)));
   const auto measure = [&](const cv::Mat& grid) {
     return grid.empty() ? TextFlatness{}
                         : measureRowFlatness(renderGridPreview(bgr, surface.support, grid, h, preview, nullptr));
@@ -531,6 +556,12 @@ UvDocDewarper::Impl::BaseChoice UvDocDewarper::Impl::chooseBaseGrid(const cv::Ma
   return choice;
 }
 
+SharedHeightScope::SharedHeightScope() : saved_(sharedHeight) { sharedHeight = true; }
+
+SharedHeightScope::~SharedHeightScope() { sharedHeight = saved_; }
+
+bool SharedHeightScope::active() { return sharedHeight; }
+
 UvDocDewarper::UvDocDewarper(const UvDocConfig& config) : impl_(std::make_unique<Impl>()) {
   impl_->config = config;
   try {
@@ -582,8 +613,12 @@ DewarpResult UvDocDewarper::Impl::run(const cv::Mat& bgr, const PageGeometry& pa
     checkInput(bgr, page);
     const cv::Size fullSize = uvdoc::budgetSize(page.outputSize, config.pixelBudget);
     const cv::Size workSize = uvdoc::limitedSize(fullSize, config.outputSizeLimit);
-    const int w = fullSize.width;
-    const int r1000 = rounded(fullSize.height * 1000.0 / w), r1600 = rounded(fullSize.height * 1600.0 / w);
+    // What the page is analysed at (see ownPageSize); fullSize is what it
+    // is saved at.
+    const bool shared = SharedHeightScope::active();
+    const cv::Size own = shared ? ownPageSize(page, config.pixelBudget) : fullSize;
+    const int w = own.width;
+    const int r1000 = rounded(own.height * 1000.0 / w), r1600 = rounded(own.height * 1600.0 / w);
     // Without the model the text stages are all that flattens the page, so
     // they also read pages of small photos (a phone picture of 600 px, a
     // page taking a part of the frame): the previews are rendered at their
@@ -614,7 +649,7 @@ DewarpResult UvDocDewarper::Impl::run(const cv::Mat& bgr, const PageGeometry& pa
       cv::Matx33d h;
     };
     std::optional<ReducedSource> reducedSource;
-    const double previewReduction = static_cast<double>(fullSize.width) / preview1600.width;
+    const double previewReduction = static_cast<double>(own.width) / preview1600.width;
     const auto reduceSource = [&] {
       ReducedSource r;
       const cv::Size size(std::max(2, static_cast<int>(std::lround(bgr.cols / previewReduction))),
@@ -649,7 +684,7 @@ DewarpResult UvDocDewarper::Impl::run(const cv::Mat& bgr, const PageGeometry& pa
         return scratch.image;
       }
       DewarpResult scratch;
-      samplePageGrid(bgr, pageSurface, grid, h, cv::Size(kModelW, kModelH), fullSize, scratch, false);
+      samplePageGrid(bgr, pageSurface, grid, h, cv::Size(kModelW, kModelH), own, scratch, false);
       cv::Mat preview;
       folica::banded::resizeArea(scratch.image, preview, preview1600);
       return preview;
@@ -758,7 +793,7 @@ DewarpResult UvDocDewarper::Impl::run(const cv::Mat& bgr, const PageGeometry& pa
         result.gridMetrics = {base.areaRatio, 0.0};
         result.boundaryMs += msSince(boundaryStart);
         boundaryEnd = Clock::now();
-        if (config.textRefinement) baseChoice = chooseBaseGrid(bgr, page, analysisSurface, h, fullSize, result);
+        if (config.textRefinement) baseChoice = chooseBaseGrid(bgr, page, analysisSurface, h, own, result);
         baseOnly = result;
         refineCandidate(result);
         st.established = result;
@@ -1071,10 +1106,18 @@ DewarpResult UvDocDewarper::Impl::run(const cv::Mat& bgr, const PageGeometry& pa
     const auto sampledPreview = [&] {
       if (!previewKept.empty() && previewSource.data == result.image.data && previewSource.size() == result.image.size())
         return previewKept.clone();
-      const int pw = std::min(result.image.cols, 1600);
-      const int ph = rounded(result.image.rows * static_cast<double>(pw) / result.image.cols);
       cv::Mat preview;
-      folica::banded::resizeArea(result.image, preview, cv::Size(pw, ph));
+      if (shared && result.image.size() != own && own.width <= 1600) {
+        // A page saved at another size than its own (one of a spread) is
+        // read as it would be saved alone.
+        DewarpResult scratch;
+        samplePageGrid(bgr, pageSurface, result.grid, h, cv::Size(kModelW, kModelH), own, scratch, true);
+        preview = scratch.image;
+      } else {
+        const int pw = std::min(result.image.cols, 1600);
+        const int ph = rounded(result.image.rows * static_cast<double>(pw) / result.image.cols);
+        folica::banded::resizeArea(result.image, preview, cv::Size(pw, ph));
+      }
       previewSource = result.image;
       previewKept = preview.clone();
       return preview;
@@ -1184,11 +1227,20 @@ DewarpResult UvDocDewarper::Impl::run(const cv::Mat& bgr, const PageGeometry& pa
     bool baseKept = false;
     if (!model && baseChoice.p90 >= 0.0 && !baseOnly.grid.empty() && !result.image.empty()) {
       processingCheckpoint();
-      const int pw = std::min(1000, result.image.cols);
+      // A page saved at another size than its own (one of a spread) is read
+      // as the base grid was, the grid's preview at its own size.
       cv::Mat shown;
-      folica::banded::resizeArea(result.image, shown,
-                                 cv::Size(pw, std::max(2, rounded(result.image.rows * static_cast<double>(pw) /
-                                                                  result.image.cols))));
+      if (shared && result.image.size() != own) {
+        const int pw = std::min(1000, own.width);
+        shown = renderGridPreview(bgr, analysisSurface.support, result.grid, h,
+                                  cv::Size(pw, std::max(2, rounded(own.height * static_cast<double>(pw) / own.width))),
+                                  nullptr);
+      } else {
+        const int pw = std::min(1000, result.image.cols);
+        folica::banded::resizeArea(result.image, shown,
+                                   cv::Size(pw, std::max(2, rounded(result.image.rows * static_cast<double>(pw) /
+                                                                    result.image.cols))));
+      }
       const TextFlatness staged = measureRowFlatness(shown);
       const bool worse = !staged.measured() || staged.p90 > baseChoice.p90 + kSameBow;
       result.geometryNote += cv::format("; candidates after the text stages: staged p90=%s, base grid alone p90=%.2f; kept=%s",

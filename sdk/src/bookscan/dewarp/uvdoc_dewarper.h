@@ -53,6 +53,22 @@ class UvDocDewarper {
 // model result's grid points to it (CV_32FC2).
 cv::Mat uvdocSourceCameraMap(const DewarpResult& result, const PageGeometry& page, cv::Size size);
 
+// While one lives on a thread, the pages flattened there share their saved
+// height with a facing page (the two pages of a spread are saved at one
+// height, the larger page's): each is analysed at the size it would be
+// saved at alone, so that the facing page's framing does not reshape it.
+class SharedHeightScope {
+ public:
+  SharedHeightScope();
+  ~SharedHeightScope();
+  SharedHeightScope(const SharedHeightScope&) = delete;
+  SharedHeightScope& operator=(const SharedHeightScope&) = delete;
+  static bool active();
+
+ private:
+  bool saved_;
+};
+
 namespace uvdoc {
 
 // The output size within the pixel budget; throws std::runtime_error.
