@@ -1,6 +1,12 @@
 # Shared CMake helpers. Every deliverable globs its own sources, so adding a
 # file never needs an edit of a shared list.
 
+# The precompiled headers of the tests: one list for the book engine's tests
+# and one for the application's, so every test program of a side reuses the
+# same header (a header is built once per list and library under test).
+set(LEAFWRIGHT_SDK_TEST_PCH <vector> <string> <memory> <gtest/gtest.h> <opencv2/core.hpp>)
+set(LEAFWRIGHT_APP_TEST_PCH <QtCore> <QtWidgets> <gtest/gtest.h> <opencv2/core.hpp>)
+
 # leafwright_add_test_dirs(<root> PREFIX <name> LIBS <libs...> [PCH <headers...>])
 # Each sub-folder of <root> that holds .cpp files becomes one GoogleTest
 # program <name>_<folder>_tests; a sub-folder with its own CMakeLists.txt is
@@ -52,6 +58,7 @@ function(leafwright_add_test_program target dir)
     leafwright_shared_test_pch(_provider PCH ${ARG_PCH} LIBS ${ARG_LIBS})
     target_precompile_headers(${target} REUSE_FROM ${_provider})
   endif()
+  leafwright_test_batches(${target})
   if(ARG_DEPENDS)
     add_dependencies(${target} ${ARG_DEPENDS})
   endif()
@@ -69,19 +76,65 @@ function(leafwright_add_test_program target dir)
                LABELS "${_labels}" RUN_SERIAL ${_serial})
 endfunction()
 
+# leafwright_test_batches(<target>)
+# The files of a test program compile in batches of up to eight (a unity
+# build): the files of a folder parse the same project headers and
+# instantiate the same templates, and a batch does that once, which halves
+# the compile of the tests. A batch is one translation unit: a file whose
+# file-scope helpers share names with another file of its folder compiles on
+# its own (leafwright_test_files_alone; the compiler says so when two such
+# definitions meet), and so does a file that defines a macro, which would
+# reach the files after it in its batch and their library headers.
+function(leafwright_test_batches target)
+  set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+  get_target_property(_srcs ${target} SOURCES)
+  foreach(_s IN LISTS _srcs)
+    if(_s MATCHES "\\.cpp$" AND EXISTS ${_s})
+      file(STRINGS ${_s} _defines REGEX "^[ \t]*#[ \t]*define[ \t]")
+      if(_defines)
+        set_source_files_properties(${_s} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+      endif()
+    endif()
+  endforeach()
+endfunction()
+
+# leafwright_test_files_alone(<root> <files...>)
+# Test files (relative to <root>, the folder of test folders) that compile
+# outside the batches because their file-scope helpers share names with
+# another file of their folder. Called after leafwright_add_test_dirs: the
+# property is set in the folder whose CMakeLists defines the program.
+function(leafwright_test_files_alone root)
+  foreach(_f IN LISTS ARGN)
+    string(REGEX REPLACE "/.*" "" _area ${_f})
+    if(EXISTS ${root}/${_area}/CMakeLists.txt)
+      set(_scope ${root}/${_area})
+    else()
+      set(_scope ${CMAKE_CURRENT_SOURCE_DIR})
+    endif()
+    if(NOT EXISTS ${root}/${_f})
+      message(FATAL_ERROR "leafwright_test_files_alone: no file ${root}/${_f}")
+    endif()
+    set_source_files_properties(${root}/${_f} DIRECTORY ${_scope}
+      PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+  endforeach()
+endfunction()
+
 # leafwright_shared_test_pch(<out-var> PCH <headers...> LIBS <libs...>)
-# One precompiled header per distinct header and library list, shared by all
-# test programs that ask for it: a header per program cost a compile of
-# Qt or OpenCV and a few hundred MB each. The carrier is an executable so
-# that its code-generation flags (-fPIE) are those of the test programs.
+# One precompiled header per distinct header list and library under test
+# (the first of LIBS), shared by all test programs that ask for it: a header
+# per program cost a compile of Qt or OpenCV and a few hundred MB each. The
+# carrier is an executable so that its code-generation flags (-fPIE) are
+# those of the test programs. It links only the library under test: the
+# other libraries of a program add include folders that no precompiled
+# header reads, and Qt's test library defines the folder of the calling
+# CMakeLists, which would tie the header to one folder. A program may define
+# more than the carrier (its folders, its model paths) as long as no
+# precompiled header reads the name; -Winvalid-pch reports a header that is
+# refused.
 function(leafwright_shared_test_pch out)
   cmake_parse_arguments(ARG "" "" "PCH;LIBS" ${ARGN})
-  # Qt's test library defines the folder of the calling CMakeLists, which
-  # the header sees: a header built elsewhere would be refused.
-  set(_key "${ARG_PCH}|${ARG_LIBS}")
-  if("Qt6::Test" IN_LIST ARG_LIBS)
-    string(APPEND _key "|${CMAKE_CURRENT_BINARY_DIR}")
-  endif()
+  list(GET ARG_LIBS 0 _lib)
+  set(_key "${ARG_PCH}|${_lib}")
   string(MD5 _hash "${_key}")
   string(SUBSTRING ${_hash} 0 10 _hash)
   set(_provider leafwright_test_pch_${_hash})
@@ -91,7 +144,7 @@ function(leafwright_shared_test_pch out)
       file(WRITE ${_src} "int main() { return 0; }\n")
     endif()
     add_executable(${_provider} EXCLUDE_FROM_ALL ${_src})
-    target_link_libraries(${_provider} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock)
+    target_link_libraries(${_provider} PRIVATE ${_lib} GTest::gtest GTest::gmock)
     target_precompile_headers(${_provider} PRIVATE ${ARG_PCH})
   endif()
   set(${out} ${_provider} PARENT_SCOPE)
