@@ -307,6 +307,7 @@ struct UvDocDewarper::Impl {
     double p90 = -1.0;       // the kept base grid's preview score; < 0 unmeasured
   };
   BaseChoice chooseBaseGrid(const cv::Mat& bgr, const PageGeometry& page, const BookPageSurface& surface,
+                            const BookPageSurface& pageSurface,
                       const cv::Matx33d& h, cv::Size fullSize, DewarpResult& result) const;
   // model false: the page's boundary-constrained grid stands in for the
   // model's grid.
@@ -392,6 +393,7 @@ void UvDocDewarper::Impl::sampleFinalPage(const cv::Mat& bgr, const PageGeometry
 }
 
 UvDocDewarper::Impl::BaseChoice UvDocDewarper::Impl::chooseBaseGrid(const cv::Mat& bgr, const PageGeometry& page, const BookPageSurface& surface,
+                                         const BookPageSurface& pageSurface,
                                          const cv::Matx33d& h, cv::Size fullSize, DewarpResult& result) const {
   processingCheckpoint();
   const auto start = Clock::now();
@@ -451,14 +453,21 @@ UvDocDewarper::Impl::BaseChoice UvDocDewarper::Impl::chooseBaseGrid(const cv::Ma
     // the photograph the collar cannot be laid. The sheet alone, over the
     // part of it within the page found and the photograph, keeps every row
     // as straight as the sheet follows it.
-    const cv::Rect2d window = pageSheetWindow(*sheet, surface.outline, bgr.size());
+    // Where the page read was moved out over a running head or a page
+    // number beyond the chord between its corners, the sheet's part reaches
+    // out over them too.
+    constexpr double kBeyondEnds = 0.08;
+    cv::Rect2d window = pageSheetWindow(*sheet, surface.outline, bgr.size());
+    if (pageSurface.endsOverPrint)
+      window = pageSheetWindowOverPrint(bgr, pageSurface.support, *sheet, window, kBeyondEnds);
     const cv::Mat own = inFrame(pageSheetGrid(*sheet, cv::Size(65, 97), window));
     BoundaryGridResult alone;
     std::string outside;
     // Never at the cost of print: a running head at the photograph's edge,
     // a page number beside a thumb (a page number's three digits, a word).
     constexpr int kMarksOfPrint = 3;
-    const int leftOut = pageSheetMarksLeftOut(bgr, surface.support, *sheet, window);
+    const int leftOut =
+        pageSheetMarksLeftOut(bgr, (pageSurface.endsOverPrint ? pageSurface : surface).support, *sheet, window);
     if (leftOut >= kMarksOfPrint) {
       result.geometryNote += cv::format("; %s within the page found refused: it leaves out %d marks of print", name,
                                         leftOut);
@@ -736,6 +745,11 @@ DewarpResult UvDocDewarper::Impl::run(const cv::Mat& bgr, const PageGeometry& pa
     } else {
       pageSurface = buildPageSurface(bgr, page);
       analysisSurface = page.analysisInnerEdge.empty() ? pageSurface : buildAnalysisPageSurface(bgr, page);
+      // The running head and the page number belong to the page where its
+      // top or bottom was traced as a chord below them: the page is read
+      // from the paper out to them. The grids are still laid on the edges
+      // traced, which the text stages were tuned on.
+      extendPageEndsOverPrint(bgr, pageSurface);
       result.excludedInkFraction = excludedSourceInkFraction(bgr, page, pageSurface);
       if (result.excludedInkFraction > 0.002) {
         result.contentRisk = true;
@@ -758,7 +772,7 @@ DewarpResult UvDocDewarper::Impl::run(const cv::Mat& bgr, const PageGeometry& pa
         result.gridMetrics = {base.areaRatio, 0.0};
         result.boundaryMs += msSince(boundaryStart);
         boundaryEnd = Clock::now();
-        if (config.textRefinement) baseChoice = chooseBaseGrid(bgr, page, analysisSurface, h, fullSize, result);
+        if (config.textRefinement) baseChoice = chooseBaseGrid(bgr, page, analysisSurface, pageSurface, h, fullSize, result);
         baseOnly = result;
         refineCandidate(result);
         st.established = result;
