@@ -709,6 +709,14 @@ TEST(ClassicalFlattening, APageHeldUpKeepsTheRunningHeadOnItsTopBowedAboveTheCor
   const flatness::PageFlatness flat = flatness::measure(row.flat);
   ASSERT_TRUE(flat.measured() && row.before.measured());
   EXPECT_LT(flat.p90, row.before.p90);
+  // As flat as the page without its head was: the text stages still
+  // straighten its rows (bow 0.42, rows rising 3.2 % at the 90th
+  // percentile). A head read as the preview's top row, the text squeezed
+  // below it, turned them all down, and the rows, only levelled, bowed 0.83
+  // and rose 4.9 % to the right.
+  ASSERT_TRUE(row.after.measured());
+  EXPECT_LE(row.after.p90, 0.6) << row.geometryNote;
+  EXPECT_LE(row.after.tiltP90, 4.0) << row.geometryNote;
 }
 
 // A book page whose top and bottom edges curl in between the corners the
