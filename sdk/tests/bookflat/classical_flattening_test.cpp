@@ -660,6 +660,66 @@ TEST(ClassicalFlattening, PrintCutOffByTheTracedEdgesFallsBackToThePaperArea) {
   EXPECT_LE(flat.p90, plain.p90);
 }
 
+// The rows of print of a saved page from its top down: the ink of each
+// row's words joined, each row's box (taller than a speck, as tall as a few
+// lines at most), topmost first.
+std::vector<cv::Rect> rowsOfPrintFromTheTop(const cv::Mat& page) {
+  cv::Mat grey, ink, joined, labels, stats, centroids;
+  cv::cvtColor(page, grey, cv::COLOR_BGR2GRAY);
+  cv::adaptiveThreshold(grey, ink, 255, cv::ADAPTIVE_THRESH_MEAN_C, cv::THRESH_BINARY_INV, 31, 20);
+  cv::dilate(ink, joined, cv::getStructuringElement(cv::MORPH_RECT, {std::max(3, page.cols / 60), 1}));
+  const int n = cv::connectedComponentsWithStats(joined, labels, stats, centroids, 8, CV_32S);
+  std::vector<cv::Rect> rows;
+  for (int i = 1; i < n; ++i) {
+    const cv::Rect box(stats.at<int>(i, cv::CC_STAT_LEFT), stats.at<int>(i, cv::CC_STAT_TOP),
+                       stats.at<int>(i, cv::CC_STAT_WIDTH), stats.at<int>(i, cv::CC_STAT_HEIGHT));
+    if (box.height >= page.rows / 200 && box.height <= page.rows / 15 && box.width >= page.cols / 20)
+      rows.push_back(box);
+  }
+  std::sort(rows.begin(), rows.end(), [](const cv::Rect& a, const cv::Rect& b) { return a.y < b.y; });
+  return rows;
+}
+
+// A left page held up against a window, its top bowing up between its
+// corners: the running head (the page number and the book's title in
+// spaced capitals) lies on the chord between the top corners the page was
+// found by, on paper that reaches well above it. The saved page keeps it
+// above the first row of the text. Before, the page read stopped at the
+// chord and the sheet fitted to the text at its own top, and the saved page
+// began with "She sang at the Full Moon".
+TEST(ClassicalFlattening, APageHeldUpKeepsTheRunningHeadOnItsTopBowedAboveTheCorners) {
+  const std::vector<devset::Photo> set = devset::photos(devset::bookFolder());
+  const auto photo =
+      std::find_if(set.begin(), set.end(), [](const devset::Photo& p) { return p.name == "booksnap_vineland.jpg"; });
+  ASSERT_NE(photo, set.end());
+  BookPipeline pipeline(devset::automaticCaptureConfig());
+  const devset::Row row = devset::run(*photo, pipeline);
+  ASSERT_TRUE(row.page) << row.message;
+  const std::vector<cv::Rect> rows = rowsOfPrintFromTheTop(row.flat);
+  // The text's rows run across the page; the first of them.
+  const auto body = std::find_if(rows.begin(), rows.end(),
+                                 [&](const cv::Rect& r) { return r.width >= 0.6 * row.flat.cols; });
+  ASSERT_NE(body, rows.end());
+  ASSERT_GE(std::distance(rows.begin(), body), 1) << "no print above the text's first row: " << row.geometryNote;
+  // Above it the head: a short row, a line or two above the text.
+  const cv::Rect& head = rows.front();
+  EXPECT_LE(head.width, 0.5 * row.flat.cols);
+  EXPECT_GE(head.width, 0.1 * row.flat.cols);
+  EXPECT_LE(body->y - head.br().y, 3 * body->height);
+  // And its page is still flatter than the plain crop.
+  const flatness::PageFlatness flat = flatness::measure(row.flat);
+  ASSERT_TRUE(flat.measured() && row.before.measured());
+  EXPECT_LT(flat.p90, row.before.p90);
+  // As flat as the page without its head was: the text stages still
+  // straighten its rows (bow 0.42, rows rising 3.2 % at the 90th
+  // percentile). A head read as the preview's top row, the text squeezed
+  // below it, turned them all down, and the rows, only levelled, bowed 0.83
+  // and rose 4.9 % to the right.
+  ASSERT_TRUE(row.after.measured());
+  EXPECT_LE(row.after.p90, 0.6) << row.geometryNote;
+  EXPECT_LE(row.after.tiltP90, 4.0) << row.geometryNote;
+}
+
 // A book page whose top and bottom edges curl in between the corners the
 // paper area gives, above a black desk: the strips of desk inside the page
 // come out as paper, and a page the user placed keeps what it shows.

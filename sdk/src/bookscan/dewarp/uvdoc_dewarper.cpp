@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <functional>
 #include <future>
+#include <map>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -330,8 +331,19 @@ struct UvDocDewarper::Impl {
   struct BaseChoice {
     bool sheet = false;      // the sheet fit was kept
     double p90 = -1.0;       // the kept base grid's preview score; < 0 unmeasured
+    // Where the kept grid is the sheet's part within the page found and the
+    // page read reaches out beyond it over a running head or a page number:
+    // the sheet over the part reaching out (`over`, its rows evenly spread),
+    // the kept grid as it was laid (`laid`), and how far beyond its top and
+    // bottom the part reaches, in the kept grid's heights.
+    cv::Mat over, laid;
+    double above = 0.0, below = 0.0;
   };
+  // The grid `grid`, refined from `choice.laid`, carried out over the
+  // sheet's part beyond its top and bottom; empty where it does not reach.
+  static cv::Mat gridOverPrint(const cv::Mat& grid, const BaseChoice& choice);
   BaseChoice chooseBaseGrid(const cv::Mat& bgr, const PageGeometry& page, const BookPageSurface& surface,
+                            const BookPageSurface& pageSurface,
                       const cv::Matx33d& h, cv::Size own, DewarpResult& result) const;
   // model false: the page's boundary-constrained grid stands in for the
   // model's grid.
@@ -417,6 +429,7 @@ void UvDocDewarper::Impl::sampleFinalPage(const cv::Mat& bgr, const PageGeometry
 }
 
 UvDocDewarper::Impl::BaseChoice UvDocDewarper::Impl::chooseBaseGrid(const cv::Mat& bgr, const PageGeometry& page, const BookPageSurface& surface,
+                                         const BookPageSurface& pageSurface,
                                          const cv::Matx33d& h, cv::Size own, DewarpResult& result) const {
   processingCheckpoint();
   const auto start = Clock::now();
@@ -452,6 +465,11 @@ UvDocDewarper::Impl::BaseChoice UvDocDewarper::Impl::chooseBaseGrid(const cv::Ma
     return grid;
   };
   std::vector<Candidate> candidates;
+  struct Reach {
+    cv::Mat over, laid;
+    double above = 0.0, below = 0.0;
+  };
+  std::map<size_t, Reach> reachingOut;
   for (const auto& [sheet, name] : {std::pair{&fits.cubic, "sheet fit"}, std::pair{&fits.bent, "bent sheet fit"},
                                     std::pair{&fits.loose, "loosely held sheet fit"},
                                     std::pair{&fits.curled, "sheet fit curled at its sides"}}) {
@@ -476,20 +494,42 @@ UvDocDewarper::Impl::BaseChoice UvDocDewarper::Impl::chooseBaseGrid(const cv::Ma
     // the photograph the collar cannot be laid. The sheet alone, over the
     // part of it within the page found and the photograph, keeps every row
     // as straight as the sheet follows it.
+    // Where the page read was moved out over a running head or a page
+    // number beyond the chord between its corners, the sheet's part reaches
+    // out over them too.
+    constexpr double kBeyondEnds = 0.08;
+    // The text stages read the page over the sheet's part within the page
+    // found, as they were tuned on; the grid they leave is carried out over
+    // the print beyond it once they are done (a short row of a running head
+    // at the preview's top, with the part squeezed to make room for it,
+    // turned each of them down).
     const cv::Rect2d window = pageSheetWindow(*sheet, surface.outline, bgr.size());
+    const cv::Rect2d reaching = pageSurface.endsOverPrint
+                                    ? pageSheetWindowOverPrint(bgr, pageSurface.support, *sheet, window, kBeyondEnds)
+                                    : window;
     const cv::Mat own = inFrame(pageSheetGrid(*sheet, cv::Size(65, 97), window));
     BoundaryGridResult alone;
     std::string outside;
     // Never at the cost of print: a running head at the photograph's edge,
     // a page number beside a thumb (a page number's three digits, a word).
     constexpr int kMarksOfPrint = 3;
-    const int leftOut = pageSheetMarksLeftOut(bgr, surface.support, *sheet, window);
+    const int leftOut =
+        pageSheetMarksLeftOut(bgr, (pageSurface.endsOverPrint ? pageSurface : surface).support, *sheet, reaching);
     if (leftOut >= kMarksOfPrint) {
       result.geometryNote += cv::format("; %s within the page found refused: it leaves out %d marks of print", name,
                                         leftOut);
     } else if (validatePageGrid(own, h, cv::Size(kModelW, kModelH), bgr.size(), &alone.areaRatio, &outside)) {
       alone.grid = own;
       candidates.push_back({std::string(name) + " within the page found", alone});
+      if (reaching.height > window.height + 1e-6 * sheet->height) {
+        const double above = (window.y - reaching.y) / window.height, below = (reaching.br().y - window.br().y) / window.height;
+        const int rows = std::max(2, static_cast<int>(std::lround(96 * (1.0 + above + below)))) + 1;
+        const cv::Mat over = inFrame(pageSheetGrid(*sheet, cv::Size(65, rows), reaching));
+        if (validatePageGrid(over, h, cv::Size(kModelW, kModelH), bgr.size(), nullptr, &outside))
+          reachingOut[candidates.size() - 1] = {over, own, above, below};
+        else
+          result.geometryNote += "; " + std::string(name) + " over the print beyond the page found refused: " + outside;
+      }
     } else {
       result.geometryNote += "; " + std::string(name) + " within the page found refused: " + outside;
     }
@@ -553,6 +593,15 @@ UvDocDewarper::Impl::BaseChoice UvDocDewarper::Impl::chooseBaseGrid(const cv::Ma
   BaseChoice choice;
   choice.sheet = sheetWins;
   if (best != nullptr) choice.p90 = best->p90;
+  if (sheetWins) {
+    const auto r = reachingOut.find(static_cast<size_t>(kept));
+    if (r != reachingOut.end()) {
+      choice.over = r->second.over;
+      choice.laid = r->second.laid;
+      choice.above = r->second.above;
+      choice.below = r->second.below;
+    }
+  }
   return choice;
 }
 
@@ -561,6 +610,32 @@ SharedHeightScope::SharedHeightScope() : saved_(sharedHeight) { sharedHeight = t
 SharedHeightScope::~SharedHeightScope() { sharedHeight = saved_; }
 
 bool SharedHeightScope::active() { return sharedHeight; }
+
+cv::Mat UvDocDewarper::Impl::gridOverPrint(const cv::Mat& grid, const BaseChoice& choice) {
+  if (choice.over.empty() || grid.empty() || choice.over.cols != choice.laid.cols) return {};
+  const double total = 1.0 + choice.above + choice.below;
+  const int rows = std::max(choice.over.rows, static_cast<int>(std::lround((grid.rows - 1) * total)) + 1);
+  const int cols = grid.cols;
+  cv::Mat out(rows, cols, CV_32FC2);
+  for (int i = 0; i < rows; ++i) {
+    // The height in the kept grid's part: below 0 above its top, past 1
+    // below its bottom.
+    const double v = static_cast<double>(i) / (rows - 1) * total - choice.above;
+    for (int j = 0; j < cols; ++j) {
+      const double gx = static_cast<double>(j) / (cols - 1) * (choice.over.cols - 1);
+      if (v >= 0.0 && v <= 1.0) {
+        out.at<cv::Vec2f>(i, j) = gridAt(grid, j, v * (grid.rows - 1));
+        continue;
+      }
+      // Beyond the part: the sheet as laid out there, moved as the stages
+      // moved the part's own end, so the page runs on across it unbroken.
+      const double end = v < 0.0 ? 0.0 : 1.0;
+      const cv::Vec2f moved = gridAt(grid, j, end * (grid.rows - 1)) - gridAt(choice.laid, gx, end * (choice.laid.rows - 1));
+      out.at<cv::Vec2f>(i, j) = gridAt(choice.over, gx, static_cast<double>(i) / (rows - 1) * (choice.over.rows - 1)) + moved;
+    }
+  }
+  return out;
+}
 
 UvDocDewarper::UvDocDewarper(const UvDocConfig& config) : impl_(std::make_unique<Impl>()) {
   impl_->config = config;
@@ -771,6 +846,11 @@ DewarpResult UvDocDewarper::Impl::run(const cv::Mat& bgr, const PageGeometry& pa
     } else {
       pageSurface = buildPageSurface(bgr, page);
       analysisSurface = page.analysisInnerEdge.empty() ? pageSurface : buildAnalysisPageSurface(bgr, page);
+      // The running head and the page number belong to the page where its
+      // top or bottom was traced as a chord below them: the page is read
+      // from the paper out to them. The grids are still laid on the edges
+      // traced, which the text stages were tuned on.
+      extendPageEndsOverPrint(bgr, pageSurface);
       result.excludedInkFraction = excludedSourceInkFraction(bgr, page, pageSurface);
       if (result.excludedInkFraction > 0.002) {
         result.contentRisk = true;
@@ -793,7 +873,7 @@ DewarpResult UvDocDewarper::Impl::run(const cv::Mat& bgr, const PageGeometry& pa
         result.gridMetrics = {base.areaRatio, 0.0};
         result.boundaryMs += msSince(boundaryStart);
         boundaryEnd = Clock::now();
-        if (config.textRefinement) baseChoice = chooseBaseGrid(bgr, page, analysisSurface, h, own, result);
+        if (config.textRefinement) baseChoice = chooseBaseGrid(bgr, page, analysisSurface, pageSurface, h, own, result);
         baseOnly = result;
         refineCandidate(result);
         st.established = result;
@@ -1262,6 +1342,31 @@ DewarpResult UvDocDewarper::Impl::run(const cv::Mat& bgr, const PageGeometry& pa
         } catch (const std::exception& e) {
           result = std::move(stagedPage);
           result.geometryNote = note + "; base grid alone failed its sampling audit: " + e.what();
+        }
+      }
+    }
+
+    // The page carried out over the running head or the page number beyond
+    // the part the text stages read.
+    if (!model && !result.image.empty()) {
+      const cv::Mat reaching = gridOverPrint(result.grid, baseChoice);
+      if (!reaching.empty()) {
+        processingCheckpoint();
+        DewarpResult within = result;
+        std::string refused;
+        try {
+          if (!validatePageGrid(reaching, h, cv::Size(kModelW, kModelH), bgr.size(), nullptr, &refused))
+            throw std::runtime_error(refused);
+          result.grid = reaching;
+          processingStage("final-sampling");
+          samplePageGrid(bgr, pageSurface, result.grid, h, cv::Size(kModelW, kModelH), workSize, result, true);
+          if (result.invalidFraction > 0.01) throw std::runtime_error("insufficient source sampling support");
+          result.geometryNote += "; the page carried out over the print beyond the sheet's part";
+        } catch (const ProcessingStopped&) {
+          throw;
+        } catch (const std::exception& e) {
+          result = std::move(within);
+          result.geometryNote += std::string("; the page not carried out over the print beyond it: ") + e.what();
         }
       }
     }

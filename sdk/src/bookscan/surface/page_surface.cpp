@@ -349,6 +349,139 @@ BookPageSurface buildPageSurface(const cv::Mat& bgr, const PageGeometry& page) {
   return surface;
 }
 
+bool extendPageEndsOverPrint(const cv::Mat& bgr, BookPageSurface& surface) {
+  if (bgr.empty() || bgr.type() != CV_8UC3 || surface.support.empty()) return false;
+  for (const auto& e : surface.edges)
+    if (e.size() < 2) return false;
+  const double scale = std::min(1.0, 1200.0 / std::max(bgr.rows, bgr.cols));
+  const int w = std::max(2, detail::roundEven(bgr.cols * scale)), h = std::max(2, detail::roundEven(bgr.rows * scale));
+  cv::Mat small, G, held;
+  folica::banded::resizeArea(bgr, small, cv::Size(w, h));
+  cv::cvtColor(small, G, cv::COLOR_BGR2GRAY);
+  cv::resize(surface.support, held, cv::Size(w, h), 0, 0, cv::INTER_NEAREST);
+  cv::erode(held, held, cv::getStructuringElement(cv::MORPH_RECT, cv::Size(9, 9)));
+  // The page's paper: the grey its brightest quarter reaches, print and
+  // pictures being darker.
+  int histogram[256] = {0};
+  int heldCount = 0;
+  for (int y = 0; y < h; ++y) {
+    const uchar* g = G.ptr<uchar>(y);
+    const uchar* m = held.ptr<uchar>(y);
+    for (int x = 0; x < w; ++x)
+      if (m[x]) ++histogram[g[x]], ++heldCount;
+  }
+  if (heldCount < 100) return false;
+  int paper = 255;
+  for (int v = 255, seen = 0; v >= 0; --v) {
+    seen += histogram[v];
+    if (seen >= heldCount / 4) {
+      paper = v;
+      break;
+    }
+  }
+  // Its colour: that of the page's brightest quarter.
+  cv::Vec3d paperColour(0, 0, 0);
+  int brightCount = 0;
+  for (int y = 0; y < h; ++y) {
+    const uchar* g = G.ptr<uchar>(y);
+    const uchar* m = held.ptr<uchar>(y);
+    const cv::Vec3b* c = small.ptr<cv::Vec3b>(y);
+    for (int x = 0; x < w; ++x)
+      if (m[x] && g[x] >= paper) paperColour += cv::Vec3d(c[x][0], c[x][1], c[x][2]), ++brightCount;
+  }
+  if (brightCount == 0) return false;
+  paperColour /= brightCount;
+  cv::Mat mean, closed, colour;
+  cv::boxFilter(G, mean, CV_32F, cv::Size(31, 31), cv::Point(-1, -1), true, cv::BORDER_REFLECT_101);
+  cv::boxFilter(small, colour, CV_32FC3, cv::Size(15, 15), cv::Point(-1, -1), true, cv::BORDER_REFLECT_101);
+  cv::morphologyEx(G, closed, cv::MORPH_CLOSE, cv::getStructuringElement(cv::MORPH_RECT, cv::Size(5, 5)));
+  // Paper: as bright around as the page's paper is, print included, and of
+  // its colour; beyond it lie the desk, the sky, a hand, the book's cover.
+  const float paperMean = 0.8f * static_cast<float>(paper);
+  const double tint = 0.12 * paper;
+  const auto onPaper = [&](cv::Point p) {
+    if (mean.at<float>(p) < paperMean) return false;
+    // The colour's cast, its brightness aside: a pale sky or a white desk
+    // under another light is as bright as the paper.
+    const cv::Vec3f c = colour.at<cv::Vec3f>(p);
+    const double s = (c[0] + c[1] + c[2]) / std::max(1.0, paperColour[0] + paperColour[1] + paperColour[2]);
+    for (int k = 0; k < 3; ++k)
+      if (std::abs(c[k] - s * paperColour[k]) > tint) return false;
+    return true;
+  };
+  const auto inked = [&](cv::Point p) {
+    const int g = G.at<uchar>(p);
+    return static_cast<float>(g) < mean.at<float>(p) - 24.f && closed.at<uchar>(p) - g > 20;
+  };
+  const double sides = std::min(pageEdgeLength(surface.edges[1]), pageEdgeLength(surface.edges[3])) * scale;
+  const int band = std::max(4, static_cast<int>(0.06 * sides));
+  // Paper left beyond the print before the paper ends: print on the page,
+  // not the edge of a stack of pages or a shadow along the paper's end.
+  constexpr int kPaperBeyond = 3;
+  bool moved = false;
+  for (const int k : {0, 2}) {
+    // A traced chord has two points: laid out along it so it can bow.
+    std::vector<cv::Point2f> e = surface.edges[static_cast<size_t>(k)];
+    if (e.size() < 33) {
+      const double length = pageEdgeLength(e);
+      std::vector<cv::Point2f> even;
+      size_t j = 0;
+      double done = 0.0;
+      for (int i = 0; i <= 32; ++i) {
+        const double at = length * i / 32.0;
+        while (j + 2 < e.size() && done + cv::norm(e[j + 1] - e[j]) < at) done += cv::norm(e[j + 1] - e[j]), ++j;
+        const double piece = cv::norm(e[j + 1] - e[j]);
+        const float f = piece > 0 ? static_cast<float>(std::clamp((at - done) / piece, 0.0, 1.0)) : 0.f;
+        even.push_back(e[j] + f * (e[j + 1] - e[j]));
+      }
+      even.front() = e.front();
+      even.back() = e.back();
+      e = even;
+    }
+    const int n = static_cast<int>(e.size());
+    std::vector<int> paperDepth(static_cast<size_t>(n), 0), inkDepth(static_cast<size_t>(n), 0);
+    std::vector<cv::Point2f> normal(static_cast<size_t>(n));
+    int inkedPoints = 0;
+    for (int i = 1; i + 1 < n; ++i) {
+      const cv::Point2f t = e[static_cast<size_t>(i + 1)] - e[static_cast<size_t>(i - 1)];
+      const double tl = cv::norm(t);
+      if (tl <= 0) continue;
+      const cv::Point2f out(static_cast<float>(t.y / tl), static_cast<float>(-t.x / tl));
+      normal[static_cast<size_t>(i)] = out;
+      const cv::Point2f from = e[static_cast<size_t>(i)] * static_cast<float>(scale);
+      int d = 1, lastInk = 0;
+      for (; d <= band; ++d) {
+        const cv::Point p(detail::roundEven(from.x + out.x * d), detail::roundEven(from.y + out.y * d));
+        if (p.x < 0 || p.y < 0 || p.x >= w || p.y >= h || !onPaper(p)) break;
+        if (inked(p)) lastInk = d;
+      }
+      paperDepth[static_cast<size_t>(i)] = d - 1;
+      if (lastInk > 0 && d - 1 - lastInk >= kPaperBeyond) {
+        inkDepth[static_cast<size_t>(i)] = lastInk;
+        ++inkedPoints;
+      }
+    }
+    // A mark or two of desk grain is no print.
+    if (inkedPoints < 3) continue;
+    // The edge then follows the paper out to its end, all along: the paper
+    // bows out beyond the chord between the corners as a whole.
+    for (int i = 1; i + 1 < n; ++i) {
+      const int push = paperDepth[static_cast<size_t>(i)] - 1;
+      if (push <= 0) continue;
+      const cv::Point2f q = e[static_cast<size_t>(i)] + normal[static_cast<size_t>(i)] * static_cast<float>(push / scale);
+      if (!insidePhoto(q, bgr)) continue;
+      e[static_cast<size_t>(i)] = q;
+      moved = true;
+    }
+    surface.edges[static_cast<size_t>(k)] = e;
+  }
+  if (!moved) return false;
+  updateSurfaceSupport(bgr.size(), surface);
+  surface.endsOverPrint = true;
+  surface.note += "; top or bottom moved out over print on the paper beyond it";
+  return true;
+}
+
 SupportedSourceSample sampleSupportedSource(const cv::Mat& bgr, const cv::Mat& mask, float x, float y) {
   return supportedSample(bgr, mask, x, y);
 }

@@ -44,6 +44,9 @@ struct BookPageSurface {
   bool automaticEdges = false;
   double maxResidual = 0.0;
   double aspectRatio = 0.0;
+  // The top or the bottom moved out over print beyond the chord between
+  // the page's corners.
+  bool endsOverPrint = false;
   std::string note;
 };
 
@@ -54,6 +57,12 @@ struct SupportedSourceSample {
 
 BookPageSurface buildPageSurface(const cv::Mat& bgr, const PageGeometry& page);
 void updateSurfaceSupport(cv::Size size, BookPageSurface& surface);
+// A top or bottom edge traced as a chord between the page's corners runs
+// through a running head or a page number where the paper bows out beyond
+// it (a page held up, a top curling towards the spine). Each of the two
+// moves out over the print lying on the paper within a band beyond it, as
+// far as the paper reaches there; the sides stay. False where nothing moved.
+bool extendPageEndsOverPrint(const cv::Mat& bgr, BookPageSurface& surface);
 SupportedSourceSample sampleSupportedSource(const cv::Mat& bgr, const cv::Mat& mask, float x, float y);
 
 // ---- model-input page analysis ---------------------------------------------

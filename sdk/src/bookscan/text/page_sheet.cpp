@@ -841,14 +841,16 @@ cv::Rect2d pageSheetWindow(const PageSheet& sheet, const std::vector<cv::Point2f
   return {x0, y0, x1 - x0, y1 - y0};
 }
 
-int pageSheetMarksLeftOut(const cv::Mat& bgr, const cv::Mat& support, const PageSheet& sheet,
-                          const cv::Rect2d& window) {
+namespace {
+
+// The glyph-like marks of the sheet between the heights `from` and `to`
+// over the columns of `window`, read as a strip a thousand pixels wide;
+// what lies beyond the page's support is paper.
+int marksBetween(const cv::Mat& bgr, const cv::Mat& support, const PageSheet& sheet, const cv::Rect2d& window,
+                 double from, double to) {
   int marks = 0;
-  // The sheet above the part and below it, read as a strip a thousand pixels
-  // wide; what lies beyond the page's support is paper.
-  const double strips[2][2] = {{0.0, window.y}, {window.br().y, sheet.height}};
-  for (const auto& [from, to] : strips) {
-    if (to - from < 1e-3) continue;
+  {
+    if (to - from < 1e-3) return 0;
     constexpr int kWide = 1000;
     const int tall = std::max(4, static_cast<int>(std::lround(kWide * (to - from) / std::max(1e-6, window.width))));
     const cv::Mat nodes = pageSheetGrid(sheet, cv::Size(65, std::max(2, tall / 16)),
@@ -879,6 +881,51 @@ int pageSheetMarksLeftOut(const cv::Mat& bgr, const cv::Mat& support, const Page
     }
   }
   return marks;
+}
+
+}  // namespace
+
+int pageSheetMarksLeftOut(const cv::Mat& bgr, const cv::Mat& support, const PageSheet& sheet,
+                          const cv::Rect2d& window) {
+  // The sheet above the part and below it.
+  return marksBetween(bgr, support, sheet, window, 0.0, window.y) +
+         marksBetween(bgr, support, sheet, window, window.br().y, sheet.height);
+}
+
+cv::Rect2d pageSheetWindowOverPrint(const cv::Mat& bgr, const cv::Mat& support, const PageSheet& sheet,
+                                    const cv::Rect2d& window, double reach) {
+  const double step = 0.01 * sheet.height;
+  const int steps = static_cast<int>(std::floor(reach / 0.01 + 1e-9));
+  // The new end within the photograph and, but for a tenth of it, on the
+  // page read: the page is never taken in beyond it.
+  const auto onPage = [&](double y) {
+    int off = 0;
+    for (int k = 0; k <= 32; ++k) {
+      const cv::Point2d p = sheet.project(window.x + window.width * k / 32.0, y);
+      if (!(p.x >= 0.0 && p.y >= 0.0 && p.x <= bgr.cols - 1.0 && p.y <= bgr.rows - 1.0)) return false;
+      if (!support.empty() && support.at<uchar>(cvRound(p.y), cvRound(p.x)) == 0) ++off;
+    }
+    return off <= 3;
+  };
+  // Each end moves out a hundredth at a time while print lies within the
+  // next three hundredths beyond it, then a hundredth more for the margin
+  // above a running head or below a page number.
+  constexpr int kAhead = 3;
+  double y0 = window.y, y1 = window.br().y;
+  bool top = false, bottom = false;
+  for (int k = 0; k < steps && onPage(y0 - step); ++k) {
+    if (marksBetween(bgr, support, sheet, window, y0 - kAhead * step, y0) == 0) break;
+    y0 -= step;
+    top = true;
+  }
+  if (top && onPage(y0 - step)) y0 -= step;
+  for (int k = 0; k < steps && onPage(y1 + step); ++k) {
+    if (marksBetween(bgr, support, sheet, window, y1, y1 + kAhead * step) == 0) break;
+    y1 += step;
+    bottom = true;
+  }
+  if (bottom && onPage(y1 + step)) y1 += step;
+  return {window.x, y0, window.width, y1 - y0};
 }
 
 cv::Mat pageSheetGrid(const PageSheet& sheet, cv::Size nodes, const cv::Rect2d& window) {

@@ -117,5 +117,12 @@ cv::Rect2d pageSheetWindow(const PageSheet& sheet, const std::vector<cv::Point2f
 // empty: everywhere): print a page read from that part would leave out.
 int pageSheetMarksLeftOut(const cv::Mat& bgr, const cv::Mat& support, const PageSheet& sheet,
                           const cv::Rect2d& window);
+// `window` with its top and bottom moved out, past the sheet's own where it
+// must be, over the print lying just beyond them within `support` (a
+// running head, a page number on paper that reaches past the chord between
+// the page's corners), by up to `reach` of the sheet's height each; never
+// beyond the photograph.
+cv::Rect2d pageSheetWindowOverPrint(const cv::Mat& bgr, const cv::Mat& support, const PageSheet& sheet,
+                                    const cv::Rect2d& window, double reach);
 
 }  // namespace varnel::bookscan
