@@ -87,6 +87,10 @@ endfunction()
 # reach the files after it in its batch and their library headers.
 function(leafwright_test_batches target)
   set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+  # A batch includes its files, so GCC takes a fixture in a file's anonymous
+  # namespace for one declared in a header and warns on every test of it;
+  # each file is still its own namespace scope as before.
+  target_compile_options(${target} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
   get_target_property(_srcs ${target} SOURCES)
   foreach(_s IN LISTS _srcs)
     if(_s MATCHES "\\.cpp$" AND EXISTS ${_s})
