@@ -385,9 +385,10 @@ TEST_F(PhotoDetectionAgainstScanner, RenderedHardKinds) {
 // - white slips and a card on light wood, seen from above (the wood reads
 //   120 to 170 grey levels, the paper 190 to 230): slips up to seven times
 //   as long as they are wide, their sides a few pixels from the frame's
-//   border, one crumpled in glare and one stained as brown as the wood; all
-//   but the two hardest found at full size (the stained slip lies right at
-//   the bar), and all but the stained one as the preview frame, where a
+//   border, one crumpled in glare and one stained as brown as the wood, and
+//   a till receipt folded in three whose folds step as clearly as its sides;
+//   all but the two hardest found at full size (the stained slip lies right
+//   at the bar), and all but the stained one as the preview frame, where a
 //   strip of the crumpled slip lit by glare between two creases, lying
 //   along the slip's top, must not pass for the sheet; a slip's outline
 //   refused for its length left the detector behind;
@@ -402,22 +403,23 @@ TEST_F(PhotoDetectionAgainstScanner, RenderedHardKinds) {
 TEST_F(PhotoDetectionAgainstScanner, PaleSheetsOnPaleGrounds) {
   struct Kind {
     const char* name;
-    const char* prefix;  // of the files of the kind in the folder
+    std::vector<const char*> prefixes;  // of the files of the kind in the folder
     size_t count;
     int foundAtLeast;         // at full size, overlap 0.90 or more
     double previewMeanIoU;    // at the preview's size
     int previewFoundAtLeast;  // at the preview's size, overlap 0.90 or more
   };
   const Kind kinds[] = {
-      {"sheets on light wood", "gdocai_", 8, 6, 0.95, 7},
-      {"white sheets on a white ground in tinted light", "inv3d_", 5, 4, 0.9, 3},
+      {"sheets on light wood", {"gdocai_", "pix2info_"}, 9, 7, 0.95, 8},
+      {"white sheets on a white ground in tinted light", {"inv3d_"}, 5, 4, 0.9, 3},
   };
   const std::vector<Truth> all = realPhotos("document_pale");
   for (const Kind& k : kinds) {
     SCOPED_TRACE(k.name);
     std::vector<Truth> photos;
     for (const Truth& t : all)
-      if (t.name.rfind(k.prefix, 0) == 0) photos.push_back(t);
+      if (std::any_of(k.prefixes.begin(), k.prefixes.end(), [&](const char* p) { return t.name.rfind(p, 0) == 0; }))
+        photos.push_back(t);
     ASSERT_EQ(photos.size(), k.count);
     Tally detector, scanner;
     compare(k.name, photos, detector, scanner);
@@ -427,6 +429,18 @@ TEST_F(PhotoDetectionAgainstScanner, PaleSheetsOnPaleGrounds) {
     const Tally preview = comparePreviewCopies(k.name, photos, k.previewMeanIoU, std::min<size_t>(8, photos.size()));
     EXPECT_GE(preview.found, k.previewFoundAtLeast);
   }
+}
+
+// A sheet folded and opened again shows its folds as straight steps across
+// it, as clear as its sides, with paper of the same brightness beyond them:
+// the outline reaches the sheet's outer sides, not its first fold, at full
+// size and as the preview frame (a till receipt folded in three on light
+// wood, its panels tilted so its lower side kinks at the folds).
+TEST_F(PhotoDetectionAgainstScanner, AFoldedSheetIsOutlinedToItsOuterSides) {
+  const std::vector<Truth> photos = realPhotos("document_pale");
+  const Truth* receipt = named(photos, "pix2info_folded_receipt_pale_wood.jpg");
+  ASSERT_NE(receipt, nullptr);
+  expectFoundInEveryForm({{"full size", *receipt}, {"preview frame", previewTruth(*receipt)}}, 0.9);
 }
 
 // A slip cut from a form or a till receipt runs to six or seven times its

@@ -274,6 +274,8 @@ class Detector {
   static bool encloses(const std::vector<cv::Point>& outer, const std::vector<cv::Point>& inner, double slack = 3);
   int sidesAlong(const std::vector<cv::Point>& a, const std::vector<cv::Point>& b) const;
   static bool largerIsSurface(const Evidence& small, const Evidence& large);
+  bool panelOfFoldedSheet(const std::vector<cv::Point>& panel, const Evidence& pe, const std::vector<cv::Point>& sheet,
+                          const Evidence& se) const;
   std::vector<cv::Point> hullWithoutDesk(const std::vector<cv::Point>& quad, const std::vector<cv::Point>& hull) const;
 
   // A crumpled sheet's sides wave, so a straight side drawn through its

@@ -296,6 +296,26 @@ bool Detector::largerIsSurface(const Evidence& small, const Evidence& large) {
          (small.inside >= large.inside + 12 && small.inside >= small.outside + 12);
 }
 
+// Of an outline overlapping a larger one: true when it is a panel of the
+// larger one's sheet cut off at a fold. A fold is a straight crease across
+// the paper with paper of the same brightness either side, so the panel has
+// a side that is no clear step down from paper, where every side of the
+// sheet steps clearly down onto its surround; and the two share the sides
+// the panel reaches. A panel tilted up at the folds kinks the sheet's
+// sides there, so the sheet's outline, straight between its outer corners,
+// leaves the panel poking out by a few pixels: most of the panel lies
+// inside, not all of it.
+bool Detector::panelOfFoldedSheet(const std::vector<cv::Point>& panel, const Evidence& pe,
+                                  const std::vector<cv::Point>& sheet, const Evidence& se) const {
+  if (panel.size() != 4 || sheet.size() != 4 || !se.eligible) return false;
+  if (!(pe.leastWhiterStep < 8 && se.leastWhiterStep >= pe.leastWhiterStep + 12)) return false;
+  if (largerIsSurface(pe, se) || sidesAlong(panel, sheet) < 2) return false;
+  std::vector<cv::Point2f> fp(panel.begin(), panel.end()), fs(sheet.begin(), sheet.end()), inter;
+  const double panelArea = std::abs(cv::contourArea(fp));
+  if (!(panelArea > 0) || !(panelArea < 0.9 * std::abs(cv::contourArea(fs)))) return false;
+  return cv::intersectConvexConvex(fp, fs, inter, true) >= 0.9 * panelArea;
+}
+
 std::optional<Detector::HullSupport> Detector::crumpledSheetSupport(const std::vector<cv::Point>& quad,
                                                                         const std::vector<cv::Point>& contourHull) const {
   if (quad.size() != 4 || contourHull.size() < kCrumpledHullCorners || !cv::isContourConvex(quad)) return std::nullopt;

@@ -171,7 +171,8 @@ void Detector::preferEvidencedOutline() {
       // sheet's sides, and the faint edges that outline it run a few pixels
       // beyond the clear ones: it lies inside the sheet all the same.
       if (!encloses(plain[b].quad, plain[a].quad) &&
-          !(sidesAlong(plain[a].quad, plain[b].quad) >= 2 && encloses(plain[b].quad, plain[a].quad, 1.5 * margin_)))
+          !(sidesAlong(plain[a].quad, plain[b].quad) >= 2 && encloses(plain[b].quad, plain[a].quad, 1.5 * margin_)) &&
+          !panelOfFoldedSheet(plain[a].quad, ev[a], plain[b].quad, ev[b]))
         continue;
       // A larger outline with a clearly weaker side runs over the desk
       // somewhere, however much of the page it holds.
@@ -237,7 +238,8 @@ void Detector::preferEvidencedOutline() {
       // and shares two sides with it.
       if (encloses(top.quad, winner.quad))
         keepTop = !largerIsSurface(we, te) || (te.leastWhiterStep >= 40 && sidesAlong(winner.quad, top.quad) >= 2);
-      else if (encloses(winner.quad, top.quad)) keepTop = largerIsSurface(te, we);
+      else if (encloses(winner.quad, top.quad) || panelOfFoldedSheet(top.quad, te, winner.quad, we))
+        keepTop = largerIsSurface(te, we);
       else keepTop = !(we.rank > te.rank + 0.3);
       if (keepTop) return;
     } else if (te.paperLike && encloses(top.quad, winner.quad) &&
