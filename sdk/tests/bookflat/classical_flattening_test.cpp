@@ -316,9 +316,9 @@ TEST(FlatnessMeasure, RowsDroopingAtTheGutterReadAsBentAsTheRulerReadsThem) {
 }
 
 // The text lines read the base grid the choice kept through a preview of that
-// grid: the preview the choice scored the page's edges on is read again where
-// they keep their grid, a new one where a sheet fitted to the text wins. So
-// the preview they read scores, by the choice's own measure, what the record
+// grid: the preview the choice scored the kept grid on, whether the page's
+// edges keep theirs or a sheet fitted to the text wins, is read again. So the
+// preview they read scores, by the choice's own measure, what the record
 // lists for the grid kept.
 TEST(ClassicalFlattening, TheTextLinesReadAPreviewOfTheBaseGridKept) {
   const struct {

@@ -341,7 +341,7 @@ struct UvDocDewarper::Impl {
     // bottom the part reaches, in the kept grid's heights.
     cv::Mat over, laid;
     double above = 0.0, below = 0.0;
-    // The page-surface grid as the choice measured it and its preview at
+    // The base grid kept, as the choice measured it, and its preview at
     // 1000 px, kept where no point of it was singular: the text lines read
     // the same preview of the same grid next.
     cv::Mat measuredGrid, measuredPreview;
@@ -574,13 +574,25 @@ UvDocDewarper::Impl::BaseChoice UvDocDewarper::Impl::chooseBaseGrid(const cv::Ma
   if (candidates.empty()) return {};
   const int pw = std::min(1000, own.width);
   const cv::Size preview(pw, std::max(2, rounded(own.height * static_cast<double>(pw) / own.width)));
-  const auto measure = [&](const cv::Mat& grid) {
-    return grid.empty() ? TextFlatness{}
-                        : measureRowFlatness(renderGridPreview(bgr, surface.support, grid, h, preview, nullptr));
+  // Every preview is rendered as the text lines render theirs, which fails
+  // at a singular point instead of painting it white; where it has none the
+  // two are the same, and it is kept for them should its grid win.
+  std::vector<cv::Mat> shownOf(candidates.size());
+  const auto measure = [&](size_t k) {
+    const cv::Mat& grid = candidates[k].grid.grid;
+    if (grid.empty()) return TextFlatness{};
+    cv::Mat shown;
+    try {
+      shown = renderGridPreview(bgr, surface.support, grid, h, preview, kSingularPreview);
+      shownOf[k] = shown;
+    } catch (const ProcessingStopped&) {
+      throw;
+    } catch (const std::runtime_error& e) {
+      if (std::strcmp(e.what(), kSingularPreview) != 0) throw;
+      shown = renderGridPreview(bgr, surface.support, grid, h, preview, nullptr);
+    }
+    return measureRowFlatness(shown);
   };
-  // The edges' preview is rendered as the text lines render theirs, which
-  // fails at a singular point instead of painting it white; where it has
-  // none the two are the same, and it is kept for them.
   BaseChoice choice;
   const auto measureEdges = [&] {
     if (result.grid.empty()) return TextFlatness{};
@@ -608,7 +620,7 @@ UvDocDewarper::Impl::BaseChoice UvDocDewarper::Impl::chooseBaseGrid(const cv::Ma
         if (k == 0)
           edges = measureEdges();
         else
-          scores[static_cast<size_t>(k - 1)] = measure(candidates[static_cast<size_t>(k - 1)].grid.grid);
+          scores[static_cast<size_t>(k - 1)] = measure(static_cast<size_t>(k - 1));
       },
       2);
   const auto score = [](const TextFlatness& f) {
@@ -644,7 +656,11 @@ UvDocDewarper::Impl::BaseChoice UvDocDewarper::Impl::chooseBaseGrid(const cv::Ma
     const BoundaryGridResult& g = candidates[static_cast<size_t>(kept)].grid;
     result.grid = g.grid;
     result.gridMetrics = {g.areaRatio, 0.0};
+    const cv::Mat& shown = shownOf[static_cast<size_t>(kept)];
+    choice.measuredGrid = shown.empty() ? cv::Mat() : g.grid.clone();
+    choice.measuredPreview = shown;
   }
+  shownOf.clear();
   choice.sheet = sheetWins;
   if (best != nullptr) choice.p90 = best->p90;
   if (sheetWins) {

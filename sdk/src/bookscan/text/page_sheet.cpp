@@ -192,31 +192,81 @@ struct Camera {
   }
   cv::Vec3d camera(double x, double y) const { return R * cv::Vec3d(x, y, shape.z(x, y)) + t; }
   cv::Point2d image(const cv::Vec3d& q) const { return {f * q[0] / q[2] + c.x, f * q[1] / q[2] + c.y}; }
-  // The image point of (x, y), with its derivative along x or along y: the
-  // rows are solved by many steps along one of them for every evaluation of
-  // the sheet, so each step forms only the derivative it reads.
-  cv::Point2d projectAlongX(double x, double y, cv::Point2d* dx) const {
-    const cv::Vec3d q = camera(x, y);
-    const double s = shape.dzdx(x, y);
-    const cv::Vec3d qx(R(0, 0) + s * R(0, 2), R(1, 0) + s * R(1, 2), R(2, 0) + s * R(2, 2));
-    const double iz = 1.0 / q[2], iz2 = iz * iz;
-    *dx = {f * (qx[0] * q[2] - q[0] * qx[2]) * iz2, f * (qx[1] * q[2] - q[1] * qx[2]) * iz2};
-    return {f * q[0] * iz + c.x, f * q[1] * iz + c.y};
-  }
-  cv::Point2d projectAlongY(double x, double y, cv::Point2d* dy) const {
-    const cv::Vec3d q = camera(x, y);
-    const double s = shape.dzdy(x, y);
-    const cv::Vec3d qy(R(0, 1) + s * R(0, 2), R(1, 1) + s * R(1, 2), R(2, 1) + s * R(2, 2));
-    const double iz = 1.0 / q[2], iz2 = iz * iz;
-    *dy = {f * (qy[0] * q[2] - q[0] * qy[2]) * iz2, f * (qy[1] * q[2] - q[1] * qy[2]) * iz2};
-    return {f * q[0] * iz + c.x, f * q[1] * iz + c.y};
-  }
-  // The image point alone, as the two above give it.
-  cv::Point2d project(double x, double y) const {
-    const cv::Vec3d q = camera(x, y);
-    const double iz = 1.0 / q[2];
-    return {f * q[0] * iz + c.x, f * q[1] * iz + c.y};
-  }
+  // The points of one row of the sheet, at a fixed y. The rows are solved
+  // by many steps along x for every evaluation of the sheet, so what
+  // depends on y alone is formed once per row instead of at every step.
+  // Each is the same product or sum, in the same order, as `camera` and the
+  // shape form it, so the points come out the same to the last bit.
+  struct Row {
+    const Camera& cam;
+    double scale, th, right, left, rightSlope, leftSlope;
+    cv::Vec3d ry;
+    Row(const Camera& c, double y) : cam(c) {
+      const Shape& sh = c.shape;
+      const double s = y / sh.height - 0.5;
+      scale = sh.scale(y);
+      th = sh.taper / sh.height;
+      right = Shape::depthAt(sh.rightCurl, s);
+      left = Shape::depthAt(sh.leftCurl, s);
+      rightSlope = Shape::depthSlope(sh.rightCurl, s);
+      leftSlope = Shape::depthSlope(sh.leftCurl, s);
+      for (int i = 0; i < 3; ++i) ry[i] = c.R(i, 1) * y;
+    }
+    static double rightAt(double x) { return (x - 1.0 + Shape::kCurlReach) / Shape::kCurlReach; }
+    static double leftAt(double x) { return (Shape::kCurlReach - x) / Shape::kCurlReach; }
+    double z(double x) const {
+      return scale * cam.shape.across(x) + (right * Shape::curl(rightAt(x)) + left * Shape::curl(leftAt(x)));
+    }
+    double dzdx(double x) const {
+      return scale * cam.shape.acrossSlope(x) +
+             (right * Shape::curlSlope(rightAt(x)) - left * Shape::curlSlope(leftAt(x))) / Shape::kCurlReach;
+    }
+    double dzdy(double x) const {
+      return th * cam.shape.across(x) +
+             (rightSlope * Shape::curl(rightAt(x)) + leftSlope * Shape::curl(leftAt(x))) / cam.shape.height;
+    }
+    // R * (x, y, z) + t, summed as the matrix product sums it.
+    cv::Vec3d camera(double x) const {
+      const double zx = z(x);
+      cv::Vec3d q;
+      for (int i = 0; i < 3; ++i) {
+        double s = 0;
+        s += cam.R(i, 0) * x;
+        s += ry[i];
+        s += cam.R(i, 2) * zx;
+        q[i] = s + cam.t[i];
+      }
+      return q;
+    }
+    // The image point of (x, y), with its derivative along x or along y:
+    // each step forms only the derivative it reads.
+    cv::Point2d alongX(double x, cv::Point2d* dx) const {
+      const cv::Vec3d q = camera(x);
+      const double s = dzdx(x);
+      const cv::Matx33d& R = cam.R;
+      const cv::Vec3d qx(R(0, 0) + s * R(0, 2), R(1, 0) + s * R(1, 2), R(2, 0) + s * R(2, 2));
+      const double iz = 1.0 / q[2], iz2 = iz * iz;
+      const double f = cam.f;
+      *dx = {f * (qx[0] * q[2] - q[0] * qx[2]) * iz2, f * (qx[1] * q[2] - q[1] * qx[2]) * iz2};
+      return {f * q[0] * iz + cam.c.x, f * q[1] * iz + cam.c.y};
+    }
+    cv::Point2d alongY(double x, cv::Point2d* dy) const {
+      const cv::Vec3d q = camera(x);
+      const double s = dzdy(x);
+      const cv::Matx33d& R = cam.R;
+      const cv::Vec3d qy(R(0, 1) + s * R(0, 2), R(1, 1) + s * R(1, 2), R(2, 1) + s * R(2, 2));
+      const double iz = 1.0 / q[2], iz2 = iz * iz;
+      const double f = cam.f;
+      *dy = {f * (qy[0] * q[2] - q[0] * qy[2]) * iz2, f * (qy[1] * q[2] - q[1] * qy[2]) * iz2};
+      return {f * q[0] * iz + cam.c.x, f * q[1] * iz + cam.c.y};
+    }
+    // The image point alone, as the two above give it.
+    cv::Point2d project(double x) const {
+      const cv::Vec3d q = camera(x);
+      const double iz = 1.0 / q[2];
+      return {cam.f * q[0] * iz + cam.c.x, cam.f * q[1] * iz + cam.c.y};
+    }
+  };
   // The map from the photograph to the plane z = 0 of the sheet frame, for
   // `onPlane`: it is the camera's alone, so the fit forms and inverts it
   // once per camera rather than once per point of every row.
@@ -259,16 +309,17 @@ RowSolution solveRows(const Camera& cam, const std::vector<Span>& spans) {
     double y = median(ys);
     cv::Point2d dx, dy;
     for (int round = 0; round < 4; ++round) {
+      const Camera::Row row(cam, y);
       for (size_t i = 0; i < pts.size(); ++i)
         for (int step = 0; step < 2; ++step) {
-          const cv::Point2d e = cam.projectAlongX(xs[i], y, &dx) - pts[i];
+          const cv::Point2d e = row.alongX(xs[i], &dx) - pts[i];
           const double d = dx.dot(dx);
           if (!(d > 1e-12)) break;
           xs[i] = std::clamp(xs[i] - dx.dot(e) / d, -0.5, 1.5);
         }
       double num = 0.0, den = 0.0;
       for (size_t i = 0; i < pts.size(); ++i) {
-        const cv::Point2d e = cam.projectAlongY(xs[i], y, &dy) - pts[i];
+        const cv::Point2d e = row.alongY(xs[i], &dy) - pts[i];
         num += dy.dot(e);
         den += dy.dot(dy);
       }
@@ -335,12 +386,14 @@ struct SheetProblem : cv::LMSolver::Callback {
     const Camera cam = camera(p);
     const RowSolution rows = solveRows(cam, spans);
     int r = 0;
-    for (size_t k = 0; k < spans.size(); ++k)
+    for (size_t k = 0; k < spans.size(); ++k) {
+      const Camera::Row row(cam, rows.y[k]);
       for (size_t i = 0; i < spans[k].points.size(); ++i) {
-        const cv::Point2d d = cam.project(rows.x[k][i], rows.y[k]) - spans[k].points[i];
+        const cv::Point2d d = row.project(rows.x[k][i]) - spans[k].points[i];
         e[r++] = d.x;
         e[r++] = d.y;
       }
+    }
     const cv::Point2d sheetCorners[4] = {{0, 0}, {1, 0}, {1, height}, {0, height}};
     for (int c = 0; c < 4; ++c) {
       const cv::Point2d d = cam.image(cam.camera(sheetCorners[c].x, sheetCorners[c].y)) - corners[c];
