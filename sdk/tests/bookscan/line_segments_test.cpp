@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -9,6 +10,8 @@
 #include "bookscan/control/line_segments.h"
 
 using varnel::bookscan::detectLineSegments;
+using varnel::bookscan::keptLineSegmentDetectors;
+using varnel::bookscan::LineSegmentReadings;
 using varnel::bookscan::releaseLineSegmentDetectors;
 
 namespace {
@@ -79,5 +82,47 @@ TEST(LineSegments, FailedReadingsLeaveDetectorsForTheNext) {
     threads.emplace_back([&, t] { found[t] = detectLineSegments(lines).size(); });
   for (std::thread& t : threads) t.join();
   for (size_t t = 0; t < found.size(); ++t) EXPECT_GE(found[t], 4u) << t;
+  releaseLineSegmentDetectors();
+}
+
+// Both pages of a spread read segments, each at its own pace: the detectors
+// are kept while either page may still read, and go as soon as the last one
+// has finished, however its holder ends (finished, finished twice, or gone
+// without a word, as on an error). A reading outside any holder keeps its
+// detector until the capture lets it go, as before.
+TEST(LineSegments, KeptDetectorsGoOnceTheLastReadingIsFinished) {
+  cv::Mat lines(200, 240, CV_8UC1, cv::Scalar(230));
+  for (int y = 20; y < 200; y += 25) cv::line(lines, {10, y}, {230, y}, cv::Scalar(20), 2);
+  releaseLineSegmentDetectors();
+  ASSERT_EQ(keptLineSegmentDetectors(), 0);
+  {
+    LineSegmentReadings first;
+    {
+      LineSegmentReadings second;
+      EXPECT_FALSE(detectLineSegments(lines).empty());
+      EXPECT_EQ(keptLineSegmentDetectors(), 1);
+      first.finished();
+      first.finished();
+      EXPECT_EQ(keptLineSegmentDetectors(), 1) << "the second page still reads";
+      EXPECT_FALSE(detectLineSegments(lines).empty());
+      second.finished();
+      EXPECT_EQ(keptLineSegmentDetectors(), 0) << "no page reads any more";
+    }
+    EXPECT_EQ(keptLineSegmentDetectors(), 0);
+  }
+  {
+    auto reading = std::make_unique<LineSegmentReadings>();
+    EXPECT_FALSE(detectLineSegments(lines).empty());
+    EXPECT_EQ(keptLineSegmentDetectors(), 1);
+    reading.reset();
+    EXPECT_EQ(keptLineSegmentDetectors(), 0) << "a holder gone unfinished";
+  }
+  EXPECT_FALSE(detectLineSegments(lines).empty());
+  EXPECT_EQ(keptLineSegmentDetectors(), 1);
+  {
+    LineSegmentReadings later;
+    later.finished();
+  }
+  EXPECT_EQ(keptLineSegmentDetectors(), 0);
   releaseLineSegmentDetectors();
 }

@@ -21,6 +21,7 @@
 #include "bookscan/control/book_pipeline_internal.h"
 #include "bookscan/surface/gutter_preflight_cache.h"
 #include "bookscan/surface/page_surface.h"
+#include "bookscan/text/page_memo.h"
 #include "bookscan/control/pipeline_stages.h"
 #include "bookscan/control/processing.h"
 #include "imaging/large_images.h"
@@ -323,9 +324,14 @@ bool stopRequested() {
 ProcessResult BookPipeline::process(const cv::Mat& image, Layout layout, const DetectionResult* geometry) {
   const auto start = Clock::now();
   // The line detectors kept between the text stages' readings hold buffers
-  // of a page's size; they go when the capture ends, however it ends.
+  // of a page's size, and the text stages' memos copies of the renders they
+  // read; none serves the next capture, so they go when this one ends,
+  // however it ends.
   struct ReleaseDetectors {
-    ~ReleaseDetectors() { releaseLineSegmentDetectors(); }
+    ~ReleaseDetectors() {
+      releaseLineSegmentDetectors();
+      forgetPageMemos();
+    }
   } releaseDetectors;
   ProcessResult first = processOnce(image, layout, geometry, geometry != nullptr);
   if (geometry != nullptr || first.success || image.empty() || image.type() != CV_8UC3 || stopRequested())

@@ -20,6 +20,7 @@ struct Kept {
   std::condition_variable returned;
   std::vector<cv::Ptr<cv::LineSegmentDetector>> idle;
   int live = 0;  // idle ones and those in use
+  int readings = 0;  // open LineSegmentReadings
 };
 
 Kept& kept() {
@@ -87,6 +88,36 @@ void releaseLineSegmentDetectors() {
     const std::lock_guard<std::mutex> lock(pool.mutex);
     released.swap(pool.idle);
     pool.live -= static_cast<int>(released.size());
+  }
+}
+
+int keptLineSegmentDetectors() {
+  Kept& pool = kept();
+  const std::lock_guard<std::mutex> lock(pool.mutex);
+  return static_cast<int>(pool.idle.size());
+}
+
+LineSegmentReadings::LineSegmentReadings() {
+  Kept& pool = kept();
+  const std::lock_guard<std::mutex> lock(pool.mutex);
+  ++pool.readings;
+}
+
+LineSegmentReadings::~LineSegmentReadings() { finished(); }
+
+void LineSegmentReadings::finished() {
+  if (!open_) return;
+  open_ = false;
+  // Destroyed outside the lock: freeing their buffers takes a while, and
+  // another page may be waiting for a detector meanwhile.
+  std::vector<cv::Ptr<cv::LineSegmentDetector>> released;
+  {
+    Kept& pool = kept();
+    const std::lock_guard<std::mutex> lock(pool.mutex);
+    if (--pool.readings == 0) {
+      released.swap(pool.idle);
+      pool.live -= static_cast<int>(released.size());
+    }
   }
 }
 

@@ -7,7 +7,8 @@
 // that list's memory (with its gradient images) until it is destroyed; a
 // 1600 px page is read three times per capture, so detectors are kept for
 // the next call instead of growing the list from nothing each time (a third
-// of a capture's page faults). What they hold is let go at the end of each
+// of a capture's page faults). What they hold is let go once no page being
+// flattened has a reading ahead of it, and at the latest at the end of each
 // capture.
 
 #include <vector>
@@ -22,5 +23,26 @@ std::vector<cv::Vec4f> detectLineSegments(const cv::Mat& gray);
 // Destroys the detectors kept for reuse; those in use are kept by their
 // callers and destroyed when returned.
 void releaseLineSegmentDetectors();
+
+// The detectors kept for reuse, not counting those in use.
+int keptLineSegmentDetectors();
+
+// Held by a page's flattening while it may still read segments. Two halves of
+// a page hold some 100 MB of detectors, and the stages after the last
+// reading (the full-size samplings of both pages of a spread, their row
+// repairs) reach the capture's peak: the kept detectors are destroyed as
+// soon as the last open reading is finished, instead of at the capture's end.
+class LineSegmentReadings {
+ public:
+  LineSegmentReadings();
+  ~LineSegmentReadings();
+  LineSegmentReadings(const LineSegmentReadings&) = delete;
+  LineSegmentReadings& operator=(const LineSegmentReadings&) = delete;
+  // No more readings of this holder's; idempotent.
+  void finished();
+
+ private:
+  bool open_ = true;
+};
 
 }  // namespace varnel::bookscan

@@ -18,6 +18,7 @@
 
 #include "bookscan/surface/page_surface.h"
 #include "bookscan/surface/page_surface_internal.h"
+#include "bookscan/control/line_segments.h"
 #include "bookscan/control/processing.h"
 #include "bookscan/dewarp/text_stages.h"
 #include "bookscan/dewarp/uvdoc_reuse_scope.h"
@@ -826,6 +827,7 @@ DewarpResult UvDocDewarper::Impl::run(const cv::Mat& bgr, const PageGeometry& pa
   DewarpResult result;
   const TextStages& text = textStages();
   const auto start = Clock::now();
+  LineSegmentReadings readings;
   try {
     processingStage("page-geometry");
     checkInput(bgr, page);
@@ -1280,6 +1282,7 @@ DewarpResult UvDocDewarper::Impl::run(const cv::Mat& bgr, const PageGeometry& pa
       }
     }
     result.refinementMs = msSince(boundaryEnd);
+    readings.finished();
 
     // Final sampling; a failure walks back through the earlier geometries.
     struct Level {
@@ -1448,10 +1451,21 @@ DewarpResult UvDocDewarper::Impl::run(const cv::Mat& bgr, const PageGeometry& pa
     // rows read: both keep the order of sampling first.
     const bool rowsFirst = config.textRefinement && page.analysisInnerEdge.empty() && workSize == fullSize &&
                            previewReduction >= kReducedSourceFactor;
+    // No stage below renders a preview of a grid again; what is kept for
+    // them, some 50 MB for a spread, would be held through the full-size
+    // samplings of both pages, where the capture peaks.
+    const auto dropPreviews = [&] {
+      if (reduction.valid()) reduction.wait();
+      reducedSource.reset();
+      keptDirect = {};
+      keptFull = {};
+    };
     bool sampled = false;
+    if (!rowsFirst) dropPreviews();
     if (rowsFirst) {
       const DewarpResult beforeRows = result;
       rowStages([&] { return fullPreview(result.grid); }, [] {});
+      dropPreviews();
       try {
         sampleFinalPage(bgr, page, pageSurface, analysisSurface, h, workSize, result);
         sampled = true;

@@ -8,8 +8,10 @@
 
 #include <cstdint>
 #include <cstring>
+#include <algorithm>
 #include <list>
 #include <mutex>
+#include <vector>
 
 #include <opencv2/core.hpp>
 
@@ -52,10 +54,60 @@ inline bool samePagePixels(const cv::Mat& a, const cv::Mat& b) {
   return true;
 }
 
+class PageMemoBase;
+
+namespace page_memo_detail {
+
+struct Registry {
+  std::mutex mutex;
+  std::vector<PageMemoBase*> memos;
+};
+
+inline Registry& registry() {
+  static Registry r;
+  return r;
+}
+
+}  // namespace page_memo_detail
+
+class PageMemoBase {
+ public:
+  PageMemoBase() {
+    auto& r = page_memo_detail::registry();
+    const std::lock_guard<std::mutex> lock(r.mutex);
+    r.memos.push_back(this);
+  }
+  virtual ~PageMemoBase() {
+    auto& r = page_memo_detail::registry();
+    const std::lock_guard<std::mutex> lock(r.mutex);
+    r.memos.erase(std::remove(r.memos.begin(), r.memos.end(), this), r.memos.end());
+  }
+  PageMemoBase(const PageMemoBase&) = delete;
+  PageMemoBase& operator=(const PageMemoBase&) = delete;
+  virtual void clear() = 0;
+};
+
+// Empties every memo. A capture's renders are never those of the next one
+// (another photograph, or other corners), so what the memos keep after it
+// (a copy of each render with its rows or glyphs, some 50 MB) is only held.
+inline void forgetPageMemos() {
+  auto& r = page_memo_detail::registry();
+  const std::lock_guard<std::mutex> lock(r.mutex);
+  for (PageMemoBase* memo : r.memos) memo->clear();
+}
+
 template <class Value>
-class PageMemo {
+class PageMemo final : public PageMemoBase {
  public:
   explicit PageMemo(size_t capacity) : capacity_(capacity) {}
+
+  void clear() override {
+    std::list<Entry> gone;
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      gone.swap(entries_);
+    }
+  }
 
   // The value for (page, variant): stored, or computed (outside the lock,
   // so concurrent callers never wait on each other's work) and stored.
