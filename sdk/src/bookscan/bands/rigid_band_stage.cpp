@@ -456,18 +456,22 @@ TextLineRefinement refineRigidTextBandsGuarded(const cv::Mat& page) {
   // Each kind of evidence reads only the page, so the stroke segments and
   // the alternate and ink rows are gathered beside the primary rows'
   // classes. The futures wait for their tasks when destroyed, so every exit
-  // joins them before the results they write go away.
-  // The segments are read only where the ink-rebuilt rows can take their
-  // slopes, so those rows are rebuilt first.
-  inkRows = base;
-  deduplicateSurfaceRows(inkRows);
-  if (!inkRows.rows.empty()) rebuildRowsFromInk(inkRows, page);
-  const cv::Rect strokeRegion = strokeSegmentRegion(inkRows, page.size());
-  std::future<void> strokes =
-      processingAsync([&page, &segments, strokeRegion] { segments = detectStrokeSegments(page, strokeRegion); });
+  // joins them before the results they write go away. The segments are read
+  // only where the ink-rebuilt rows can take their slopes, so they wait for
+  // those rows, as the rows' classes do.
+  const std::shared_future<void> inkRowsBuilt = processingAsync([&] {
+                                                  inkRows = base;
+                                                  deduplicateSurfaceRows(inkRows);
+                                                  if (!inkRows.rows.empty()) rebuildRowsFromInk(inkRows, page);
+                                                }).share();
+  std::future<void> strokes = processingAsync([&] {
+    inkRowsBuilt.get();
+    segments = detectStrokeSegments(page, strokeSegmentRegion(inkRows, page.size()));
+  });
   std::future<void> others = processingAsync([&] {
     alternate = assembledEvidence(base, ink, true);
     alternateClasses = glyphClasses(alternate, ink);
+    inkRowsBuilt.get();
     inkClasses = glyphClasses(inkRows, ink);
   });
   const GlyphClassEvidence primaryClasses = glyphClasses(primary, ink);
