@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <tuple>
 #include <string>
 #include <vector>
 
@@ -409,6 +411,83 @@ TEST(StrokeSegments, AssignmentLimits) {
   EXPECT_FLOAT_EQ(float(swapped.x1), 160.f);
   EXPECT_FLOAT_EQ(float(swapped.dy), -1.f);
   EXPECT_EQ(swapped.glyph, 2);
+}
+
+TEST(StrokeSegments, RegionHoldsTheRowsFittedByStrokes) {
+  const double H = 20;
+  const cv::Size size(1600, 2000);
+  struct Case {
+    const char* name;
+    std::vector<SurfaceRow> rows;
+    cv::Rect region;  // empty: nothing to read
+  };
+  // H = 20: the detector reads 48 px beyond what can be kept (more than two
+  // glyphs); kept midpoints lie up to 0.5 + 0.65 glyphs beyond a row's ends
+  // and 0.65 + 0.15 glyphs off its line (y = top + 9.5).
+  const Case cases[] = {
+      {"no rows", {}, {}},
+      {"nine glyphs only", {rowOf(300, 9, 120, 990)}, {}},
+      {"narrower than a fifth of the page", {rowOf(300, 10, 35, 990)}, {}},
+      {"one row", {rowOf(300, 10, 36, 990)}, {229, 935, 696 - 229, 1065 - 935}},
+      {"rows far apart, the short one left out",
+       {rowOf(300, 10, 36, 500), rowOf(100, 4, 30, 100), rowOf(400, 12, 100, 1500)},
+       {229, 445, 1572 - 229, 1575 - 445}},
+      {"clipped to the page", {rowOf(10, 20, 85, 5), rowOf(10, 20, 85, 1975)}, {0, 0, 1600, 2000}},
+  };
+  for (const Case& c : cases) {
+    SurfaceEvidence e;
+    e.glyphHeight = H;
+    e.rows = c.rows;
+    EXPECT_EQ(strokeSegmentRegion(e, size), c.region) << c.name;
+  }
+}
+
+TEST(StrokeSegments, RegionReadsTheSameSlopesAsTheWholePage) {
+  // Text amid wide blank margins: the rows
+  // stroke slopes read in their region are those read on the whole page.
+  TextPageOptions o = largeTextPageOptions();
+  o.rows = 10;
+  o.bend = parabolicBend(8.0, 1600);
+  const TextPage text = makeTextPage(o);
+  cv::Mat page;
+  const cv::Scalar blank = cv::mean(text.image(cv::Rect(0, text.image.rows - 40, text.image.cols, 40)));
+  cv::copyMakeBorder(text.image, page, 120, 0, 150, 150, cv::BORDER_CONSTANT, blank);
+  SurfaceEvidence e = surfaceEvidence(page);
+  deduplicateSurfaceRows(e);
+  rebuildRowsFromInk(e, page);
+  ASSERT_GE(e.rows.size(), 8u);
+  const cv::Rect region = strokeSegmentRegion(e, page.size());
+  ASSERT_FALSE(region.empty());
+  EXPECT_LT(region.area(), 0.75 * page.size().area());
+  // The detector orders pixels of equal gradient as it likes, so a segment
+  // may end a pixel apart; what the band fit reads of a row, its strokes'
+  // places and the median steepness, holds.
+  auto matched = [](const std::vector<StrokeSlope>& row, const std::vector<StrokeSlope>& in) {
+    size_t n = 0;
+    for (const StrokeSlope& s : row)
+      n += std::any_of(in.begin(), in.end(), [&](const StrokeSlope& t) {
+        return std::abs(s.x0 - t.x0) <= 2 && std::abs(s.x1 - t.x1) <= 2 && std::abs(s.dy - t.dy) <= 0.5 &&
+               s.glyph == t.glyph;
+      });
+    return n;
+  };
+  auto median = [](const std::vector<StrokeSlope>& row) {
+    std::vector<double> v;
+    for (const StrokeSlope& s : row) v.push_back(std::abs(s.dy) / (s.x1 - s.x0));
+    std::nth_element(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(v.size() / 2), v.end());
+    return v.empty() ? 0.0 : v[v.size() / 2];
+  };
+  const auto whole = assignStrokeSlopes(detectStrokeSegments(page), e);
+  const auto part = assignStrokeSlopes(detectStrokeSegments(page, region), e);
+  ASSERT_EQ(whole.size(), part.size());
+  size_t slopes = 0;
+  for (size_t r = 0; r < e.rows.size(); ++r) {
+    EXPECT_NEAR(double(whole[r].size()), double(part[r].size()), 0.02 * whole[r].size() + 1) << "row " << r;
+    EXPECT_NEAR(median(whole[r]), median(part[r]), 0.001) << "row " << r;
+    EXPECT_GE(double(matched(part[r], whole[r])), 0.95 * part[r].size()) << "row " << r;
+    slopes += whole[r].size();
+  }
+  EXPECT_GT(slopes, 100u);
 }
 
 TEST(InkRebuiltRows, RowsRebuiltFromInk) {

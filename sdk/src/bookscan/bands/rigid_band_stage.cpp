@@ -81,9 +81,38 @@ void rebuildRowsFromInk(SurfaceEvidence& evidence, const cv::Mat& page) {
   deduplicateSurfaceRows(evidence);
 }
 
-std::vector<cv::Vec4f> detectStrokeSegments(const cv::Mat& page) {
+cv::Rect strokeSegmentRegion(const SurfaceEvidence& evidence, cv::Size pageSize) {
+  const double H = evidence.glyphHeight;
+  // Only the rows the band fit reads slopes for: the stroke fit skips rows
+  // of fewer than ten glyphs or narrower than a fifth of the page.
+  double left = 1e20, right = -1e20, top = 1e20, bottom = -1e20;
+  for (const SurfaceRow& row : evidence.rows) {
+    if (row.glyphs.size() < 10 || row.right - row.left < 0.2 * pageSize.width) continue;
+    left = std::min(left, row.left);
+    right = std::max(right, row.right);
+    top = std::min(top, row.y);
+    bottom = std::max(bottom, row.y);
+  }
+  if (left > right) return {};
+  // A segment is kept with its midpoint within half a glyph of a row's ends
+  // and 0.65 of one of its line, at most 1.3 glyphs long and 0.22 steep; the
+  // detector reads two glyphs more on every side, so a segment cut where the
+  // read area ends is longer than any that is kept.
+  const double reach = std::max(48.0, 2.0 * H);
+  const double across = 0.5 * H + 0.65 * H + reach, along = 0.65 * H + 0.15 * H + reach;
+  const int x0 = std::max(0, static_cast<int>(std::floor(left - across)));
+  const int x1 = std::min(pageSize.width, static_cast<int>(std::ceil(right + across)) + 1);
+  const int y0 = std::max(0, static_cast<int>(std::floor(top - along)));
+  const int y1 = std::min(pageSize.height, static_cast<int>(std::ceil(bottom + along)) + 1);
+  if (x1 <= x0 || y1 <= y0) return {};
+  return {x0, y0, x1 - x0, y1 - y0};
+}
+
+std::vector<cv::Vec4f> detectStrokeSegments(const cv::Mat& page, cv::Rect region) {
+  region &= cv::Rect(0, 0, page.cols, page.rows);
+  if (region.empty()) return {};
   cv::Mat gray;
-  cv::cvtColor(page, gray, cv::COLOR_BGR2GRAY);
+  cv::cvtColor(page(region), gray, cv::COLOR_BGR2GRAY);
   // The detector runs on one core and is the longest step of the stage, so
   // the page is read as two halves side by side. They overlap by far more
   // than a glyph stroke is tall, and each keeps the segments whose midpoint
@@ -101,13 +130,22 @@ std::vector<cv::Vec4f> detectStrokeSegments(const cv::Mat& page) {
           s[1] += static_cast<float>(from);
           s[3] += static_cast<float>(from);
           const float mid = 0.5f * (s[1] + s[3]);
-          if (mid >= static_cast<float>(y0) && mid < static_cast<float>(y1)) found[static_cast<size_t>(i)].push_back(s);
+          if (mid < static_cast<float>(y0) || mid >= static_cast<float>(y1)) continue;
+          s[0] += static_cast<float>(region.x);
+          s[2] += static_cast<float>(region.x);
+          s[1] += static_cast<float>(region.y);
+          s[3] += static_cast<float>(region.y);
+          found[static_cast<size_t>(i)].push_back(s);
         }
       },
       halves);
   std::vector<cv::Vec4f> segments;
   for (const auto& part : found) segments.insert(segments.end(), part.begin(), part.end());
   return segments;
+}
+
+std::vector<cv::Vec4f> detectStrokeSegments(const cv::Mat& page) {
+  return detectStrokeSegments(page, cv::Rect(0, 0, page.cols, page.rows));
 }
 
 std::vector<std::vector<StrokeSlope>> assignStrokeSlopes(const std::vector<cv::Vec4f>& segments,
@@ -418,14 +456,22 @@ TextLineRefinement refineRigidTextBandsGuarded(const cv::Mat& page) {
   // Each kind of evidence reads only the page, so the stroke segments and
   // the alternate and ink rows are gathered beside the primary rows'
   // classes. The futures wait for their tasks when destroyed, so every exit
-  // joins them before the results they write go away.
-  std::future<void> strokes = processingAsync([&page, &segments] { segments = detectStrokeSegments(page); });
+  // joins them before the results they write go away. The segments are read
+  // only where the ink-rebuilt rows can take their slopes, so they wait for
+  // those rows, as the rows' classes do.
+  const std::shared_future<void> inkRowsBuilt = processingAsync([&] {
+                                                  inkRows = base;
+                                                  deduplicateSurfaceRows(inkRows);
+                                                  if (!inkRows.rows.empty()) rebuildRowsFromInk(inkRows, page);
+                                                }).share();
+  std::future<void> strokes = processingAsync([&] {
+    inkRowsBuilt.get();
+    segments = detectStrokeSegments(page, strokeSegmentRegion(inkRows, page.size()));
+  });
   std::future<void> others = processingAsync([&] {
     alternate = assembledEvidence(base, ink, true);
     alternateClasses = glyphClasses(alternate, ink);
-    inkRows = base;
-    deduplicateSurfaceRows(inkRows);
-    if (!inkRows.rows.empty()) rebuildRowsFromInk(inkRows, page);
+    inkRowsBuilt.get();
     inkClasses = glyphClasses(inkRows, ink);
   });
   const GlyphClassEvidence primaryClasses = glyphClasses(primary, ink);

@@ -260,6 +260,11 @@ TextLineRefinement runRigidPasses(RigidPassContext& context, const RigidAttempt&
 
 void rebuildRowsFromInk(SurfaceEvidence& evidence, const cv::Mat& page);
 std::vector<cv::Vec4f> detectStrokeSegments(const cv::Mat& page);
+// As above, reading only `region` of the page (page coordinates out).
+std::vector<cv::Vec4f> detectStrokeSegments(const cv::Mat& page, cv::Rect region);
+// The part of a page whose stroke segments the band fit can take for the
+// rows of `evidence`; empty when no row is fitted by its strokes.
+cv::Rect strokeSegmentRegion(const SurfaceEvidence& evidence, cv::Size pageSize);
 std::vector<std::vector<StrokeSlope>> assignStrokeSlopes(const std::vector<cv::Vec4f>& segments,
                                                          const SurfaceEvidence& evidence);
 
