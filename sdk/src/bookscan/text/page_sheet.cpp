@@ -238,26 +238,16 @@ struct Camera {
       }
       return q;
     }
-    // The image point of (x, y), with its derivative along x or along y:
-    // each step forms only the derivative it reads.
-    cv::Point2d alongX(double x, cv::Point2d* dx) const {
+    // The image point of (x, y), with its derivative along x (axis 0) or
+    // along y (axis 1): each step forms only the derivative it reads.
+    cv::Point2d along(double x, int axis, cv::Point2d* d) const {
       const cv::Vec3d q = camera(x);
-      const double s = dzdx(x);
+      const double s = axis == 0 ? dzdx(x) : dzdy(x);
       const cv::Matx33d& R = cam.R;
-      const cv::Vec3d qx(R(0, 0) + s * R(0, 2), R(1, 0) + s * R(1, 2), R(2, 0) + s * R(2, 2));
+      const cv::Vec3d qd(R(0, axis) + s * R(0, 2), R(1, axis) + s * R(1, 2), R(2, axis) + s * R(2, 2));
       const double iz = 1.0 / q[2], iz2 = iz * iz;
       const double f = cam.f;
-      *dx = {f * (qx[0] * q[2] - q[0] * qx[2]) * iz2, f * (qx[1] * q[2] - q[1] * qx[2]) * iz2};
-      return {f * q[0] * iz + cam.c.x, f * q[1] * iz + cam.c.y};
-    }
-    cv::Point2d alongY(double x, cv::Point2d* dy) const {
-      const cv::Vec3d q = camera(x);
-      const double s = dzdy(x);
-      const cv::Matx33d& R = cam.R;
-      const cv::Vec3d qy(R(0, 1) + s * R(0, 2), R(1, 1) + s * R(1, 2), R(2, 1) + s * R(2, 2));
-      const double iz = 1.0 / q[2], iz2 = iz * iz;
-      const double f = cam.f;
-      *dy = {f * (qy[0] * q[2] - q[0] * qy[2]) * iz2, f * (qy[1] * q[2] - q[1] * qy[2]) * iz2};
+      *d = {f * (qd[0] * q[2] - q[0] * qd[2]) * iz2, f * (qd[1] * q[2] - q[1] * qd[2]) * iz2};
       return {f * q[0] * iz + cam.c.x, f * q[1] * iz + cam.c.y};
     }
     // The image point alone, as the two above give it.
@@ -312,14 +302,14 @@ RowSolution solveRows(const Camera& cam, const std::vector<Span>& spans) {
       const Camera::Row row(cam, y);
       for (size_t i = 0; i < pts.size(); ++i)
         for (int step = 0; step < 2; ++step) {
-          const cv::Point2d e = row.alongX(xs[i], &dx) - pts[i];
+          const cv::Point2d e = row.along(xs[i], 0, &dx) - pts[i];
           const double d = dx.dot(dx);
           if (!(d > 1e-12)) break;
           xs[i] = std::clamp(xs[i] - dx.dot(e) / d, -0.5, 1.5);
         }
       double num = 0.0, den = 0.0;
       for (size_t i = 0; i < pts.size(); ++i) {
-        const cv::Point2d e = row.alongY(xs[i], &dy) - pts[i];
+        const cv::Point2d e = row.along(xs[i], 1, &dy) - pts[i];
         num += dy.dot(e);
         den += dy.dot(dy);
       }
