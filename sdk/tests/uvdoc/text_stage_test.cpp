@@ -61,7 +61,7 @@ TextStages quietStages() {
     return c;
   };
   s.refineJointTextSurface = [](const cv::Mat&) { return declined("joint declined"); };
-  s.refineRigidTextBands = [](const cv::Mat&) { return declined("rigid declined"); };
+  s.refineRigidTextBands = [](const cv::Mat&, RigidStrokeCarry*) { return declined("rigid declined"); };
   s.refineNativeEnvelopeRows = [](const cv::Mat&) { return declined("envelope declined"); };
   s.auditEstablishedTextRows = [](const cv::Mat&, const cv::Mat&, const cv::Mat&) { return EstablishedRowAudit{}; };
   s.refineGlyphGeometry = defaultTextStages().refineGlyphGeometry;
@@ -95,7 +95,7 @@ TEST(UvDocTextStages, TextRefinementOffKeepsTheConstrainedGrid) {
 TEST(UvDocTextStages, EveryStageRunsInOrderOnALargePage) {
   TextStages stages = quietStages();
   std::atomic<int> rigidCalls{0};
-  stages.refineRigidTextBands = [&](const cv::Mat& preview) {
+  stages.refineRigidTextBands = [&](const cv::Mat& preview, RigidStrokeCarry*) {
     EXPECT_EQ(preview.cols, 1600);
     const int call = ++rigidCalls;
     // Pass 1 applies; pass 2 applies with a displacement under 0.25.
@@ -211,7 +211,7 @@ TEST(UvDocTextStages, TheFullPreviewShowsThePageAtEverySize) {
     int rigidCalls = 0;
     // The first pass reads the page directly from the photograph and keeps
     // the grid; the second reads the full preview.
-    stages.refineRigidTextBands = [&seen, &rigidCalls](const cv::Mat& preview) {
+    stages.refineRigidTextBands = [&seen, &rigidCalls](const cv::Mat& preview, RigidStrokeCarry*) {
       if (++rigidCalls == 1) return applied(identityMesh(), "rigid kept the grid");
       seen = preview.clone();
       return declined("rigid declined");
@@ -272,7 +272,7 @@ TEST(UvDocTextStages, RowLevellingRunsLastAndKeepsThePageEdges) {
       std::lock_guard<std::mutex> hold(lock);
       order.push_back(stage);
     };
-    stages.refineRigidTextBands = [&](const cv::Mat&) {
+    stages.refineRigidTextBands = [&](const cv::Mat&, RigidStrokeCarry*) {
       log("rigid");
       return declined("rigid declined");
     };
