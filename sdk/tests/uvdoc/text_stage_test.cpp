@@ -117,6 +117,36 @@ TEST(UvDocTextStages, EveryStageRunsInOrderOnALargePage) {
   EXPECT_EQ(r.message, "Four-edge constrained UVDoc and validated text-line correction completed");
 }
 
+// The rigid passes of a page hand on what each leaves for the next one:
+// the later passes read the page the earlier ones' meshes rendered.
+TEST(UvDocTextStages, RigidPassesOfAPageShareTheirCarry) {
+  TextStages stages = quietStages();
+  std::mutex mutex;
+  std::vector<RigidStrokeCarry*> carries;
+  std::vector<size_t> carried;
+  const cv::Vec4f marker(800, 700, 830, 700);
+  stages.refineRigidTextBands = [&](const cv::Mat&, RigidStrokeCarry* carry) {
+    const std::lock_guard<std::mutex> lock(mutex);
+    carries.push_back(carry);
+    carried.push_back(carry != nullptr && carry->valid ? carry->segments.size() : 0);
+    if (carry != nullptr) {
+      carry->valid = true;
+      carry->segments.push_back(marker);
+    }
+    // Passes 1 and 2 apply; pass 3 declines.
+    return carries.size() < 3 ? applied(identityMesh(), "rigid call") : declined("rigid declined");
+  };
+  ScopedTextStages seam(stages);
+  const DewarpResult r = dewarpLeft(v1());
+  ASSERT_TRUE(r.ok) << r.message;
+  ASSERT_GE(carries.size(), 3u) << r.geometryNote;
+  ASSERT_NE(carries[0], nullptr);
+  EXPECT_EQ(carries[1], carries[0]);
+  EXPECT_EQ(carries[2], carries[0]);
+  // A page's first pass finds nothing left by another page or capture.
+  EXPECT_EQ(carried, (std::vector<size_t>{0, 1, 2}));
+}
+
 TEST(UvDocTextStages, BoundaryMovingMeshesAndFailedAuditsKeepTheBaseline) {
   TextStages stages = quietStages();
   stages.refineTextLines = [](const cv::Mat&) { return applied(identityMesh(9, 7, 0.05f), "moves the boundary"); };
