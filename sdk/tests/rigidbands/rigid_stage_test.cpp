@@ -525,3 +525,129 @@ TEST(RigidBandAcceptance, InkAndGlyphGatesBehindTheScaleAudit) {
     }
   }
 }
+
+// ---- Stroke segments carried to the next pass --------------------------------------------------
+
+namespace {
+
+// The page rendered through a rigid mesh: each output pixel reads the source
+// row the mesh gives it, in its own column.
+cv::Mat renderThroughMesh(const cv::Mat& page, const cv::Mat& mesh) {
+  const double W1 = page.cols - 1.0, R1 = page.rows - 1.0;
+  cv::Mat mapX(page.size(), CV_32F), mapY(page.size(), CV_32F);
+  for (int y = 0; y < page.rows; ++y)
+    for (int x = 0; x < page.cols; ++x) {
+      const double fr = y / R1 * (mesh.rows - 1), fc = x / W1 * (mesh.cols - 1);
+      const int r0 = std::min(static_cast<int>(fr), mesh.rows - 2), c0 = std::min(static_cast<int>(fc), mesh.cols - 2);
+      const double ar = fr - r0, ac = fc - c0;
+      auto v = [&](int r, int c) { return static_cast<double>(mesh.at<cv::Vec2f>(r, c)[1]); };
+      const double s = (1 - ar) * ((1 - ac) * v(r0, c0) + ac * v(r0, c0 + 1)) +
+                       ar * ((1 - ac) * v(r0 + 1, c0) + ac * v(r0 + 1, c0 + 1));
+      mapX.at<float>(y, x) = static_cast<float>(x);
+      mapY.at<float>(y, x) = static_cast<float>((s + 1) / 2 * R1);
+    }
+  cv::Mat out;
+  cv::remap(page, out, mapX, mapY, cv::INTER_LINEAR, cv::BORDER_REPLICATE);
+  return out;
+}
+
+// The strokes the band fit reads: short and nearly level.
+std::vector<cv::Vec4f> levelStrokes(const std::vector<cv::Vec4f>& segments, double H) {
+  std::vector<cv::Vec4f> kept;
+  for (const cv::Vec4f& s : segments) {
+    const double L = std::abs(s[2] - s[0]);
+    if (L >= 0.25 * H && L <= 1.3 * H && std::abs(s[3] - s[1]) <= 0.22 * L) kept.push_back(s);
+  }
+  return kept;
+}
+
+// For each segment of `a`, the vertical distance of its ends to those of the
+// nearest segment of `b` with the same columns (within a pixel); the median.
+double medianEndDistance(const std::vector<cv::Vec4f>& a, const std::vector<cv::Vec4f>& b, double& matched) {
+  std::vector<double> d;
+  for (cv::Vec4f s : a) {
+    if (s[0] > s[2]) s = {s[2], s[3], s[0], s[1]};
+    double best = 1e9;
+    for (cv::Vec4f t : b) {
+      if (t[0] > t[2]) t = {t[2], t[3], t[0], t[1]};
+      if (std::abs(t[0] - s[0]) > 1 || std::abs(t[2] - s[2]) > 1) continue;
+      best = std::min(best, static_cast<double>(std::max(std::abs(t[1] - s[1]), std::abs(t[3] - s[3]))));
+    }
+    if (best < 6) d.push_back(best);
+  }
+  matched = a.empty() ? 0.0 : static_cast<double>(d.size()) / a.size();
+  return d.empty() ? 1e9 : quantile(d, 0.5);
+}
+
+}  // namespace
+
+// A pass leaves its strokes where they lie on the page its mesh renders: the
+// detector finds the same strokes there.
+TEST(RigidStrokeCarry, SegmentsMoveWithTheMesh) {
+  const TextPage page = bowedPage({1600, 1600}, 18, 10.0);
+  RigidStrokeCarry carry;
+  const TextLineRefinement r = refineRigidTextBands(page.image, &carry);
+  ASSERT_TRUE(r.applied) << r.note;
+  ASSERT_TRUE(carry.valid);
+  EXPECT_EQ(carry.pageSize, page.image.size());
+  const double H = assembledEvidence(page.image, false).glyphHeight;
+  const cv::Mat rendered = renderThroughMesh(page.image, r.mesh);
+  const std::vector<cv::Vec4f> found = levelStrokes(detectStrokeSegments(rendered), H);
+  const std::vector<cv::Vec4f> carried = levelStrokes(carry.segments, H);
+  const std::vector<cv::Vec4f> before = levelStrokes(detectStrokeSegments(page.image), H);
+  ASSERT_GT(carried.size(), 100u);
+  double matched = 0, matchedBefore = 0;
+  const double moved = medianEndDistance(carried, found, matched);
+  const double unmoved = medianEndDistance(before, found, matchedBefore);
+  EXPECT_GT(matched, 0.6);
+  EXPECT_LT(moved, 0.35);
+  // Left where they were, they would be off by the mesh's displacement.
+  EXPECT_GT(unmoved, 3 * moved + 0.3);
+}
+
+TEST(RigidStrokeCarry, ReadOnlyForItsPageSizeAndOnlyOnce) {
+  const TextPage page = bowedPage();
+  const cv::Size size = page.image.size();
+  // One level stroke between two rows, where the detector finds none: a
+  // carry that is read leaves only it, moved; one that is not leaves what
+  // the detector found.
+  const cv::Vec4f marker(800, 700, 830, 700);
+  struct Case {
+    const char* name;
+    cv::Size size;
+    bool valid;
+    bool read;
+  };
+  const Case cases[] = {
+      {"this page's", size, true, true},
+      {"another page size's", {1600, 2000}, true, false},
+      {"not valid", size, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RigidStrokeCarry carry;
+    carry.pageSize = c.size;
+    carry.valid = c.valid;
+    carry.segments = {marker};
+    const TextLineRefinement r = refineRigidTextBands(page.image, &carry);
+    ASSERT_TRUE(r.applied) << r.note;
+    ASSERT_TRUE(carry.valid);
+    if (c.read) {
+      ASSERT_EQ(carry.segments.size(), 1u);
+      EXPECT_EQ(carry.segments[0][0], marker[0]);
+      EXPECT_EQ(carry.segments[0][2], marker[2]);
+      const double y = throughResidualMesh({{815.0, 700.0}}, r.mesh, size)[0].y;
+      EXPECT_NEAR(carry.segments[0][1], y, 0.5);
+    } else {
+      EXPECT_GT(carry.segments.size(), 100u);
+    }
+  }
+  // A declined pass leaves nothing for the next one.
+  RigidStrokeCarry carry;
+  ASSERT_TRUE(refineRigidTextBands(page.image, &carry).applied);
+  ASSERT_TRUE(carry.valid);
+  const TextLineRefinement declined = refineRigidTextBands(cv::Mat(1600, 1600, CV_8UC3, cv::Scalar::all(225)), &carry);
+  EXPECT_FALSE(declined.applied);
+  EXPECT_FALSE(carry.valid);
+  EXPECT_TRUE(carry.segments.empty());
+}

@@ -113,7 +113,7 @@ TextStages scripted(const Applied& a, std::atomic<bool>& glyphRan) {
     return a.joint ? applied(bump(kJoint), "joint field") : declined("joint declined");
   };
   auto rigidCalls = std::make_shared<int>(0);
-  s.refineRigidTextBands = [a, rigidCalls, &glyphRan](const cv::Mat&) {
+  s.refineRigidTextBands = [a, rigidCalls, &glyphRan](const cv::Mat&, RigidStrokeCarry*) {
     if (glyphRan) return a.post ? applied(bump(kPost), "post rows") : declined("post declined");
     return a.rigid && ++*rigidCalls == 1 ? applied(bump(kRigid), "rigid field") : declined("rigid settled");
   };
@@ -282,7 +282,7 @@ TEST(UvDocGlyphStages, GlyphStrengthsAndThePostGlyphRows) {
       ran = true;
       return applied(bump(c.glyph), "glyph field");
     };
-    stages.refineRigidTextBands = [&](const cv::Mat&) {
+    stages.refineRigidTextBands = [&](const cv::Mat&, RigidStrokeCarry*) {
       if (!ran) return declined("rigid declined");
       TextLineRefinement r = applied(c.rows, "post rows");
       r.displacement = c.displacement;

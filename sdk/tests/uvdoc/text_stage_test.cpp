@@ -61,7 +61,7 @@ TextStages quietStages() {
     return c;
   };
   s.refineJointTextSurface = [](const cv::Mat&) { return declined("joint declined"); };
-  s.refineRigidTextBands = [](const cv::Mat&) { return declined("rigid declined"); };
+  s.refineRigidTextBands = [](const cv::Mat&, RigidStrokeCarry*) { return declined("rigid declined"); };
   s.refineNativeEnvelopeRows = [](const cv::Mat&) { return declined("envelope declined"); };
   s.auditEstablishedTextRows = [](const cv::Mat&, const cv::Mat&, const cv::Mat&) { return EstablishedRowAudit{}; };
   s.refineGlyphGeometry = defaultTextStages().refineGlyphGeometry;
@@ -95,7 +95,7 @@ TEST(UvDocTextStages, TextRefinementOffKeepsTheConstrainedGrid) {
 TEST(UvDocTextStages, EveryStageRunsInOrderOnALargePage) {
   TextStages stages = quietStages();
   std::atomic<int> rigidCalls{0};
-  stages.refineRigidTextBands = [&](const cv::Mat& preview) {
+  stages.refineRigidTextBands = [&](const cv::Mat& preview, RigidStrokeCarry*) {
     EXPECT_EQ(preview.cols, 1600);
     const int call = ++rigidCalls;
     // Pass 1 applies; pass 2 applies with a displacement under 0.25.
@@ -115,6 +115,36 @@ TEST(UvDocTextStages, EveryStageRunsInOrderOnALargePage) {
   EXPECT_FALSE(has(r.geometryNote, "glyph geometry unavailable")) << r.geometryNote;
   EXPECT_TRUE(has(r.geometryNote, "; envelope declined")) << r.geometryNote;
   EXPECT_EQ(r.message, "Four-edge constrained UVDoc and validated text-line correction completed");
+}
+
+// The rigid passes of a page hand on what each leaves for the next one:
+// the later passes read the page the earlier ones' meshes rendered.
+TEST(UvDocTextStages, RigidPassesOfAPageShareTheirCarry) {
+  TextStages stages = quietStages();
+  std::mutex mutex;
+  std::vector<RigidStrokeCarry*> carries;
+  std::vector<size_t> carried;
+  const cv::Vec4f marker(800, 700, 830, 700);
+  stages.refineRigidTextBands = [&](const cv::Mat&, RigidStrokeCarry* carry) {
+    const std::lock_guard<std::mutex> lock(mutex);
+    carries.push_back(carry);
+    carried.push_back(carry != nullptr && carry->valid ? carry->segments.size() : 0);
+    if (carry != nullptr) {
+      carry->valid = true;
+      carry->segments.push_back(marker);
+    }
+    // Passes 1 and 2 apply; pass 3 declines.
+    return carries.size() < 3 ? applied(identityMesh(), "rigid call") : declined("rigid declined");
+  };
+  ScopedTextStages seam(stages);
+  const DewarpResult r = dewarpLeft(v1());
+  ASSERT_TRUE(r.ok) << r.message;
+  ASSERT_GE(carries.size(), 3u) << r.geometryNote;
+  ASSERT_NE(carries[0], nullptr);
+  EXPECT_EQ(carries[1], carries[0]);
+  EXPECT_EQ(carries[2], carries[0]);
+  // A page's first pass finds nothing left by another page or capture.
+  EXPECT_EQ(carried, (std::vector<size_t>{0, 1, 2}));
 }
 
 TEST(UvDocTextStages, BoundaryMovingMeshesAndFailedAuditsKeepTheBaseline) {
@@ -211,7 +241,7 @@ TEST(UvDocTextStages, TheFullPreviewShowsThePageAtEverySize) {
     int rigidCalls = 0;
     // The first pass reads the page directly from the photograph and keeps
     // the grid; the second reads the full preview.
-    stages.refineRigidTextBands = [&seen, &rigidCalls](const cv::Mat& preview) {
+    stages.refineRigidTextBands = [&seen, &rigidCalls](const cv::Mat& preview, RigidStrokeCarry*) {
       if (++rigidCalls == 1) return applied(identityMesh(), "rigid kept the grid");
       seen = preview.clone();
       return declined("rigid declined");
@@ -272,7 +302,7 @@ TEST(UvDocTextStages, RowLevellingRunsLastAndKeepsThePageEdges) {
       std::lock_guard<std::mutex> hold(lock);
       order.push_back(stage);
     };
-    stages.refineRigidTextBands = [&](const cv::Mat&) {
+    stages.refineRigidTextBands = [&](const cv::Mat&, RigidStrokeCarry*) {
       log("rigid");
       return declined("rigid declined");
     };

@@ -148,6 +148,23 @@ std::vector<cv::Vec4f> detectStrokeSegments(const cv::Mat& page) {
   return detectStrokeSegments(page, cv::Rect(0, 0, page.cols, page.rows));
 }
 
+std::vector<cv::Vec4f> carriedStrokeSegments(const std::vector<cv::Vec4f>& segments, const cv::Mat& mesh,
+                                             cv::Size pageSize) {
+  std::vector<cv::Point2d> ends;
+  ends.reserve(2 * segments.size());
+  for (const cv::Vec4f& s : segments) {
+    ends.emplace_back(s[0], s[1]);
+    ends.emplace_back(s[2], s[3]);
+  }
+  const std::vector<cv::Point2d> moved = throughResidualMesh(ends, mesh, pageSize);
+  std::vector<cv::Vec4f> out;
+  out.reserve(segments.size());
+  for (size_t k = 0; k < segments.size(); ++k)
+    out.emplace_back(segments[k][0], static_cast<float>(moved[2 * k].y), segments[k][2],
+                     static_cast<float>(moved[2 * k + 1].y));
+  return out;
+}
+
 std::vector<std::vector<StrokeSlope>> assignStrokeSlopes(const std::vector<cv::Vec4f>& segments,
                                                          const SurfaceEvidence& evidence) {
   const double H = evidence.glyphHeight;
@@ -435,7 +452,8 @@ void fitBandRow(const BandRowInputs& in, std::vector<uint8_t>& flags, std::vecto
 
 namespace {
 
-TextLineRefinement refineRigidTextBandsGuarded(const cv::Mat& page) {
+TextLineRefinement refineRigidTextBandsGuarded(const cv::Mat& page, const RigidStrokeCarry* carry,
+                                               RigidStrokeCarry* next) {
   processingCheckpoint();
   TextLineRefinement result = rigidDefaultRecord();
   if (page.empty() || page.type() != CV_8UC3 || page.cols != 1600 || page.rows < 640 || page.rows > 4000)
@@ -464,9 +482,22 @@ TextLineRefinement refineRigidTextBandsGuarded(const cv::Mat& page) {
                                                   deduplicateSurfaceRows(inkRows);
                                                   if (!inkRows.rows.empty()) rebuildRowsFromInk(inkRows, page);
                                                 }).share();
+  // A pass on the page the previous pass rendered through its mesh reads
+  // that pass's segments where they moved to: the detector is the longest
+  // step of the stage, and the rows it reads moved as little as the mesh
+  // moved them.
+  const bool carried = carry != nullptr && carry->valid && carry->pageSize == page.size();
   std::future<void> strokes = processingAsync([&] {
     inkRowsBuilt.get();
-    segments = detectStrokeSegments(page, strokeSegmentRegion(inkRows, page.size()));
+    const cv::Rect region = strokeSegmentRegion(inkRows, page.size());
+    if (!carried) {
+      segments = detectStrokeSegments(page, region);
+      return;
+    }
+    for (const cv::Vec4f& s : carry->segments)
+      if (region.contains(cv::Point(static_cast<int>(std::floor(0.5f * (s[0] + s[2]))),
+                                    static_cast<int>(std::floor(0.5f * (s[1] + s[3]))))))
+        segments.push_back(s);
   });
   std::future<void> others = processingAsync([&] {
     alternate = assembledEvidence(base, ink, true);
@@ -526,11 +557,27 @@ TextLineRefinement refineRigidTextBandsGuarded(const cv::Mat& page) {
   ctx.passReport = result;
   ctx.primaryEvidence = primary;
   ctx.page = page;
-  return runRigidPasses(ctx);
+  TextLineRefinement refined = runRigidPasses(ctx);
+  if (next != nullptr && refined.applied && !refined.mesh.empty()) {
+    next->segments = carriedStrokeSegments(segments, refined.mesh, page.size());
+    next->pageSize = page.size();
+    next->valid = true;
+  }
+  return refined;
 }
 
 }  // namespace
 
-TextLineRefinement refineRigidTextBands(const cv::Mat& page) { return refineRigidTextBandsGuarded(page); }
+TextLineRefinement refineRigidTextBands(const cv::Mat& page) {
+  return refineRigidTextBandsGuarded(page, nullptr, nullptr);
+}
+
+TextLineRefinement refineRigidTextBands(const cv::Mat& page, RigidStrokeCarry* carry) {
+  // Whatever this pass leaves (nothing where it fails or declines), what an
+  // earlier pass left is read once.
+  RigidStrokeCarry taken;
+  if (carry != nullptr) std::swap(taken, *carry);
+  return refineRigidTextBandsGuarded(page, carry != nullptr ? &taken : nullptr, carry);
+}
 
 }  // namespace varnel::bookscan

@@ -286,8 +286,26 @@ struct BandRowInputs {
 // flags[index] becomes 1 when the alternate evidence's band was taken.
 void fitBandRow(const BandRowInputs& in, std::vector<uint8_t>& flags, std::vector<RigidTextBand>& bands, int index);
 
+// The stroke segments one rigid pass read, for the next pass on the page
+// rendered through that pass's mesh.
+struct RigidStrokeCarry {
+  cv::Size pageSize;
+  std::vector<cv::Vec4f> segments;
+  bool valid = false;
+};
+
+// Where segments of a page lie on the page rendered through a rigid mesh
+// (output rows to source rows, columns kept).
+std::vector<cv::Vec4f> carriedStrokeSegments(const std::vector<cv::Vec4f>& segments, const cv::Mat& mesh,
+                                             cv::Size pageSize);
+
 // Straightens the rows of a 1600-px render as rigid bands of ink.
 TextLineRefinement refineRigidTextBands(const cv::Mat& page);
+// As above. With a carry, a pass reads the segments a previous pass left for
+// a page of this size instead of detecting them again, and leaves its own,
+// moved through its mesh, when it applies one (the carry is emptied when it
+// does not).
+TextLineRefinement refineRigidTextBands(const cv::Mat& page, RigidStrokeCarry* carry);
 
 // ---- Established row audit --------------------------------------------------------
 

@@ -4,10 +4,10 @@
 // OpenCV's detector with standard refinement at 0.8 scale.
 //
 // The detector grows a list of every pixel of the image it reads and keeps
-// that list's memory (with its gradient images) until it is destroyed; a
-// 1600 px page is read three times per capture, so detectors are kept for
-// the next call instead of growing the list from nothing each time (a third
-// of a capture's page faults). What they hold is let go once no page being
+// that list's memory (with its gradient images) until it is destroyed; the
+// halves of a 1600 px page, and of the other page of a spread, are read one
+// after another, so detectors are kept for the next call instead of growing
+// the list from nothing each time (a third of a capture's page faults). What they hold is let go once no page being
 // flattened has a reading ahead of it, and at the latest at the end of each
 // capture.
 

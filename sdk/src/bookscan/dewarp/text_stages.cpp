@@ -22,7 +22,7 @@ TextStages defaultTextStages() {
     return compareTextGeometry(p, g, r, c);
   };
   s.refineJointTextSurface = [](const cv::Mat& p) { return refineJointTextSurface(p); };
-  s.refineRigidTextBands = [](const cv::Mat& p) { return refineRigidTextBands(p); };
+  s.refineRigidTextBands = [](const cv::Mat& p, RigidStrokeCarry* carry) { return refineRigidTextBands(p, carry); };
   s.refineNativeEnvelopeRows = [](const cv::Mat& p) { return refineNativeEnvelopeRows(p); };
   s.auditEstablishedTextRows = [](const cv::Mat& p, const cv::Mat& e, const cv::Mat& c) {
     return auditEstablishedTextRows(p, e, c);

@@ -19,7 +19,9 @@ struct TextStages {
                                        const cv::Mat& candidate)>
       compareTextGeometry;
   std::function<TextLineRefinement(const cv::Mat& preview)> refineJointTextSurface;
-  std::function<TextLineRefinement(const cv::Mat& preview)> refineRigidTextBands;
+  // carry: what the previous rigid pass of this page left (see
+  // RigidStrokeCarry); null where no pass went before.
+  std::function<TextLineRefinement(const cv::Mat& preview, RigidStrokeCarry* carry)> refineRigidTextBands;
   std::function<TextLineRefinement(const cv::Mat& preview)> refineNativeEnvelopeRows;
   std::function<EstablishedRowAudit(const cv::Mat& preview, const cv::Mat& established, const cv::Mat& candidate)>
       auditEstablishedTextRows;

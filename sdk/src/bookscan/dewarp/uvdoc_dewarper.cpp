@@ -1172,6 +1172,7 @@ DewarpResult UvDocDewarper::Impl::run(const cv::Mat& bgr, const PageGeometry& pa
       // Rigid text bands, up to three passes.
       st.rigidBaseline = result;
       if (config.textRefinement && w >= stageWidth) {
+        RigidStrokeCarry strokes;
         for (int pass = 1; pass <= 3; ++pass) {
           const DewarpResult passBaseline = result;
           if (r1600 < 640 || r1600 > 4000) break;
@@ -1179,7 +1180,7 @@ DewarpResult UvDocDewarper::Impl::run(const cv::Mat& bgr, const PageGeometry& pa
           try {
             const cv::Mat preview = pass == 1 ? directPreview(result.grid, "Rigid-row preview transform is singular")
                                               : fullPreview(result.grid);
-            TextLineRefinement r = text.refineRigidTextBands(preview);
+            TextLineRefinement r = text.refineRigidTextBands(preview, &strokes);
             const std::string note = r.note;
             if (r.applied && (pass == 1 || r.displacement >= 0.25)) {
               const Composition comp = compose(result, r.mesh, 1.0);
@@ -1263,7 +1264,7 @@ DewarpResult UvDocDewarper::Impl::run(const cv::Mat& bgr, const PageGeometry& pa
     st.postGlyphBase = result;
     if (stageSize && st.glyphApplied) {
       try {
-        TextLineRefinement r = text.refineRigidTextBands(fullPreview(result.grid));
+        TextLineRefinement r = text.refineRigidTextBands(fullPreview(result.grid), nullptr);
         result.geometryNote += "; post-glyph rigid: " + r.note;
         if (r.applied && r.displacement >= 0.25) {
           const Composition comp = compose(result, r.mesh, 1.0, true);
