@@ -447,6 +447,43 @@ UvDocDewarper::Impl::BaseChoice UvDocDewarper::Impl::chooseBaseGrid(const cv::Ma
                                          const cv::Matx33d& h, cv::Size own, DewarpResult& result) const {
   processingCheckpoint();
   const auto start = Clock::now();
+  const int pw = std::min(1000, own.width);
+  const cv::Size preview(pw, std::max(2, rounded(own.height * static_cast<double>(pw) / own.width)));
+  BaseChoice choice;
+  const auto measureEdges = [&] {
+    if (result.grid.empty()) return TextFlatness{};
+    cv::Mat shown;
+    try {
+      shown = renderGridPreview(bgr, surface.support, result.grid, h, preview, kSingularPreview);
+      choice.measuredGrid = result.grid.clone();
+      choice.measuredPreview = shown;
+    } catch (const ProcessingStopped&) {
+      throw;
+    } catch (const std::runtime_error& e) {
+      if (std::strcmp(e.what(), kSingularPreview) != 0) throw;
+      shown = renderGridPreview(bgr, surface.support, result.grid, h, preview, nullptr);
+    }
+    return measureRowFlatness(shown);
+  };
+  // The page's edges give their grid before any sheet is fitted, so it is
+  // rendered and measured beside the fit, on the core the fit's descents
+  // leave idle between their steps. Its failure is the choice's only where
+  // the choice reaches its measures, as where it was measured with them.
+  TextFlatness edges;
+  std::exception_ptr edgesFailure;
+  std::future<void> edgesTask = processingAsync([&] {
+    try {
+      edges = measureEdges();
+    } catch (...) {
+      edgesFailure = std::current_exception();
+    }
+  });
+  const struct EdgesJoin {
+    std::future<void>& task;
+    ~EdgesJoin() {
+      if (task.valid()) task.wait();
+    }
+  } edgesJoin{edgesTask};
   const PageSheetFits fits = fitPageSheets(bgr, page.corners, own);
   if (!fits.cubic.fitted && !fits.bent.fitted && !fits.loose.fitted && !fits.curled.fitted) {
     result.geometryNote += "; " + fits.cubic.note + "; " + fits.bent.note + "; " + fits.loose.note + "; " +
@@ -573,8 +610,6 @@ UvDocDewarper::Impl::BaseChoice UvDocDewarper::Impl::chooseBaseGrid(const cv::Ma
     processingCheckpoint();
   }
   if (candidates.empty()) return {};
-  const int pw = std::min(1000, own.width);
-  const cv::Size preview(pw, std::max(2, rounded(own.height * static_cast<double>(pw) / own.width)));
   // Every preview is rendered as the text lines render theirs, which fails
   // at a singular point instead of painting it white; where it has none the
   // two are the same, and it is kept for them should its grid win.
@@ -594,36 +629,15 @@ UvDocDewarper::Impl::BaseChoice UvDocDewarper::Impl::chooseBaseGrid(const cv::Ma
     }
     return measureRowFlatness(shown);
   };
-  BaseChoice choice;
-  const auto measureEdges = [&] {
-    if (result.grid.empty()) return TextFlatness{};
-    cv::Mat shown;
-    try {
-      shown = renderGridPreview(bgr, surface.support, result.grid, h, preview, kSingularPreview);
-      choice.measuredGrid = result.grid.clone();
-      choice.measuredPreview = shown;
-    } catch (const ProcessingStopped&) {
-      throw;
-    } catch (const std::runtime_error& e) {
-      if (std::strcmp(e.what(), kSingularPreview) != 0) throw;
-      shown = renderGridPreview(bgr, surface.support, result.grid, h, preview, nullptr);
-    }
-    return measureRowFlatness(shown);
-  };
   // Each grid is rendered and measured on its own, two at a time: much of a
   // measure runs on one core. The scores keep the candidates' order, so the
   // choice below is the same whichever finishes first.
   std::vector<TextFlatness> scores(candidates.size());
-  TextFlatness edges;
   processingParallelFor(
-      static_cast<int>(candidates.size()) + 1,
-      [&](int k) {
-        if (k == 0)
-          edges = measureEdges();
-        else
-          scores[static_cast<size_t>(k - 1)] = measure(static_cast<size_t>(k - 1));
-      },
-      2);
+      static_cast<int>(candidates.size()),
+      [&](int k) { scores[static_cast<size_t>(k)] = measure(static_cast<size_t>(k)); }, 2);
+  edgesTask.get();
+  if (edgesFailure) std::rethrow_exception(edgesFailure);
   const auto score = [](const TextFlatness& f) {
     return f.measured() ? cv::format("%.2f (tilt %.1f%%)", f.p90, f.tiltP90) : std::string("-");
   };

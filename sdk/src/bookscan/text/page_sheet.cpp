@@ -619,14 +619,20 @@ PageSheetFits fitPageSheets(const cv::Mat& bgr, const std::array<cv::Point2f, 4>
   problem->spanErrors(params, &planeRms);
   out.planeRms = planeRms;
 
+  // A problem of its own for a descent run beside others: each descent sets
+  // the rows, the lens and the corners' hold it reads, and the residuals it
+  // keeps from its last step are its own.
+  const auto ownProblem = [&](int jacobianWorkers) {
+    cv::Ptr<SheetProblem> own = cv::makePtr<SheetProblem>(*problem);
+    own->jacobianWorkers = jacobianWorkers;
+    return own;
+  };
+  // Descents side by side each keep to one core; a descent alone shares its
+  // Jacobian's columns among them all.
+  const int besideOthers = 1;
   const cv::Ptr<cv::LMSolver> solver = cv::LMSolver::create(problem, 60);
   {
     // The fit from the flat page through its corners, with a phone's lens.
-    problem->fixedLens = true;
-    cv::Mat flatStart = params.clone();
-    solver->run(flatStart);
-    double flatRms = 0.0;
-    problem->spanErrors(flatStart, &flatRms);
     // That descent can stop in a shallow curl when the lens is another (a
     // wide phone lens held close, a document camera's long one): the rows'
     // error has several valleys in the slopes and the focal length. A few
@@ -634,25 +640,53 @@ PageSheetFits fitPageSheets(const cv::Mat& bgr, const std::array<cv::Point2f, 4>
     // way, find the deepest; the fit from there replaces the first only
     // where it fits the rows clearly better, as a lens set free always fits
     // them a little better.
+    // All of them start from the same parameters and none reads what
+    // another finds, so they run side by side (nearly all of a descent is
+    // the residuals of one trial step after another, on one core); the
+    // deepest is chosen in the starts' order, as one core would choose it.
+    struct Start {
+      double lens, a, b;
+    };
+    std::vector<Start> starts;
+    for (const double lens : {1.0, 0.65, 1.6})
+      for (const auto& [a, b] : {std::pair{0.0, 0.0}, std::pair{-0.5, 0.5}, std::pair{0.5, -0.5}})
+        starts.push_back({lens, a, b});
+    cv::Mat flatStart = params.clone();
+    double flatRms = 0.0;
+    std::vector<cv::Mat> probed(starts.size());
+    std::vector<double> probedRms(starts.size(), 0.0);
+    processingParallelFor(
+        static_cast<int>(starts.size()) + 1,
+        [&](int k) {
+          processingCheckpoint();
+          const cv::Ptr<SheetProblem> own = ownProblem(besideOthers);
+          if (k == 0) {
+            own->fixedLens = true;
+            cv::LMSolver::create(own, 60)->run(flatStart);
+            own->spanErrors(flatStart, &flatRms);
+            return;
+          }
+          const Start& s = starts[static_cast<size_t>(k - 1)];
+          own->fixedLens = false;
+          cv::Mat q = params.clone();
+          q.at<double>(6) = s.a;
+          q.at<double>(7) = s.b;
+          q.at<double>(8) = std::log(s.lens);
+          cv::LMSolver::create(own, kProbeIterations)->run(q);
+          own->spanErrors(q, &probedRms[static_cast<size_t>(k - 1)]);
+          probed[static_cast<size_t>(k - 1)] = q;
+        },
+        workers);
     problem->fixedLens = false;
-    const cv::Ptr<cv::LMSolver> probe = cv::LMSolver::create(problem, kProbeIterations);
     cv::Mat best;
     double bestRms = 0.0;
-    for (const double lens : {1.0, 0.65, 1.6})
-      for (const auto& [a, b] : {std::pair{0.0, 0.0}, std::pair{-0.5, 0.5}, std::pair{0.5, -0.5}}) {
-        processingCheckpoint();
-        cv::Mat q = params.clone();
-        q.at<double>(6) = a;
-        q.at<double>(7) = b;
-        q.at<double>(8) = std::log(lens);
-        probe->run(q);
-        double r = 0.0;
-        problem->spanErrors(q, &r);
-        if (std::isfinite(r) && (best.empty() || r < bestRms)) {
-          best = q;
-          bestRms = r;
-        }
+    for (size_t k = 0; k < probed.size(); ++k) {
+      const double r = probedRms[k];
+      if (std::isfinite(r) && (best.empty() || r < bestRms)) {
+        best = probed[k];
+        bestRms = r;
       }
+    }
     double freeRms = 0.0;
     if (!best.empty()) {
       solver->run(best);
@@ -670,33 +704,33 @@ PageSheetFits fitPageSheets(const cv::Mat& bgr, const std::array<cv::Point2f, 4>
   // a picture's edge, print of the facing page) are left out of the second.
   const double pxPerChar = charHeight * std::max(topWidth, bottomWidth) / pw;
   const std::vector<Span> allSpans = problem->spans;
-  const auto fitInTwoRounds = [&](const cv::LMSolver& descent, cv::Mat& p) {
+  const auto fitInTwoRounds = [&](const cv::Ptr<SheetProblem>& on, const cv::LMSolver& descent, cv::Mat& p) {
     for (int round = 0; round < 2; ++round) {
       processingCheckpoint();
       descent.run(p);
       double rms = 0.0;
-      const std::vector<double> errors = problem->spanErrors(p, &rms);
+      const std::vector<double> errors = on->spanErrors(p, &rms);
       if (round == 1) break;
       const double limit = std::max(3.0 * median(errors), 0.25 * pxPerChar);
       std::vector<Span> kept;
       for (size_t k = 0; k < errors.size(); ++k)
-        if (errors[k] <= limit) kept.push_back(problem->spans[k]);
-      if (kept.size() == problem->spans.size() || kept.size() < 4) break;
-      problem->setSpans(std::move(kept));
+        if (errors[k] <= limit) kept.push_back(on->spans[k]);
+      if (kept.size() == on->spans.size() || kept.size() < 4) break;
+      on->setSpans(std::move(kept));
     }
   };
-  fitInTwoRounds(*solver, params);
-  // The sheet of the parameters `p` (nine or twelve), or none where it is
-  // no page.
-  const auto sheetOf = [&](const cv::Mat& p, const char* what) {
+  fitInTwoRounds(problem, *solver, params);
+  // The sheet of the parameters `p` (nine or twelve) as the rows of `on`
+  // are fitted, or none where it is no page.
+  const auto sheetOf = [&](const SheetProblem& on, const cv::Mat& p, const char* what) {
     PageSheet sheet = out;
     double rms = 0.0;
-    problem->spanErrors(p, &rms);
+    on.spanErrors(p, &rms);
     const cv::Mat q = SheetProblem::full(p);
-    sheet.spans = static_cast<int>(problem->spans.size());
-    sheet.points = problem->points;
+    sheet.spans = static_cast<int>(on.spans.size());
+    sheet.points = on.points;
     sheet.sheetRms = rms;
-    const double k = problem->fixedLens ? 1.0 : SheetProblem::focalScale(q.ptr<double>());
+    const double k = on.fixedLens ? 1.0 : SheetProblem::focalScale(q.ptr<double>());
     sheet.focal *= k;
     sheet.rvec = {q.at<double>(0), q.at<double>(1), q.at<double>(2)};
     sheet.tvec = {k * q.at<double>(3), k * q.at<double>(4), k * q.at<double>(5)};
@@ -754,19 +788,13 @@ PageSheetFits fitPageSheets(const cv::Mat& bgr, const std::array<cv::Point2f, 4>
     return sheet;
   };
   PageSheetFits fits;
-  fits.cubic = sheetOf(params, "sheet fit");
+  fits.cubic = sheetOf(*problem, params, "sheet fit");
   // From the cubic's valley, the bends at the side edges and the taper set
   // free for short descents: they follow a page lying flat but for its curl
   // into the spine, and starting there keeps the sheet in front of the
   // camera where a start from the flat page did not. All the spans take
   // part again: the cubic leaves out the very rows that curl over their
   // last fifth, which alone show the bend.
-  const auto startOf = [](const cv::Mat& p, int n) { return SheetProblem::full(p).rowRange(0, n).clone(); };
-  cv::Mat bent = startOf(params, SheetProblem::kBentParams);
-  problem->freeParams = SheetProblem::kBentParams;
-  problem->setSpans(allSpans);
-  fitInTwoRounds(*cv::LMSolver::create(problem, kBendIterations), bent);
-  fits.bent = sheetOf(bent, "bent sheet fit");
   // The corners found are not always the paper's: a page the photograph
   // cuts off has its corners on the frame, and the top edge of a stack of
   // pages or an outline turned against the print holds the sheet turned
@@ -774,12 +802,24 @@ PageSheetFits fitPageSheets(const cv::Mat& bgr, const std::array<cv::Point2f, 4>
   // sheet from following the rows (rows a line height off it, a row error of
   // a quarter of the print's height and more). Held loosely, the rows shape
   // the sheet and the corners only keep it from sliding along them.
+  // Both start from the cubic's valley and are fitted side by side.
+  const auto startOf = [](const cv::Mat& p, int n) { return SheetProblem::full(p).rowRange(0, n).clone(); };
   constexpr double kLooseHold = 0.05;
+  cv::Mat bent = startOf(params, SheetProblem::kBentParams);
   cv::Mat loose = startOf(params, SheetProblem::kBentParams);
-  problem->cornerHold = kLooseHold;
-  problem->setSpans(allSpans);
-  fitInTwoRounds(*cv::LMSolver::create(problem, kBendIterations), loose);
-  fits.loose = sheetOf(loose, "loosely held sheet fit");
+  processingParallelFor(
+      2,
+      [&](int k) {
+        const cv::Ptr<SheetProblem> own = ownProblem(besideOthers);
+        own->freeParams = SheetProblem::kBentParams;
+        if (k == 1) own->cornerHold = kLooseHold;
+        own->setSpans(allSpans);
+        cv::Mat& p = k == 0 ? bent : loose;
+        fitInTwoRounds(own, *cv::LMSolver::create(own, kBendIterations), p);
+        (k == 0 ? fits.bent : fits.loose) =
+            sheetOf(*own, p, k == 0 ? "bent sheet fit" : "loosely held sheet fit");
+      },
+      workers);
   // Corners held loosely always let the rows fit a little better; only a
   // sheet that fits them clearly better than the firmly held ones shows
   // corners that were not the paper's. Where it fits them only somewhat
@@ -808,8 +848,8 @@ PageSheetFits fitPageSheets(const cv::Mat& bgr, const std::array<cv::Point2f, 4>
     problem->freeParams = SheetProblem::kParams;
     problem->cornerHold = fromLoose ? kLooseHold : 1.0;
     problem->setSpans(allSpans);
-    fitInTwoRounds(*cv::LMSolver::create(problem, kBendIterations), curled);
-    fits.curled = sheetOf(curled, fromLoose ? "loosely held sheet fit curled at its sides" : "sheet fit curled at its sides");
+    fitInTwoRounds(problem, *cv::LMSolver::create(problem, kBendIterations), curled);
+    fits.curled = sheetOf(*problem, curled, fromLoose ? "loosely held sheet fit curled at its sides" : "sheet fit curled at its sides");
     const PageSheet& start = fromLoose ? fits.loose : fits.bent;
     constexpr double kBetterRows = 0.9;
     if (fits.curled.fitted && !(fits.curled.sheetRms < kBetterRows * start.sheetRms)) {
