@@ -28,6 +28,9 @@ struct GrayFields {
   }
 };
 
+// From this shorter side on, the paper level is blurred at half size.
+constexpr int kHalvedPaperFrom = 400;
+
 bool sameGrayPair(const cv::Mat& gray, const cv::Mat& coverage) {
   return gray.type() == CV_8UC1 && coverage.type() == CV_8UC1 && !gray.empty() &&
          gray.size() == coverage.size();
@@ -44,7 +47,20 @@ cv::Mat normalizePaper(const cv::Mat& gray, const cv::Mat& coverage) {
   cv::Mat closedF;
   banded::convertTo(closed, closedF, CV_32F);
   cv::Mat background;
-  banded::gaussianBlur(closedF, background, cv::Size(0, 0), 18.0);
+  if (std::min(gray.rows, gray.cols) >= kHalvedPaperFrom) {
+    // The paper level is so smooth a surface that it is blurred at half
+    // size, with the blur halved, and read back by linear interpolation:
+    // the same level within a grey level, for an eighth of the work. At
+    // full size this blur alone would take more than a third of the black
+    // and white of a 12 MP page.
+    cv::Mat half, blurred;
+    banded::resizeArea(closedF, half, cv::Size((gray.cols + 1) / 2, (gray.rows + 1) / 2));
+    closedF.release();
+    banded::gaussianBlur(half, blurred, cv::Size(0, 0), 9.0);
+    cv::resize(blurred, background, gray.size(), 0, 0, cv::INTER_LINEAR);
+  } else {
+    banded::gaussianBlur(closedF, background, cv::Size(0, 0), 18.0);
+  }
 
   cv::Mat out(gray.size(), CV_8UC1);
   banded::forEachRowBand(gray.rows, [&](int y0, int y1) {

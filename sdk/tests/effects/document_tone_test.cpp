@@ -141,3 +141,54 @@ TEST(DocumentTone, ThreadCountDoesNotChangePixels) {
   EXPECT_LT(cv::countNonZero(cleanOne < 128), gray.total() / 4);
   EXPECT_GT(cv::countNonZero(cleanOne < 128), 500);
 }
+
+// A large page's paper level is blurred at reduced size; the page must come
+// out as the full-size closing and blur give it, within a grey level, under
+// uneven light and at odd sizes (where the halves do not tile the page).
+TEST(NormalizePaper, LargePageMatchesTheFullSizePaperLevel) {
+  struct Case {
+    const char* name;
+    cv::Size size;
+    int shade;  // depth of the shadow at the left edge
+    double ramp;  // paper loss per pixel from top to bottom
+  } cases[] = {{"even", {640, 820}, 0, 0.0},
+               {"shadowed edge", {700, 900}, 120, 0.0},
+               {"odd size, falling light", {701, 903}, 60, 0.08},
+               {"wide, steep light", {1203, 611}, 0, 0.15}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    cv::Mat bgr = fixtures::textPage(c.size, 225, 40);
+    if (c.shade > 0) fixtures::shadeLeftEdge(bgr, c.shade);
+    cv::Mat gray = fixtures::toGray(bgr);
+    for (int y = 0; y < gray.rows; ++y) {
+      uchar* g = gray.ptr<uchar>(y);
+      for (int x = 0; x < gray.cols; ++x) g[x] = cv::saturate_cast<uchar>(g[x] - c.ramp * y);
+    }
+    cv::Mat coverage = full(gray.size());
+    coverage(cv::Rect(0, 0, 50, 70)).setTo(0);
+    cv::Mat closed, closedF, background;
+    cv::morphologyEx(gray, closed, cv::MORPH_CLOSE, cv::getStructuringElement(cv::MORPH_ELLIPSE, {51, 51}));
+    closed.convertTo(closedF, CV_32F);
+    cv::GaussianBlur(closedF, background, cv::Size(0, 0), 18.0);
+    cv::Mat expected(gray.size(), CV_8UC1);
+    for (int y = 0; y < gray.rows; ++y)
+      for (int x = 0; x < gray.cols; ++x)
+        expected.at<uchar>(y, x) =
+            coverage.at<uchar>(y, x) < 250
+                ? 255
+                : cv::saturate_cast<uchar>(gray.at<uchar>(y, x) * 245.0f / std::max(background.at<float>(y, x), 1.0f));
+    const int saved = cv::getNumThreads();
+    cv::setNumThreads(1);
+    const cv::Mat one = tone::normalizePaper(gray, coverage);
+    cv::setNumThreads(7);
+    const cv::Mat out = tone::normalizePaper(gray, coverage);
+    cv::setNumThreads(saved);
+    EXPECT_EQ(cv::countNonZero(one != out), 0);
+    cv::Mat diff;
+    cv::absdiff(out, expected, diff);
+    double worst = 0;
+    cv::minMaxLoc(diff, nullptr, &worst);
+    EXPECT_LE(worst, 1.0);
+    EXPECT_LT(cv::mean(diff)[0], 0.05);
+  }
+}
