@@ -372,7 +372,10 @@ Quad paperOfTheBook(const cv::Mat& image, const Quad& quad, std::string* note, i
   for (int i = 0; i < 4; ++i) {
     double offset = 0, slope = 0;
     if (i == fold) continue;
-    if (!side(i % 2 == 0, i == 1 || i == 2, i != gutter, offset, slope) &&
+    // Only a side across the print's lines moves out to the paper's edge:
+    // a top or bottom carried out onto the board's last pixel or two would
+    // give the page a grey line along it.
+    if (!side(i % 2 == 0, i == 1 || i == 2, i % 2 == 1 && i != gutter, offset, slope) &&
         (i == gutter || !rimOfTheBook(i % 2 == 0, i == 1 || i == 2, offset, slope)))
       continue;
     const int depth = i % 2 == 0 ? H : W;
