@@ -176,12 +176,13 @@ Quad paperOfTheBook(const cv::Mat& image, const Quad& quad, std::string* note, i
                                    : dark(cv::Range(length / 5, 4 * length / 5), cv::Range(from, from + rim));
     const bool objectsOnGround = besideObjects && cv::countNonZero(outerDark) >= 0.25 * outerDark.total();
     if (!objectsOnGround && cv::countNonZero(outer) > 0.3 * outer.total()) return false;
-    // A pale ground of another colour than the paper's.
+    // A pale grey ground beside tinted paper.
     const cv::Range across(length / 5, 4 * length / 5), within(from, from + rim);
     const cv::Mat outerLab = rows ? viewLab(within, across) : viewLab(across, within);
     const cv::Mat outerShade = rows ? viewDark(within, across) : viewDark(across, within);
     const cv::Vec2d ground = colourOf(outerLab);
-    const bool tinted = cv::norm(ground - cv::Vec2d(a0, b0)) > 8.0 && cv::countNonZero(outerShade) < 0.1 * outerShade.total();
+    const bool tinted = cv::norm(ground - cv::Vec2d(128, 128)) <= 4.0 && cv::norm(ground - cv::Vec2d(a0, b0)) > 8.0 &&
+                        cv::countNonZero(outerShade) < 0.1 * outerShade.total();
     std::vector<cv::Point2f> edge;
     std::vector<cv::Range> spans;
     for (int s = 0; s < strips; ++s) {
