@@ -394,3 +394,46 @@ TEST(ClassicalDetection, APagesTopRunsAlongItsEdgePastAStainOnIt) {
     EXPECT_NEAR(c[1].x, left.x + left.width, 12.0);
   }
 }
+
+// An old spread on a grey board, the left page's outer side darkened by age
+// and handling, a dark line along its very edge, its running title printed
+// in a column just inside it and the frame's rules running out to the
+// edge. The paper area fills the frame, and the page's sides are sought on
+// its own tinted paper inwards from the board; the closing over the print
+// mixes the board's grey into the paper for half its size beside the edge,
+// and more over the dark edge and the title. The outer side still runs
+// along the paper's edge, outside all of the print. Before, it ran through
+// the title column, 18-21 px inside the edge (on ndl_2568591_14, 12 px).
+TEST(ClassicalDetection, APagesOuterSideRunsAlongItsEdgeOutsideThePrintBesideIt) {
+  cv::Mat image(1200, 1600, CV_8UC3, cv::Scalar(168, 170, 171));
+  const cv::Rect left(160, 55, 650, 925), right(810, 55, 650, 925);
+  for (const cv::Rect& page : {left, right}) {
+    cv::rectangle(image, page, cv::Scalar(170, 200, 225), cv::FILLED);
+    for (int x = page.x + 90; x < page.x + page.width - 90; x += 34)
+      for (int y = page.y + 120; y < page.y + page.height - 110; y += 30)
+        cv::rectangle(image, {x, y}, {x + 18, y + 20}, cv::Scalar(50, 55, 60), 2);
+  }
+  // The outer edge dimmed, its darker rim and the print beside it.
+  cv::rectangle(image, {left.x, left.y}, {left.x + 16, left.y + left.height - 1}, cv::Scalar(120, 150, 175), cv::FILLED);
+  cv::rectangle(image, {left.x + 2, left.y}, {left.x + 3, left.y + left.height - 1}, cv::Scalar(60, 75, 90), cv::FILLED);
+  for (int y = left.y + 150; y < left.y + 500; y += 28)
+    cv::rectangle(image, {left.x + 7, y}, {left.x + 18, y + 20}, cv::Scalar(45, 50, 55), 2);
+  for (const int y : {left.y + 160, left.y + left.height - 90})
+    cv::line(image, {left.x + 2, y}, {left.x + left.width - 40, y}, cv::Scalar(50, 55, 60), 5);
+  cv::rectangle(image, {803, 30}, {817, 1005}, cv::Scalar(30, 30, 32), cv::FILLED);
+  cv::GaussianBlur(image, image, {3, 3}, 0);
+  dump("outer_side_print", image);
+  const DetectionResult d = paperAreaDetection(image, Layout::SinglePage);
+  ASSERT_TRUE(d.ok) << d.message;
+  ASSERT_EQ(d.pages.size(), 1u) << d.method;
+  const auto& c = d.pages[0].corners;
+  for (const int corner : {0, 3}) {
+    SCOPED_TRACE(corner);
+    // On the paper's edge: no more than a pixel or two of the board beyond
+    // it, none of the rim, the title or the rules' ends cut.
+    EXPECT_GE(c[corner].x, left.x - 3.0f);
+    EXPECT_LE(c[corner].x, left.x + 2.0f);
+  }
+  EXPECT_NEAR(c[0].y, left.y, 8.0);
+  EXPECT_NEAR(c[1].x, left.x + left.width, 12.0);
+}

@@ -1608,6 +1608,45 @@ TEST(ClassicalFlattening, PageOfABookOnAGreyBoardEndsWhereItsPaperEnds) {
   expectPageEndsWhereItsPaperEnds("ndl_3508165_8.jpg", 0.94, 0.83, true);
 }
 
+// Old woodblock-printed books open on the grey board: the page's outer edge
+// is darkened by age, a dark line runs along it, and the running title and
+// the frame's rules are printed close beside it. The closing that lets the
+// print through mixes the board's grey into the paper there, and the
+// outer side ran through the title and the rules' ends, 10-15 px inside the
+// paper's edge. In the Book module's default capture the outer corners now
+// lie on the paper's edge: within a few pixels of the marked corners, on
+// the board side where the marking, a hair inside the edge, cut the rules.
+TEST(ClassicalFlattening, TheOuterSideOfAnOldPageOnAGreyBoardRunsOutsideThePrintBesideIt) {
+  const struct {
+    const char* photo;
+    float top, bottom;  // the outer corners' x before
+  } cases[] = {{"ndl_2568591_14.jpg", 163.3f, 152.7f},
+               {"ndl_2568591_16.jpg", 176.1f, 152.3f},
+               {"ndl_2568591_19.jpg", 172.0f, 157.8f}};
+  const std::vector<devset::Photo> set = devset::photos(devset::bookFolder());
+  BookPipeline pipeline(devset::automaticCaptureConfig());
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.photo);
+    const auto photo = std::find_if(set.begin(), set.end(), [&](const devset::Photo& p) { return p.name == c.photo; });
+    ASSERT_NE(photo, set.end());
+    const cv::Mat image = cv::imread(photo->file, cv::IMREAD_COLOR);
+    ASSERT_FALSE(image.empty());
+    const DetectionResult found = pipeline.detect(image, Layout::Automatic);
+    const int kept = devset::capturedPage(found, image.size());
+    ASSERT_TRUE(found.ok && kept >= 0) << found.message;
+    const auto& q = found.pages[static_cast<size_t>(kept)].corners;
+    // The kept page is the left one: its outer side is the left.
+    for (const int corner : {0, 3}) {
+      SCOPED_TRACE(corner == 0 ? "top" : "bottom");
+      EXPECT_LE(q[corner].x, photo->corners[corner].x + 3.0f) << "before " << (corner == 0 ? c.top : c.bottom);
+      EXPECT_GE(q[corner].x, photo->corners[corner].x - 8.0f);
+    }
+    const std::vector<cv::Point2f> outline(q.begin(), q.end());
+    EXPECT_EQ(devset::inkCutOff(image, outline, *photo), 0) << found.method;
+    EXPECT_EQ(devset::inkBeyondGutter(image, outline, *photo), 0) << found.method;
+  }
+}
+
 // Flat spreads under glass on a white board that the light clips to flat
 // white, a shade above the pages' own paper: the paper area filled the
 // frame and each page took in the board above, below and beside it (overlap

@@ -69,13 +69,15 @@ Quad paperOfTheBook(const cv::Mat& image, const Quad& quad, std::string* note, i
   // and the grey of its print: there the book's paper is what is not
   // clipped.
   bool clippedGround = false;
+  cv::Mat clipped;
   {
     cv::Mat grey, lowest, mean;
     cv::cvtColor(view, grey, cv::COLOR_BGR2GRAY);
     cv::erode(grey, lowest, cv::getStructuringElement(cv::MORPH_RECT, {5, 5}));
     grey.convertTo(mean, CV_32F);
     cv::blur(mean, mean, {7, 7});
-    const cv::Mat clipped = (lowest >= 250) & (mean >= 252.5f), part = grey(middle);
+    clipped = (lowest >= 250) & (mean >= 252.5f);
+    const cv::Mat part = grey(middle);
     std::vector<uchar> v(part.begin<uchar>(), part.end<uchar>());
     std::nth_element(v.begin(), v.begin() + v.size() / 2, v.end());
     const int own = v[v.size() / 2];
@@ -85,6 +87,70 @@ Quad paperOfTheBook(const cv::Mat& image, const Quad& quad, std::string* note, i
   }
   // Far darker than the paper: the desk or ground around the book.
   cv::Mat dark = planes[0] < 0.6 * L0;
+  // The closing mixes the ground's channels into the paper's for up to half
+  // its size beside the paper's edge, and further where print or the page's
+  // dark edge lies by it: beside a pale ground of another colour than the
+  // paper's (a grey board beside tinted paper) a strip turns to paper that
+  // far inside the page, past the print along its side. From there outwards
+  // the view itself tells the page from the ground, pixel by pixel: the
+  // paper is nearer the paper's colour than the ground's (also where light
+  // or age dims the page's edge; a camera blurs colour over a pixel or two
+  // beyond its edge, halfway), its print far darker than the paper.
+  cv::Mat viewLab, viewDark;
+  cv::cvtColor(view, viewLab, cv::COLOR_BGR2Lab);
+  cv::extractChannel(viewLab, viewDark, 0);
+  viewDark = viewDark < 0.6 * L0;
+  // The median colour (a, b) of a part of the view.
+  const auto colourOf = [&](const cv::Mat& part) {
+    std::vector<uchar> a, b;
+    for (int y = 0; y < part.rows; ++y)
+      for (int x = 0; x < part.cols; ++x) a.push_back(part.at<cv::Vec3b>(y, x)[1]), b.push_back(part.at<cv::Vec3b>(y, x)[2]);
+    std::nth_element(a.begin(), a.begin() + a.size() / 2, a.end());
+    std::nth_element(b.begin(), b.begin() + b.size() / 2, b.end());
+    return cv::Vec2d(a[a.size() / 2], b[b.size() / 2]);
+  };
+  // The least-squares line of depth against position along a side.
+  const auto fitDepthLine = [](const std::vector<cv::Point2f>& points, double& slope, double& offset) {
+    double n = 0, sx = 0, sy = 0, sxx = 0, sxy = 0;
+    for (const cv::Point2f& e : points) n += 1, sx += e.x, sy += e.y, sxx += e.x * e.x, sxy += e.x * e.y;
+    const double det = n * sxx - sx * sx;
+    if (det <= 1e-9) return false;
+    slope = (n * sxy - sx * sy) / det;
+    offset = (sy - slope * sx) / n;
+    return true;
+  };
+  // A strip's line `d` deep is the page's where most of it is its paper,
+  // or its paper and its print where the paper resumes beyond them within
+  // half the closing; beyond the last line of paper lies the ground. No
+  // further out than the closing's size. `ground`: the ground's colour.
+  const auto outwardToTheEdge = [&](bool rows, bool fromEnd, int lo, int hi, int found, const cv::Vec2d& ground) {
+    const int depth = rows ? H : W;
+    const auto shares = [&](int d, double& paperShare, double& darkShare) {
+      const int at = fromEnd ? depth - 1 - d : d;
+      int paperCount = 0, darkCount = 0;
+      for (int u = lo; u < hi; ++u) {
+        const cv::Vec3b v = rows ? viewLab.at<cv::Vec3b>(at, u) : viewLab.at<cv::Vec3b>(u, at);
+        const double toPaper = (v[1] - a0) * (v[1] - a0) + (v[2] - b0) * (v[2] - b0);
+        const double toGround = (v[1] - ground[0]) * (v[1] - ground[0]) + (v[2] - ground[1]) * (v[2] - ground[1]);
+        const bool dark = v[0] < 0.6 * L0;
+        darkCount += dark;
+        paperCount += !dark && toPaper < toGround && !(clippedGround && (rows ? clipped.at<uchar>(at, u) : clipped.at<uchar>(u, at)));
+      }
+      paperShare = static_cast<double>(paperCount) / (hi - lo);
+      darkShare = static_cast<double>(darkCount) / (hi - lo);
+    };
+    int edgeAt = found, gap = 0;
+    for (int d = found - 1; d >= std::max(0, found - k); --d) {
+      double paperShare = 0.0, darkShare = 0.0;
+      shares(d, paperShare, darkShare);
+      if (paperShare >= 0.6) {
+        edgeAt = d, gap = 0;
+        continue;
+      }
+      if (paperShare + darkShare < 0.6 || ++gap > k / 2) break;
+    }
+    return edgeAt;
+  };
   // The single page kept of a spread that the paper area gave whole: that
   // area spreads over whatever pale things lie on the desk beside the book,
   // so its sides may run across the page's own at a slant.
@@ -93,7 +159,7 @@ Quad paperOfTheBook(const cv::Mat& image, const Quad& quad, std::string* note, i
   // paper for good (a run of paper rows or columns, a fifteenth of the view
   // deep: more than a ruler or a label card beside the book), and the line
   // through them.
-  const auto side = [&](bool rows, bool fromEnd, double& offset, double& slope) {
+  const auto side = [&](bool rows, bool fromEnd, bool extend, double& offset, double& slope) {
     const int length = rows ? W : H, depth = rows ? H : W;
     const int run = std::max(3, depth / 15), strips = 12;
     // A side whose rim is already mostly paper lies on the page (or on a
@@ -110,6 +176,13 @@ Quad paperOfTheBook(const cv::Mat& image, const Quad& quad, std::string* note, i
                                    : dark(cv::Range(length / 5, 4 * length / 5), cv::Range(from, from + rim));
     const bool objectsOnGround = besideObjects && cv::countNonZero(outerDark) >= 0.25 * outerDark.total();
     if (!objectsOnGround && cv::countNonZero(outer) > 0.3 * outer.total()) return false;
+    // A pale grey ground beside tinted paper.
+    const cv::Range across(length / 5, 4 * length / 5), within(from, from + rim);
+    const cv::Mat outerLab = rows ? viewLab(within, across) : viewLab(across, within);
+    const cv::Mat outerShade = rows ? viewDark(within, across) : viewDark(across, within);
+    const cv::Vec2d ground = colourOf(outerLab);
+    const bool tinted = cv::norm(ground - cv::Vec2d(128, 128)) <= 4.0 && cv::norm(ground - cv::Vec2d(a0, b0)) > 8.0 &&
+                        cv::countNonZero(outerShade) < 0.1 * outerShade.total();
     std::vector<cv::Point2f> edge;
     std::vector<cv::Range> spans;
     for (int s = 0; s < strips; ++s) {
@@ -166,12 +239,7 @@ Quad paperOfTheBook(const cv::Mat& image, const Quad& quad, std::string* note, i
       if (lowest.size() < 4) return false;
       agree = std::move(lowest);
     }
-    double n = 0, sx = 0, sy = 0, sxx = 0, sxy = 0;
-    for (const cv::Point2f& e : agree) n += 1, sx += e.x, sy += e.y, sxx += e.x * e.x, sxy += e.x * e.y;
-    const double det = n * sxx - sx * sx;
-    if (det <= 1e-9) return false;
-    slope = (n * sxy - sx * sy) / det;
-    offset = (sy - slope * sx) / n;
+    if (!fitDepthLine(agree, slope, offset)) return false;
     // What the side gives up, beyond that line, is unlike the paper
     // throughout: light falling off across a page that fills the frame
     // changes its paper by degrees. Where much of it is dark desk, the pale
@@ -226,7 +294,22 @@ Quad paperOfTheBook(const cv::Mat& image, const Quad& quad, std::string* note, i
     // A side that runs across the view at a slant (the region's own side
     // followed a keyboard or a hand beside the book) is taken where nearly
     // every strip agrees on it.
-    return std::abs(slope) < (besideObjects && agree.size() >= 10 ? 0.2 : 0.1);
+    if (std::abs(slope) >= (besideObjects && agree.size() >= 10 ? 0.2 : 0.1)) return false;
+    // The strips the line agrees with, each carried out to the paper's own
+    // edge, give the side; nowhere inside the line they agreed on.
+    if (!extend || !tinted) return true;
+    std::vector<cv::Point2f> outward;
+    for (const cv::Point2f& e : agree)
+      for (size_t s = 0; s < edge.size(); ++s)
+        if (edge[s].x == e.x)
+          outward.emplace_back(e.x, static_cast<float>(outwardToTheEdge(rows, fromEnd, spans[s].start, spans[s].end,
+                                                                         static_cast<int>(e.y), ground)));
+    double m = 0.0, c = 0.0;
+    if (!fitDepthLine(outward, m, c)) return true;
+    const double first = std::min(offset, c), last = std::min(offset + slope * length, c + m * length);
+    offset = first;
+    slope = (last - first) / length;
+    return true;
   };
   // A book lying on a white ground that the paper's colour cannot be told
   // from (the lamp warms both): along the side, from the frame inwards, a
@@ -290,7 +373,10 @@ Quad paperOfTheBook(const cv::Mat& image, const Quad& quad, std::string* note, i
   for (int i = 0; i < 4; ++i) {
     double offset = 0, slope = 0;
     if (i == fold) continue;
-    if (!side(i % 2 == 0, i == 1 || i == 2, offset, slope) &&
+    // Only a side across the print's lines moves out to the paper's edge:
+    // a top or bottom carried out onto the board's last pixel or two would
+    // give the page a grey line along it.
+    if (!side(i % 2 == 0, i == 1 || i == 2, i % 2 == 1 && i != gutter, offset, slope) &&
         (i == gutter || !rimOfTheBook(i % 2 == 0, i == 1 || i == 2, offset, slope)))
       continue;
     const int depth = i % 2 == 0 ? H : W;
