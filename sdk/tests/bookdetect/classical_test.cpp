@@ -27,6 +27,18 @@ BookDetector classicalDetector() {
   return BookDetector(config);
 }
 
+// Two tinted pages of columns of vertical print side by side on a grey board.
+cv::Mat oldSpreadOnGreyBoard(const cv::Rect& left, const cv::Rect& right) {
+  cv::Mat image(1200, 1600, CV_8UC3, cv::Scalar(168, 170, 171));
+  for (const cv::Rect& page : {left, right}) {
+    cv::rectangle(image, page, cv::Scalar(170, 200, 225), cv::FILLED);
+    for (int x = page.x + 90; x < page.x + page.width - 90; x += 34)
+      for (int y = page.y + 120; y < page.y + page.height - 110; y += 30)
+        cv::rectangle(image, {x, y}, {x + 18, y + 20}, cv::Scalar(50, 55, 60), 2);
+  }
+  return image;
+}
+
 }  // namespace
 
 TEST(ClassicalDetection, FindsBothPagesAndTheSpineOfADrawnSpread) {
@@ -367,15 +379,8 @@ TEST(ClassicalDetection, APageFillingASmallFrameUnderAHandIsTheFrame) {
 TEST(ClassicalDetection, APagesTopRunsAlongItsEdgePastAStainOnIt) {
   for (const bool stained : {false, true}) {
     SCOPED_TRACE(stained ? "stained" : "clean");
-    cv::Mat image(1200, 1600, CV_8UC3, cv::Scalar(168, 170, 171));
     const cv::Rect left(160, 55, 650, 925), right(810, 55, 650, 925);
-    for (const cv::Rect& page : {left, right}) {
-      cv::rectangle(image, page, cv::Scalar(170, 200, 225), cv::FILLED);
-      // Columns of vertical print.
-      for (int x = page.x + 90; x < page.x + page.width - 90; x += 34)
-        for (int y = page.y + 120; y < page.y + page.height - 110; y += 30)
-          cv::rectangle(image, {x, y}, {x + 18, y + 20}, cv::Scalar(50, 55, 60), 2);
-    }
+    cv::Mat image = oldSpreadOnGreyBoard(left, right);
     // The dark strip behind the gutter, showing above and below it.
     cv::rectangle(image, {803, 30}, {817, 1005}, cv::Scalar(30, 30, 32), cv::FILLED);
     if (stained) {
@@ -405,14 +410,8 @@ TEST(ClassicalDetection, APagesTopRunsAlongItsEdgePastAStainOnIt) {
 // along the paper's edge, outside all of the print. Before, it ran through
 // the title column, 18-21 px inside the edge (on ndl_2568591_14, 12 px).
 TEST(ClassicalDetection, APagesOuterSideRunsAlongItsEdgeOutsideThePrintBesideIt) {
-  cv::Mat image(1200, 1600, CV_8UC3, cv::Scalar(168, 170, 171));
   const cv::Rect left(160, 55, 650, 925), right(810, 55, 650, 925);
-  for (const cv::Rect& page : {left, right}) {
-    cv::rectangle(image, page, cv::Scalar(170, 200, 225), cv::FILLED);
-    for (int x = page.x + 90; x < page.x + page.width - 90; x += 34)
-      for (int y = page.y + 120; y < page.y + page.height - 110; y += 30)
-        cv::rectangle(image, {x, y}, {x + 18, y + 20}, cv::Scalar(50, 55, 60), 2);
-  }
+  cv::Mat image = oldSpreadOnGreyBoard(left, right);
   // The outer edge dimmed, its darker rim and the print beside it.
   cv::rectangle(image, {left.x, left.y}, {left.x + 16, left.y + left.height - 1}, cv::Scalar(120, 150, 175), cv::FILLED);
   cv::rectangle(image, {left.x + 2, left.y}, {left.x + 3, left.y + left.height - 1}, cv::Scalar(60, 75, 90), cv::FILLED);
