@@ -37,11 +37,13 @@ BENCHMARK(BM_BookPipelineDetect12MP)->Unit(benchmark::kMillisecond)->UseRealTime
 
 // The whole default Book capture of one real 12 MP photograph without models
 // (a photo of the development set enlarged to 4000 x 3000), as the Book
-// module runs it in single-page mode: automatic layout (both pages of a
-// spread are flattened), detection and geometry, flattening by the text
-// stages, gutter cleanup, then the black and white effect of the page kept,
-// on two cores. The counters give each stage's share.
+// module runs it in single-page mode: automatic layout with the side left
+// to the single-page choice (of a spread only the page kept is flattened),
+// detection and geometry, flattening by the text stages, gutter cleanup,
+// then the black and white effect of the page kept, on two cores. The
+// counters give each stage's share.
 static void BM_BookCaptureRealPhoto12MP(benchmark::State& state, const char* file) {
+  constexpr int kAutomaticSide = -1;
   const int threadsBefore = cv::getNumThreads();
   cv::setNumThreads(2);
   cv::Mat photo = cv::imread(std::string(LEAFWRIGHT_SOURCE_DIR) + "/sdk/tests/data/real/" + file, cv::IMREAD_COLOR);
@@ -68,13 +70,13 @@ static void BM_BookCaptureRealPhoto12MP(benchmark::State& state, const char* fil
   cv::Mat mirrored;
   cv::flip(image, mirrored, 1);
   image.release();
-  pipeline.process(mirrored, varnel::bookscan::Layout::Automatic, nullptr);
+  pipeline.process(mirrored, varnel::bookscan::Layout::Automatic, nullptr, kAutomaticSide);
   cv::flip(mirrored, image, 1);
   mirrored.release();
   double detectMs = 0, flattenMs = 0, effectMs = 0, totalMs = 0, textMs = 0, samplingMs = 0, sheetMs = 0, floorMs = 0;
   for (auto _ : state) {
     const auto start = std::chrono::steady_clock::now();
-    auto result = pipeline.process(image, varnel::bookscan::Layout::Automatic, nullptr);
+    auto result = pipeline.process(image, varnel::bookscan::Layout::Automatic, nullptr, kAutomaticSide);
     const auto flattened = std::chrono::steady_clock::now();
     const int kept = result.success ? devset::capturedPage(result.detection, image.size()) : -1;
     if (kept < 0 || static_cast<size_t>(kept) >= result.pages.size()) {

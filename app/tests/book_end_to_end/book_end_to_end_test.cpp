@@ -1,8 +1,8 @@
 // The real Leafwright, installed, in a fresh home whose settings ask the Book
-// module for two pages turning left, black and white, PNG, into a folder of
-// the test's own: a spread under the simulated camera is scanned through the
-// window like a user would, and the original kept during processing is gone
-// after a normal quit.
+// module for two pages turning left (or one chosen page), black and white,
+// PNG, into a folder of the test's own: a spread under the simulated camera
+// is scanned through the window like a user would, and the original kept
+// during processing is gone after a normal quit.
 #include "../../../sdk/tests/support/book_spread.h"
 #include "support/installed_app.h"
 
@@ -125,7 +125,7 @@ protected:
         QDir().mkpath(saveFolder());
         drawSpread(folder.filePath("spread.png"));
 
-        QJsonObject book{{"page_mode", 1},           {"single_page_side", -1}, {"photo_mode", 0},
+        QJsonObject book{{"page_mode", pageMode},    {"single_page_side", singlePageSide}, {"photo_mode", 0},
                          {"scan_mode", 0},           {"output_effect", 2},     {"binary_quality", 0},
                          {"preserve_picture_tone", true}, {"remove_fingers", false}, {"output_format", 1},
                          {"naming_method", 0},       {"name_prefix", "PAGE"},  {"save_path", saveFolder()}};
@@ -137,40 +137,54 @@ protected:
         file.close();
         env.insert("FOLICA_SIMULATED_CAMERA", folder.filePath("spread.png"));
     }
+    // Two pages turning left unless a test asks for one page.
+    int pageMode = 1;
+    int singlePageSide = -1;
     QString saveFolder() const { return folder.filePath("pages"); }
     QStringList pages() const { return QDir(saveFolder()).entryList({"*.png"}, QDir::Files, QDir::Name); }
     QStringList originals() const
     {
         return QDir(saveFolder() + "/Originals").entryList({"*.png", "*.json"}, QDir::Files | QDir::Hidden);
     }
+    // Opens the Book module and clicks its scan button, as a user would.
+    void scanThroughTheWindow()
+    {
+        start(app);
+        ASSERT_TRUE(waitForLog("First preview frame painted", 60000)) << log().toStdString();
+        const Window window = mainWindow();
+        ASSERT_FALSE(window.id.isEmpty()) << windowsSeen.toStdString() << log().toStdString();
+        const int x = window.x, y = window.y, width = window.width, height = window.height;
+
+        // The Book button is the fifth of the module bar under the title strip.
+        const int buttonWidth = width * 174 / 1280;
+        xdotool({"mousemove", "--sync", QString::number(x + buttonWidth * 4 + buttonWidth / 2),
+                 QString::number(y + 49)});
+        xdotool({"click", "1"});
+        ASSERT_TRUE(waitForLog("Switched to module: 4", 10000)) << log().toStdString();
+        QThread::msleep(1000);
+
+        // The scan button at the foot of the settings panel.
+        xdotool({"mousemove", "--sync", QString::number(x + width - 137), QString::number(y + height - 52)});
+        xdotool({"click", "1"});
+        ASSERT_TRUE(waitForLog("Book capture requested", 30000)) << log().toStdString();
+    }
+    // How long the pages take depends on the machine and its load (the
+    // benchmarks time it); the test only waits for them, up to a deadline
+    // well inside its own time limit.
+    QStringList waitForPages(int count) const
+    {
+        QElapsedTimer timer;
+        timer.start();
+        while (pages().size() < count && timer.elapsed() < 200000)
+            QThread::msleep(200);
+        return pages();
+    }
 };
 
 TEST_F(InstalledBookScan, TwoFlatPagesLeftFirstAndNoOriginalLeft)
 {
-    start(app);
-    ASSERT_TRUE(waitForLog("First preview frame painted", 60000)) << log().toStdString();
-    const Window window = mainWindow();
-    ASSERT_FALSE(window.id.isEmpty()) << windowsSeen.toStdString() << log().toStdString();
-    const int x = window.x, y = window.y, width = window.width, height = window.height;
-
-    // The Book button is the fifth of the module bar under the title strip.
-    const int buttonWidth = width * 174 / 1280;
-    xdotool({"mousemove", "--sync", QString::number(x + buttonWidth * 4 + buttonWidth / 2), QString::number(y + 49)});
-    xdotool({"click", "1"});
-    ASSERT_TRUE(waitForLog("Switched to module: 4", 10000)) << log().toStdString();
-    QThread::msleep(1000);
-
-    // The scan button at the foot of the settings panel. How long the two
-    // pages take depends on the machine and its load (the benchmarks time
-    // it); the test only waits for them, up to a deadline well inside its
-    // own time limit.
-    xdotool({"mousemove", "--sync", QString::number(x + width - 137), QString::number(y + height - 52)});
-    xdotool({"click", "1"});
-    ASSERT_TRUE(waitForLog("Book capture requested", 30000)) << log().toStdString();
-    QElapsedTimer timer;
-    timer.start();
-    while (pages().size() < 2 && timer.elapsed() < 200000)
-        QThread::msleep(200);
+    ASSERT_NO_FATAL_FAILURE(scanThroughTheWindow());
+    waitForPages(2);
     const QStringList files = pages();
     ASSERT_EQ(files.size(), 2) << log().toStdString();
     QThread::msleep(1000);
@@ -206,6 +220,34 @@ TEST_F(InstalledBookScan, TwoFlatPagesLeftFirstAndNoOriginalLeft)
     EXPECT_EQ(app.exitCode(), 0);
     EXPECT_TRUE(originals().isEmpty()) << originals().join(", ").toStdString() << "\n" << log().toStdString();
     EXPECT_TRUE(log().contains("Temporary book original cleaned after successful output")) << log().toStdString();
+}
+
+// Single-page mode with the right page asked for: one file, the right page
+// (the ink bar is on the left one), flattened like the pages of a spread.
+class InstalledSinglePageScan : public InstalledBookScan {
+protected:
+    InstalledSinglePageScan()
+    {
+        pageMode = 0;
+        singlePageSide = 1;
+    }
+};
+
+TEST_F(InstalledSinglePageScan, TheRightPageAloneFlat)
+{
+    ASSERT_NO_FATAL_FAILURE(scanThroughTheWindow());
+    const QStringList files = waitForPages(1);
+    ASSERT_EQ(files.size(), 1) << log().toStdString();
+    QThread::msleep(1000);
+    EXPECT_EQ(pages().size(), 1) << "exactly one page";
+    const QImage page(saveFolder() + "/" + files.at(0));
+    ASSERT_FALSE(page.isNull());
+    EXPECT_GT(page.height(), page.width()) << "a portrait page";
+    EXPECT_GT(page.width(), 600);
+    EXPECT_LT(topMarginInk(page), 300) << "the right page, without the left page's ink bar";
+    const auto [bend, rows] = textRowBend(page);
+    EXPECT_GE(rows, 20);
+    EXPECT_LE(bend, 0.01);
 }
 
 } // namespace

@@ -157,7 +157,7 @@ public:
     int pipelineRuns = 0;
     explicit NativeEngine(Script* s) : script(s) { }
     bs::ProcessResult process(const bs::PipelineConfig&, int, const QImage&, bs::Layout,
-                              const bs::DetectionResult*) override
+                              const bs::DetectionResult*, std::optional<int>) override
     {
         ++pipelineRuns;
         return {};

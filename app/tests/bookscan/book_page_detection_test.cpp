@@ -94,7 +94,7 @@ public:
     std::function<void()> duringDetect;
 
     bs::ProcessResult process(const bs::PipelineConfig&, int, const QImage&, bs::Layout,
-                              const bs::DetectionResult*) override
+                              const bs::DetectionResult*, std::optional<int>) override
     {
         return {};
     }

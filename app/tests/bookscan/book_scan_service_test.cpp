@@ -36,6 +36,7 @@ public:
         bs::Layout layout;
         bool geometry;
         bs::PipelineConfig config;
+        std::optional<int> singlePageSide;
     };
     std::vector<Call>* calls;
     std::vector<bs::ProcessResult> answers;
@@ -44,9 +45,9 @@ public:
     bool fault = false;
     explicit ScriptedEngine(std::vector<Call>* c) : calls(c) { }
     bs::ProcessResult process(const bs::PipelineConfig& config, int slot, const QImage&, bs::Layout layout,
-                              const bs::DetectionResult* geometry) override
+                              const bs::DetectionResult* geometry, std::optional<int> singlePageSide) override
     {
-        calls->push_back({slot, layout, geometry != nullptr, config});
+        calls->push_back({slot, layout, geometry != nullptr, config, singlePageSide});
         if (fault)
             throw std::runtime_error("scripted engine fault");
         return next < answers.size() ? answers[next++] : bs::ProcessResult{};
@@ -285,12 +286,16 @@ TEST(BookScanService, DispatchOnScriptedEngine)
     EXPECT_TRUE(r.processingRoute.isEmpty());
 
     // Layout 0 without models takes the classical route; a failed partition
-    // detection is retried as the dominant page.
-    r = service.processBookAutomatically(photo(), BookScanService::Automatic, false, false, false);
+    // detection is retried as the dominant page. The side a single-page
+    // capture keeps reaches the engine; the retry has one page anyway.
+    EXPECT_EQ(calls[0].singlePageSide, std::nullopt);
+    r = service.processBookAutomatically(photo(), BookScanService::Automatic, false, false, false, 1);
     ASSERT_EQ(calls.size(), 3u);
     EXPECT_EQ(calls[1].layout, bs::Layout::Automatic);
     EXPECT_TRUE(calls[1].config.automatic);
+    EXPECT_EQ(calls[1].singlePageSide, std::optional<int>(1));
     EXPECT_EQ(calls[2].layout, bs::Layout::DominantPage);
+    EXPECT_EQ(calls[2].singlePageSide, std::nullopt);
     EXPECT_TRUE(r.success);
     EXPECT_EQ(r.pages.size(), 1);
     EXPECT_EQ(r.processingRoute, QStringLiteral("classical"));

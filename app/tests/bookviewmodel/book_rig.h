@@ -38,6 +38,7 @@ struct FakeEngine : BookPageEngine {
     bool confirmed = false;
     Geometry lastConfirmed;
     int lastLayout = -1;
+    std::optional<int> lastSinglePageSide;
     // Run inside a detection (after the review has kept its original) and
     // inside the picture detection that follows it.
     std::function<void()> duringDetection;
@@ -64,10 +65,12 @@ struct FakeEngine : BookPageEngine {
         lastLayout = layout;
         return run(photo, g);
     }
-    Result processBookAutomatically(const QImage& photo, int layout, bool, bool, bool) override
+    Result processBookAutomatically(const QImage& photo, int layout, bool, bool, bool,
+                                    std::optional<int> singlePageSide) override
     {
         routes << QStringLiteral("automatic");
         lastLayout = layout;
+        lastSinglePageSide = singlePageSide;
         return run(photo, nullptr);
     }
     Result processIllustratedBook(const QImage& photo, const Geometry& g, bool, bool, bool) override

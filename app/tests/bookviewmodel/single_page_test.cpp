@@ -451,10 +451,12 @@ TEST(BookSinglePage, AnAutomaticCaptureKeepsItsSide)
     const int automatic = rig.vm.singlePageChoice().side;
     ASSERT_GE(automatic, 0);
 
-    // Requested by hand: nothing is kept.
+    // Requested by hand: nothing is kept. The engine is told the side, so
+    // that it flattens that page alone.
     rig.vm.setSinglePageSide(1 - automatic);
     capture(rig, spreadPhoto());
     EXPECT_EQ(rig.vm.keptPageSide(), -1);
+    EXPECT_EQ(rig.engine.lastSinglePageSide, std::optional<int>(1 - automatic));
     rig.vm.setSinglePageSide(-1);
 
     // The scene changed while the capture ran.
@@ -477,6 +479,8 @@ TEST(BookSinglePage, AnAutomaticCaptureKeepsItsSide)
 
     rig.vm.setPageMode(BookPageTwoLeft);
     EXPECT_EQ(rig.vm.keptPageSide(), -1);
+    capture(rig, spreadPhoto());
+    EXPECT_EQ(rig.engine.lastSinglePageSide, std::nullopt) << "both pages are saved";
 }
 
 // The review task's failures, each from a fixture that makes it fail.

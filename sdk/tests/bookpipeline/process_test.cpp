@@ -18,6 +18,7 @@
 #include "bookscan/dewarp/text_stages.h"
 #include "bookscan/surface/page_surface.h"
 #include "pipeline_fixture.h"
+#include "varnel/bookscan/single_page_selection.h"
 
 namespace {
 
@@ -175,6 +176,58 @@ TEST(BookPipelineProcess, WithoutModelsBothPagesFlattenAtOnceTheirStagesReported
     pageGeometry += name == "page-geometry";
   }
   EXPECT_EQ(pageGeometry, 2);  // one per page
+}
+
+// A single-page capture saves one page of a spread. Only that page is
+// flattened, exactly as it is when both are, on the caller's thread; the
+// facing page stands in its place as the plain crop of its corners.
+TEST(BookPipelineProcess, ASinglePageCaptureFlattensOnlyThePageItKeeps) {
+  PipelineConfig config;
+  config.glyphWarmup = true;  // as the app runs it: with the text stages
+  BookPipeline pipeline(config);
+  const cv::Mat& image = creasedSpread().image;
+  const ProcessResult both = pipeline.process(image, Layout::Automatic, nullptr);
+  ASSERT_TRUE(both.success) << both.message;
+  ASSERT_EQ(both.pages.size(), 2u);
+  for (const DewarpResult& page : both.pages) EXPECT_NE(page.geometryNote.rfind(kFacingPageNotFlattened, 0), 0u);
+
+  const auto keptFor = [&](int side) {
+    SinglePageSelectionInput in;
+    in.valid = true;
+    in.imageSize = image.size();
+    in.pageCount = 2;
+    in.method = both.detection.method;
+    for (size_t i = 0; i < 2; ++i)
+      for (const cv::Point2f& p : both.detection.pages[i].corners) in.outlines[i].emplace_back(p.x, p.y);
+    SinglePageSelectionOutput out;
+    zv_bookscan_select_single_page(&in, side, &out);
+    return out.page;
+  };
+  for (const int side : {-1, 0, 1}) {
+    SCOPED_TRACE("side " + std::to_string(side));
+    const int kept = keptFor(side);
+    ASSERT_TRUE(kept == 0 || kept == 1);
+    const int facing = 1 - kept;
+    const ProcessResult one = pipeline.process(image, Layout::Automatic, nullptr, side);
+    ASSERT_TRUE(one.success) << one.message;
+    ASSERT_EQ(one.pages.size(), 2u);
+    const DewarpResult& page = one.pages[static_cast<size_t>(kept)];
+    ASSERT_EQ(page.image.size(), both.pages[static_cast<size_t>(kept)].image.size());
+    EXPECT_EQ(cv::norm(page.image, both.pages[static_cast<size_t>(kept)].image, cv::NORM_INF), 0.0)
+        << "the kept page is the one a two-page run flattens";
+    const DewarpResult& other = one.pages[static_cast<size_t>(facing)];
+    EXPECT_EQ(other.geometryNote.rfind(kFacingPageNotFlattened, 0), 0u) << other.geometryNote;
+    EXPECT_TRUE(other.ok);
+    UvDocConfig sampling;
+    sampling.pixelBudget = config.pixelBudget;
+    const DewarpResult crop = plainPerspectivePage(image, one.detection.pages[static_cast<size_t>(facing)], sampling);
+    // The gutter cleanup may still cut blank columns off its gutter side.
+    ASSERT_EQ(other.image.rows, crop.image.rows);
+    ASSERT_LE(other.image.cols, crop.image.cols);
+    const int from = facing == 0 ? 0 : crop.image.cols - other.image.cols;
+    EXPECT_EQ(cv::norm(other.image, crop.image.colRange(from, from + other.image.cols), cv::NORM_INF), 0.0)
+        << "the facing page is its plain crop";
+  }
 }
 
 TEST(BookPipelineProcess, ModelPagesGiveTheCompletionMessageSecondPageOnItsTaskMasksInPageOrder) {

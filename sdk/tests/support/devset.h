@@ -355,10 +355,10 @@ inline Row run(const Photo& photo, varnel::bookscan::BookPipeline& pipeline, boo
   }
   row.crop = perspectiveCrop(image, photo.corners);
   row.before = flatness::measure(row.crop);
-  // As the Book module captures by default: automatic layout, then the
-  // page its single-page choice keeps.
-  const auto result = pipeline.process(
-      image, singlePage ? varnel::bookscan::Layout::SinglePage : varnel::bookscan::Layout::Automatic, nullptr);
+  // As the Book module captures by default: automatic layout, the side left
+  // to the single-page choice, then the page that choice keeps.
+  const auto result = singlePage ? pipeline.process(image, varnel::bookscan::Layout::SinglePage, nullptr)
+                                 : pipeline.process(image, varnel::bookscan::Layout::Automatic, nullptr, -1);
   const int kept = !result.success ? -1 : singlePage ? 0 : capturedPage(result.detection, image.size());
   const size_t chosen = kept < 0 ? result.pages.size() : static_cast<size_t>(kept);
   row.message = result.message;

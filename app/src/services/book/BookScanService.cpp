@@ -94,9 +94,9 @@ QByteArray gridDocument(const cv::Mat& grid, bool usedModel, const QSize& source
 class PipelineEngine : public BookEngineAdapter {
 public:
     bs::ProcessResult process(const bs::PipelineConfig& config, int slot, const QImage& photo, bs::Layout layout,
-                              const bs::DetectionResult* geometry) override
+                              const bs::DetectionResult* geometry, std::optional<int> singlePageSide) override
     {
-        return at(config, slot).process(toBgr(photo), layout, geometry);
+        return at(config, slot).process(toBgr(photo), layout, geometry, singlePageSide);
     }
     bs::DetectionResult detect(const bs::PipelineConfig& config, int slot, const cv::Mat& bgr,
                                bs::Layout layout) override
@@ -269,13 +269,13 @@ struct BookScanService::NativeState {
     }
 
     bs::ProcessResult run(int slot, const bs::PipelineConfig& config, const QImage& photo, bs::Layout layout,
-                          const bs::DetectionResult* geometry)
+                          const bs::DetectionResult* geometry, std::optional<int> singlePageSide)
     {
         // An output-limited slot whose limit changed must be rebuilt.
         if (!built[size_t(slot)] && slot == OutputLimited)
             engine->reset();
         built[size_t(slot)] = true;
-        return engine->process(config, slot, photo, layout, geometry);
+        return engine->process(config, slot, photo, layout, geometry, singlePageSide);
     }
 
     // The detection pipeline of a layout: the single-page one for a single
@@ -505,9 +505,11 @@ BookScanService::BookProcessResult BookScanService::processBook(const QImage& ph
 
 BookScanService::BookProcessResult BookScanService::processBookAutomatically(const QImage& photo, PageLayout layout,
                                                                              bool bilevel8, bool preserveStamps,
-                                                                             bool removeFingers)
+                                                                             bool removeFingers,
+                                                                             std::optional<int> singlePageSide)
 {
-    return processBookInternal(photo, layout, nullptr, 0, true, bilevel8, preserveStamps, removeFingers);
+    return processBookInternal(photo, layout, nullptr, 0, true, bilevel8, preserveStamps, removeFingers,
+                               singlePageSide);
 }
 
 BookScanService::BookProcessResult BookScanService::previewBook(const QImage& photo, const PageSplitResult& geometry,
@@ -857,7 +859,8 @@ BookScanService::BookProcessResult BookScanService::processBookInternal(const QI
                                                                         const PageSplitResult* geometry,
                                                                         int outputSizeLimit, bool automatic,
                                                                         bool bilevel8, bool preserveStamps,
-                                                                        bool removeFingers)
+                                                                        bool removeFingers,
+                                                                        std::optional<int> singlePageSide)
 {
     if (photo.isNull()) {
         BookProcessResult result;
@@ -883,16 +886,16 @@ BookScanService::BookProcessResult BookScanService::processBookInternal(const QI
         // route whose recogniser is missing.
         const char* route = m_state->route == Route::Native ? kClassicalStandIn : kClassicalRoute;
         qCInfo(lcBookScan) << "Book capture: classical pipeline used," << route;
-        BookProcessResult result = runPipeline(photo, layout, nullptr, 0, true);
+        BookProcessResult result = runPipeline(photo, layout, nullptr, 0, true, singlePageSide);
         result.processingRoute = QString::fromLatin1(route);
         return result;
     }
-    return runPipeline(photo, layout, geometry, outputSizeLimit, automatic);
+    return runPipeline(photo, layout, geometry, outputSizeLimit, automatic, singlePageSide);
 }
 
 BookScanService::BookProcessResult BookScanService::runPipeline(const QImage& photo, PageLayout layout,
                                                                 const PageSplitResult* geometry, int outputSizeLimit,
-                                                                bool automatic)
+                                                                bool automatic, std::optional<int> singlePageSide)
 {
     ProcessingScope scope(this, 120000);
     BookProcessResult result;
@@ -913,11 +916,13 @@ BookScanService::BookProcessResult BookScanService::runPipeline(const QImage& ph
                 : layout == Automatic             ? bs::Layout::Automatic
                                                   : bs::Layout::SinglePage;
         }
-        bs::ProcessResult r = m_state->run(slot, config, photo, engineLayout, geometry ? &confirmed : nullptr);
+        bs::ProcessResult r = m_state->run(slot, config, photo, engineLayout, geometry ? &confirmed : nullptr,
+                                           singlePageSide);
         if (layout == Automatic && automatic && !r.success && !r.detection.ok && r.detection.method == kPartitionMethod) {
             bs::PipelineConfig single;
             const int singleSlot = m_state->singlePagePipeline(false, single);
-            bs::ProcessResult retry = m_state->run(singleSlot, single, photo, bs::Layout::DominantPage, nullptr);
+            bs::ProcessResult retry
+                = m_state->run(singleSlot, single, photo, bs::Layout::DominantPage, nullptr, std::nullopt);
             qCInfo(lcBookScan).noquote() << "Book dominant-page retry:" << flag(retry.success) << text(retry.message);
             if (retry.success)
                 r = std::move(retry);

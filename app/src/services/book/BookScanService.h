@@ -14,6 +14,7 @@
 #include <QElapsedTimer>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -36,10 +37,13 @@ enum class Layout : int32_t;
 class BookEngineAdapter {
 public:
     virtual ~BookEngineAdapter() = default;
-    // Runs one pipeline built (and cached by the caller) from `config`.
+    // Runs one pipeline built (and cached by the caller) from `config`;
+    // with `singlePageSide`, of a spread only the page kept for that side is
+    // flattened (BookPipeline::process).
     virtual varnel::bookscan::ProcessResult process(const varnel::bookscan::PipelineConfig& config, int slot,
                                                     const QImage& photo, varnel::bookscan::Layout layout,
-                                                    const varnel::bookscan::DetectionResult* geometry)
+                                                    const varnel::bookscan::DetectionResult* geometry,
+                                                    std::optional<int> singlePageSide)
         = 0;
     // Page detection of the pipeline of `slot` (built from `config` on first
     // use) on a BGR photo.
@@ -206,8 +210,12 @@ public:
     void resetProcessingCancellation();
 
     BookProcessResult processBook(const QImage& photo, PageLayout layout, const PageSplitResult* confirmedGeometry);
+    // `singlePageSide` (-1 automatic, 0 left, 1 right): the capture keeps
+    // only that page of a spread, so the facing page is not flattened; it
+    // stays in the result as its plain crop.
     BookProcessResult processBookAutomatically(const QImage& photo, PageLayout layout, bool bilevel8,
-                                               bool preserveStamps, bool removeFingers);
+                                               bool preserveStamps, bool removeFingers,
+                                               std::optional<int> singlePageSide = std::nullopt);
     BookProcessResult processIllustratedBook(const QImage& photo, const PageSplitResult& geometry, bool bilevel8,
                                              bool preserveStamps, bool removeFingers);
     BookProcessResult previewBook(const QImage& photo, const PageSplitResult& geometry, int maximumOutputSize);
@@ -248,9 +256,9 @@ private:
     struct NativeState;
     BookProcessResult processBookInternal(const QImage& photo, PageLayout layout, const PageSplitResult* geometry,
                                           int outputSizeLimit, bool automatic, bool bilevel8, bool preserveStamps,
-                                          bool removeFingers);
+                                          bool removeFingers, std::optional<int> singlePageSide = std::nullopt);
     BookProcessResult runPipeline(const QImage& photo, PageLayout layout, const PageSplitResult* geometry,
-                                  int outputSizeLimit, bool automatic);
+                                  int outputSizeLimit, bool automatic, std::optional<int> singlePageSide);
     BookProcessResult processAcceptedNative(const QImage& photo, bool bilevel8, bool preserveStamps,
                                             const PageSplitResult* geometry, bool removeFingers,
                                             bool* modelsMissing);

@@ -614,7 +614,9 @@ QList<QImage> BookViewModel::splitAndProcess(const QImage& photo, const BookScan
     else if (confirmedGeometry)
         r = pages->processBook(photo, layout, confirmedGeometry);
     else
-        r = pages->processBookAutomatically(photo, layout, bilevel8, preserveStamps, removeFingers);
+        r = pages->processBookAutomatically(photo, layout, bilevel8, preserveStamps, removeFingers,
+                                            params.pageMode == BookPageSingle ? std::optional<int>(params.selectedPageSide)
+                                                                              : std::nullopt);
     if (!r.success) {
         if (result)
             *result = r;

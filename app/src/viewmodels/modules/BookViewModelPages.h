@@ -34,8 +34,10 @@ public:
     virtual Geometry detectPages(const QImage& photo, int layout, bool preview) = 0;
     virtual void detectPictureRegions(const QImage& photo, Geometry& geometry) = 0;
     virtual Result processBook(const QImage& photo, int layout, const Geometry* geometry) = 0;
+    // `singlePageSide`: the side a single-page capture keeps (-1 left to the
+    // single-page choice); no value when every page is saved.
     virtual Result processBookAutomatically(const QImage& photo, int layout, bool bilevel8, bool preserveStamps,
-                                            bool removeFingers)
+                                            bool removeFingers, std::optional<int> singlePageSide)
         = 0;
     virtual Result processIllustratedBook(const QImage& photo, const Geometry& geometry, bool bilevel8,
                                           bool preserveStamps, bool removeFingers)

@@ -47,10 +47,10 @@ public:
         return m_service->processBook(photo, BookScanService::PageLayout(layout), geometry);
     }
     Result processBookAutomatically(const QImage& photo, int layout, bool bilevel8, bool preserveStamps,
-                                    bool removeFingers) override
+                                    bool removeFingers, std::optional<int> singlePageSide) override
     {
         return m_service->processBookAutomatically(photo, BookScanService::PageLayout(layout), bilevel8,
-                                                   preserveStamps, removeFingers);
+                                                   preserveStamps, removeFingers, singlePageSide);
     }
     Result processIllustratedBook(const QImage& photo, const Geometry& geometry, bool bilevel8, bool preserveStamps,
                                   bool removeFingers) override

@@ -5,6 +5,7 @@
 // geometry gate every sampling stage sits behind.
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include <opencv2/core.hpp>
@@ -13,6 +14,11 @@
 #include "varnel/bookscan/book_records.h"
 
 namespace varnel::bookscan {
+
+// The geometry note of a spread's facing page that a single-page capture
+// did not flatten (see BookPipeline::process).
+inline constexpr const char* kFacingPageNotFlattened =
+    "facing page not flattened: a single-page capture keeps the other page; plain perspective crop of its corners";
 
 class FOLICA_API BookPipeline {
  public:
@@ -30,7 +36,15 @@ class FOLICA_API BookPipeline {
   // Dewarps the pages of one photograph. Never throws for a failure: every
   // error, a cancellation included, becomes the failure result. A non-null
   // geometry (the user's reviewed one) replaces detection.
-  ProcessResult process(const cv::Mat& image, Layout layout, const DetectionResult* geometry);
+  //
+  // With singlePageSide (-1 automatic, 0 left, 1 right) only the page of a
+  // spread that zv_bookscan_select_single_page picks for that side is
+  // flattened; the facing page comes back as the plain perspective crop of
+  // its corners, marked so in its geometry note, and both pages still stand
+  // in the result. Without it, or when the choice keeps no page, every page
+  // is flattened.
+  ProcessResult process(const cv::Mat& image, Layout layout, const DetectionResult* geometry,
+                        std::optional<int> singlePageSide = std::nullopt);
 
   // Proves with a reduced dewarp that each inner edge moved into blank
   // margin is usable; refines the detection in place.
@@ -51,7 +65,8 @@ class FOLICA_API BookPipeline {
  private:
   // One pass over a detection; `handSet` tells the user's reviewed geometry
   // from an automatic one.
-  ProcessResult processOnce(const cv::Mat& image, Layout layout, const DetectionResult* geometry, bool handSet);
+  ProcessResult processOnce(const cv::Mat& image, Layout layout, const DetectionResult* geometry, bool handSet,
+                            std::optional<int> singlePageSide);
   DetectionResult prepared(const cv::Mat& image, DetectionResult detection);
 
   struct Impl;

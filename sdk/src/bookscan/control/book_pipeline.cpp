@@ -2,6 +2,7 @@
 // automatic gutter preflight and page processing.
 
 #include "varnel/bookscan/book_pipeline.h"
+#include "varnel/bookscan/single_page_selection.h"
 
 #include <array>
 #include <chrono>
@@ -126,6 +127,21 @@ PageRun runPage(PageDewarper& dewarper, const cv::Mat& image, const PageGeometry
   run.plainCrop = run.page.message.rfind(kPlainPerspectivePage, 0) == 0;
   run.page.message = noted + " | " + run.page.message;
   return run;
+}
+
+// The page of a two-page detection that the single-page choice keeps for
+// `side`, as the Book module chooses it from the same corners; -1 for none.
+int singlePageKept(const DetectionResult& detection, cv::Size image, int side) {
+  SinglePageSelectionInput in;
+  in.valid = true;
+  in.imageSize = image;
+  in.pageCount = 2;
+  in.method = detection.method;
+  for (size_t i = 0; i < 2; ++i)
+    for (const cv::Point2f& p : detection.pages[i].corners) in.outlines[i].emplace_back(p.x, p.y);
+  SinglePageSelectionOutput out;
+  zv_bookscan_select_single_page(&in, side, &out);
+  return out.page;
 }
 
 // Waits for a task future on every way out of a scope.
@@ -321,7 +337,8 @@ bool stopRequested() {
 
 }  // namespace
 
-ProcessResult BookPipeline::process(const cv::Mat& image, Layout layout, const DetectionResult* geometry) {
+ProcessResult BookPipeline::process(const cv::Mat& image, Layout layout, const DetectionResult* geometry,
+                                    std::optional<int> singlePageSide) {
   const auto start = Clock::now();
   // The line detectors kept between the text stages' readings hold buffers
   // of a page's size, and the text stages' memos copies of the renders they
@@ -333,7 +350,7 @@ ProcessResult BookPipeline::process(const cv::Mat& image, Layout layout, const D
       forgetPageMemos();
     }
   } releaseDetectors;
-  ProcessResult first = processOnce(image, layout, geometry, geometry != nullptr);
+  ProcessResult first = processOnce(image, layout, geometry, geometry != nullptr, singlePageSide);
   if (geometry != nullptr || first.success || image.empty() || image.type() != CV_8UC3 || stopRequested())
     return first;
   // The detected edges failed (they cut print off, or left the photo), but a
@@ -342,7 +359,7 @@ ProcessResult BookPipeline::process(const cv::Mat& image, Layout layout, const D
   DetectionResult paper = impl_->detector.detectPaperArea(image, layout);
   if (!paper.ok) return first;
   paper = prepared(image, std::move(paper));
-  ProcessResult second = processOnce(image, layout, &paper, false);
+  ProcessResult second = processOnce(image, layout, &paper, false, singlePageSide);
   if (!second.success) return first;
   second.detection.needsReview = true;
   second.detection.boundaryRisk = true;
@@ -354,7 +371,7 @@ ProcessResult BookPipeline::process(const cv::Mat& image, Layout layout, const D
 }
 
 ProcessResult BookPipeline::processOnce(const cv::Mat& image, Layout layout, const DetectionResult* geometry,
-                                        bool handSet) {
+                                        bool handSet, std::optional<int> singlePageSide) {
   const auto start = Clock::now();
   ProcessResult result;
   result.detection.ok = false;
@@ -438,7 +455,16 @@ ProcessResult BookPipeline::processOnce(const cv::Mat& image, Layout layout, con
       impl_->pageDewarper = stages.makeDewarper(uvdoc);
       result.modelLoadMs = msSince(loadStart);
     }
-    if (detection.pages.size() == 2) {
+    // A single-page capture saves one page of the spread: flattening the
+    // facing page would take the second core from it for a page nobody
+    // sees. The facing page is still given, as its plain crop, so the pages
+    // keep their places.
+    int facing = -1;
+    if (singlePageSide && detection.pages.size() == 2) {
+      const int kept = singlePageKept(detection, image.size(), *singlePageSide);
+      if (kept == 0 || kept == 1) facing = 1 - kept;
+    }
+    if (detection.pages.size() == 2 && facing < 0) {
       // Page 2 is flattened whole on the second core, its fallback included:
       // without the model that fallback is all the work of a page.
       relay.emplace();
@@ -455,6 +481,13 @@ ProcessResult BookPipeline::processOnce(const cv::Mat& image, Layout layout, con
     bool allModel = true;
     for (size_t i = 0; i < detection.pages.size(); ++i) {
       processingCheckpoint();
+      if (static_cast<int>(i) == facing) {
+        DewarpResult page = plainPerspectivePage(image, detection.pages[i], uvdoc);
+        page.geometryNote = kFacingPageNotFlattened;
+        exclusions.emplace_back();
+        result.pages.push_back(std::move(page));
+        continue;
+      }
       PageRun run;
       if (i == 1 && secondTask.valid()) {
         relay->waitFor(secondTask);

@@ -140,16 +140,14 @@ cv::Mat perspectiveCrop(const cv::Mat& image, const PageGeometry& geometry, cv::
 // The page as a plain perspective crop of its corners, at the size of the
 // flattened page `like`, with a grid of the same layout in photograph
 // coordinates for the stages that read it.
-DewarpResult perspectivePage(const cv::Mat& image, const PageGeometry& geometry, const DewarpResult& like) {
+DewarpResult perspectivePage(const cv::Mat& image, const PageGeometry& geometry, cv::Size size, cv::Size nodes) {
   DewarpResult page;
-  const cv::Size size = like.image.size();
   const cv::Matx33d h = pageToPhoto(geometry, size);
   cv::warpPerspective(image, page.image, cv::Mat(h), size, cv::INTER_LINEAR | cv::WARP_INVERSE_MAP,
                       cv::BORDER_REPLICATE);
   const cv::Mat inside(image.size(), CV_32F, cv::Scalar(1.0));
   cv::warpPerspective(inside, page.coverage, cv::Mat(h), size, cv::INTER_NEAREST | cv::WARP_INVERSE_MAP,
                       cv::BORDER_CONSTANT, cv::Scalar(0.0));
-  const cv::Size nodes = like.grid.empty() ? cv::Size(31, 45) : like.grid.size();
   page.grid.create(nodes, CV_32FC2);
   for (int r = 0; r < nodes.height; ++r)
     for (int c = 0; c < nodes.width; ++c) {
@@ -164,7 +162,17 @@ DewarpResult perspectivePage(const cv::Mat& image, const PageGeometry& geometry,
   return page;
 }
 
+DewarpResult perspectivePage(const cv::Mat& image, const PageGeometry& geometry, const DewarpResult& like) {
+  return perspectivePage(image, geometry, like.image.size(), like.grid.empty() ? cv::Size(31, 45) : like.grid.size());
+}
+
 }  // namespace
+
+DewarpResult plainPerspectivePage(const cv::Mat& image, const PageGeometry& geometry, const UvDocConfig& config) {
+  const cv::Size size =
+      uvdoc::limitedSize(uvdoc::budgetSize(geometry.outputSize, config.pixelBudget), config.outputSizeLimit);
+  return perspectivePage(image, geometry, size, cv::Size(31, 45));
+}
 
 DewarpResult flattenPageSurface(const cv::Mat& image, const PageGeometry& geometry, const UvDocConfig& config) {
   UvDocConfig own = config;

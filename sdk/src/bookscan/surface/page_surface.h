@@ -186,6 +186,9 @@ DewarpResult rectifyPageSurface(const cv::Mat& image, const PageGeometry& geomet
 // more than those of a plain perspective crop of the corners, the crop is
 // given instead, its message starting with kPlainPerspectivePage.
 DewarpResult flattenPageSurface(const cv::Mat& image, const PageGeometry& geometry, const UvDocConfig& config);
+// The plain perspective crop of the page's corners at the size the page
+// would be saved at, with no flattening at all.
+DewarpResult plainPerspectivePage(const cv::Mat& image, const PageGeometry& geometry, const UvDocConfig& config);
 inline constexpr const char* kPlainPerspectivePage =
     "Plain perspective page: flattening bent the text lines more than the photograph shows them";
 
