@@ -46,7 +46,7 @@ cv::Mat inkOf(const cv::Mat& image, double offset) {
 TextFlatness measureTextFlatness(const cv::Mat& image) {
   TextFlatness out;
   if (image.empty()) return out;
-  const cv::Mat ink = inkOf(image, 12);
+  cv::Mat ink = inkOf(image, 12);
   const int W = ink.cols, H = ink.rows;
 
   // Characters: components of character size; rules, pictures and page
@@ -67,7 +67,10 @@ TextFlatness measureTextFlatness(const cv::Mat& image) {
     const int w = stats.at<int>(i, cv::CC_STAT_WIDTH), h = stats.at<int>(i, cv::CC_STAT_HEIGHT);
     if (h >= 0.4 * ch && h <= 2.6 * ch && w <= 6 * h && w <= W / 8) isChar[static_cast<size_t>(i)] = 255;
   }
-  cv::Mat chars(ink.size(), CV_8U);
+  // The ink's plane is written over with the characters, then their
+  // bands, and the characters' labels with the bands', as the rows' measure
+  // below does.
+  cv::Mat& chars = ink;
   folica::banded::forEachRowBand(H, [&](int y0, int y1) {
     for (int y = y0; y < y1; ++y) {
       const int* l = labels.ptr<int>(y);
@@ -77,11 +80,11 @@ TextFlatness measureTextFlatness(const cv::Mat& image) {
   });
 
   // Lines: characters smeared along the row into bands.
-  cv::Mat bands;
   const int reach = std::max(3, static_cast<int>(std::lround(1.6 * ch)));
-  folica::banded::close(chars, bands, cv::getStructuringElement(cv::MORPH_RECT, cv::Size(reach, 1)));
-  cv::Mat lineLabels, lineStats, lineCentroids;
-  const int m = folica::banded::connectedComponentsWithStats(bands, lineLabels, lineStats, lineCentroids, 8);
+  folica::banded::close(chars, chars, cv::getStructuringElement(cv::MORPH_RECT, cv::Size(reach, 1)));
+  cv::Mat& lineLabels = labels;
+  cv::Mat lineStats, lineCentroids;
+  const int m = folica::banded::connectedComponentsWithStats(chars, lineLabels, lineStats, lineCentroids, 8);
   const int bin = std::max(2, static_cast<int>(std::lround(2.0 * ch)));
   for (int i = 1; i < m; ++i) {
     const int x0 = lineStats.at<int>(i, cv::CC_STAT_LEFT), y0 = lineStats.at<int>(i, cv::CC_STAT_TOP);
