@@ -7,6 +7,9 @@
 #include <string>
 #include <vector>
 
+#include <opencv2/imgproc.hpp>
+
+#include "bookscan/text/text_flatness.h"
 #include "bookscan/text/text_lines.h"
 #include "support/text_page.h"
 
@@ -705,6 +708,66 @@ TEST(ProfilePasses, BentRowsAreAdoptedFlatRowsAndThinFieldsAreNot) {
       EXPECT_EQ(kept.status, "S");
       EXPECT_EQ(kept.note, "G");
       EXPECT_EQ(kept.mesh.data, given->mesh.data);
+    }
+  }
+}
+
+// ---- Whole-row flatness ------------------------------------------------------------------
+
+namespace {
+
+// A page of 22 rows of block characters 10 x 20 px, 14 px apart, across
+// 60 to 940 px of a 1000 px page. Every fourth character reaches
+// `descender` px lower, every seventh `capital` px higher; over a drooping
+// row's last fifth the characters sink by up to `droop` px, as the far end
+// of a curled row.
+cv::Mat blockRows(int descender, int capital, double droop) {
+  cv::Mat page(1300, 1000, CV_8UC3, cv::Scalar::all(235));
+  for (int r = 0; r < 22; ++r) {
+    const int top = 60 + 55 * r;
+    int k = 0;
+    for (int x = 60; x + 10 <= 940; x += 14, ++k) {
+      const double along = (x - 60) / 880.0;
+      const double sink = along > 0.8 ? droop * std::pow((along - 0.8) / 0.2, 2) : 0.0;
+      const int y = top + static_cast<int>(std::lround(sink));
+      const int bottom = y + 20 + (k % 4 == 3 ? descender : 0);
+      const int rise = k % 7 == 1 ? capital : 0;
+      cv::rectangle(page, cv::Rect(x, y - rise, 10, bottom - y + rise), cv::Scalar::all(30), cv::FILLED);
+    }
+  }
+  return page;
+}
+
+}  // namespace
+
+// The centre line of a row is smoothed by a running median of three
+// character heights: descenders and capitals here and there leave it
+// straight, a row drooping over its last fifth bows it, in BGR and in grey.
+TEST(RowFlatness, DescendersLeaveRowsStraightADroopingEndBowsThem) {
+  struct Case {
+    const char* name;
+    int descender, capital;
+    double droop;
+    double lowest, highest;  // the bows' 90th percentile, character heights
+  } cases[] = {
+      {"straight rows", 0, 0, 0.0, 0.0, 0.02},
+      {"straight rows with descenders", 9, 0, 0.0, 0.0, 0.02},
+      {"straight rows with capitals", 0, 7, 0.0, 0.0, 0.02},
+      {"rows drooping at their end", 0, 0, 24.0, 0.6, 2.0},
+      {"drooping rows with descenders and capitals", 9, 7, 24.0, 0.6, 2.0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const cv::Mat page = blockRows(c.descender, c.capital, c.droop);
+    cv::Mat grey;
+    cv::cvtColor(page, grey, cv::COLOR_BGR2GRAY);
+    for (const cv::Mat& image : {page, grey}) {
+      const TextFlatness f = measureRowFlatness(image);
+      EXPECT_EQ(f.lines, 22);
+      EXPECT_NEAR(f.charHeight, 20.0, 1.0);
+      EXPECT_GE(f.p90, c.lowest);
+      EXPECT_LE(f.p90, c.highest);
+      EXPECT_LT(f.tiltP90, c.droop > 0 ? 5.0 : 0.1);
     }
   }
 }

@@ -46,7 +46,7 @@ cv::Mat inkOf(const cv::Mat& image, double offset) {
 TextFlatness measureTextFlatness(const cv::Mat& image) {
   TextFlatness out;
   if (image.empty()) return out;
-  const cv::Mat ink = inkOf(image, 12);
+  cv::Mat ink = inkOf(image, 12);
   const int W = ink.cols, H = ink.rows;
 
   // Characters: components of character size; rules, pictures and page
@@ -67,7 +67,10 @@ TextFlatness measureTextFlatness(const cv::Mat& image) {
     const int w = stats.at<int>(i, cv::CC_STAT_WIDTH), h = stats.at<int>(i, cv::CC_STAT_HEIGHT);
     if (h >= 0.4 * ch && h <= 2.6 * ch && w <= 6 * h && w <= W / 8) isChar[static_cast<size_t>(i)] = 255;
   }
-  cv::Mat chars(ink.size(), CV_8U);
+  // The ink's plane is written over with the characters, then their
+  // bands, and the characters' labels with the bands', as the rows' measure
+  // below does.
+  cv::Mat& chars = ink;
   folica::banded::forEachRowBand(H, [&](int y0, int y1) {
     for (int y = y0; y < y1; ++y) {
       const int* l = labels.ptr<int>(y);
@@ -77,11 +80,11 @@ TextFlatness measureTextFlatness(const cv::Mat& image) {
   });
 
   // Lines: characters smeared along the row into bands.
-  cv::Mat bands;
   const int reach = std::max(3, static_cast<int>(std::lround(1.6 * ch)));
-  folica::banded::close(chars, bands, cv::getStructuringElement(cv::MORPH_RECT, cv::Size(reach, 1)));
-  cv::Mat lineLabels, lineStats, lineCentroids;
-  const int m = folica::banded::connectedComponentsWithStats(bands, lineLabels, lineStats, lineCentroids, 8);
+  folica::banded::close(chars, chars, cv::getStructuringElement(cv::MORPH_RECT, cv::Size(reach, 1)));
+  cv::Mat& lineLabels = labels;
+  cv::Mat lineStats, lineCentroids;
+  const int m = folica::banded::connectedComponentsWithStats(chars, lineLabels, lineStats, lineCentroids, 8);
   const int bin = std::max(2, static_cast<int>(std::lround(2.0 * ch)));
   for (int i = 1; i < m; ++i) {
     const int x0 = lineStats.at<int>(i, cv::CC_STAT_LEFT), y0 = lineStats.at<int>(i, cv::CC_STAT_TOP);
@@ -143,7 +146,7 @@ TextFlatness measureTextFlatness(const cv::Mat& image) {
 TextFlatness measureRowFlatness(const cv::Mat& image) {
   TextFlatness out;
   if (image.empty()) return out;
-  const cv::Mat ink = inkOf(image, 15);
+  cv::Mat ink = inkOf(image, 15);
   const int W = ink.cols, H = ink.rows;
   cv::Mat labels, stats, centroids;
   const int n = folica::banded::connectedComponentsWithStats(ink, labels, stats, centroids, 8);
@@ -165,7 +168,11 @@ TextFlatness measureRowFlatness(const cv::Mat& image) {
     const int h = stats.at<int>(i, cv::CC_STAT_HEIGHT);
     if (candidate[static_cast<size_t>(i)] && h >= 0.4 * ch && h <= 3.0 * ch) isChar[static_cast<size_t>(i)] = 255;
   }
-  cv::Mat chars(ink.size(), CV_8U);
+  // A plane no longer read is written over instead of a new one being
+  // made: at 12 MP each is 12 to 46 MB of fresh memory to fault in, a tenth
+  // of a measure's time. The ink gives way to the characters, they to their
+  // rows, and the characters' labels to the rows'.
+  cv::Mat& chars = ink;
   folica::banded::forEachRowBand(H, [&](int y0, int y1) {
     for (int y = y0; y < y1; ++y) {
       const int* l = labels.ptr<int>(y);
@@ -173,11 +180,11 @@ TextFlatness measureRowFlatness(const cv::Mat& image) {
       for (int x = 0; x < W; ++x) c[x] = isChar[static_cast<size_t>(l[x])];
     }
   });
-  cv::Mat rows;
   const int reach = std::max(3, static_cast<int>(std::lround(2.2 * ch)));
-  folica::banded::close(chars, rows, cv::getStructuringElement(cv::MORPH_RECT, cv::Size(reach, 1)));
-  cv::Mat rowLabels, rowStats, rowCentroids;
-  const int m = folica::banded::connectedComponentsWithStats(rows, rowLabels, rowStats, rowCentroids, 8);
+  folica::banded::close(chars, chars, cv::getStructuringElement(cv::MORPH_RECT, cv::Size(reach, 1)));
+  cv::Mat& rowLabels = labels;
+  cv::Mat rowStats, rowCentroids;
+  const int m = folica::banded::connectedComponentsWithStats(chars, rowLabels, rowStats, rowCentroids, 8);
   const int window = std::max(3, static_cast<int>(3.0 * ch));
   // Each row is measured on its own; the rows are shared among the cores
   // and their results kept in the rows' order.
@@ -216,9 +223,26 @@ TextFlatness measureRowFlatness(const cv::Mat& image) {
     if (cols.size() < 2 || flatnessQuantile(filled, 0.5) > 2.2 * ch) return;
     const int k = static_cast<int>(cols.size());
     smooth.resize(cols.size());
+    // The running median over a window that slides one column at a time:
+    // the window is kept in order, each step dropping the column leaving it
+    // and placing the one entering, instead of copying the window and
+    // selecting its median afresh for every column. The median is read
+    // between the same two order statistics, in the same arithmetic, as the
+    // quantile reads it.
+    win.clear();
+    int from = 0, to = 0;
     for (int j = 0; j < k; ++j) {
-      win.assign(centre.begin() + std::max(0, j - window / 2), centre.begin() + std::min(k, j + window / 2 + 1));
-      smooth[static_cast<size_t>(j)] = flatnessQuantile(win, 0.5);
+      const int lo = std::max(0, j - window / 2), hi = std::min(k, j + window / 2 + 1);
+      for (; from < lo; ++from)
+        win.erase(std::lower_bound(win.begin(), win.end(), centre[static_cast<size_t>(from)]));
+      for (; to < hi; ++to) {
+        const double v = centre[static_cast<size_t>(to)];
+        win.insert(std::upper_bound(win.begin(), win.end(), v), v);
+      }
+      const double p = 0.5 * (static_cast<double>(win.size()) - 1.0);
+      const size_t a = static_cast<size_t>(std::floor(p));
+      const size_t b = std::min(a + 1, win.size() - 1);
+      smooth[static_cast<size_t>(j)] = win[a] + (p - static_cast<double>(a)) * (win[b] - win[a]);
     }
     double sx = 0, sy = 0, sxx = 0, sxy = 0;
     for (int j = 0; j < k; ++j) {
