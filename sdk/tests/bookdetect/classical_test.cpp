@@ -436,3 +436,39 @@ TEST(ClassicalDetection, APagesOuterSideRunsAlongItsEdgeOutsideThePrintBesideIt)
   EXPECT_NEAR(c[0].y, left.y, 8.0);
   EXPECT_NEAR(c[1].x, left.x + left.width, 12.0);
 }
+
+// An old spread on a grey board, each page's print inside a printed frame,
+// the right page's frame running down a little way past the fold, darker and
+// wider than the fold's own line, and the dark strip behind the gutter
+// reaching out to that frame's side above and below the book. The left page
+// ends at the fold, not at the frame's side: with its print taken out the
+// spread keeps the fold's line and not the frame's rules, which meet the
+// rules across the page at both ends. Before, the gutter followed the
+// frame's side 20 px into the right page (on ndl_2568591_14, 20 px).
+TEST(ClassicalDetection, ASpreadsGutterRunsDownTheFoldNotThePrintedFrameBesideIt) {
+  const cv::Rect left(160, 55, 650, 925), right(810, 55, 650, 925);
+  const int fold = left.x + left.width;
+  for (const bool framed : {false, true}) {
+    SCOPED_TRACE(framed ? "framed" : "unframed");
+    cv::Mat image = oldSpreadOnGreyBoard(left, right);
+    cv::rectangle(image, {fold - 2, 0}, {fold + 25, image.rows - 1}, cv::Scalar(25, 25, 28), cv::FILLED);
+    for (const cv::Rect& page : {left, right})
+      cv::rectangle(image, page, cv::Scalar(170, 200, 225), cv::FILLED);
+    cv::line(image, {fold, left.y}, {fold, left.y + left.height - 1}, cv::Scalar(85, 100, 115), 3);
+    const cv::Rect frames[] = {{left.x + 40, 215, left.width - 62, 720}, {fold + 20, 215, right.width - 60, 720}};
+    for (const cv::Rect& frame : frames) {
+      for (int x = frame.x + 40; x < frame.x + frame.width - 40; x += 34)
+        for (int y = frame.y + 30; y < frame.y + frame.height - 30; y += 30)
+          cv::rectangle(image, {x, y}, {x + 18, y + 20}, cv::Scalar(50, 55, 60), 2);
+      if (framed) cv::rectangle(image, frame, cv::Scalar(45, 50, 55), 6);
+    }
+    cv::GaussianBlur(image, image, {3, 3}, 0);
+    dump(std::string("frame_beside_fold_") + (framed ? "framed" : "unframed"), image);
+    const DetectionResult d = paperAreaDetection(image, Layout::SinglePage);
+    ASSERT_TRUE(d.ok) << d.message;
+    ASSERT_EQ(d.pages.size(), 1u) << d.method;
+    const auto& c = d.pages[0].corners;
+    EXPECT_NEAR(c[1].x, fold, 5.0) << d.method << ": " << d.message;
+    EXPECT_NEAR(c[2].x, fold, 5.0) << d.method << ": " << d.message;
+  }
+}

@@ -332,13 +332,46 @@ static bool splitAtTextGutter(const cv::Mat& image, const Quad& quad, const cv::
   return true;
 }
 
+// The long lines down `lines` that are the sides of a printed frame: a rule
+// running across the page meets them at their top and at their bottom. A
+// fold's line or a paper edge meets none; a frame's side beside the gutter
+// can lie closer to the paper's middle and print darker than the fold.
+static cv::Mat sidesOfPrintedFrames(const cv::Mat& ink, const cv::Mat& lines) {
+  cv::Mat across;
+  cv::morphologyEx(ink, across, cv::MORPH_OPEN,
+                   cv::getStructuringElement(cv::MORPH_RECT, {std::max(9, ink.cols / 8), 1}));
+  cv::Mat labels, stats, centroids;
+  const int count = cv::connectedComponentsWithStats(lines, labels, stats, centroids, 8, CV_32S);
+  const int reach = std::max(3, ink.rows / 100);
+  const cv::Rect all({0, 0}, ink.size());
+  const auto meetsRuleAt = [&](int left, int right, int y) {
+    const cv::Rect near = cv::Rect(left - reach, y - reach, right - left + 2 * reach, 2 * reach + 1) & all;
+    return near.area() > 0 && cv::countNonZero(across(near)) > 0;
+  };
+  std::vector<uchar> side(static_cast<size_t>(count), 0);
+  for (int i = 1; i < count; ++i) {
+    const int left = stats.at<int>(i, cv::CC_STAT_LEFT), top = stats.at<int>(i, cv::CC_STAT_TOP);
+    const int right = left + stats.at<int>(i, cv::CC_STAT_WIDTH), bottom = top + stats.at<int>(i, cv::CC_STAT_HEIGHT) - 1;
+    side[static_cast<size_t>(i)] = meetsRuleAt(left, right, top) && meetsRuleAt(left, right, bottom) ? 255 : 0;
+  }
+  cv::Mat sides(ink.size(), CV_8U);
+  for (int y = 0; y < ink.rows; ++y) {
+    const int* label = labels.ptr<int>(y);
+    uchar* out = sides.ptr<uchar>(y);
+    for (int x = 0; x < ink.cols; ++x) out[x] = side[static_cast<size_t>(label[x])];
+  }
+  return sides;
+}
+
 // The rectified grey with its print taken out: each glyph replaced by the
 // paper around it, only the lines running a quarter of the height or more
-// down it kept (a fold's line, a paper edge, a page's frame rules).
+// down it kept (a fold's line, a paper edge), unless they are the sides of
+// a printed frame.
 static cv::Mat withoutPrint(const cv::Mat& grey) {
   cv::Mat ink = printMask(grey), lines, paper;
   cv::morphologyEx(ink, lines, cv::MORPH_OPEN,
                    cv::getStructuringElement(cv::MORPH_RECT, {1, std::max(9, grey.rows / 4)}));
+  lines &= ~sidesOfPrintedFrames(ink, lines);
   cv::dilate(ink & ~lines, ink, cv::getStructuringElement(cv::MORPH_RECT, {3, 3}));
   cv::morphologyEx(grey, paper, cv::MORPH_CLOSE, cv::getStructuringElement(cv::MORPH_RECT, {15, 15}));
   cv::Mat erased = grey.clone();
