@@ -44,6 +44,39 @@ static bool splitAtPrintGapOfRegion(const cv::Mat& image, const Quad& region, co
   return splitSpreadAtPrintGap(image, region, print, split, how);
 }
 
+// The region's outline dips at the top of a spread's gutter and rises at its
+// bottom where the pages curl down into the fold, while the region's quad
+// runs straight across from corner to corner: the split pages' corners at
+// the gutter would lie above and below the paper, on the desk. Each moves
+// along the gutter line to where that line enters the outline, as far as a
+// fifth of the gutter's length. An outline that is the quad alone, or a
+// gutter that ends on paper, leaves them; so does the paper area's outline,
+// which follows whatever pale ground touches the paper and may dip into a
+// page where that ground stops.
+static void endGutterAtOutline(const DetectionResult& region, DetectionResult& split) {
+  const std::vector<cv::Point2f>& outline = region.pages[0].outline;
+  if (split.pages.size() != 2 || outline.size() <= 4 || region.method.rfind(kPaperAreaMethod, 0) == 0) return;
+  PageGeometry& left = split.pages[0];
+  PageGeometry& right = split.pages[1];
+  const cv::Point2f top = left.corners[1], bottom = left.corners[2];
+  const double length = cv::norm(bottom - top);
+  if (length < 20.0) return;
+  const auto entry = [&](const cv::Point2f& from, const cv::Point2f& to) {
+    const cv::Point2f step = (to - from) * static_cast<float>(1.0 / length);
+    for (int d = 0; d <= static_cast<int>(0.2 * length); ++d) {
+      const cv::Point2f p = from + step * static_cast<float>(d);
+      if (cv::pointPolygonTest(outline, p, false) >= 0) return p;
+    }
+    return from;
+  };
+  const cv::Point2f newTop = entry(top, bottom), newBottom = entry(bottom, top);
+  // A pixel or two off is the outline's rounding, not a dip.
+  if (cv::norm(newTop - top) >= std::max(3.0, 0.01 * length)) left.corners[1] = right.corners[0] = newTop;
+  if (cv::norm(newBottom - bottom) >= std::max(3.0, 0.01 * length)) left.corners[2] = right.corners[3] = newBottom;
+  left.outputSize = quadSize(left.corners);
+  right.outputSize = quadSize(right.corners);
+}
+
 // Single-page mode keeps the spread's main page: the one the frame does not
 // cut, else the clearly larger one, else the left one.
 static void keepMainPageOfSpread(const cv::Mat& image, DetectionResult& result, const cv::Mat& print) {
@@ -54,6 +87,7 @@ static void keepMainPageOfSpread(const cv::Mat& image, DetectionResult& result, 
   if (!splitSpreadAtItsGutter(image, region, print, split, how) &&
       !splitAtPrintGapOfRegion(image, region, result.method, print, split, how))
     return;
+  endGutterAtOutline(result, split);
   const int cut = pageTheFrameCuts(split, image);
   // Of two whole pages the left one, unless the right one is clearly the
   // larger, as the single-page selection of a detected spread chooses.
@@ -90,6 +124,7 @@ static void splitSpreadOfAutomaticLayout(const cv::Mat& image, DetectionResult& 
     endPageAtFoldBesideTheFrame(image, result);
     return;
   }
+  endGutterAtOutline(result, split);
   // Both pages go to the caller only where they are alike. A spread the
   // frame cuts on one side shows one page whole and its neighbour caught at
   // the edge, and of two pages one clearly the larger is the one

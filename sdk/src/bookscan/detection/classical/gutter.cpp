@@ -336,6 +336,11 @@ static bool splitAtTextGutter(const cv::Mat& image, const Quad& quad, const cv::
 // running across the page meets them at their top and at their bottom. A
 // fold's line or a paper edge meets none; a frame's side beside the gutter
 // can lie closer to the paper's middle and print darker than the fold.
+// Given only where a line that is no frame's side runs down the middle
+// fifth further than any frame's side there, out past the frames into the
+// margins above and below them as a fold does: where the pages' edges meet
+// in a gap the frame's side beside it is as close to the gutter as any
+// line there, and stays.
 static cv::Mat sidesOfPrintedFrames(const cv::Mat& ink, const cv::Mat& lines) {
   cv::Mat across;
   cv::morphologyEx(ink, across, cv::MORPH_OPEN,
@@ -349,11 +354,18 @@ static cv::Mat sidesOfPrintedFrames(const cv::Mat& ink, const cv::Mat& lines) {
     return near.area() > 0 && cv::countNonZero(across(near)) > 0;
   };
   std::vector<uchar> side(static_cast<size_t>(count), 0);
+  int longestSide = 0, longestOther = 0;
   for (int i = 1; i < count; ++i) {
     const int left = stats.at<int>(i, cv::CC_STAT_LEFT), top = stats.at<int>(i, cv::CC_STAT_TOP);
-    const int right = left + stats.at<int>(i, cv::CC_STAT_WIDTH), bottom = top + stats.at<int>(i, cv::CC_STAT_HEIGHT) - 1;
+    const int height = stats.at<int>(i, cv::CC_STAT_HEIGHT);
+    const int right = left + stats.at<int>(i, cv::CC_STAT_WIDTH), bottom = top + height - 1;
     side[static_cast<size_t>(i)] = meetsRuleAt(left, right, top) && meetsRuleAt(left, right, bottom) ? 255 : 0;
+    const double x = centroids.at<double>(i, 0) / ink.cols;
+    if (x < 0.4 || x > 0.6) continue;
+    int& longest = side[static_cast<size_t>(i)] ? longestSide : longestOther;
+    longest = std::max(longest, height);
   }
+  if (longestSide == 0 || longestOther < 1.15 * longestSide) return cv::Mat::zeros(ink.size(), CV_8U);
   cv::Mat sides(ink.size(), CV_8U);
   for (int y = 0; y < ink.rows; ++y) {
     const int* label = labels.ptr<int>(y);
