@@ -50,12 +50,13 @@ static bool splitAtPrintGapOfRegion(const cv::Mat& image, const Quad& region, co
 // the gutter would lie above and below the paper, on the desk. Each moves
 // along the gutter line to where that line enters the outline, as far as a
 // fifth of the gutter's length. An outline that is the quad alone, or a
-// gutter that ends on paper, leaves them; so does the paper area's outline,
-// which follows whatever pale ground touches the paper and may dip into a
-// page where that ground stops.
+// gutter that ends on paper, leaves them; so does the outline of a region
+// taken in a fallback (the paper area follows whatever pale ground touches
+// the paper, a region at the frame's border the frame), which may dip into
+// a page where that ground or the frame stops.
 static void endGutterAtOutline(const DetectionResult& region, DetectionResult& split) {
   const std::vector<cv::Point2f>& outline = region.pages[0].outline;
-  if (split.pages.size() != 2 || outline.size() <= 4 || region.method.rfind(kPaperAreaMethod, 0) == 0) return;
+  if (split.pages.size() != 2 || outline.size() <= 4 || region.method.find("-fallback") != std::string::npos) return;
   PageGeometry& left = split.pages[0];
   PageGeometry& right = split.pages[1];
   const cv::Point2f top = left.corners[1], bottom = left.corners[2];
@@ -87,7 +88,6 @@ static void keepMainPageOfSpread(const cv::Mat& image, DetectionResult& result, 
   if (!splitSpreadAtItsGutter(image, region, print, split, how) &&
       !splitAtPrintGapOfRegion(image, region, result.method, print, split, how))
     return;
-  endGutterAtOutline(result, split);
   const int cut = pageTheFrameCuts(split, image);
   // Of two whole pages the left one, unless the right one is clearly the
   // larger, as the single-page selection of a detected spread chooses.
@@ -124,7 +124,6 @@ static void splitSpreadOfAutomaticLayout(const cv::Mat& image, DetectionResult& 
     endPageAtFoldBesideTheFrame(image, result);
     return;
   }
-  endGutterAtOutline(result, split);
   // Both pages go to the caller only where they are alike. A spread the
   // frame cuts on one side shows one page whole and its neighbour caught at
   // the edge, and of two pages one clearly the larger is the one
@@ -141,6 +140,8 @@ static void splitSpreadOfAutomaticLayout(const cv::Mat& image, DetectionResult& 
     keepPageOfSpread(result, split, cut >= 0 ? static_cast<size_t>(1 - cut) : (right > 1.25 * left ? 1 : 0), how);
     return;
   }
+  // Of a spread given whole, the outline is the book's own.
+  endGutterAtOutline(result, split);
   result.spine = std::move(split.spine);
   result.message += how.empty()               ? " The region is a two-page spread: it was split at its gutter."
                      : how == kCutAtThePrintGap ? " The region is a two-page spread: no spine showed, so it was split "
