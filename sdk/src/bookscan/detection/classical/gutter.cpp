@@ -377,13 +377,13 @@ static cv::Mat sidesOfPrintedFrames(const cv::Mat& ink, const cv::Mat& lines) {
 
 // The rectified grey with its print taken out: each glyph replaced by the
 // paper around it, only the lines running a quarter of the height or more
-// down it kept (a fold's line, a paper edge), unless they are the sides of
-// a printed frame.
-static cv::Mat withoutPrint(const cv::Mat& grey) {
+// down it kept (a fold's line, a paper edge, a page's frame rules; with
+// `framesOut`, not the sides of printed frames).
+static cv::Mat withoutPrint(const cv::Mat& grey, bool framesOut = false) {
   cv::Mat ink = printMask(grey), lines, paper;
   cv::morphologyEx(ink, lines, cv::MORPH_OPEN,
                    cv::getStructuringElement(cv::MORPH_RECT, {1, std::max(9, grey.rows / 4)}));
-  lines &= ~sidesOfPrintedFrames(ink, lines);
+  if (framesOut) lines &= ~sidesOfPrintedFrames(ink, lines);
   cv::dilate(ink & ~lines, ink, cv::getStructuringElement(cv::MORPH_RECT, {3, 3}));
   cv::morphologyEx(grey, paper, cv::MORPH_CLOSE, cv::getStructuringElement(cv::MORPH_RECT, {15, 15}));
   cv::Mat erased = grey.clone();
@@ -419,9 +419,29 @@ bool foldUnderVerticalPrint(const cv::Mat& image, const Quad& quad, SpinePath& f
   cv::Mat grey, view;
   cv::cvtColor(image, grey, cv::COLOR_BGR2GRAY);
   cv::warpPerspective(grey, view, quadHomography(quad), size, cv::INTER_LINEAR, cv::BORDER_REPLICATE);
+  const auto isFold = [&](const SpinePath& spine) {
+    return spine.meanResponse >= 0.08 && spine.coverage >= 0.85 && spine.longestGap < 0.1 &&
+           runsStraightDownTheMiddle(spine, size);
+  };
   const SpinePath spine = followSpine(withoutPrint(view), false);
-  if (spine.meanResponse < 0.08 || spine.coverage < 0.85 || spine.longestGap >= 0.1) return false;
-  if (!runsStraightDownTheMiddle(spine, size)) return false;
+  // A printed frame's side beside the fold can print darker than the fold
+  // and draw the trace onto it. The fold traced with the frames' sides taken
+  // out as well is taken where it runs clearly apart from that trace, by a
+  // hundredth of the width over the middle rows; closer, the two are one
+  // line to the tracer, the frame's side printed along the fold.
+  const SpinePath clear = followSpine(withoutPrint(view, true), false);
+  if (isFold(clear)) {
+    std::vector<float> apart;
+    for (size_t i = 0; i < clear.points.size() && i < spine.points.size(); ++i)
+      if (clear.points[i].y >= 0.2f * size.height && clear.points[i].y <= 0.8f * size.height)
+        apart.push_back(std::abs(clear.points[i].x - spine.points[i].x));
+    std::sort(apart.begin(), apart.end());
+    if (!isFold(spine) || (!apart.empty() && apart[apart.size() / 2] > 0.01f * size.width)) {
+      fold = clear;
+      return true;
+    }
+  }
+  if (!isFold(spine)) return false;
   fold = spine;
   return true;
 }
