@@ -436,3 +436,85 @@ TEST(ClassicalDetection, APagesOuterSideRunsAlongItsEdgeOutsideThePrintBesideIt)
   EXPECT_NEAR(c[0].y, left.y, 8.0);
   EXPECT_NEAR(c[1].x, left.x + left.width, 12.0);
 }
+
+// An old spread on a grey board, each page's print inside a printed frame,
+// the right page's frame running down a little way past the fold, darker and
+// wider than the fold's own line, and the dark strip behind the gutter
+// reaching out to that frame's side above and below the book. The left page
+// ends at the fold, not at the frame's side: with its print taken out the
+// spread keeps the fold's line and not the frame's rules, which meet the
+// rules across the page at both ends. Before, the gutter followed the
+// frame's side 20 px into the right page (on ndl_2568591_14, 20 px).
+TEST(ClassicalDetection, ASpreadsGutterRunsDownTheFoldNotThePrintedFrameBesideIt) {
+  const cv::Rect left(160, 55, 650, 925), right(810, 55, 650, 925);
+  const int fold = left.x + left.width;
+  for (const bool framed : {false, true}) {
+    SCOPED_TRACE(framed ? "framed" : "unframed");
+    cv::Mat image = oldSpreadOnGreyBoard(left, right);
+    cv::rectangle(image, {fold - 2, 0}, {fold + 25, image.rows - 1}, cv::Scalar(25, 25, 28), cv::FILLED);
+    for (const cv::Rect& page : {left, right})
+      cv::rectangle(image, page, cv::Scalar(170, 200, 225), cv::FILLED);
+    cv::line(image, {fold, left.y}, {fold, left.y + left.height - 1}, cv::Scalar(85, 100, 115), 3);
+    const cv::Rect frames[] = {{left.x + 40, 215, left.width - 62, 720}, {fold + 20, 215, right.width - 60, 720}};
+    for (const cv::Rect& frame : frames) {
+      for (int x = frame.x + 40; x < frame.x + frame.width - 40; x += 34)
+        for (int y = frame.y + 30; y < frame.y + frame.height - 30; y += 30)
+          cv::rectangle(image, {x, y}, {x + 18, y + 20}, cv::Scalar(50, 55, 60), 2);
+      if (framed) cv::rectangle(image, frame, cv::Scalar(45, 50, 55), 6);
+    }
+    cv::GaussianBlur(image, image, {3, 3}, 0);
+    dump(std::string("frame_beside_fold_") + (framed ? "framed" : "unframed"), image);
+    const DetectionResult d = paperAreaDetection(image, Layout::SinglePage);
+    ASSERT_TRUE(d.ok) << d.message;
+    ASSERT_EQ(d.pages.size(), 1u) << d.method;
+    const auto& c = d.pages[0].corners;
+    EXPECT_NEAR(c[1].x, fold, 5.0) << d.method << ": " << d.message;
+    EXPECT_NEAR(c[2].x, fold, 5.0) << d.method << ": " << d.message;
+  }
+}
+
+// A paperback spread lying open on a green cloth, its pages curling down
+// into the gutter so that the spread's top dips and its bottom rises there,
+// and no spine shows to split its outline: the region's quad runs straight
+// from corner to corner above the dip and below the rise. Each page's
+// corners at the gutter lie on the paper where the gutter meets the
+// outline, not on the cloth above and below it. Before, the pages took in
+// the wedges of cloth over their tops and under their bottoms towards the
+// gutter (on decapod_paperback_2, the left page's IoU was 0.92).
+TEST(ClassicalDetection, ASpreadsPagesEndAtTheDipOfTheirTopAtTheGutter) {
+  const struct {
+    const char* name;
+    int dip;  // how far the top dips and the bottom rises at the gutter
+  } cases[] = {{"no dip", 0}, {"dip", 45}, {"deep dip", 80}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    cv::Mat image(850, 1200, CV_8UC3, cv::Scalar(60, 110, 40));
+    const cv::Point2f gutterTop(600, 60 + c.dip), gutterBottom(604, 820 - c.dip / 2);
+    const std::vector<std::vector<cv::Point2f>> pages = {
+        {{120, 55}, gutterTop, gutterBottom, {110, 822}}, {gutterTop, {1080, 52}, {1090, 825}, gutterBottom}};
+    for (const auto& page : pages) {
+      std::vector<cv::Point> points(page.begin(), page.end());
+      cv::fillPoly(image, std::vector<std::vector<cv::Point>>{points}, cv::Scalar(212, 224, 230), cv::LINE_AA);
+    }
+    cv::RNG rng(5);
+    for (const int x0 : {180, 660})
+      for (int y = 190; y < 720; y += 22)
+        for (int x = x0, w = rng.uniform(12, 46); x + w < x0 + 360; x += w + 9, w = rng.uniform(12, 46))
+          cv::rectangle(image, {x, y}, {x + w, y + 8}, cv::Scalar(45, 45, 50), cv::FILLED);
+    cv::GaussianBlur(image, image, {3, 3}, 0);
+    dump(std::string("dip_") + c.name, image);
+    const DetectionResult d = classicalDetector().detect(image, Layout::Automatic);
+    ASSERT_TRUE(d.ok) << d.message;
+    ASSERT_EQ(d.pages.size(), 2u) << d.method << ": " << d.message;
+    for (int p = 0; p < 2; ++p) {
+      SCOPED_TRACE(p);
+      cv::Mat labels = cv::Mat::zeros(image.size(), CV_8U);
+      std::vector<cv::Point> points(pages[p].begin(), pages[p].end());
+      cv::fillPoly(labels, std::vector<std::vector<cv::Point>>{points}, cv::Scalar(1));
+      const std::vector<cv::Point2f> quad(d.pages[p].corners.begin(), d.pages[p].corners.end());
+      EXPECT_GE(book_spread::polygonIoU(quad, labels, 1), 0.97) << d.method << ": " << d.message;
+      EXPECT_LT(cv::norm(d.pages[p].corners[p == 0 ? 1 : 0] - gutterTop), 10.0) << d.method;
+      EXPECT_LT(cv::norm(d.pages[p].corners[p == 0 ? 2 : 3] - gutterBottom), 10.0) << d.method;
+    }
+  }
+}

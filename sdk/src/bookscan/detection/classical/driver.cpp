@@ -44,6 +44,40 @@ static bool splitAtPrintGapOfRegion(const cv::Mat& image, const Quad& region, co
   return splitSpreadAtPrintGap(image, region, print, split, how);
 }
 
+// The region's outline dips at the top of a spread's gutter and rises at its
+// bottom where the pages curl down into the fold, while the region's quad
+// runs straight across from corner to corner: the split pages' corners at
+// the gutter would lie above and below the paper, on the desk. Each moves
+// along the gutter line to where that line enters the outline, as far as a
+// fifth of the gutter's length. An outline that is the quad alone, or a
+// gutter that ends on paper, leaves them; so does the outline of a region
+// taken in a fallback (the paper area follows whatever pale ground touches
+// the paper, a region at the frame's border the frame), which may dip into
+// a page where that ground or the frame stops.
+static void endGutterAtOutline(const DetectionResult& region, DetectionResult& split) {
+  const std::vector<cv::Point2f>& outline = region.pages[0].outline;
+  if (split.pages.size() != 2 || outline.size() <= 4 || region.method.find("-fallback") != std::string::npos) return;
+  PageGeometry& left = split.pages[0];
+  PageGeometry& right = split.pages[1];
+  const cv::Point2f top = left.corners[1], bottom = left.corners[2];
+  const double length = cv::norm(bottom - top);
+  if (length < 20.0) return;
+  const auto entry = [&](const cv::Point2f& from, const cv::Point2f& to) {
+    const cv::Point2f step = (to - from) * static_cast<float>(1.0 / length);
+    for (int d = 0; d <= static_cast<int>(0.2 * length); ++d) {
+      const cv::Point2f p = from + step * static_cast<float>(d);
+      if (cv::pointPolygonTest(outline, p, false) >= 0) return p;
+    }
+    return from;
+  };
+  const cv::Point2f newTop = entry(top, bottom), newBottom = entry(bottom, top);
+  // A pixel or two off is the outline's rounding, not a dip.
+  if (cv::norm(newTop - top) >= std::max(3.0, 0.01 * length)) left.corners[1] = right.corners[0] = newTop;
+  if (cv::norm(newBottom - bottom) >= std::max(3.0, 0.01 * length)) left.corners[2] = right.corners[3] = newBottom;
+  left.outputSize = quadSize(left.corners);
+  right.outputSize = quadSize(right.corners);
+}
+
 // Single-page mode keeps the spread's main page: the one the frame does not
 // cut, else the clearly larger one, else the left one.
 static void keepMainPageOfSpread(const cv::Mat& image, DetectionResult& result, const cv::Mat& print) {
@@ -106,6 +140,8 @@ static void splitSpreadOfAutomaticLayout(const cv::Mat& image, DetectionResult& 
     keepPageOfSpread(result, split, cut >= 0 ? static_cast<size_t>(1 - cut) : (right > 1.25 * left ? 1 : 0), how);
     return;
   }
+  // Of a spread given whole, the outline is the book's own.
+  endGutterAtOutline(result, split);
   result.spine = std::move(split.spine);
   result.message += how.empty()               ? " The region is a two-page spread: it was split at its gutter."
                      : how == kCutAtThePrintGap ? " The region is a two-page spread: no spine showed, so it was split "

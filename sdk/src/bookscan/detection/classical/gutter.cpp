@@ -332,13 +332,58 @@ static bool splitAtTextGutter(const cv::Mat& image, const Quad& quad, const cv::
   return true;
 }
 
+// The long lines down `lines` that are the sides of a printed frame: a rule
+// running across the page meets them at their top and at their bottom. A
+// fold's line or a paper edge meets none; a frame's side beside the gutter
+// can lie closer to the paper's middle and print darker than the fold.
+// Given only where a line that is no frame's side runs down the middle
+// fifth further than any frame's side there, out past the frames into the
+// margins above and below them as a fold does: where the pages' edges meet
+// in a gap the frame's side beside it is as close to the gutter as any
+// line there, and stays.
+static cv::Mat sidesOfPrintedFrames(const cv::Mat& ink, const cv::Mat& lines) {
+  cv::Mat across;
+  cv::morphologyEx(ink, across, cv::MORPH_OPEN,
+                   cv::getStructuringElement(cv::MORPH_RECT, {std::max(9, ink.cols / 8), 1}));
+  cv::Mat labels, stats, centroids;
+  const int count = cv::connectedComponentsWithStats(lines, labels, stats, centroids, 8, CV_32S);
+  const int reach = std::max(3, ink.rows / 100);
+  const cv::Rect all({0, 0}, ink.size());
+  const auto meetsRuleAt = [&](int left, int right, int y) {
+    const cv::Rect near = cv::Rect(left - reach, y - reach, right - left + 2 * reach, 2 * reach + 1) & all;
+    return near.area() > 0 && cv::countNonZero(across(near)) > 0;
+  };
+  std::vector<uchar> side(static_cast<size_t>(count), 0);
+  int longestSide = 0, longestOther = 0;
+  for (int i = 1; i < count; ++i) {
+    const int left = stats.at<int>(i, cv::CC_STAT_LEFT), top = stats.at<int>(i, cv::CC_STAT_TOP);
+    const int height = stats.at<int>(i, cv::CC_STAT_HEIGHT);
+    const int right = left + stats.at<int>(i, cv::CC_STAT_WIDTH), bottom = top + height - 1;
+    side[static_cast<size_t>(i)] = meetsRuleAt(left, right, top) && meetsRuleAt(left, right, bottom) ? 255 : 0;
+    const double x = centroids.at<double>(i, 0) / ink.cols;
+    if (x < 0.4 || x > 0.6) continue;
+    int& longest = side[static_cast<size_t>(i)] ? longestSide : longestOther;
+    longest = std::max(longest, height);
+  }
+  if (longestSide == 0 || longestOther < 1.15 * longestSide) return cv::Mat::zeros(ink.size(), CV_8U);
+  cv::Mat sides(ink.size(), CV_8U);
+  for (int y = 0; y < ink.rows; ++y) {
+    const int* label = labels.ptr<int>(y);
+    uchar* out = sides.ptr<uchar>(y);
+    for (int x = 0; x < ink.cols; ++x) out[x] = side[static_cast<size_t>(label[x])];
+  }
+  return sides;
+}
+
 // The rectified grey with its print taken out: each glyph replaced by the
 // paper around it, only the lines running a quarter of the height or more
-// down it kept (a fold's line, a paper edge, a page's frame rules).
-static cv::Mat withoutPrint(const cv::Mat& grey) {
+// down it kept (a fold's line, a paper edge, a page's frame rules; with
+// `framesOut`, not the sides of printed frames).
+static cv::Mat withoutPrint(const cv::Mat& grey, bool framesOut = false) {
   cv::Mat ink = printMask(grey), lines, paper;
   cv::morphologyEx(ink, lines, cv::MORPH_OPEN,
                    cv::getStructuringElement(cv::MORPH_RECT, {1, std::max(9, grey.rows / 4)}));
+  if (framesOut) lines &= ~sidesOfPrintedFrames(ink, lines);
   cv::dilate(ink & ~lines, ink, cv::getStructuringElement(cv::MORPH_RECT, {3, 3}));
   cv::morphologyEx(grey, paper, cv::MORPH_CLOSE, cv::getStructuringElement(cv::MORPH_RECT, {15, 15}));
   cv::Mat erased = grey.clone();
@@ -374,9 +419,29 @@ bool foldUnderVerticalPrint(const cv::Mat& image, const Quad& quad, SpinePath& f
   cv::Mat grey, view;
   cv::cvtColor(image, grey, cv::COLOR_BGR2GRAY);
   cv::warpPerspective(grey, view, quadHomography(quad), size, cv::INTER_LINEAR, cv::BORDER_REPLICATE);
+  const auto isFold = [&](const SpinePath& spine) {
+    return spine.meanResponse >= 0.08 && spine.coverage >= 0.85 && spine.longestGap < 0.1 &&
+           runsStraightDownTheMiddle(spine, size);
+  };
   const SpinePath spine = followSpine(withoutPrint(view), false);
-  if (spine.meanResponse < 0.08 || spine.coverage < 0.85 || spine.longestGap >= 0.1) return false;
-  if (!runsStraightDownTheMiddle(spine, size)) return false;
+  // A printed frame's side beside the fold can print darker than the fold
+  // and draw the trace onto it. The fold traced with the frames' sides taken
+  // out as well is taken where it runs clearly apart from that trace, by a
+  // hundredth of the width over the middle rows; closer, the two are one
+  // line to the tracer, the frame's side printed along the fold.
+  const SpinePath clear = followSpine(withoutPrint(view, true), false);
+  if (isFold(clear)) {
+    std::vector<float> apart;
+    for (size_t i = 0; i < clear.points.size() && i < spine.points.size(); ++i)
+      if (clear.points[i].y >= 0.2f * size.height && clear.points[i].y <= 0.8f * size.height)
+        apart.push_back(std::abs(clear.points[i].x - spine.points[i].x));
+    std::sort(apart.begin(), apart.end());
+    if (!isFold(spine) || (!apart.empty() && apart[apart.size() / 2] > 0.01f * size.width)) {
+      fold = clear;
+      return true;
+    }
+  }
+  if (!isFold(spine)) return false;
   fold = spine;
   return true;
 }
