@@ -423,7 +423,8 @@ TEST(PageSheet, ASheetWhoseCornersAreNotThePapersCarriesThePageThroughTheBookCap
 
 // The part of a sheet a page is read from, and the print it would leave out:
 // a blank margin cut off leaves none, a part starting below the first row or
-// ending above the last leaves out its glyphs.
+// ending above the last, or one whose side cuts the rows, leaves out its
+// glyphs.
 TEST(PageSheet, APartOfTheSheetCountsThePrintItLeavesOut) {
   constexpr double kHeightShare = 1.35;
   const cv::Mat flat = printedPage(Text::LongLines, static_cast<int>(std::lround(900 * kHeightShare)));
@@ -450,10 +451,15 @@ TEST(PageSheet, APartOfTheSheetCountsThePrintItLeavesOut) {
       {"the blank margins cut", {0.0, 0.4 * margin, 1.0, h - 0.8 * margin}, false},
       {"the first row cut", {0.0, margin + 0.04, 1.0, h - margin - 0.04}, true},
       {"the last row cut", {0.0, 0.0, 1.0, h - margin - 0.04}, true},
+      // The side margins are as wide, a share of the width.
+      {"the side margins cut", {0.4 * margin, 0.0, 1.0 - 0.8 * margin, h}, false},
+      {"the rows' ends cut", {0.0, 0.0, 0.9, h}, true},
+      {"the rows' starts cut", {0.1, 0.0, 0.9, h}, true},
   };
   for (const Part& p : parts) {
     SCOPED_TRACE(p.name);
-    const int marks = pageSheetMarksLeftOut(photo.image, support, sheet, p.window);
+    const int marks = pageSheetMarksLeftOut(photo.image, support, sheet, p.window) +
+                      pageSheetMarksBeside(photo.image, support, sheet, p.window);
     std::printf("%s: %d marks\n", p.name, marks);
     if (p.leavesPrint) {
       EXPECT_GE(marks, 10);

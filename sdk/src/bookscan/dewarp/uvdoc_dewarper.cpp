@@ -564,11 +564,21 @@ UvDocDewarper::Impl::BaseChoice UvDocDewarper::Impl::chooseBaseGrid(const cv::Ma
     // Never at the cost of print: a running head at the photograph's edge,
     // a page number beside a thumb (a page number's three digits, a word).
     constexpr int kMarksOfPrint = 3;
-    const int leftOut =
-        pageSheetMarksLeftOut(bgr, (pageSurface.endsOverPrint ? pageSurface : surface).support, *sheet, reaching);
+    const cv::Mat& printSupport = (pageSurface.endsOverPrint ? pageSurface : surface).support;
+    const int leftOut = pageSheetMarksLeftOut(bgr, printSupport, *sheet, reaching);
+    // Nor at the cost of the rows' ends at a side, cut short down much of
+    // the page's height: a glyph or more each, many dozens of marks. A few
+    // dozen are glyphs grazed by a side run along the print's margin, or the
+    // facing page's print over a fold traced a little beyond it.
+    constexpr int kMarksBeside = 50;
+    const int beside = leftOut >= kMarksOfPrint ? 0 : pageSheetMarksBeside(bgr, printSupport, *sheet, reaching);
     if (leftOut >= kMarksOfPrint) {
       result.geometryNote += cv::format("; %s within the page found refused: it leaves out %d marks of print", name,
                                         leftOut);
+    } else if (beside >= kMarksBeside) {
+      result.geometryNote += cv::format("; %s within the page found refused: it cuts off %d marks of print at its "
+                                        "sides",
+                                        name, beside);
     } else if (validatePageGrid(own, h, cv::Size(kModelW, kModelH), bgr.size(), &alone.areaRatio, &outside)) {
       alone.grid = own;
       candidates.push_back({std::string(name) + " within the page found", alone});

@@ -926,20 +926,15 @@ cv::Rect2d pageSheetWindow(const PageSheet& sheet, const std::vector<cv::Point2f
 
 namespace {
 
-// The glyph-like marks of the sheet between the heights `from` and `to`
-// over the columns of `window`, read as a strip a thousand pixels wide;
-// what lies beyond the page's support is paper.
-int marksBetween(const cv::Mat& bgr, const cv::Mat& support, const PageSheet& sheet, const cv::Rect2d& window,
-                 double from, double to) {
+// The glyph-like marks of the sheet's part `part`, read as `size` pixels
+// through a grid of `nodes`; what lies beyond the page's support is paper.
+int marksIn(const cv::Mat& bgr, const cv::Mat& support, const PageSheet& sheet, const cv::Rect2d& part, cv::Size size,
+            cv::Size nodesOf) {
   int marks = 0;
   {
-    if (to - from < 1e-3) return 0;
-    constexpr int kWide = 1000;
-    const int tall = std::max(4, static_cast<int>(std::lround(kWide * (to - from) / std::max(1e-6, window.width))));
-    const cv::Mat nodes = pageSheetGrid(sheet, cv::Size(65, std::max(2, tall / 16)),
-                                        cv::Rect2d(window.x, from, window.width, to - from));
+    const cv::Mat nodes = pageSheetGrid(sheet, nodesOf, part);
     cv::Mat map;
-    cv::resize(nodes, map, cv::Size(kWide, tall), 0, 0, cv::INTER_LINEAR);
+    cv::resize(nodes, map, size, 0, 0, cv::INTER_LINEAR);
     cv::Mat strip, held, gray;
     cv::remap(bgr, strip, map, cv::noArray(), cv::INTER_LINEAR, cv::BORDER_CONSTANT, cv::Scalar::all(255));
     if (!support.empty()) {
@@ -966,6 +961,30 @@ int marksBetween(const cv::Mat& bgr, const cv::Mat& support, const PageSheet& sh
   return marks;
 }
 
+// The marks of the sheet between the heights `from` and `to` over the
+// columns of `window`, read as a strip a thousand pixels wide.
+constexpr int kWide = 1000;
+int marksBetween(const cv::Mat& bgr, const cv::Mat& support, const PageSheet& sheet, const cv::Rect2d& window,
+                 double from, double to) {
+  if (to - from < 1e-3) return 0;
+  const int tall = std::max(4, static_cast<int>(std::lround(kWide * (to - from) / std::max(1e-6, window.width))));
+  return marksIn(bgr, support, sheet, cv::Rect2d(window.x, from, window.width, to - from), cv::Size(kWide, tall),
+                 cv::Size(65, std::max(2, tall / 16)));
+}
+
+// The marks of the sheet beside `window`, from its side `from` out to `to`
+// (either side of it), over its rows, read at the scale of marksBetween's.
+int marksBeside(const cv::Mat& bgr, const cv::Mat& support, const PageSheet& sheet, const cv::Rect2d& window,
+                double from, double to) {
+  const double x0 = std::min(from, to), width = std::abs(to - from);
+  if (width < 1e-3 || window.height < 1e-3) return 0;
+  const double scale = kWide / std::max(1e-6, window.width);
+  const int wide = std::max(4, static_cast<int>(std::lround(scale * width)));
+  const int tall = std::max(4, static_cast<int>(std::lround(scale * window.height)));
+  return marksIn(bgr, support, sheet, cv::Rect2d(x0, window.y, width, window.height), cv::Size(wide, tall),
+                 cv::Size(std::max(2, wide / 16), std::max(2, tall / 16)));
+}
+
 }  // namespace
 
 int pageSheetMarksLeftOut(const cv::Mat& bgr, const cv::Mat& support, const PageSheet& sheet,
@@ -973,6 +992,17 @@ int pageSheetMarksLeftOut(const cv::Mat& bgr, const cv::Mat& support, const Page
   // The sheet above the part and below it.
   return marksBetween(bgr, support, sheet, window, 0.0, window.y) +
          marksBetween(bgr, support, sheet, window, window.br().y, sheet.height);
+}
+
+int pageSheetMarksBeside(const cv::Mat& bgr, const cv::Mat& support, const PageSheet& sheet,
+                         const cv::Rect2d& window) {
+  // A sheet held loosely, turned against print whose corners were the
+  // frame's, can end short of the gutter, the rows' ends lying beyond its
+  // side edge (the rows were fitted there too, on the sheet's surface
+  // carried on past it).
+  constexpr double kBeside = 0.1;
+  return marksBeside(bgr, support, sheet, window, window.x, window.x - kBeside) +
+         marksBeside(bgr, support, sheet, window, window.br().x, window.br().x + kBeside);
 }
 
 cv::Rect2d pageSheetWindowOverPrint(const cv::Mat& bgr, const cv::Mat& support, const PageSheet& sheet,

@@ -117,6 +117,11 @@ cv::Rect2d pageSheetWindow(const PageSheet& sheet, const std::vector<cv::Point2f
 // empty: everywhere): print a page read from that part would leave out.
 int pageSheetMarksLeftOut(const cv::Mat& bgr, const cv::Mat& support, const PageSheet& sheet,
                           const cv::Rect2d& window);
+// The same beside `window`, out to a tenth of the sheet's width beyond its
+// sides (past the sheet's own side edges, where the rows' ends lie beyond
+// them): the rows' ends or starts that part would cut off.
+int pageSheetMarksBeside(const cv::Mat& bgr, const cv::Mat& support, const PageSheet& sheet,
+                         const cv::Rect2d& window);
 // `window` with its top and bottom moved out, past the sheet's own where it
 // must be, over the print lying just beyond them within `support` (a
 // running head, a page number on paper that reaches past the chord between
