@@ -312,9 +312,15 @@ TEST(BookScanService, DispatchOnScriptedEngine)
     EXPECT_EQ(calls[3].layout, bs::Layout::SinglePage);
     EXPECT_FALSE(r.geometry.pictureRegionsKnown);
     EXPECT_TRUE(r.geometry.pictureRegions.isEmpty());
+    EXPECT_EQ(calls[3].singlePageSide, std::nullopt);
+    // A reviewed spread of which one page is kept passes that side on.
+    service.processBook(photo(), BookScanService::SinglePage, &confirmed, 0);
+    ASSERT_EQ(calls.size(), 5u);
+    EXPECT_TRUE(calls[4].geometry);
+    EXPECT_EQ(calls[4].singlePageSide, std::optional<int>(0));
 
     EXPECT_EQ(service.processBook(QImage(), BookScanService::Automatic, nullptr).message, QStringLiteral("图像为空"));
-    EXPECT_EQ(calls.size(), 4u);
+    EXPECT_EQ(calls.size(), 5u);
 }
 
 // What the service reads back from each engine page, and an engine that

@@ -59,10 +59,11 @@ struct FakeEngine : BookPageEngine {
             duringPictures();
         g.pictureRegionsKnown = true;
     }
-    Result processBook(const QImage& photo, int layout, const Geometry* g) override
+    Result processBook(const QImage& photo, int layout, const Geometry* g, std::optional<int> singlePageSide) override
     {
         routes << QStringLiteral("book");
         lastLayout = layout;
+        lastSinglePageSide = singlePageSide;
         return run(photo, g);
     }
     Result processBookAutomatically(const QImage& photo, int layout, bool, bool, bool,

@@ -257,6 +257,7 @@ TEST(BookSinglePage, ReviewConfirmAndCancel)
         EXPECT_TRUE(seen.errors.isEmpty()) << seen.errors.join("; ").toStdString();
         EXPECT_EQ(rig.engine.routes, (QStringList{"detect", "book"}));
         EXPECT_EQ(rig.engine.lastLayout, int(BookScanService::SinglePage));
+        EXPECT_EQ(rig.engine.lastSinglePageSide, std::optional<int>(1)) << "only the kept page is flattened";
         const Geometry& sent = rig.engine.lastConfirmed;
         ASSERT_EQ(sent.pageCount, 2) << "the edited page goes back into the spread";
         EXPECT_EQ(sent.quads[0], spreadGeometry().quads[0]);
@@ -330,6 +331,7 @@ TEST(BookSinglePage, ConfirmingOnePageOrAnotherImage)
         EXPECT_TRUE(seen.errors.isEmpty()) << seen.errors.join("; ").toStdString();
         EXPECT_EQ(rig.engine.lastLayout, int(BookScanService::SinglePage));
         EXPECT_EQ(rig.engine.lastConfirmed.pageCount, 1);
+        EXPECT_EQ(rig.engine.lastSinglePageSide, std::nullopt) << "one page given, nothing to leave out";
         EXPECT_EQ(rig.files("*.png").size(), 1);
         const QString original = onlyOriginal(rig);
         EXPECT_EQ(readJson(original + ".bookscan.json").value("page_mode").toInt(-1), int(BookPageSingle));

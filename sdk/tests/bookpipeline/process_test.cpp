@@ -191,21 +191,9 @@ TEST(BookPipelineProcess, ASinglePageCaptureFlattensOnlyThePageItKeeps) {
   ASSERT_EQ(both.pages.size(), 2u);
   for (const DewarpResult& page : both.pages) EXPECT_NE(page.geometryNote.rfind(kFacingPageNotFlattened, 0), 0u);
 
-  const auto keptFor = [&](int side) {
-    SinglePageSelectionInput in;
-    in.valid = true;
-    in.imageSize = image.size();
-    in.pageCount = 2;
-    in.method = both.detection.method;
-    for (size_t i = 0; i < 2; ++i)
-      for (const cv::Point2f& p : both.detection.pages[i].corners) in.outlines[i].emplace_back(p.x, p.y);
-    SinglePageSelectionOutput out;
-    zv_bookscan_select_single_page(&in, side, &out);
-    return out.page;
-  };
   for (const int side : {-1, 0, 1}) {
     SCOPED_TRACE("side " + std::to_string(side));
-    const int kept = keptFor(side);
+    const int kept = singlePageKept(both.detection, image.size(), side);
     ASSERT_TRUE(kept == 0 || kept == 1);
     const int facing = 1 - kept;
     const ProcessResult one = pipeline.process(image, Layout::Automatic, nullptr, side);
@@ -228,6 +216,15 @@ TEST(BookPipelineProcess, ASinglePageCaptureFlattensOnlyThePageItKeeps) {
     EXPECT_EQ(cv::norm(other.image, crop.image.colRange(from, from + other.image.cols), cv::NORM_INF), 0.0)
         << "the facing page is its plain crop";
   }
+
+  // A reviewed spread of which one page is kept: the same, on the hand-set corners.
+  const int kept = singlePageKept(both.detection, image.size(), 1);
+  ASSERT_TRUE(kept == 0 || kept == 1);
+  const ProcessResult reviewed = pipeline.process(image, Layout::SinglePage, &both.detection, 1);
+  ASSERT_TRUE(reviewed.success) << reviewed.message;
+  ASSERT_EQ(reviewed.pages.size(), 2u);
+  EXPECT_NE(reviewed.pages[static_cast<size_t>(kept)].geometryNote.rfind(kFacingPageNotFlattened, 0), 0u);
+  EXPECT_EQ(reviewed.pages[static_cast<size_t>(1 - kept)].geometryNote.rfind(kFacingPageNotFlattened, 0), 0u);
 }
 
 TEST(BookPipelineProcess, ModelPagesGiveTheCompletionMessageSecondPageOnItsTaskMasksInPageOrder) {

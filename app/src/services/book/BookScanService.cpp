@@ -498,9 +498,10 @@ QString BookScanService::pipelineMessage(const bs::ProcessResult& r, const PageS
 }
 
 BookScanService::BookProcessResult BookScanService::processBook(const QImage& photo, PageLayout layout,
-                                                                const PageSplitResult* confirmedGeometry)
+                                                                const PageSplitResult* confirmedGeometry,
+                                                                std::optional<int> singlePageSide)
 {
-    return processBookInternal(photo, layout, confirmedGeometry, 0, false, true, false, false);
+    return processBookInternal(photo, layout, confirmedGeometry, 0, false, true, false, false, singlePageSide);
 }
 
 BookScanService::BookProcessResult BookScanService::processBookAutomatically(const QImage& photo, PageLayout layout,

@@ -209,10 +209,11 @@ public:
     void requestProcessingCancellation();
     void resetProcessingCancellation();
 
-    BookProcessResult processBook(const QImage& photo, PageLayout layout, const PageSplitResult* confirmedGeometry);
     // `singlePageSide` (-1 automatic, 0 left, 1 right): the capture keeps
     // only that page of a spread, so the facing page is not flattened; it
     // stays in the result as its plain crop.
+    BookProcessResult processBook(const QImage& photo, PageLayout layout, const PageSplitResult* confirmedGeometry,
+                                  std::optional<int> singlePageSide = std::nullopt);
     BookProcessResult processBookAutomatically(const QImage& photo, PageLayout layout, bool bilevel8,
                                                bool preserveStamps, bool removeFingers,
                                                std::optional<int> singlePageSide = std::nullopt);

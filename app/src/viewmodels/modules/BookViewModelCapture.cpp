@@ -607,16 +607,19 @@ QList<QImage> BookViewModel::splitAndProcess(const QImage& photo, const BookScan
     const bool removeFingers = params.removeFingers;
 
     BookPageEngine* pages = engine();
+    // A single page kept from a spread (a reviewed one keeps the whole
+    // spread as context) is the only page worth flattening.
+    const std::optional<int> keptSide
+        = params.pageMode == BookPageSingle ? std::optional<int>(params.selectedPageSide) : std::nullopt;
     Result r;
     if (confirmedGeometry
         && (removeFingers || !confirmedGeometry->pictureRegions.isEmpty() || confirmedGeometry->pictureRegionsManual))
         r = pages->processIllustratedBook(photo, *confirmedGeometry, bilevel8, preserveStamps, removeFingers);
     else if (confirmedGeometry)
-        r = pages->processBook(photo, layout, confirmedGeometry);
+        r = pages->processBook(photo, layout, confirmedGeometry,
+                               confirmedGeometry->pageCount == 2 ? keptSide : std::nullopt);
     else
-        r = pages->processBookAutomatically(photo, layout, bilevel8, preserveStamps, removeFingers,
-                                            params.pageMode == BookPageSingle ? std::optional<int>(params.selectedPageSide)
-                                                                              : std::nullopt);
+        r = pages->processBookAutomatically(photo, layout, bilevel8, preserveStamps, removeFingers, keptSide);
     if (!r.success) {
         if (result)
             *result = r;

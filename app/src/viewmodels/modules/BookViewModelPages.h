@@ -33,9 +33,11 @@ public:
     virtual ~BookPageEngine() = default;
     virtual Geometry detectPages(const QImage& photo, int layout, bool preview) = 0;
     virtual void detectPictureRegions(const QImage& photo, Geometry& geometry) = 0;
-    virtual Result processBook(const QImage& photo, int layout, const Geometry* geometry) = 0;
     // `singlePageSide`: the side a single-page capture keeps (-1 left to the
     // single-page choice); no value when every page is saved.
+    virtual Result processBook(const QImage& photo, int layout, const Geometry* geometry,
+                               std::optional<int> singlePageSide)
+        = 0;
     virtual Result processBookAutomatically(const QImage& photo, int layout, bool bilevel8, bool preserveStamps,
                                             bool removeFingers, std::optional<int> singlePageSide)
         = 0;

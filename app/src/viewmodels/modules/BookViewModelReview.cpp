@@ -42,9 +42,10 @@ public:
     {
         m_service->detectPictureRegions(photo, geometry);
     }
-    Result processBook(const QImage& photo, int layout, const Geometry* geometry) override
+    Result processBook(const QImage& photo, int layout, const Geometry* geometry,
+                       std::optional<int> singlePageSide) override
     {
-        return m_service->processBook(photo, BookScanService::PageLayout(layout), geometry);
+        return m_service->processBook(photo, BookScanService::PageLayout(layout), geometry, singlePageSide);
     }
     Result processBookAutomatically(const QImage& photo, int layout, bool bilevel8, bool preserveStamps,
                                     bool removeFingers, std::optional<int> singlePageSide) override

@@ -20,6 +20,11 @@ namespace varnel::bookscan {
 inline constexpr const char* kFacingPageNotFlattened =
     "facing page not flattened: a single-page capture keeps the other page; plain perspective crop of its corners";
 
+// The page of a one- or two-page detection that the single-page choice
+// keeps for `side` (-1 automatic, 0 left, 1 right), chosen from the pages'
+// corners as the Book module chooses it; -1 when it keeps none.
+FOLICA_API int singlePageKept(const DetectionResult& detection, cv::Size image, int side);
+
 class FOLICA_API BookPipeline {
  public:
   // Throws std::invalid_argument("Invalid book pipeline resource limits")

@@ -129,21 +129,6 @@ PageRun runPage(PageDewarper& dewarper, const cv::Mat& image, const PageGeometry
   return run;
 }
 
-// The page of a two-page detection that the single-page choice keeps for
-// `side`, as the Book module chooses it from the same corners; -1 for none.
-int singlePageKept(const DetectionResult& detection, cv::Size image, int side) {
-  SinglePageSelectionInput in;
-  in.valid = true;
-  in.imageSize = image;
-  in.pageCount = 2;
-  in.method = detection.method;
-  for (size_t i = 0; i < 2; ++i)
-    for (const cv::Point2f& p : detection.pages[i].corners) in.outlines[i].emplace_back(p.x, p.y);
-  SinglePageSelectionOutput out;
-  zv_bookscan_select_single_page(&in, side, &out);
-  return out.page;
-}
-
 // Waits for a task future on every way out of a scope.
 struct TaskJoin {
   std::future<void>& task;
@@ -153,6 +138,20 @@ struct TaskJoin {
 };
 
 }  // namespace
+
+int singlePageKept(const DetectionResult& detection, cv::Size image, int side) {
+  if (detection.pages.empty() || detection.pages.size() > 2) return -1;
+  SinglePageSelectionInput in;
+  in.valid = true;
+  in.imageSize = image;
+  in.pageCount = static_cast<int32_t>(detection.pages.size());
+  in.method = detection.method;
+  for (size_t i = 0; i < detection.pages.size(); ++i)
+    for (const cv::Point2f& p : detection.pages[i].corners) in.outlines[i].emplace_back(p.x, p.y);
+  SinglePageSelectionOutput out;
+  zv_bookscan_select_single_page(&in, side, &out);
+  return out.page;
+}
 
 struct BookPipeline::Impl {
   explicit Impl(const PipelineConfig& c) : config(checked(c)), detector(detectorConfig(config)) {
