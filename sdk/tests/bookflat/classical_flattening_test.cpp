@@ -878,6 +878,31 @@ TEST(ClassicalFlattening, TheRowRepairIsKeptWhereItStraightensTheWholeRows) {
   }
 }
 
+// The text stages' page is measured against the base grid's alone at a
+// preview's width before either is kept. Reduced by a few percent, a page of
+// uneven hand-set print can read twice the bow it has as saved (euler: the
+// levelled page read 0.78 at 1000 px and 0.32 as saved, its base grid 0.34
+// and 0.46), and the levelled page was thrown away for the bowed one. Where
+// the preview says the stages lost, both are read again as saved.
+TEST(ClassicalFlattening, TheTextStagesPageIsKeptWhereItIsTheFlatterAsSaved) {
+  const struct {
+    const char* photo;
+    double maxBow;  // whole-row bow p90 of the saved page
+  } cases[] = {{"euler_rechenkunst_0.jpg", 0.40}};
+  const std::vector<devset::Photo> set = devset::photos(devset::bookFolder());
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.photo);
+    const auto photo = std::find_if(set.begin(), set.end(), [&](const devset::Photo& p) { return p.name == c.photo; });
+    ASSERT_NE(photo, set.end());
+    BookPipeline pipeline(devset::automaticCaptureConfig());
+    const devset::Row row = devset::run(*photo, pipeline);
+    ASSERT_TRUE(row.page) << row.message;
+    const TextFlatness rows = measureRowFlatness(row.flat);
+    ASSERT_TRUE(rows.measured());
+    EXPECT_LE(rows.p90, c.maxBow) << row.geometryNote;
+  }
+}
+
 // A curled invoice lying turned on concrete, its top corner reaching past
 // the photo's top edge. Its paper area's corner, clamped onto that edge,
 // turned the sheet's right side in across its print, and the saved page

@@ -1537,10 +1537,34 @@ DewarpResult UvDocDewarper::Impl::run(const cv::Mat& bgr, const PageGeometry& pa
         result.geometryNote = note;
         try {
           sampleFinalPage(bgr, page, pageSurface, analysisSurface, h, workSize, result);
-          baseKept = true;
-          st.jointApplied = st.rigidApplied = levelApplied = envelopeApplied = false;
-          st.established.textRefinement.applied = false;
-          result.textRefinement = TextLineRefinement{};
+          // The reading at the preview's width is a cheap one and, on a page
+          // of few rows or uneven print, an unsteady one: the same page
+          // reduced by a tenth can read twice the bow. Before the text
+          // stages' work is thrown away, both pages are read again as they
+          // would be saved, the size the page is judged at from here on; the
+          // staged page stays only where it is clearly the flatter there. A
+          // page of a spread was read at its own size, not as saved.
+          bool stagedHolds = false;
+          if (!shared && result.image.size() == stagedPage.image.size() && result.image.size() != shown.size()) {
+            processingCheckpoint();
+            const TextFlatness stagedSaved = measureRowFlatness(stagedPage.image);
+            const TextFlatness baseSaved = measureRowFlatness(result.image);
+            stagedHolds = stagedSaved.measured() && baseSaved.measured() && stagedSaved.p90 < baseSaved.p90 - kSameBow;
+            result.geometryNote += cv::format("; as saved: staged p90=%s, base grid alone p90=%s; kept=%s",
+                                              stagedSaved.measured() ? cv::format("%.2f", stagedSaved.p90).c_str() : "-",
+                                              baseSaved.measured() ? cv::format("%.2f", baseSaved.p90).c_str() : "-",
+                                              stagedHolds ? "staged" : "base grid alone");
+          }
+          if (stagedHolds) {
+            const std::string judged = result.geometryNote;
+            result = std::move(stagedPage);
+            result.geometryNote = judged;
+          } else {
+            baseKept = true;
+            st.jointApplied = st.rigidApplied = levelApplied = envelopeApplied = false;
+            st.established.textRefinement.applied = false;
+            result.textRefinement = TextLineRefinement{};
+          }
         } catch (const ProcessingStopped&) {
           throw;
         } catch (const std::exception& e) {
