@@ -695,12 +695,25 @@ bool outerSideOutToTopSheet(const cv::Mat& image, Quad& quad, int side) {
   if (cuts.size() < 7) return false;
   double slope = 0.0, offset = 0.0;
   if (!agreeingColumnLine(cuts, 7, 0.1, W, slope, offset)) return false;
+  // A real move, not the pixel or two a blurred edge gives.
   const double first = offset, last = offset + slope * (H - 1), least = std::max(2.0, 0.01 * W);
-  if (old - first < least || old - last < least || std::min(first, last) < run) return false;
-  std::vector<cv::Point2f> ends = {{static_cast<float>(first), 0.f}, {static_cast<float>(last), static_cast<float>(H - 1)}};
+  if (old - first < least || old - last < least || (old - first) + (old - last) < 0.05 * W ||
+      std::min(first, last) < run)
+    return false;
+  // The stacked edges show beyond the new side, within the photo: a side
+  // carried out to the photo's border found only the dark beyond it.
+  std::vector<cv::Point2f> ends = {{static_cast<float>(first), 0.f}, {static_cast<float>(last), static_cast<float>(H - 1)},
+                                   {static_cast<float>(first - 2 * run), 0.f},
+                                   {static_cast<float>(last - 2 * run), static_cast<float>(H - 1)}};
   cv::perspectiveTransform(ends, ends, toView.inv());
-  quad[o0] = ends[0];
-  quad[o1] = ends[1];
+  for (size_t i = 2; i < ends.size(); ++i)
+    if (ends[i].x < 0.f || ends[i].x > image.cols - 1.f) return false;
+  // The side's ends where it meets the top and bottom, within the photo.
+  Quad moved = quad;
+  for (int i = 0; i < 2; ++i)
+    moved[i == 0 ? o0 : o1] = cv::Point2f(std::clamp(ends[i].x, 0.f, image.cols - 1.f), std::clamp(ends[i].y, 0.f, image.rows - 1.f));
+  if (!cv::isContourConvex(std::vector<cv::Point2f>(moved.begin(), moved.end()))) return false;
+  quad = moved;
   return true;
 }
 
