@@ -518,3 +518,48 @@ TEST(ClassicalDetection, ASpreadsPagesEndAtTheDipOfTheirTopAtTheGutter) {
     }
   }
 }
+
+// An old book filling the frame under a warm lamp: beside each page's outer
+// side the stacked page edges, yellower and a shade darker than the page,
+// then the dark cover. The lamp tints the outer margin of each page past
+// what the paper area counts as paper, and the area stops inside the
+// margin on an upright line, though the pages lie slanted: the page's
+// outer side ran down that line, up to 100 px inside the page's edge
+// (soviet_cookbook_314: the saved page tilted). It now runs out to the top
+// sheet's edge, beside the stacked edges, as the page lies.
+TEST(ClassicalDetection, APagesOuterSideRunsOutPastItsTintedMarginToTheTopSheet) {
+  cv::Mat image(1000, 1600, CV_8UC3, cv::Scalar(40, 50, 70));
+  const cv::Scalar stack(110, 170, 215), margin(140, 196, 227), paper(180, 212, 230);
+  // Left page: outer edge from (240, 60) to (200, 940); right page mirrored.
+  for (const int side : {0, 1}) {
+    const auto at = [&](int x, int y) { return cv::Point(side == 0 ? x : 1599 - x, y); };
+    const std::vector<cv::Point> edges{at(200, 60), at(240, 60), at(200, 940), at(160, 940)};
+    const std::vector<cv::Point> page{at(240, 60), at(799, 50), at(799, 950), at(200, 940)};
+    cv::fillPoly(image, std::vector<std::vector<cv::Point>>{edges}, stack, cv::LINE_AA);
+    // The lamp's tint falls off from the outer edge towards the middle.
+    cv::Mat sheet(image.size(), CV_8UC3, paper), mask = cv::Mat::zeros(image.size(), CV_8U);
+    for (int x = 0; x < 450; ++x) {
+      const double t = std::max(0.0, (x - 200.0) / 250.0);
+      cv::line(sheet, at(x, 0), at(x, 999), margin * (1.0 - t) + paper * t);
+    }
+    cv::fillPoly(mask, std::vector<std::vector<cv::Point>>{page}, cv::Scalar(255), cv::LINE_AA);
+    sheet.copyTo(image, mask);
+    for (int x = 340; x < 740; x += 34)
+      for (int y = 160; y < 840; y += 30) cv::rectangle(image, at(x, y), at(x + 18, y + 20), cv::Scalar(50, 55, 60), 2);
+  }
+  // The gutter's shade.
+  cv::rectangle(image, {795, 50}, {804, 950}, cv::Scalar(90, 105, 120), cv::FILLED);
+  cv::GaussianBlur(image, image, {3, 3}, 0);
+  dump("tinted_margins", image);
+  const DetectionResult d = paperAreaDetection(image, Layout::Automatic);
+  ASSERT_TRUE(d.ok) << d.message;
+  ASSERT_EQ(d.pages.size(), 2u) << d.method;
+  for (const int side : {0, 1}) {
+    SCOPED_TRACE(side == 0 ? "left page" : "right page");
+    const auto& c = d.pages[side].corners;
+    const int top = side == 0 ? 0 : 1, bottom = side == 0 ? 3 : 2;
+    const auto x = [&](float drawn) { return side == 0 ? drawn : 1599.f - drawn; };
+    EXPECT_NEAR(c[top].x, x(240.f), 10.0);
+    EXPECT_NEAR(c[bottom].x, x(200.f), 10.0);
+  }
+}

@@ -235,7 +235,7 @@ static DetectionResult paperPage(const std::vector<cv::Point>& paper, Layout lay
   // whose light may fall off towards the frame.
   const bool book = result.pages.size() == 2 || result.method.find("-dominant-") != std::string::npos ||
                     result.method.find("-gutter-") != std::string::npos;
-  bool tightened = false, stacked = false, cleared = false, atRim = false;
+  bool tightened = false, stacked = false, cleared = false, atRim = false, outward = false;
   std::string ends;
   for (PageGeometry& page : result.pages) {
     if (!book) break;
@@ -257,6 +257,9 @@ static DetectionResult paperPage(const std::vector<cv::Point>& paper, Layout lay
     if (result.pages.size() == 2 && outerSideClearOfPrint(source, sx, sy, page.corners, &page == &result.pages[0] ? 0 : 1)) {
       page.outputSize = quadSize(page.corners);
       cleared = true;
+    } else if (result.pages.size() == 2 && outerSideOutToTopSheet(image, page.corners, &page == &result.pages[0] ? 0 : 1)) {
+      page.outputSize = quadSize(page.corners);
+      outward = true;
     }
     tightened = tightened || !moved.empty();
     // The outer side lies across the page from its gutter: the last cut
@@ -294,6 +297,8 @@ static DetectionResult paperPage(const std::vector<cv::Point>& paper, Layout lay
   if (stacked) result.message += " The page ends at its top sheet's edge, not at the stacked page edges beside it.";
   if (cleared) result.message += " The page's outer side cut into its print: it now runs along the page's edge beyond it.";
   if (atRim) result.message += " The page ends at the book's rim, not at the pale ground beyond it.";
+  if (outward)
+    result.message += " The page's outer side lay inside its tinted margin: it now runs out to its top sheet's edge.";
   if (!ends.empty()) result.message += " " + ends;
   for (size_t i = 0; i < result.pages.size(); ++i) {
     PageGeometry& page = result.pages[i];

@@ -626,6 +626,97 @@ bool endPageAtTopSheet(const cv::Mat& image, PageGeometry& page, int side) {
   return true;
 }
 
+// Warm light across a page's outer margin tints its paper past what the
+// paper area counts as paper, and the area, and the page's outer side with
+// it, then stops inside the margin, parallel to the frame however the page
+// lies. Beyond such a side the page's own paper runs on to its top sheet's
+// edge, where the stacked page edges begin: aged at their edges, lit
+// edgewise, they are another colour and a shade darker than the page
+// beside them, though their grey alone may step by no more than light
+// falling off across the page. Seen with the side a little wider, in ten
+// bands of rows, the first column from the margin outwards that leaves
+// the margin's colour for good; the line through the bands that agree,
+// nearly parallel to the side. Only out: where that edge lies on the old
+// side or within it, the side was the page's. `side`: 0 left, 1 right.
+bool outerSideOutToTopSheet(const cv::Mat& image, Quad& quad, int side) {
+  constexpr double kWiden = 0.25;
+  const int o0 = side == 0 ? 0 : 1, o1 = side == 0 ? 3 : 2, i0 = side == 0 ? 1 : 0, i1 = side == 0 ? 2 : 3;
+  Quad wide = quad;
+  wide[o0] = quad[o0] + (quad[o0] - quad[i0]) * static_cast<float>(kWiden);
+  wide[o1] = quad[o1] + (quad[o1] - quad[i1]) * static_cast<float>(kWiden);
+  const cv::Size size = quadSize(wide);
+  if (size.width < 120 || size.height < 120) return false;
+  const double scale = std::min(1.0, 800.0 / std::max(size.width, size.height));
+  const int W = static_cast<int>(std::lround(size.width * scale)), H = static_cast<int>(std::lround(size.height * scale));
+  // Seen with the side to the left; beyond the photo reads as dark, not as
+  // paper.
+  cv::Mat toView = cv::Mat(cv::Matx33d(scale, 0, 0, 0, scale, 0, 0, 0, 1)) * quadHomography(wide);
+  if (side == 1) toView = cv::Mat(cv::Matx33d(-1, 0, W - 1, 0, 1, 0, 0, 0, 1)) * toView;
+  cv::Mat view, lab;
+  cv::warpPerspective(image, view, toView, cv::Size(W, H), cv::INTER_AREA, cv::BORDER_CONSTANT, cv::Scalar::all(0));
+  // The paper under the print: marks closed over by the paper around them.
+  const int closing = std::max(5, (std::min(W, H) / 60) | 1);
+  cv::morphologyEx(view, view, cv::MORPH_CLOSE, cv::getStructuringElement(cv::MORPH_RECT, {closing, closing}));
+  cv::cvtColor(view, lab, cv::COLOR_BGR2Lab);
+  const int old = static_cast<int>(std::lround(kWiden / (1.0 + kWiden) * (W - 1)));
+  const int run = std::max(3, W / 100), inside = std::max(2, W / 100), margin = std::max(4, W / 25);
+  const int span = std::min(W, old + inside + margin);
+  std::vector<cv::Point2f> cuts;
+  for (int band = 0; band < 10; ++band) {
+    const int y0 = static_cast<int>((0.05 + 0.09 * band) * H), y1 = std::min(H, static_cast<int>((0.14 + 0.09 * band) * H));
+    // Per column the band's median colour.
+    std::vector<cv::Vec3d> colour(span);
+    for (int x = 0; x < span; ++x) {
+      std::vector<uchar> c[3];
+      for (int y = y0; y < y1; ++y)
+        for (int i = 0; i < 3; ++i) c[i].push_back(lab.at<cv::Vec3b>(y, x)[i]);
+      for (int i = 0; i < 3; ++i) {
+        std::nth_element(c[i].begin(), c[i].begin() + c[i].size() / 2, c[i].end());
+        colour[x][i] = c[i][c[i].size() / 2];
+      }
+    }
+    // The margin's own colour, just within the old side.
+    cv::Vec3d own;
+    for (int i = 0; i < 3; ++i) {
+      std::vector<double> v;
+      for (int x = old + inside; x < span; ++x) v.push_back(colour[x][i]);
+      std::nth_element(v.begin(), v.begin() + v.size() / 2, v.end());
+      own[i] = v[v.size() / 2];
+    }
+    const auto unlike = [&](int x) { return cv::norm(colour[x] - own) >= 12.0; };
+    for (int x = old + inside; x >= run; --x) {
+      if (!unlike(x)) continue;
+      bool held = true;
+      for (int d = 1; d <= run && held; ++d) held = unlike(x - d);
+      if (held) cuts.emplace_back(static_cast<float>(x + 1), 0.5f * (y0 + y1));
+      break;
+    }
+  }
+  if (cuts.size() < 7) return false;
+  double slope = 0.0, offset = 0.0;
+  if (!agreeingColumnLine(cuts, 7, 0.1, W, slope, offset)) return false;
+  // A real move, not the pixel or two a blurred edge gives.
+  const double first = offset, last = offset + slope * (H - 1), least = std::max(2.0, 0.01 * W);
+  if (old - first < least || old - last < least || (old - first) + (old - last) < 0.05 * W ||
+      std::min(first, last) < run)
+    return false;
+  // The stacked edges show beyond the new side, within the photo: a side
+  // carried out to the photo's border found only the dark beyond it.
+  std::vector<cv::Point2f> ends = {{static_cast<float>(first), 0.f}, {static_cast<float>(last), static_cast<float>(H - 1)},
+                                   {static_cast<float>(first - 2 * run), 0.f},
+                                   {static_cast<float>(last - 2 * run), static_cast<float>(H - 1)}};
+  cv::perspectiveTransform(ends, ends, toView.inv());
+  for (size_t i = 2; i < ends.size(); ++i)
+    if (ends[i].x < 0.f || ends[i].x > image.cols - 1.f) return false;
+  // The side's ends where it meets the top and bottom, within the photo.
+  Quad moved = quad;
+  for (int i = 0; i < 2; ++i)
+    moved[i == 0 ? o0 : o1] = cv::Point2f(std::clamp(ends[i].x, 0.f, image.cols - 1.f), std::clamp(ends[i].y, 0.f, image.rows - 1.f));
+  if (!cv::isContourConvex(std::vector<cv::Point2f>(moved.begin(), moved.end()))) return false;
+  quad = moved;
+  return true;
+}
+
 // A spread's paper area reaches past a page's outer edge onto the stacked
 // page edges, the cover and the ground beside the book, and its corner fit
 // can then run the page's outer side at a slant across the page's own print
