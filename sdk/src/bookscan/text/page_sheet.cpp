@@ -280,13 +280,11 @@ struct RowSolution {
   std::vector<std::vector<double>> x;  // per span, per point
 };
 
-RowSolution solveRows(const Camera& cam, const std::vector<Span>& spans) {
-  RowSolution s;
-  s.y.resize(spans.size());
-  s.x.resize(spans.size());
+// Spans [k0, k1) of `s`, which holds a place for every span.
+void solveRows(const Camera& cam, const std::vector<Span>& spans, size_t k0, size_t k1, RowSolution& s) {
   std::vector<double> ys;
   const cv::Matx33d toPlane = cam.toPlane();
-  for (size_t k = 0; k < spans.size(); ++k) {
+  for (size_t k = k0; k < k1; ++k) {
     const auto& pts = spans[k].points;
     auto& xs = s.x[k];
     xs.resize(pts.size());
@@ -317,7 +315,6 @@ RowSolution solveRows(const Camera& cam, const std::vector<Span>& spans) {
     }
     s.y[k] = y;
   }
-  return s;
 }
 
 struct SheetProblem : cv::LMSolver::Callback {
@@ -372,17 +369,54 @@ struct SheetProblem : cv::LMSolver::Callback {
     return sh;
   }
 
-  void evaluate(const double* p, double* e) const {
+  // `workers` > 1 shares the spans among that many cores: each span's row is
+  // solved and its residuals formed from the camera alone, so the residuals
+  // are the same whichever core forms them. The solver's trial steps are
+  // evaluated one after another, with the Jacobian's columns in between,
+  // and would otherwise leave the other core idle.
+  void evaluate(const double* p, double* e, int workers = 1) const {
     const Camera cam = camera(p);
-    const RowSolution rows = solveRows(cam, spans);
-    int r = 0;
-    for (size_t k = 0; k < spans.size(); ++k) {
-      const Camera::Row row(cam, rows.y[k]);
-      for (size_t i = 0; i < spans[k].points.size(); ++i) {
-        const cv::Point2d d = row.project(rows.x[k][i]) - spans[k].points[i];
-        e[r++] = d.x;
-        e[r++] = d.y;
+    RowSolution rows;
+    rows.y.resize(spans.size());
+    rows.x.resize(spans.size());
+    const auto residualsOf = [&](size_t k0, size_t k1, int r) {
+      solveRows(cam, spans, k0, k1, rows);
+      for (size_t k = k0; k < k1; ++k) {
+        const Camera::Row row(cam, rows.y[k]);
+        for (size_t i = 0; i < spans[k].points.size(); ++i) {
+          const cv::Point2d d = row.project(rows.x[k][i]) - spans[k].points[i];
+          e[r++] = d.x;
+          e[r++] = d.y;
+        }
       }
+      return r;
+    };
+    int r = 0;
+    const int parts = std::min(workers, static_cast<int>(spans.size() / 4));
+    if (parts > 1) {
+      // Parts of about as many points each, in the spans' order.
+      std::vector<size_t> from(static_cast<size_t>(parts) + 1, spans.size());
+      std::vector<int> at(static_cast<size_t>(parts) + 1, 2 * points);
+      from[0] = 0;
+      at[0] = 0;
+      int seen = 0, part = 1;
+      for (size_t k = 0; k < spans.size() && part < parts; ++k) {
+        seen += static_cast<int>(spans[k].points.size());
+        if (static_cast<int64_t>(seen) * parts >= static_cast<int64_t>(points) * part) {
+          from[static_cast<size_t>(part)] = k + 1;
+          at[static_cast<size_t>(part)] = 2 * seen;
+          ++part;
+        }
+      }
+      processingParallelFor(
+          parts,
+          [&](int i) {
+            residualsOf(from[static_cast<size_t>(i)], from[static_cast<size_t>(i) + 1], at[static_cast<size_t>(i)]);
+          },
+          parts);
+      r = 2 * points;
+    } else {
+      r = residualsOf(0, spans.size(), 0);
     }
     const cv::Point2d sheetCorners[4] = {{0, 0}, {1, 0}, {1, height}, {0, height}};
     for (int c = 0; c < 4; ++c) {
@@ -415,7 +449,7 @@ struct SheetProblem : cv::LMSolver::Callback {
     if (J.needed() && key == formed.key && static_cast<int>(formed.residuals.size()) == residuals()) {
       std::copy(formed.residuals.begin(), formed.residuals.end(), e.ptr<double>());
     } else {
-      evaluate(pc.ptr<double>(), e.ptr<double>());
+      evaluate(pc.ptr<double>(), e.ptr<double>(), jacobianWorkers);
     }
     if (!J.needed()) {
       formed.key = std::move(key);
@@ -473,7 +507,7 @@ struct SheetProblem : cv::LMSolver::Callback {
   // Per span: the root mean square of its points' offsets (px).
   std::vector<double> spanErrors(const cv::Mat& p, double* total) const {
     std::vector<double> e(static_cast<size_t>(residuals()));
-    evaluate(full(p).ptr<double>(), e.data());
+    evaluate(full(p).ptr<double>(), e.data(), jacobianWorkers);
     std::vector<double> out;
     double sum = 0.0;
     int r = 0;

@@ -27,8 +27,10 @@ double flatnessQuantile(std::vector<double> v, double q) {
 namespace {
 
 // Ink by a local mean threshold over a window of a fortieth of the page;
-// `offset` is how much darker than its surround a pixel must be.
-cv::Mat inkOf(const cv::Mat& image, double offset) {
+// `offset` is how much darker than its surround a pixel must be. `spare`,
+// when given, is handed the grey plane made from a colour image, for the
+// caller to write over; a grey image is the caller's and is not handed on.
+cv::Mat inkOf(const cv::Mat& image, double offset, cv::Mat* spare = nullptr) {
   cv::Mat gray;
   if (image.channels() == 3) {
     cv::cvtColor(image, gray, cv::COLOR_BGR2GRAY);
@@ -38,6 +40,7 @@ cv::Mat inkOf(const cv::Mat& image, double offset) {
   const int block = std::max(15, (std::min(gray.cols, gray.rows) / 40) | 1);
   cv::Mat ink;
   folica::banded::adaptiveThreshold(gray, ink, 255, cv::ADAPTIVE_THRESH_MEAN_C, cv::THRESH_BINARY_INV, block, offset);
+  if (spare != nullptr && image.channels() == 3) *spare = gray;
   return ink;
 }
 
@@ -146,7 +149,8 @@ TextFlatness measureTextFlatness(const cv::Mat& image) {
 TextFlatness measureRowFlatness(const cv::Mat& image) {
   TextFlatness out;
   if (image.empty()) return out;
-  cv::Mat ink = inkOf(image, 15);
+  cv::Mat spare;
+  cv::Mat ink = inkOf(image, 15, &spare);
   const int W = ink.cols, H = ink.rows;
   cv::Mat labels, stats, centroids;
   const int n = folica::banded::connectedComponentsWithStats(ink, labels, stats, centroids, 8);
@@ -181,7 +185,15 @@ TextFlatness measureRowFlatness(const cv::Mat& image) {
     }
   });
   const int reach = std::max(3, static_cast<int>(std::lround(2.2 * ch)));
-  folica::banded::close(chars, chars, cv::getStructuringElement(cv::MORPH_RECT, cv::Size(reach, 1)));
+  const cv::Mat along = cv::getStructuringElement(cv::MORPH_RECT, cv::Size(reach, 1));
+  if (spare.size() == chars.size() && spare.type() == CV_8UC1) {
+    // A closing, its dilation held in the grey plane.
+    folica::banded::dilate(chars, spare, along);
+    folica::banded::erode(spare, chars, along);
+    spare.release();
+  } else {
+    folica::banded::close(chars, chars, along);
+  }
   cv::Mat& rowLabels = labels;
   cv::Mat rowStats, rowCentroids;
   const int m = folica::banded::connectedComponentsWithStats(chars, rowLabels, rowStats, rowCentroids, 8);
