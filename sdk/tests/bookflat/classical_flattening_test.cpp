@@ -849,6 +849,21 @@ TEST(ClassicalFlattening, APageRunningOffThePhotographKeepsThePageNumberBelowIts
   }
 }
 
+// The whole-row bow of a development-set photo's page as the automatic
+// capture saves it.
+static void expectSavedPageBowAtMost(const char* name, double maxBow) {
+  SCOPED_TRACE(name);
+  const std::vector<devset::Photo> set = devset::photos(devset::bookFolder());
+  const auto photo = std::find_if(set.begin(), set.end(), [&](const devset::Photo& p) { return p.name == name; });
+  ASSERT_NE(photo, set.end());
+  BookPipeline pipeline(devset::automaticCaptureConfig());
+  const devset::Row row = devset::run(*photo, pipeline);
+  ASSERT_TRUE(row.page) << row.message;
+  const TextFlatness rows = measureRowFlatness(row.flat);
+  ASSERT_TRUE(rows.measured());
+  EXPECT_LE(rows.p90, maxBow) << row.geometryNote;
+}
+
 // The row repair moves each bad row by its own quadratic, and rows whose
 // bands overlap stay put. Such a pair used to stop it on the whole page
 // (markups: pen underlines reach the next row, and the rows' ends droop
@@ -864,18 +879,7 @@ TEST(ClassicalFlattening, TheRowRepairIsKeptWhereItStraightensTheWholeRows) {
   // markups: 0.99 when the overlap stopped the repair; euler: 0.41 without
   // it, 0.46 with a pass that bends the table's rows.
   const Case cases[] = {{"markups_underlined_novel.jpg", 0.95}, {"euler_rechenkunst_2.jpg", 0.43}};
-  const std::vector<devset::Photo> set = devset::photos(devset::bookFolder());
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.photo);
-    const auto photo = std::find_if(set.begin(), set.end(), [&](const devset::Photo& p) { return p.name == c.photo; });
-    ASSERT_NE(photo, set.end());
-    BookPipeline pipeline(devset::automaticCaptureConfig());
-    const devset::Row row = devset::run(*photo, pipeline);
-    ASSERT_TRUE(row.page) << row.message;
-    const TextFlatness rows = measureRowFlatness(row.flat);
-    ASSERT_TRUE(rows.measured());
-    EXPECT_LE(rows.p90, c.maxBow) << row.geometryNote;
-  }
+  for (const Case& c : cases) expectSavedPageBowAtMost(c.photo, c.maxBow);
 }
 
 // The text stages' page is measured against the base grid's alone at a
@@ -885,22 +889,7 @@ TEST(ClassicalFlattening, TheRowRepairIsKeptWhereItStraightensTheWholeRows) {
 // and 0.46), and the levelled page was thrown away for the bowed one. Where
 // the preview says the stages lost, both are read again as saved.
 TEST(ClassicalFlattening, TheTextStagesPageIsKeptWhereItIsTheFlatterAsSaved) {
-  const struct {
-    const char* photo;
-    double maxBow;  // whole-row bow p90 of the saved page
-  } cases[] = {{"euler_rechenkunst_0.jpg", 0.40}};
-  const std::vector<devset::Photo> set = devset::photos(devset::bookFolder());
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.photo);
-    const auto photo = std::find_if(set.begin(), set.end(), [&](const devset::Photo& p) { return p.name == c.photo; });
-    ASSERT_NE(photo, set.end());
-    BookPipeline pipeline(devset::automaticCaptureConfig());
-    const devset::Row row = devset::run(*photo, pipeline);
-    ASSERT_TRUE(row.page) << row.message;
-    const TextFlatness rows = measureRowFlatness(row.flat);
-    ASSERT_TRUE(rows.measured());
-    EXPECT_LE(rows.p90, c.maxBow) << row.geometryNote;
-  }
+  expectSavedPageBowAtMost("euler_rechenkunst_0.jpg", 0.40);
 }
 
 // A curled invoice lying turned on concrete, its top corner reaching past

@@ -309,7 +309,6 @@ static bool textGutterOfSpread(const cv::Mat& image, const Quad& quad, SpinePath
   double scale = 0.0;
   const cv::Mat grey = spreadView(image, quad, print, scale);
   if (grey.empty()) return false;
-  const int rows = grey.rows;
   cv::Mat view;
   cv::cvtColor(grey, view, cv::COLOR_GRAY2BGR);
   // The inner margins of two pages leave 20 or more blank columns in 1000
