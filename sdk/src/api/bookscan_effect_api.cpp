@@ -4,7 +4,6 @@
 #include <chrono>
 #include <cmath>
 #include <exception>
-#include <future>
 #include <mutex>
 #include <stdexcept>
 #include <string>
@@ -83,8 +82,9 @@ float palePrintGain(const cv::Mat& grey, const cv::Mat& cov, const cv::Mat& m, f
 }
 
 // Sauvola with stroke evidence, cores and speckle clean-up.
-// The strengths are checked and the stage told by the caller.
 BinarizationResult scanBinary(const BookEffectRequest& request, const BinarizationConfig& config) {
+  checkStrengths(config);
+  processingStage("book-binarization");
   const auto start = std::chrono::steady_clock::now();
   const BookPageAnalysis a = BookPageEnhancer::analyze(request.image, request.coverage);
   const cv::Mat& repair = request.paperRepair;
@@ -502,39 +502,22 @@ BinarizationResult scanBinary(const BookEffectRequest& request, const Binarizati
 // thresholds above leave white. Such a page gets the document look's raised
 // print, or comes back as its clean grey where even that would be blank or
 // speckled; a page whose black and white kept its print is left untouched.
-// What the check reads of the page itself, the normalised page and the print
-// a reader sees on it, does not depend on the black and white, so it is read
-// beside it: each fills the other's single-core stretches.
-struct PageSight {
-  cv::Mat page;  // coverage as grey levels
-  cv::Mat normalised;
-  folica::document_tone::VisiblePrint print;
-};
-
-PageSight sightOf(const BookEffectRequest& request) {
+void keepFaintPrint(const BookEffectRequest& request, BookEffectResult& result) {
   processingCheckpoint();
-  PageSight sight;
   cv::Mat grey;
   cv::cvtColor(request.image, grey, cv::COLOR_BGR2GRAY);
   // The coverage comes as grey levels or as shares of 1; the page tones read levels.
+  cv::Mat page;
   if (request.coverage.empty()) {
-    sight.page = cv::Mat(grey.size(), CV_8UC1, cv::Scalar(255));
+    page = cv::Mat(grey.size(), CV_8UC1, cv::Scalar(255));
   } else if (request.coverage.type() == CV_32FC1) {
-    request.coverage.convertTo(sight.page, CV_8U, 255.0);
+    request.coverage.convertTo(page, CV_8U, 255.0);
   } else {
-    sight.page = request.coverage;
+    page = request.coverage;
   }
-  sight.normalised = folica::document_tone::normalizePaper(grey, sight.page);
-  grey.release();
-  sight.print = folica::document_tone::findVisiblePrint(sight.normalised, sight.page);
-  processingCheckpoint();
-  return sight;
-}
-
-void keepFaintPrint(const PageSight& sight, BookEffectResult& result) {
-  processingCheckpoint();
+  const cv::Mat normalised = folica::document_tone::normalizePaper(grey, page);
   folica::document_tone::PrintBinary binary =
-      folica::document_tone::legibleBinaryOf(sight.normalised, sight.page, sight.print, std::move(result.image));
+      folica::document_tone::legibleBinaryOf(normalised, page, std::move(result.image));
   result.image = std::move(binary.image);
   result.faintPrintGain = binary.gain;
   result.deliveredGrey = binary.grey;
@@ -605,21 +588,15 @@ void render(const BookEffectRequest& request, BookEffectResult& result) {
       }
       result.binarization = config;
       BinarizationResult b;
-      PageSight sight;
       if (preset == 2) {
-        checkStrengths(config);
-        processingStage("book-binarization");
-        // Joined before `sight` goes, on the way out too.
-        std::future<void> seen = processingAsync([&] { sight = sightOf(request); });
         b = scanBinary(request, config);
-        seen.get();
       } else {
         cv::Mat grey;
         cv::cvtColor(image, grey, cv::COLOR_BGR2GRAY);
         b = BookBinarizer::process(grey, request.coverage, config);
       }
       result.image = b.binary;
-      if (preset == 2) keepFaintPrint(sight, result);
+      if (preset == 2) keepFaintPrint(request, result);
       result.method = b.method;
       result.algorithm = b.method;
       result.metrics = b.metrics;

@@ -294,6 +294,18 @@ float quantile(const std::array<int64_t, kBins>& histogram, int64_t total, doubl
   return levelOf(kBins - 1);
 }
 
+// Where the visible print lies, measured at half size: the area reduction
+// averages away most of the sensor noise while strokes stay a pixel wide.
+struct VisiblePrint {
+  cv::Mat mask;  // 255 on visible print, half size
+  cv::Mat core;  // 255 on the print's darker half, where a binary page must be black
+  int64_t pixels = 0;
+  int64_t corePixels = 0;
+  float level = 0.0f;  // 90th percentile of the print's darkness above the paper's
+  float grain = 0.0f;  // robust deviation of the paper's darkness, pixel by pixel
+  bool usable = false;
+};
+
 // Median and robust deviation of the darkness over the firm page (negative
 // darkness marks pixels off the page).
 struct Spread {
@@ -326,12 +338,7 @@ Spread spreadOf(const cv::Mat& darkness) {
   return spread;
 }
 
-}  // namespace
-
 VisiblePrint findVisiblePrint(const cv::Mat& normalised, const cv::Mat& coverage) {
-  if (!sameGrayPair(normalised, coverage)) {
-    throw std::invalid_argument("Invalid faint-print inputs");
-  }
   VisiblePrint print;
   const cv::Size half((normalised.cols + 1) / 2, (normalised.rows + 1) / 2);
   if (half.width < 16 || half.height < 16) return print;
@@ -404,8 +411,6 @@ VisiblePrint findVisiblePrint(const cv::Mat& normalised, const cv::Mat& coverage
   return print;
 }
 
-namespace {
-
 // Black pixels of a binary page at half size, grown by `grow` pixels.
 cv::Mat halfBlack(const cv::Mat& binary, cv::Size half, int grow) {
   cv::Mat small;
@@ -465,43 +470,29 @@ cv::Mat raisePrint(const cv::Mat& normalised, const cv::Mat& coverage, float gai
 }  // namespace
 
 namespace {
-PrintBinary keepLegible(const cv::Mat& normalised, const cv::Mat& coverage, const VisiblePrint& print, cv::Mat binary,
-                        double standsAtKept);
+PrintBinary keepLegible(const cv::Mat& normalised, const cv::Mat& coverage, cv::Mat binary, double standsAtKept);
 }  // namespace
 
 PrintBinary legibleBinary(const cv::Mat& normalised, const cv::Mat& coverage, const cv::Mat& clean) {
   if (!sameGrayPair(normalised, coverage) || clean.size() != normalised.size()) {
     throw std::invalid_argument("Invalid faint-print inputs");
   }
-  return keepLegible(normalised, coverage, findVisiblePrint(normalised, coverage), standardBinary(clean), kKeptShare);
+  return keepLegible(normalised, coverage, standardBinary(clean), kKeptShare);
 }
 
 PrintBinary legibleBinaryOf(const cv::Mat& normalised, const cv::Mat& coverage, cv::Mat binary) {
   if (!sameGrayPair(normalised, coverage) || binary.size() != normalised.size() || binary.type() != CV_8UC1) {
     throw std::invalid_argument("Invalid faint-print inputs");
   }
-  return keepLegible(normalised, coverage, findVisiblePrint(normalised, coverage), std::move(binary),
-                     kAdaptiveKeptShare);
-}
-
-PrintBinary legibleBinaryOf(const cv::Mat& normalised, const cv::Mat& coverage, const VisiblePrint& print,
-                            cv::Mat binary) {
-  if (!sameGrayPair(normalised, coverage) || binary.size() != normalised.size() || binary.type() != CV_8UC1) {
-    throw std::invalid_argument("Invalid faint-print inputs");
-  }
-  const cv::Size half((normalised.cols + 1) / 2, (normalised.rows + 1) / 2);
-  if (print.usable && (print.mask.size() != half || print.core.size() != half)) {
-    throw std::invalid_argument("Visible print was found on another page");
-  }
-  return keepLegible(normalised, coverage, print, std::move(binary), kAdaptiveKeptShare);
+  return keepLegible(normalised, coverage, std::move(binary), kAdaptiveKeptShare);
 }
 
 namespace {
 
-PrintBinary keepLegible(const cv::Mat& normalised, const cv::Mat& coverage, const VisiblePrint& print, cv::Mat binary,
-                        double standsAtKept) {
+PrintBinary keepLegible(const cv::Mat& normalised, const cv::Mat& coverage, cv::Mat binary, double standsAtKept) {
   PrintBinary result;
   result.image = std::move(binary);
+  const VisiblePrint print = findVisiblePrint(normalised, coverage);
   if (!print.usable) return result;
   result.printLevel = print.level;
   result.grain = print.grain;

@@ -3,8 +3,6 @@
 // Grey page tones shared by the document colour modes and the book outputs:
 // paper normalisation, the clean reading grey and its standard threshold.
 
-#include <cstdint>
-
 #include <opencv2/core.hpp>
 
 namespace folica::document_tone {
@@ -36,23 +34,5 @@ PrintBinary legibleBinary(const cv::Mat& normalised, const cv::Mat& coverage, co
 // paper): `binary` stands whenever it keeps the print a reader sees, and
 // only a page that lost it is raised as above or comes back grey.
 PrintBinary legibleBinaryOf(const cv::Mat& normalised, const cv::Mat& coverage, cv::Mat binary);
-
-// Where the print a reader sees lies on a normalised page, measured at half
-// size: the area reduction averages away most of the sensor noise while
-// strokes stay a pixel wide. It is read from the page alone, so a caller may
-// find it while another thread makes the page's black and white.
-struct VisiblePrint {
-  cv::Mat mask;  // 255 on visible print, half size
-  cv::Mat core;  // 255 on the print's darker half, where a binary page must be black
-  int64_t pixels = 0;
-  int64_t corePixels = 0;
-  float level = 0.0f;  // 90th percentile of the print's darkness above the paper's
-  float grain = 0.0f;  // robust deviation of the paper's darkness, pixel by pixel
-  bool usable = false;
-};
-VisiblePrint findVisiblePrint(const cv::Mat& normalised, const cv::Mat& coverage);
-// legibleBinaryOf with the page's visible print already found.
-PrintBinary legibleBinaryOf(const cv::Mat& normalised, const cv::Mat& coverage, const VisiblePrint& print,
-                            cv::Mat binary);
 
 }  // namespace folica::document_tone

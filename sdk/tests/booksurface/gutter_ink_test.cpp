@@ -216,38 +216,6 @@ TEST(GutterInk, ContractAndWorkingSize) {
   EXPECT_EQ(b.inkMask.at<uchar>(240, 400), 255);
 }
 
-// The ink images and the full-resolution pass run in bands of rows, one per
-// core: on textured paper the local means and the map come out as on one
-// core, and a hairline on the crease is still left out.
-TEST(GutterInk, TheMapIsTheSameOnOneCoreAsOnSeveral) {
-  cv::Mat big(2000, 3000, CV_8UC3);
-  cv::RNG rng(11);
-  rng.fill(big, cv::RNG::UNIFORM, 150, 235);
-  cv::GaussianBlur(big, big, cv::Size(0, 0), 1.2);
-  for (const int y : {300, 666, 999, 1334, 1700}) cv::line(big, {400, y - 40}, {2600, y + 40}, cv::Scalar(110, 110, 110), 1);
-  cv::line(big, {1500, 900}, {1500, 1100}, cv::Scalar(100, 100, 100), 1);
-  cv::Mat crease = cv::Mat::zeros(big.size(), CV_8UC1);
-  cv::rectangle(crease, cv::Rect(1490, 850, 20, 300), cv::Scalar(255), cv::FILLED);
-  const int threads = cv::getNumThreads();
-  cv::setNumThreads(1);
-  const std::shared_ptr<const PhotographInk> inkOne = photographInk(big, big.size());
-  const GutterInkSupport one = buildGutterInkSupport(big, crease);
-  for (const int n : {2, 3}) {
-    SCOPED_TRACE(n);
-    cv::setNumThreads(n);
-    const std::shared_ptr<const PhotographInk> ink = photographInk(big, big.size());
-    EXPECT_EQ(cv::countNonZero(ink->mean != inkOne->mean), 0);
-    const GutterInkSupport several = buildGutterInkSupport(big, crease);
-    ASSERT_EQ(several.inkMask.size(), one.inkMask.size());
-    EXPECT_EQ(cv::countNonZero(several.inkMask != one.inkMask), 0);
-  }
-  cv::setNumThreads(threads);
-  // The hairlines are found, mapped into the 1200 x 800 map; the one down
-  // the crease is not.
-  EXPECT_GT(cv::countNonZero(one.inkMask(cv::Rect(200, 100, 800, 600))), 1500);
-  EXPECT_EQ(cv::countNonZero(one.inkMask(cv::Rect(597, 345, 6, 110))), 0);
-}
-
 TEST(GutterInk, FootprintQuestions) {
   cv::Mat img(200, 200, CV_8UC3, cv::Scalar(220, 220, 220));
   cv::rectangle(img, cv::Rect(100, 100, 4, 10), cv::Scalar(30, 30, 30), cv::FILLED);

@@ -191,38 +191,6 @@ TEST(LegibleBinary, RejectsMismatchedInputs) {
   EXPECT_EQ(cv::countNonZero(small.image != tone::standardBinary(grey)), 0);
 }
 
-// The visible print may be found apart from the binary it judges (the book
-// effect finds it while the binary is made): the page comes out as when the
-// check finds it itself, and a print found on another page is refused.
-TEST(LegibleBinary, APrintFoundAheadJudgesTheBinaryAsTheCheckItself) {
-  for (const double reflectance : {0.75, 0.93}) {
-    SCOPED_TRACE(testing::Message() << "ink reflectance " << reflectance);
-    const cv::Mat grey = fixtures::toGray(fixtures::dimTwoColumnPage({600, 800}, reflectance, 1.0));
-    const cv::Mat coverage(grey.size(), CV_8UC1, cv::Scalar(255));
-    const cv::Mat normalised = tone::normalizePaper(grey, coverage);
-    const cv::Mat binary = tone::standardBinary(tone::cleanReadingGray(normalised, coverage));
-    const tone::VisiblePrint print = tone::findVisiblePrint(normalised, coverage);
-    ASSERT_TRUE(print.usable);
-    const tone::PrintBinary itself = tone::legibleBinaryOf(normalised, coverage, binary.clone());
-    const tone::PrintBinary ahead = tone::legibleBinaryOf(normalised, coverage, print, binary.clone());
-    // The plain threshold lost the print: the check raised it.
-    EXPECT_GT(itself.gain, 1.0);
-    EXPECT_EQ(ahead.gain, itself.gain);
-    EXPECT_EQ(ahead.grey, itself.grey);
-    EXPECT_EQ(ahead.kept, itself.kept);
-    EXPECT_EQ(cv::countNonZero(ahead.image != itself.image), 0);
-  }
-  const cv::Mat grey = fixtures::toGray(fixtures::dimTwoColumnPage({600, 800}, 0.75, 1.0));
-  const cv::Mat coverage(grey.size(), CV_8UC1, cv::Scalar(255));
-  const cv::Mat normalised = tone::normalizePaper(grey, coverage);
-  const cv::Mat smaller = normalised(cv::Rect(0, 0, 500, 700)).clone();
-  const tone::VisiblePrint other = tone::findVisiblePrint(smaller, coverage(cv::Rect(0, 0, 500, 700)));
-  ASSERT_TRUE(other.usable);
-  EXPECT_THROW(tone::legibleBinaryOf(normalised, coverage, other, tone::standardBinary(normalised)),
-               std::invalid_argument);
-  EXPECT_THROW(tone::findVisiblePrint(normalised, cv::Mat(20, 30, CV_8UC1)), std::invalid_argument);
-}
-
 namespace {
 
 varnel::bookscan::BookEffectResult bookBlackAndWhite(const cv::Mat& bgr) {

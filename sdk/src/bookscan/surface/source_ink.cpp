@@ -36,14 +36,7 @@ InkImages inkImages(const cv::Mat& bgr, cv::Size size) {
   else
     folica::banded::resizeArea(bgr, colour, size);
   cv::cvtColor(colour, out.grey, cv::COLOR_BGR2GRAY);
-  // An 8-bit box filter sums whole grey levels, so bands of rows, each
-  // reading the rows around it, give the whole image's means to the bit.
-  out.mean.create(out.grey.size(), CV_32F);
-  folica::banded::forEachRowBand(out.grey.rows, [&](int y0, int y1) {
-    cv::Mat band = out.mean.rowRange(y0, y1);
-    cv::boxFilter(out.grey.rowRange(y0, y1), band, CV_32F, cv::Size(31, 31), cv::Point(-1, -1), true,
-                  cv::BORDER_REFLECT_101);
-  });
+  cv::boxFilter(out.grey, out.mean, CV_32F, cv::Size(31, 31), cv::Point(-1, -1), true, cv::BORDER_REFLECT_101);
   cv::morphologyEx(out.grey, out.closed, cv::MORPH_CLOSE, cv::getStructuringElement(cv::MORPH_RECT, cv::Size(5, 5)));
   return out;
 }
@@ -198,25 +191,13 @@ GutterInkSupport computeGutterInkSupport(const cv::Mat& image, const cv::Mat& cr
   }
   if (size != image.size()) {
     const InkImages full = inkImages(image, image.size());
-    // Credible ink at full size, as `credible` reads it, off the crease: one
-    // pass in bands of rows instead of a whole-photograph plane per step.
-    cv::Mat hits(image.size(), CV_8UC1);
-    folica::banded::forEachRowBand(image.rows, [&](int y0, int y1) {
-      for (int y = y0; y < y1; ++y) {
-        const uchar* g = full.grey.ptr<uchar>(y);
-        const float* m = full.mean.ptr<float>(y);
-        const uchar* c = full.closed.ptr<uchar>(y);
-        const uchar* k = crease.empty() ? nullptr : crease.ptr<uchar>(y);
-        uchar* h = hits.ptr<uchar>(y);
-        for (int x = 0; x < image.cols; ++x)
-          h[x] = static_cast<float>(g[x]) < m[x] - 24.f && static_cast<int>(c[x]) - g[x] > 20 && (!k || k[x] == 0)
-                     ? 255
-                     : 0;
-      }
-    });
+    cv::Mat fullBlackHat, fullGreyF;
+    cv::subtract(full.closed, full.grey, fullBlackHat);
+    full.grey.convertTo(fullGreyF, CV_32F);
+    cv::Mat hits = (fullGreyF < (full.mean - 24.0f)) & (fullBlackHat > 20);
+    if (!crease.empty()) hits.setTo(0, crease != 0);
     cv::Mat hitsF, reduced;
-    folica::banded::convertTo(hits, hitsF, CV_32F, 1.0 / 255.0);
-    hits.release();
+    hits.convertTo(hitsF, CV_32F, 1.0 / 255.0);
     folica::banded::resizeArea(hitsF, reduced, size);
     out.inkMask.setTo(255, reduced > 0);
   }

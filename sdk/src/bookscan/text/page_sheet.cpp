@@ -280,11 +280,13 @@ struct RowSolution {
   std::vector<std::vector<double>> x;  // per span, per point
 };
 
-// Spans [k0, k1) of `s`, which holds a place for every span.
-void solveRows(const Camera& cam, const std::vector<Span>& spans, size_t k0, size_t k1, RowSolution& s) {
+RowSolution solveRows(const Camera& cam, const std::vector<Span>& spans) {
+  RowSolution s;
+  s.y.resize(spans.size());
+  s.x.resize(spans.size());
   std::vector<double> ys;
   const cv::Matx33d toPlane = cam.toPlane();
-  for (size_t k = k0; k < k1; ++k) {
+  for (size_t k = 0; k < spans.size(); ++k) {
     const auto& pts = spans[k].points;
     auto& xs = s.x[k];
     xs.resize(pts.size());
@@ -315,6 +317,7 @@ void solveRows(const Camera& cam, const std::vector<Span>& spans, size_t k0, siz
     }
     s.y[k] = y;
   }
+  return s;
 }
 
 struct SheetProblem : cv::LMSolver::Callback {
@@ -369,54 +372,17 @@ struct SheetProblem : cv::LMSolver::Callback {
     return sh;
   }
 
-  // `workers` > 1 shares the spans among that many cores: each span's row is
-  // solved and its residuals formed from the camera alone, so the residuals
-  // are the same whichever core forms them. The solver's trial steps are
-  // evaluated one after another, with the Jacobian's columns in between,
-  // and would otherwise leave the other core idle.
-  void evaluate(const double* p, double* e, int workers = 1) const {
+  void evaluate(const double* p, double* e) const {
     const Camera cam = camera(p);
-    RowSolution rows;
-    rows.y.resize(spans.size());
-    rows.x.resize(spans.size());
-    const auto residualsOf = [&](size_t k0, size_t k1, int r) {
-      solveRows(cam, spans, k0, k1, rows);
-      for (size_t k = k0; k < k1; ++k) {
-        const Camera::Row row(cam, rows.y[k]);
-        for (size_t i = 0; i < spans[k].points.size(); ++i) {
-          const cv::Point2d d = row.project(rows.x[k][i]) - spans[k].points[i];
-          e[r++] = d.x;
-          e[r++] = d.y;
-        }
-      }
-      return r;
-    };
+    const RowSolution rows = solveRows(cam, spans);
     int r = 0;
-    const int parts = std::min(workers, static_cast<int>(spans.size() / 4));
-    if (parts > 1) {
-      // Parts of about as many points each, in the spans' order.
-      std::vector<size_t> from(static_cast<size_t>(parts) + 1, spans.size());
-      std::vector<int> at(static_cast<size_t>(parts) + 1, 2 * points);
-      from[0] = 0;
-      at[0] = 0;
-      int seen = 0, part = 1;
-      for (size_t k = 0; k < spans.size() && part < parts; ++k) {
-        seen += static_cast<int>(spans[k].points.size());
-        if (static_cast<int64_t>(seen) * parts >= static_cast<int64_t>(points) * part) {
-          from[static_cast<size_t>(part)] = k + 1;
-          at[static_cast<size_t>(part)] = 2 * seen;
-          ++part;
-        }
+    for (size_t k = 0; k < spans.size(); ++k) {
+      const Camera::Row row(cam, rows.y[k]);
+      for (size_t i = 0; i < spans[k].points.size(); ++i) {
+        const cv::Point2d d = row.project(rows.x[k][i]) - spans[k].points[i];
+        e[r++] = d.x;
+        e[r++] = d.y;
       }
-      processingParallelFor(
-          parts,
-          [&](int i) {
-            residualsOf(from[static_cast<size_t>(i)], from[static_cast<size_t>(i) + 1], at[static_cast<size_t>(i)]);
-          },
-          parts);
-      r = 2 * points;
-    } else {
-      r = residualsOf(0, spans.size(), 0);
     }
     const cv::Point2d sheetCorners[4] = {{0, 0}, {1, 0}, {1, height}, {0, height}};
     for (int c = 0; c < 4; ++c) {
@@ -449,7 +415,7 @@ struct SheetProblem : cv::LMSolver::Callback {
     if (J.needed() && key == formed.key && static_cast<int>(formed.residuals.size()) == residuals()) {
       std::copy(formed.residuals.begin(), formed.residuals.end(), e.ptr<double>());
     } else {
-      evaluate(pc.ptr<double>(), e.ptr<double>(), jacobianWorkers);
+      evaluate(pc.ptr<double>(), e.ptr<double>());
     }
     if (!J.needed()) {
       formed.key = std::move(key);
@@ -507,7 +473,7 @@ struct SheetProblem : cv::LMSolver::Callback {
   // Per span: the root mean square of its points' offsets (px).
   std::vector<double> spanErrors(const cv::Mat& p, double* total) const {
     std::vector<double> e(static_cast<size_t>(residuals()));
-    evaluate(full(p).ptr<double>(), e.data(), jacobianWorkers);
+    evaluate(full(p).ptr<double>(), e.data());
     std::vector<double> out;
     double sum = 0.0;
     int r = 0;

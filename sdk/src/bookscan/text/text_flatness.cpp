@@ -27,10 +27,8 @@ double flatnessQuantile(std::vector<double> v, double q) {
 namespace {
 
 // Ink by a local mean threshold over a window of a fortieth of the page;
-// `offset` is how much darker than its surround a pixel must be. `spare`,
-// when given, is handed the grey plane made from a colour image, for the
-// caller to write over; a grey image is the caller's and is not handed on.
-cv::Mat inkOf(const cv::Mat& image, double offset, cv::Mat* spare = nullptr) {
+// `offset` is how much darker than its surround a pixel must be.
+cv::Mat inkOf(const cv::Mat& image, double offset) {
   cv::Mat gray;
   if (image.channels() == 3) {
     cv::cvtColor(image, gray, cv::COLOR_BGR2GRAY);
@@ -40,7 +38,6 @@ cv::Mat inkOf(const cv::Mat& image, double offset, cv::Mat* spare = nullptr) {
   const int block = std::max(15, (std::min(gray.cols, gray.rows) / 40) | 1);
   cv::Mat ink;
   folica::banded::adaptiveThreshold(gray, ink, 255, cv::ADAPTIVE_THRESH_MEAN_C, cv::THRESH_BINARY_INV, block, offset);
-  if (spare != nullptr && image.channels() == 3) *spare = gray;
   return ink;
 }
 
@@ -149,8 +146,7 @@ TextFlatness measureTextFlatness(const cv::Mat& image) {
 TextFlatness measureRowFlatness(const cv::Mat& image) {
   TextFlatness out;
   if (image.empty()) return out;
-  cv::Mat spare;
-  cv::Mat ink = inkOf(image, 15, &spare);
+  cv::Mat ink = inkOf(image, 15);
   const int W = ink.cols, H = ink.rows;
   cv::Mat labels, stats, centroids;
   const int n = folica::banded::connectedComponentsWithStats(ink, labels, stats, centroids, 8);
@@ -185,15 +181,7 @@ TextFlatness measureRowFlatness(const cv::Mat& image) {
     }
   });
   const int reach = std::max(3, static_cast<int>(std::lround(2.2 * ch)));
-  const cv::Mat along = cv::getStructuringElement(cv::MORPH_RECT, cv::Size(reach, 1));
-  if (spare.size() == chars.size() && spare.type() == CV_8UC1) {
-    // A closing, its dilation held in the grey plane.
-    folica::banded::dilate(chars, spare, along);
-    folica::banded::erode(spare, chars, along);
-    spare.release();
-  } else {
-    folica::banded::close(chars, chars, along);
-  }
+  folica::banded::close(chars, chars, cv::getStructuringElement(cv::MORPH_RECT, cv::Size(reach, 1)));
   cv::Mat& rowLabels = labels;
   cv::Mat rowStats, rowCentroids;
   const int m = folica::banded::connectedComponentsWithStats(chars, rowLabels, rowStats, rowCentroids, 8);
