@@ -18,6 +18,7 @@
 #include <opencv2/imgproc.hpp>
 #include <tesseract/baseapi.h>
 
+#include "bookscan/bands/rigid_bands.h"
 #include "bookscan/detection/book_detector.h"
 #include "bookscan/dewarp/text_stages.h"
 #include "bookscan/dewarp/uvdoc_dewarper.h"
@@ -266,8 +267,8 @@ TEST(ClassicalFlattening, TextStagesStraightenAHandSetPageWithoutModels) {
 // as at the bottom).
 double twiceAsDeepAtTheTop(double v) { return (1.0 - 2.0 * v) * (1.0 - 0.5 * v); }
 
-CurledPhoto photographGutterDroop(double droop, uint64_t seed, double (*down)(double) = twiceAsDeepAtTheTop) {
-  cv::RNG rng(seed);
+// The page of the photograph below, drawn with `rng`, before it is laid on the desk.
+cv::Mat gutterDroopPage(double droop, cv::RNG& rng, double (*down)(double)) {
   const cv::Size pageSize(1150, 1520);
   const cv::Mat flat = photo::renderPage(photo::Content::Letter, pageSize, rng);
   const double charPx = std::max(8, std::min(pageSize.width, pageSize.height) / 45) * 0.72;
@@ -281,6 +282,12 @@ CurledPhoto photographGutterDroop(double droop, uint64_t seed, double (*down)(do
     }
   cv::Mat bent;
   cv::remap(flat, bent, mapX, mapY, cv::INTER_LINEAR, cv::BORDER_REPLICATE);
+  return bent;
+}
+
+CurledPhoto photographGutterDroop(double droop, uint64_t seed, double (*down)(double) = twiceAsDeepAtTheTop) {
+  cv::RNG rng(seed);
+  const cv::Mat bent = gutterDroopPage(droop, rng, down);
   CurledPhoto out;
   out.image = photo::desk(photo::Desk::DarkWood, cv::Size(1500, 1950), rng);
   out.quad = photo::screenOrder(photo::outline({750.f, 975.f}, 1150.f, 1520.f, 1.5f, 0.02f));
@@ -344,6 +351,71 @@ TEST(ClassicalFlattening, TheTextLinesReadAPreviewOfTheBaseGridKept) {
     EXPECT_NE(row.geometryNote.find(std::string("; base grid=") + c.kept + ";"), std::string::npos) << row.geometryNote;
     const std::string scored = cv::format(", %s p90=%.2f (", c.kept, read[0]);
     EXPECT_NE(row.geometryNote.find(scored), std::string::npos) << scored << " in " << row.geometryNote;
+  }
+}
+
+// The page of the fixture above with its rows drooping over their last
+// fifth, without the photograph: what the whole-row field is given once the
+// sheet and the text stages have done what they can.
+cv::Mat pageWithGutterDroop(double droop) {
+  cv::RNG rng(21);
+  return gutterDroopPage(droop, rng, twiceAsDeepAtTheTop);
+}
+
+// `mesh` (source positions in -1..1 of `page`) applied to `page`.
+cv::Mat throughMesh(const cv::Mat& page, const cv::Mat& mesh) {
+  cv::Mat dense;
+  cv::resize(mesh, dense, page.size(), 0, 0, cv::INTER_LINEAR);
+  cv::Mat maps[2];
+  cv::split(dense, maps);
+  maps[0] = (maps[0] + 1.0) * 0.5 * (page.cols - 1);
+  maps[1] = (maps[1] + 1.0) * 0.5 * (page.rows - 1);
+  cv::Mat out;
+  cv::remap(page, out, maps[0], maps[1], cv::INTER_LINEAR, cv::BORDER_REPLICATE);
+  return out;
+}
+
+// Each row's centre, as the whole-row bow reads it, is brought onto its
+// straight fit column by column: a row straight from the outer margin that
+// droops over its last fifth comes out straight to its end, where a
+// quadratic per row cannot follow it. Straight rows are left where they
+// are, and the page's sides do not move.
+TEST(WholeRowStraightening, ARowDroopingOverItsLastFifthIsBroughtOntoItsLine) {
+  struct Case {
+    const char* name;
+    double droop;
+    double minBefore, maxAfter;
+  };
+  const Case cases[] = {{"flat", 0.0, 0.0, 0.35}, {"gutter droop", 5.0, 0.9, 0.35}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const cv::Mat page = pageWithGutterDroop(c.droop);
+    const TextFlatness before = measureRowFlatness(page);
+    ASSERT_GE(before.lines, 15);
+    EXPECT_GE(before.p90, c.minBefore);
+    const TextLineRefinement r = straightenWholeRows(page);
+    if (!r.applied) {
+      EXPECT_EQ(c.droop, 0.0) << r.note;
+      EXPECT_LE(before.p90, c.maxAfter);
+      continue;
+    }
+    ASSERT_EQ(r.mesh.type(), CV_32FC2);
+    double sideMoved = 0.0, largest = 0.0;
+    for (int i = 0; i < r.mesh.rows; ++i)
+      for (int j = 0; j < r.mesh.cols; ++j) {
+        const cv::Vec2f m = r.mesh.at<cv::Vec2f>(i, j);
+        const double moved = std::abs(m[1] - (2.0 * i / (r.mesh.rows - 1) - 1.0)) * 0.5 * (page.rows - 1);
+        EXPECT_FLOAT_EQ(m[0], static_cast<float>(j / 128.0 - 1.0));
+        largest = std::max(largest, moved);
+        if (j == 0 || j == r.mesh.cols - 1) sideMoved = std::max(sideMoved, moved);
+      }
+    EXPECT_LT(sideMoved, 0.01);
+    if (c.droop == 0.0) EXPECT_LT(largest, 0.3 * before.charHeight) << r.note;
+    const TextFlatness after = measureRowFlatness(throughMesh(page, r.mesh));
+    std::printf("%s: whole-row bow p90 %.2f -> %.2f, largest move %.1f px: %s\n", c.name, before.p90, after.p90,
+                largest, r.note.c_str());
+    EXPECT_GE(after.lines, before.lines - 1);
+    EXPECT_LE(after.p90, c.maxAfter);
   }
 }
 
@@ -890,6 +962,48 @@ TEST(ClassicalFlattening, TheRowRepairIsKeptWhereItStraightensTheWholeRows) {
 // the preview says the stages lost, both are read again as saved.
 TEST(ClassicalFlattening, TheTextStagesPageIsKeptWhereItIsTheFlatterAsSaved) {
   expectSavedPageBowAtMost("euler_rechenkunst_0.jpg", 0.40);
+}
+
+// On real pages: the saved page's top rows no longer drop toward the gutter
+// at their right ends (markups, whose rows' ends the stages before left
+// bowed 0.92 by this measure; the ice queen novel 0.44).
+TEST(ClassicalFlattening, ARealPagesRowEndsAtTheGutterComeOutStraight) {
+  const struct {
+    const char* photo;
+    double maxBow;
+  } cases[] = {{"markups_underlined_novel.jpg", 0.55}, {"booksnap_ice_queen_novel.jpg", 0.40}};
+  for (const auto& c : cases) expectSavedPageBowAtMost(c.photo, c.maxBow);
+}
+
+// The whole-row field is weighed before it is kept. Rows that still climb
+// across the page say its geometry went wrong (a spread on a tiled floor
+// framed as one page, its rows climbing 20 %): bending each row onto its own
+// slant there read 0.57 by the whole-row bow, beat the plain crop's 1.07,
+// and saved a page tesseract read no word of; the field is not laid on such
+// a page, and the plain crop stays. Where the field leaves the whole rows no
+// straighter (euler: a table whose rows' centres follow their figures, 0.59
+// before and 0.67 after), the page is kept as the stages before left it.
+TEST(ClassicalFlattening, TheWholeRowFieldIsRefusedWhereItWouldMisleadTheFloor) {
+  const std::string real = std::string(LEAFWRIGHT_SOURCE_DIR) + "/sdk/tests/data/real/";
+  const struct {
+    const char* set;
+    const char* photo;
+    std::vector<const char*> named;
+  } cases[] = {
+      {"openbook_hard", "textfairy_tiled_floor_152.jpg", {"whole-row straightening retained: rows climb", "; kept=plain crop"}},
+      {"openbook", "euler_rechenkunst_4.jpg", {"whole-row straightening retained geometry: whole-row field leaves the rows no straighter"}},
+  };
+  BookPipeline pipeline(devset::automaticCaptureConfig());
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.photo);
+    const std::vector<devset::Photo> set = devset::photos(real + c.set);
+    const auto photo = std::find_if(set.begin(), set.end(), [&](const devset::Photo& p) { return p.name == c.photo; });
+    ASSERT_NE(photo, set.end());
+    const devset::Row row = devset::run(*photo, pipeline);
+    ASSERT_TRUE(row.page) << row.message;
+    for (const char* named : c.named)
+      EXPECT_NE(row.geometryNote.find(named), std::string::npos) << named << " in " << row.geometryNote;
+  }
 }
 
 // A curled invoice lying turned on concrete, its top corner reaching past

@@ -327,4 +327,12 @@ EstablishedRowAudit auditEstablishedTextRows(const cv::Mat& page, const cv::Mat&
 // nothing sideways.
 TextLineRefinement refineNativeEnvelopeRows(const cv::Mat& page);
 
+// ---- Whole-row straightening ------------------------------------------------------
+
+// Brings the centre line of every long row of a render (at least 600 px
+// wide), as the whole-row bow reads it, onto its straight fit, column by
+// column, so a row's drooping end at the gutter is moved as far as it
+// droops; the mesh moves nothing sideways and leaves the page's outline.
+TextLineRefinement straightenWholeRows(const cv::Mat& page);
+
 }  // namespace varnel::bookscan

@@ -23,6 +23,7 @@ struct TextStages {
   // RigidStrokeCarry); null where no pass went before.
   std::function<TextLineRefinement(const cv::Mat& preview, RigidStrokeCarry* carry)> refineRigidTextBands;
   std::function<TextLineRefinement(const cv::Mat& preview)> refineNativeEnvelopeRows;
+  std::function<TextLineRefinement(const cv::Mat& preview)> straightenWholeRows;
   std::function<EstablishedRowAudit(const cv::Mat& preview, const cv::Mat& established, const cv::Mat& candidate)>
       auditEstablishedTextRows;
   // side: +1 a left-hand page, -1 a right-hand page, 0 unknown.

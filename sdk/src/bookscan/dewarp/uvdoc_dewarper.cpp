@@ -38,6 +38,11 @@ constexpr const char* kMovedFrom = "Moved-from UVDoc instance";
 // equally flat: a page's preview and its render through the grid differ by
 // a few hundredths on real pages.
 constexpr double kSameBow = 0.05;
+// Rows whose whole-row bow is at most this are as straight as a flat scan's.
+constexpr double kFlatRowsP90 = 0.35;
+// Rows are level enough to be straightened along their own fits while their
+// 90th-percentile slope stays below this (percent).
+constexpr double kLevelRowsTilt = 3.0;
 // A page at least this many times the preview width has its later previews
 // sampled from a reduced photograph.
 constexpr double kReducedSourceFactor = 1.5;
@@ -1464,6 +1469,55 @@ DewarpResult UvDocDewarper::Impl::run(const cv::Mat& bgr, const PageGeometry& pa
             result.geometryNote += std::string("; optional native row repair retained established geometry: ") + e.what();
             break;
           }
+        }
+      }
+
+      // What the stages above leave bent is mostly the rows' ends: a droop
+      // into the gutter over the last fifth that no fit of the whole page
+      // and no quadratic per row reaches. The rows themselves say where
+      // their centres run; the field moves each onto its straight line, and
+      // is kept only where the whole rows come out straighter.
+      if (config.textRefinement && config.fullRefinement && config.outputSizeLimit == 0 && w >= 1000 &&
+          text.straightenWholeRows) {
+        const DewarpResult baseline = result;
+        try {
+          cv::Mat shown = preview();
+          const TextFlatness rowsBefore = measureRowFlatness(shown);
+          TextLineRefinement s = text.straightenWholeRows(shown);
+          if (!s.applied || !rowsBefore.measured() || rowsBefore.p90 <= kFlatRowsP90) {
+            result.geometryNote += "; " + (s.applied ? std::string("whole-row straightening retained: rows flat already")
+                                                     : s.note);
+          } else if (rowsBefore.tiltP90 > kLevelRowsTilt) {
+            // Rows that still climb across the page say its geometry is
+            // wrong; bending each onto its own slant would only hide that
+            // from the plain crop they are weighed against.
+            result.geometryNote += cv::format("; whole-row straightening retained: rows climb, p90 slope %.1f%%",
+                                              rowsBefore.tiltP90);
+          } else {
+            shown.release();
+            const Composition comp = composeResidualGrid(result.grid, s.mesh, result.grid.rows, result.grid.cols, 1.0,
+                                                         h, bgr.size());
+            if (!comp.accepted)
+              throw std::runtime_error("whole-row field changes physical boundary or folds: " + comp.reason);
+            accept(result, comp);
+            sample();
+            const TextFlatness rowsAfter = measureRowFlatness(preview());
+            if (!rowsAfter.measured() || rowsAfter.p90 > rowsBefore.p90 - kSameBow ||
+                rowsAfter.lines * 10 < rowsBefore.lines * 9)
+              throw std::runtime_error(cv::format("whole-row field leaves the rows no straighter: p90 %.2f -> %s",
+                                                  rowsBefore.p90,
+                                                  rowsAfter.measured() ? cv::format("%.2f", rowsAfter.p90).c_str()
+                                                                       : "-"));
+            result.geometryNote += "; " + s.note + cv::format(": whole-row p90 %.2f -> %.2f (p90 slope %.1f%%)",
+                                                              rowsBefore.p90, rowsAfter.p90, rowsBefore.tiltP90);
+            result.textRefinement.applied = result.textRefinement.localApplied = true;
+            result.textRefinement.correctedRows += s.correctedRows;
+          }
+        } catch (const ProcessingStopped&) {
+          throw;
+        } catch (const std::exception& e) {
+          result = baseline;
+          result.geometryNote += std::string("; optional whole-row straightening retained geometry: ") + e.what();
         }
       }
     };

@@ -143,7 +143,9 @@ TextFlatness measureTextFlatness(const cv::Mat& image) {
   return out;
 }
 
-TextFlatness measureRowFlatness(const cv::Mat& image) {
+TextFlatness measureRowFlatness(const cv::Mat& image) { return measureRowFlatness(image, nullptr); }
+
+TextFlatness measureRowFlatness(const cv::Mat& image, std::vector<RowCentreLine>* centres) {
   TextFlatness out;
   if (image.empty()) return out;
   cv::Mat ink = inkOf(image, 15);
@@ -192,6 +194,7 @@ TextFlatness measureRowFlatness(const cv::Mat& image) {
     bool measured = false;
     double bow = 0.0, slope = 0.0;
     FlatnessLine fit;
+    RowCentreLine centre;
   };
   std::vector<Row> measuredRows(static_cast<size_t>(std::max(m, 1)));
   const auto measureRow = [&](int i) {
@@ -265,6 +268,7 @@ TextFlatness measureRowFlatness(const cv::Mat& image) {
     row.slope = 100.0 * slope;
     row.fit = {cols.front(), cols.back() + 1.0, icpt + slope * 0.5 * (W - 1), slope};
     row.measured = true;
+    if (centres != nullptr) row.centre = {cols, smooth, filled, slope, icpt};
   };
   if (m > 1) processingParallelFor(m - 1, [&](int k) { measureRow(k + 1); }, 2);
   for (const Row& row : measuredRows)
@@ -272,6 +276,7 @@ TextFlatness measureRowFlatness(const cv::Mat& image) {
       out.bows.push_back(row.bow);
       out.slopes.push_back(row.slope);
       out.fits.push_back(row.fit);
+      if (centres != nullptr) centres->push_back(row.centre);
     }
   out.lines = static_cast<int>(out.bows.size());
   if (!out.bows.empty()) {

@@ -57,6 +57,19 @@ TextFlatness measureTextFlatness(const cv::Mat& image);
 // are compared at one size.
 TextFlatness measureRowFlatness(const cv::Mat& image);
 
+// A row the whole-row bow measured: its centre line (the smoothed centre of
+// each column its ink fills, columns in increasing order), the height its
+// ink fills in each of those columns, and the straight fit through the
+// centre line, y = icpt + slope * x, in the image's pixels.
+struct RowCentreLine {
+  std::vector<double> x, y, filled;
+  double slope = 0.0, icpt = 0.0;
+};
+
+// As above; `centres`, when given, receives each measured row's centre line,
+// in the order of `bows`.
+TextFlatness measureRowFlatness(const cv::Mat& image, std::vector<RowCentreLine>* centres);
+
 // Linear-interpolated quantile `q` in 0..1 of `v` (0 for an empty set).
 double flatnessQuantile(std::vector<double> v, double q);
 
