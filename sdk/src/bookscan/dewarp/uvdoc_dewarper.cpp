@@ -1483,16 +1483,18 @@ DewarpResult UvDocDewarper::Impl::run(const cv::Mat& bgr, const PageGeometry& pa
         try {
           cv::Mat shown = preview();
           const TextFlatness rowsBefore = measureRowFlatness(shown);
-          TextLineRefinement s = text.straightenWholeRows(shown);
-          if (!s.applied || !rowsBefore.measured() || rowsBefore.p90 <= kFlatRowsP90) {
-            result.geometryNote += "; " + (s.applied ? std::string("whole-row straightening retained: rows flat already")
-                                                     : s.note);
+          TextLineRefinement s;
+          if (!rowsBefore.measured() || rowsBefore.p90 <= kFlatRowsP90) {
+            result.geometryNote += rowsBefore.measured() ? "; whole-row straightening retained: rows flat already"
+                                                         : "; whole-row straightening retained: too few long rows";
           } else if (rowsBefore.tiltP90 > kLevelRowsTilt) {
             // Rows that still climb across the page say its geometry is
             // wrong; bending each onto its own slant would only hide that
             // from the plain crop they are weighed against.
             result.geometryNote += cv::format("; whole-row straightening retained: rows climb, p90 slope %.1f%%",
                                               rowsBefore.tiltP90);
+          } else if (!(s = text.straightenWholeRows(shown)).applied) {
+            result.geometryNote += "; " + s.note;
           } else {
             shown.release();
             const Composition comp = composeResidualGrid(result.grid, s.mesh, result.grid.rows, result.grid.cols, 1.0,
