@@ -1476,8 +1476,10 @@ DewarpResult UvDocDewarper::Impl::run(const cv::Mat& bgr, const PageGeometry& pa
       // into the gutter over the last fifth that no fit of the whole page
       // and no quadratic per row reaches. The rows themselves say where
       // their centres run; the field moves each onto its straight line, and
-      // is kept only where the whole rows come out straighter.
-      if (config.textRefinement && config.fullRefinement && config.outputSizeLimit == 0 && w >= 1000 &&
+      // is kept only where the whole rows come out straighter. It reads the
+      // rows whole rather than glyph by glyph, so pages narrower than the
+      // envelope repair's are read well enough (a phone's page of 900 px).
+      if (config.textRefinement && config.fullRefinement && config.outputSizeLimit == 0 && w >= 600 &&
           text.straightenWholeRows) {
         const DewarpResult baseline = result;
         try {
