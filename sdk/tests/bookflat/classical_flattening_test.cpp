@@ -410,7 +410,9 @@ TEST(WholeRowStraightening, ARowDroopingOverItsLastFifthIsBroughtOntoItsLine) {
         if (j == 0 || j == r.mesh.cols - 1) sideMoved = std::max(sideMoved, moved);
       }
     EXPECT_LT(sideMoved, 0.01);
-    if (c.droop == 0.0) EXPECT_LT(largest, 0.3 * before.charHeight) << r.note;
+    if (c.droop == 0.0) {
+      EXPECT_LT(largest, 0.3 * before.charHeight) << r.note;
+    }
     const TextFlatness after = measureRowFlatness(throughMesh(page, r.mesh));
     std::printf("%s: whole-row bow p90 %.2f -> %.2f, largest move %.1f px: %s\n", c.name, before.p90, after.p90,
                 largest, r.note.c_str());

@@ -24,6 +24,7 @@
 
 #include <opencv2/core.hpp>
 
+#include "bookscan/text/text_flatness.h"
 #include "bookscan/text/text_lines.h"
 #include "varnel/bookscan/text_line_refinement.h"
 
@@ -334,5 +335,9 @@ TextLineRefinement refineNativeEnvelopeRows(const cv::Mat& page);
 // column, so a row's drooping end at the gutter is moved as far as it
 // droops; the mesh moves nothing sideways and leaves the page's outline.
 TextLineRefinement straightenWholeRows(const cv::Mat& page);
+// As above, from the rows measureRowFlatness(page, &centres) read, where the
+// caller has measured them already.
+TextLineRefinement straightenWholeRows(const cv::Mat& page, const TextFlatness& measured,
+                                       const std::vector<RowCentreLine>& centres);
 
 }  // namespace varnel::bookscan

@@ -30,11 +30,17 @@ struct MovedRow {
 }  // namespace
 
 TextLineRefinement straightenWholeRows(const cv::Mat& page) {
+  if (page.empty() || page.cols < 600) return straightenWholeRows(page, TextFlatness(), {});
+  std::vector<RowCentreLine> centres;
+  const TextFlatness measured = measureRowFlatness(page, &centres);
+  return straightenWholeRows(page, measured, centres);
+}
+
+TextLineRefinement straightenWholeRows(const cv::Mat& page, const TextFlatness& measured,
+                                       const std::vector<RowCentreLine>& centres) {
   TextLineRefinement result;
   result.note = "whole-row straightening retained: too few long rows";
   if (page.empty() || page.cols < 600) return result;
-  std::vector<RowCentreLine> centres;
-  const TextFlatness measured = measureRowFlatness(page, &centres);
   if (centres.size() < 8 || measured.charHeight <= 0.0) return result;
   const double ch = measured.charHeight;
   const int W = page.cols, H = page.rows;

@@ -24,7 +24,9 @@ TextStages defaultTextStages() {
   s.refineJointTextSurface = [](const cv::Mat& p) { return refineJointTextSurface(p); };
   s.refineRigidTextBands = [](const cv::Mat& p, RigidStrokeCarry* carry) { return refineRigidTextBands(p, carry); };
   s.refineNativeEnvelopeRows = [](const cv::Mat& p) { return refineNativeEnvelopeRows(p); };
-  s.straightenWholeRows = [](const cv::Mat& p) { return straightenWholeRows(p); };
+  s.straightenWholeRows = [](const cv::Mat& p, const TextFlatness& rows, const std::vector<RowCentreLine>& centres) {
+    return straightenWholeRows(p, rows, centres);
+  };
   s.auditEstablishedTextRows = [](const cv::Mat& p, const cv::Mat& e, const cv::Mat& c) {
     return auditEstablishedTextRows(p, e, c);
   };

@@ -4,6 +4,7 @@
 // one table so that tests can script each of them.
 
 #include <functional>
+#include <vector>
 
 #include <opencv2/core.hpp>
 
@@ -23,7 +24,10 @@ struct TextStages {
   // RigidStrokeCarry); null where no pass went before.
   std::function<TextLineRefinement(const cv::Mat& preview, RigidStrokeCarry* carry)> refineRigidTextBands;
   std::function<TextLineRefinement(const cv::Mat& preview)> refineNativeEnvelopeRows;
-  std::function<TextLineRefinement(const cv::Mat& preview)> straightenWholeRows;
+  // rows, centres: the preview's rows as measureRowFlatness read them.
+  std::function<TextLineRefinement(const cv::Mat& preview, const TextFlatness& rows,
+                                   const std::vector<RowCentreLine>& centres)>
+      straightenWholeRows;
   std::function<EstablishedRowAudit(const cv::Mat& preview, const cv::Mat& established, const cv::Mat& candidate)>
       auditEstablishedTextRows;
   // side: +1 a left-hand page, -1 a right-hand page, 0 unknown.

@@ -1484,7 +1484,8 @@ DewarpResult UvDocDewarper::Impl::run(const cv::Mat& bgr, const PageGeometry& pa
         const DewarpResult baseline = result;
         try {
           cv::Mat shown = preview();
-          const TextFlatness rowsBefore = measureRowFlatness(shown);
+          std::vector<RowCentreLine> centres;
+          const TextFlatness rowsBefore = measureRowFlatness(shown, &centres);
           TextLineRefinement s;
           if (!rowsBefore.measured() || rowsBefore.p90 <= kFlatRowsP90) {
             result.geometryNote += rowsBefore.measured() ? "; whole-row straightening retained: rows flat already"
@@ -1495,7 +1496,7 @@ DewarpResult UvDocDewarper::Impl::run(const cv::Mat& bgr, const PageGeometry& pa
             // from the plain crop they are weighed against.
             result.geometryNote += cv::format("; whole-row straightening retained: rows climb, p90 slope %.1f%%",
                                               rowsBefore.tiltP90);
-          } else if (!(s = text.straightenWholeRows(shown)).applied) {
+          } else if (!(s = text.straightenWholeRows(shown, rowsBefore, centres)).applied) {
             result.geometryNote += "; " + s.note;
           } else {
             shown.release();
