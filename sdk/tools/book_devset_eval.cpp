@@ -115,7 +115,10 @@ int framingTable(const std::string& saveTo) {
     overlaps.push_back(overlap);
     gutters += photo.gutter.empty() ? 0 : 1;
     overreaching += beyond > 0 ? 1 : 0;
-    std::fprintf(stderr, "%s: %s\n", photo.name.c_str(), found.message.c_str());
+    std::string at;
+    if (found.ok && !found.pages.empty())
+      for (const cv::Point2f& p : found.pages[0].corners) at += cv::format(" %.0f,%.0f", p.x, p.y);
+    std::fprintf(stderr, "%s: corners%s | %s\n", photo.name.c_str(), at.c_str(), found.message.c_str());
     std::printf("| %s | %s | %.2f | %s | %s |\n", photo.name.c_str(), found.ok ? found.method.c_str() : "none", overlap,
                 beyond >= 0 ? std::to_string(beyond).c_str() : "-", cut >= 0 ? std::to_string(cut).c_str() : "-");
     std::fflush(stdout);
