@@ -1837,6 +1837,51 @@ TEST(ClassicalFlattening, PageOfABookEndsAtItsTopSheetNotAtTheStackedEdgesBeside
   }
 }
 
+// A yellowed cookbook page under a lamp, its facing page's strip at the
+// left: beside its outer side the fore-edges of the sheets below show as a
+// band lit nearly as brightly as the page, grey on its peach paper, before
+// the cover's dark edge. The band's grey steps down by less than the top
+// sheet's edge asks, and the side stayed out at the photo's edge with the
+// band, the cover's edge and the desk (overlap 0.88). The fine lines each
+// sheet's edge draws now end it at the top sheet. Lines printed down a
+// margin of plain paper (the band painted over in the page's colour, two
+// rules drawn on it) leave the side where it was.
+TEST(ClassicalFlattening, AnAgedPageEndsAtItsTopSheetWhereTheForeEdgesAreLitAsBrightly) {
+  const std::vector<devset::Photo> set =
+      devset::photos(std::string(LEAFWRIGHT_SOURCE_DIR) + "/sdk/tests/data/real/openbook_hard");
+  const auto photo =
+      std::find_if(set.begin(), set.end(), [](const devset::Photo& p) { return p.name == "soviet_cookbook_129.jpg"; });
+  ASSERT_NE(photo, set.end());
+  const cv::Mat image = cv::imread(photo->file, cv::IMREAD_COLOR);
+  ASSERT_FALSE(image.empty());
+  cv::Mat ruled = image.clone();
+  const cv::Scalar paper = cv::mean(image(cv::Rect(1230, 400, 60, 200)));
+  const std::vector<cv::Point> band = {{1300, 0}, {1345, 0}, {1400, image.rows - 1}, {1328, image.rows - 1}};
+  cv::fillPoly(ruled, std::vector<std::vector<cv::Point>>{band}, paper);
+  const cv::Point2f rule[2][2] = {{{1318, 0}, {1350, image.rows - 1.f}}, {{1330, 0}, {1370, image.rows - 1.f}}};
+  for (const auto& r : rule) cv::line(ruled, r[0], r[1], paper * 0.75, 2);
+  const double width = cv::norm(photo->corners[1] - photo->corners[0]);
+  const auto ruleAt = [&](float y) { return rule[1][0].x + (rule[1][1].x - rule[1][0].x) * y / (image.rows - 1.f); };
+  for (const bool painted : {false, true}) {
+    SCOPED_TRACE(painted ? "the band painted over, two rules drawn on it" : "as photographed");
+    const DetectionResult found = detectInLayout(painted ? ruled : image, true);
+    const int kept = devset::capturedPage(found, image.size());
+    ASSERT_TRUE(found.ok && kept >= 0) << found.message;
+    const auto& q = found.pages[static_cast<size_t>(kept)].corners;
+    for (const int i : {1, 2}) {
+      if (painted) {
+        EXPECT_GE(q[i].x, ruleAt(q[i].y) - 1.0f) << "corner " << i << ": " << found.message;
+      } else {
+        EXPECT_LT(std::abs(q[i].x - photo->corners[i].x), 0.015 * width) << "corner " << i << ": " << found.message;
+      }
+    }
+    if (!painted) {
+      EXPECT_NE(found.message.find("top sheet's edge"), std::string::npos) << found.message;
+      EXPECT_EQ(devset::inkCutOff(image, {q.begin(), q.end()}, *photo), 0);
+    }
+  }
+}
+
 // A cookbook spread under a warm lamp on a white ground that reaches the
 // photo's top and bottom edges beside the book: the paper area's corner fit
 // ran the left page's outer side from the photo's top left corner down

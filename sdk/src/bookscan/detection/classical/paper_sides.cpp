@@ -520,6 +520,71 @@ static bool topSheetEdge(const cv::Mat& grey, const Quad& quad, int side, double
   return true;
 }
 
+// The same edge where the fore-edges below the top sheet are lit nearly as
+// brightly as the page (an aged page, a lamp beside the book): their grey
+// steps down by less than topSheetEdge asks, but each sheet's edge draws a
+// fine dark line down the band, and the top sheet's edge is the innermost
+// of them. Sought in the same ten bands: the innermost column of the outer
+// band that a fine dark line runs down (its median across the band's rows
+// dark against the columns beside it), with at least one more such line
+// beyond it and the ground just beyond it a shade darker than the page; a
+// rule printed down the margin has the page's own paper beyond it.
+static bool topSheetEdgeByFineLines(const cv::Mat& grey, const Quad& quad, int side, double& top, double& bottom) {
+  const cv::Size size = quadSize(quad);
+  if (size.width < 120 || size.height < 120) return false;
+  const double scale = std::min(1.0, 800.0 / std::max(size.width, size.height));
+  const int W = static_cast<int>(std::lround(size.width * scale)), H = static_cast<int>(std::lround(size.height * scale));
+  const cv::Matx33d toView(scale, 0, 0, 0, scale, 0, 0, 0, 1);
+  cv::Mat view, fine;
+  cv::warpPerspective(grey, view, cv::Mat(toView) * quadHomography(quad), cv::Size(W, H), cv::INTER_AREA,
+                      cv::BORDER_REPLICATE);
+  cv::morphologyEx(view, fine, cv::MORPH_BLACKHAT, cv::getStructuringElement(cv::MORPH_RECT, {7, 1}));
+  const int reach = static_cast<int>(0.16 * W), inner = static_cast<int>(0.34 * W), k = std::max(2, W / 100);
+  constexpr double kLine = 6.0, kShade = 10.0;
+  std::vector<cv::Point2f> cuts;
+  for (int band = 0; band < 10; ++band) {
+    const int y0 = static_cast<int>((0.05 + 0.09 * band) * H), y1 = std::min(H, static_cast<int>((0.14 + 0.09 * band) * H));
+    std::vector<double> line(static_cast<size_t>(inner)), level(static_cast<size_t>(inner));
+    for (int d = 0; d < inner; ++d) {
+      const int x = side == 0 ? d : W - 1 - d;
+      std::vector<uchar> a, b;
+      for (int y = y0; y < y1; ++y) a.push_back(fine.at<uchar>(y, x)), b.push_back(view.at<uchar>(y, x));
+      std::nth_element(a.begin(), a.begin() + a.size() / 2, a.end());
+      std::nth_element(b.begin(), b.begin() + b.size() / 2, b.end());
+      line[static_cast<size_t>(d)] = a[a.size() / 2];
+      level[static_cast<size_t>(d)] = b[b.size() / 2];
+    }
+    std::vector<double> page(level.begin() + reach + k, level.end()), lines(line.begin() + reach + k, line.end());
+    std::sort(page.begin(), page.end());
+    std::sort(lines.begin(), lines.end());
+    const double own = page[page.size() / 2];
+    // The page beside the band is plain paper: no figure, no rule.
+    if (page[page.size() / 4] < own - 15.0 || lines[lines.size() * 9 / 10] >= kLine) continue;
+    const auto peak = [&](int d) {
+      return line[static_cast<size_t>(d)] >= kLine && line[static_cast<size_t>(d)] >= line[static_cast<size_t>(d - 1)] &&
+             line[static_cast<size_t>(d)] >= line[static_cast<size_t>(d + 1)];
+    };
+    for (int e = reach; e >= 2 * k; --e) {
+      if (!peak(e)) continue;
+      int more = 0;
+      for (int d = 1; d < e - 1; ++d) more += peak(d) && line[static_cast<size_t>(d)] > line[static_cast<size_t>(d + 1)];
+      std::vector<double> beyond(level.begin() + std::max(0, e - 4 * k), level.begin() + e);
+      std::nth_element(beyond.begin(), beyond.begin() + beyond.size() / 2, beyond.end());
+      if (more >= 1 && beyond[beyond.size() / 2] <= own - kShade) cuts.emplace_back(static_cast<float>(e + 1), 0.5f * (y0 + y1));
+      break;
+    }
+  }
+  if (cuts.size() < 7) return false;
+  double slope = 0.0, offset = 0.0;
+  if (!agreeingColumnLine(cuts, 7, 0.1, W, slope, offset)) return false;
+  const double first = offset, last = offset + slope * (H - 1);
+  if (std::min(first, last) < k) return false;
+  const auto column = [&](double d) { return (side == 0 ? d : W - 1 - d) / scale; };
+  top = column(first);
+  bottom = column(last);
+  return true;
+}
+
 // The top or bottom of a page taken from the paper area reaches past the
 // page onto whatever pale ground lies beyond the book (a white desk above
 // it, the book's dark rim between): the paper area cannot tell that ground
@@ -615,7 +680,9 @@ bool endPageAtTopSheet(const cv::Mat& image, PageGeometry& page, int side) {
   cv::Mat grey;
   cv::cvtColor(image, grey, cv::COLOR_BGR2GRAY);
   double top = 0.0, bottom = 0.0;
-  if (!topSheetEdge(grey, page.corners, side, top, bottom)) return false;
+  if (!topSheetEdge(grey, page.corners, side, top, bottom) &&
+      !topSheetEdgeByFineLines(grey, page.corners, side, top, bottom))
+    return false;
   const cv::Size size = quadSize(page.corners);
   std::vector<cv::Point2f> ends = {{static_cast<float>(top), 0.f},
                                    {static_cast<float>(bottom), static_cast<float>(size.height - 1)}};
