@@ -457,21 +457,56 @@ Quad paperOfTheBook(const cv::Mat& image, const Quad& quad, std::string* note, i
 // the bands that agree, nearly straight and parallel to the side. `side`:
 // 0 left, 1 right; `top`, `bottom`: the page's new side on its first and
 // last row, in page columns.
-static bool topSheetEdge(const cv::Mat& grey, const Quad& quad, int side, double& top, double& bottom) {
+namespace {
+
+// The rectified page the top sheet's edge is sought in, at most 800 px,
+// with its columns counted from the side inwards: the band it lies in
+// reaches a sixth of the width in, and the page's own paper is read
+// between that and a third of the width, clear of the band.
+struct OuterBand {
+  cv::Mat view;
+  double scale = 1.0;
+  int W = 0, H = 0, reach = 0, inner = 0, k = 0;
+};
+
+bool outerBand(const cv::Mat& grey, const Quad& quad, OuterBand& b) {
   const cv::Size size = quadSize(quad);
   if (size.width < 120 || size.height < 120) return false;
-  const double scale = std::min(1.0, 800.0 / std::max(size.width, size.height));
-  const int W = static_cast<int>(std::lround(size.width * scale)), H = static_cast<int>(std::lround(size.height * scale));
-  const cv::Matx33d toView(scale, 0, 0, 0, scale, 0, 0, 0, 1);
-  cv::Mat view, ground;
-  cv::warpPerspective(grey, view, cv::Mat(toView) * quadHomography(quad), cv::Size(W, H), cv::INTER_AREA,
+  b.scale = std::min(1.0, 800.0 / std::max(size.width, size.height));
+  b.W = static_cast<int>(std::lround(size.width * b.scale));
+  b.H = static_cast<int>(std::lround(size.height * b.scale));
+  const cv::Matx33d toView(b.scale, 0, 0, 0, b.scale, 0, 0, 0, 1);
+  cv::warpPerspective(grey, b.view, cv::Mat(toView) * quadHomography(quad), cv::Size(b.W, b.H), cv::INTER_AREA,
                       cv::BORDER_REPLICATE);
+  b.reach = static_cast<int>(0.16 * b.W), b.inner = static_cast<int>(0.34 * b.W), b.k = std::max(2, b.W / 100);
+  return true;
+}
+
+// The side through the bands' cuts (columns from the side) that agree,
+// nearly straight and parallel to the side, on its first and last row in
+// page columns; false where they do not agree or the side would not move.
+bool sideThroughCuts(const std::vector<cv::Point2f>& cuts, const OuterBand& b, int side, double& top, double& bottom) {
+  if (cuts.size() < 7) return false;
+  double slope = 0.0, offset = 0.0;
+  if (!agreeingColumnLine(cuts, 7, 0.1, b.W, slope, offset)) return false;
+  const double first = offset, last = offset + slope * (b.H - 1);
+  if (std::min(first, last) < b.k) return false;
+  const auto column = [&](double d) { return (side == 0 ? d : b.W - 1 - d) / b.scale; };
+  top = column(first);
+  bottom = column(last);
+  return true;
+}
+
+}  // namespace
+
+static bool topSheetEdge(const cv::Mat& grey, const Quad& quad, int side, double& top, double& bottom) {
+  OuterBand b;
+  if (!outerBand(grey, quad, b)) return false;
+  const int W = b.W, H = b.H, reach = b.reach, inner = b.inner, k = b.k;
+  cv::Mat ground;
   // The paper under the print: glyphs closed over by the paper around them.
   const int closing = std::max(5, (std::min(W, H) / 60) | 1);
-  cv::morphologyEx(view, ground, cv::MORPH_CLOSE, cv::getStructuringElement(cv::MORPH_RECT, {closing, closing}));
-  // Columns counted from the side inwards; the page's own paper is read
-  // between a sixth and a third of the width in, clear of the band.
-  const int reach = static_cast<int>(0.16 * W), inner = static_cast<int>(0.34 * W), k = std::max(2, W / 100);
+  cv::morphologyEx(b.view, ground, cv::MORPH_CLOSE, cv::getStructuringElement(cv::MORPH_RECT, {closing, closing}));
   std::vector<cv::Point2f> cuts;
   for (int band = 0; band < 10; ++band) {
     const int y0 = static_cast<int>((0.05 + 0.09 * band) * H), y1 = std::min(H, static_cast<int>((0.14 + 0.09 * band) * H));
@@ -509,15 +544,7 @@ static bool topSheetEdge(const cv::Mat& grey, const Quad& quad, int side, double
       break;
     }
   }
-  if (cuts.size() < 7) return false;
-  double slope = 0.0, offset = 0.0;
-  if (!agreeingColumnLine(cuts, 7, 0.1, W, slope, offset)) return false;
-  const double first = offset, last = offset + slope * (H - 1);
-  if (std::min(first, last) < k) return false;
-  const auto column = [&](double d) { return (side == 0 ? d : W - 1 - d) / scale; };
-  top = column(first);
-  bottom = column(last);
-  return true;
+  return sideThroughCuts(cuts, b, side, top, bottom);
 }
 
 // The same edge where the fore-edges below the top sheet are lit nearly as
@@ -530,16 +557,12 @@ static bool topSheetEdge(const cv::Mat& grey, const Quad& quad, int side, double
 // beyond it and the ground just beyond it a shade darker than the page; a
 // rule printed down the margin has the page's own paper beyond it.
 static bool topSheetEdgeByFineLines(const cv::Mat& grey, const Quad& quad, int side, double& top, double& bottom) {
-  const cv::Size size = quadSize(quad);
-  if (size.width < 120 || size.height < 120) return false;
-  const double scale = std::min(1.0, 800.0 / std::max(size.width, size.height));
-  const int W = static_cast<int>(std::lround(size.width * scale)), H = static_cast<int>(std::lround(size.height * scale));
-  const cv::Matx33d toView(scale, 0, 0, 0, scale, 0, 0, 0, 1);
-  cv::Mat view, fine;
-  cv::warpPerspective(grey, view, cv::Mat(toView) * quadHomography(quad), cv::Size(W, H), cv::INTER_AREA,
-                      cv::BORDER_REPLICATE);
+  OuterBand b;
+  if (!outerBand(grey, quad, b)) return false;
+  const int W = b.W, H = b.H, reach = b.reach, inner = b.inner, k = b.k;
+  const cv::Mat& view = b.view;
+  cv::Mat fine;
   cv::morphologyEx(view, fine, cv::MORPH_BLACKHAT, cv::getStructuringElement(cv::MORPH_RECT, {7, 1}));
-  const int reach = static_cast<int>(0.16 * W), inner = static_cast<int>(0.34 * W), k = std::max(2, W / 100);
   constexpr double kLine = 6.0, kShade = 10.0;
   std::vector<cv::Point2f> cuts;
   for (int band = 0; band < 10; ++band) {
@@ -574,15 +597,7 @@ static bool topSheetEdgeByFineLines(const cv::Mat& grey, const Quad& quad, int s
       break;
     }
   }
-  if (cuts.size() < 7) return false;
-  double slope = 0.0, offset = 0.0;
-  if (!agreeingColumnLine(cuts, 7, 0.1, W, slope, offset)) return false;
-  const double first = offset, last = offset + slope * (H - 1);
-  if (std::min(first, last) < k) return false;
-  const auto column = [&](double d) { return (side == 0 ? d : W - 1 - d) / scale; };
-  top = column(first);
-  bottom = column(last);
-  return true;
+  return sideThroughCuts(cuts, b, side, top, bottom);
 }
 
 // The top or bottom of a page taken from the paper area reaches past the
