@@ -27,6 +27,7 @@
 #include "support/flatness.h"
 #include "support/photo_scenes.h"
 #include "support/preview_frame.h"
+#include "support/through_mesh.h"
 #include "varnel/bookscan/book_pipeline.h"
 #include "varnel/bookscan/single_page_selection.h"
 
@@ -362,19 +363,6 @@ cv::Mat pageWithGutterDroop(double droop) {
   return gutterDroopPage(droop, rng, twiceAsDeepAtTheTop);
 }
 
-// `mesh` (source positions in -1..1 of `page`) applied to `page`.
-cv::Mat throughMesh(const cv::Mat& page, const cv::Mat& mesh) {
-  cv::Mat dense;
-  cv::resize(mesh, dense, page.size(), 0, 0, cv::INTER_LINEAR);
-  cv::Mat maps[2];
-  cv::split(dense, maps);
-  maps[0] = (maps[0] + 1.0) * 0.5 * (page.cols - 1);
-  maps[1] = (maps[1] + 1.0) * 0.5 * (page.rows - 1);
-  cv::Mat out;
-  cv::remap(page, out, maps[0], maps[1], cv::INTER_LINEAR, cv::BORDER_REPLICATE);
-  return out;
-}
-
 // Each row's centre, as the whole-row bow reads it, is brought onto its
 // straight fit column by column: a row straight from the outer margin that
 // droops over its last fifth comes out straight to its end, where a
@@ -413,7 +401,7 @@ TEST(WholeRowStraightening, ARowDroopingOverItsLastFifthIsBroughtOntoItsLine) {
     if (c.droop == 0.0) {
       EXPECT_LT(largest, 0.3 * before.charHeight) << r.note;
     }
-    const TextFlatness after = measureRowFlatness(throughMesh(page, r.mesh));
+    const TextFlatness after = measureRowFlatness(support::throughMesh(page, r.mesh));
     std::printf("%s: whole-row bow p90 %.2f -> %.2f, largest move %.1f px: %s\n", c.name, before.p90, after.p90,
                 largest, r.note.c_str());
     EXPECT_GE(after.lines, before.lines - 1);

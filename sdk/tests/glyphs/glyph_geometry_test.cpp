@@ -13,6 +13,7 @@
 #include "bookscan/glyph/glyph_atlas.h"
 #include "bookscan/glyph/glyph_geometry_internal.h"
 #include "bookscan/control/processing.h"
+#include "support/through_mesh.h"
 
 using namespace varnel::bookscan;
 using namespace varnel::bookscan::glyph_geometry;
@@ -790,18 +791,6 @@ double meanSag(const cv::Mat& bgr, int lines) {
   return sum / lines;
 }
 
-cv::Mat renderThrough(const cv::Mat& bgr, const cv::Mat& mesh) {
-  cv::Mat full;
-  cv::resize(mesh, full, bgr.size(), 0, 0, cv::INTER_LINEAR);
-  std::vector<cv::Mat> xy;
-  cv::split(full, xy);
-  xy[0] = (xy[0] + 1) * ((bgr.cols - 1) / 2.0);
-  xy[1] = (xy[1] + 1) * ((bgr.rows - 1) / 2.0);
-  cv::Mat out;
-  cv::remap(bgr, out, xy[0], xy[1], cv::INTER_LINEAR, cv::BORDER_REPLICATE);
-  return out;
-}
-
 }  // namespace
 
 TEST(GlyphGeometryStage, RefusesPagesOutsideTheSizeRange) {
@@ -834,7 +823,7 @@ TEST(GlyphGeometryStage, BentHanziRowsAreStraightened) {
     EXPECT_NE(r.note.find(" backend=freetype-fontconfig fonts=" + fonts().serif.name + "," + fonts().sans.name),
               std::string::npos);
     EXPECT_GT(r.displacement, 3.0);
-    const double after = meanSag(renderThrough(page, r.mesh), lines);
+    const double after = meanSag(support::throughMesh(page, r.mesh), lines);
     EXPECT_LT(std::abs(after), 0.5 * before) << "before " << before << " after " << after;
   }
 }

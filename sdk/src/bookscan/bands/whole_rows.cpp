@@ -30,9 +30,8 @@ struct MovedRow {
 }  // namespace
 
 TextLineRefinement straightenWholeRows(const cv::Mat& page) {
-  if (page.empty() || page.cols < 600) return straightenWholeRows(page, TextFlatness(), {});
   std::vector<RowCentreLine> centres;
-  const TextFlatness measured = measureRowFlatness(page, &centres);
+  const TextFlatness measured = page.empty() || page.cols < 600 ? TextFlatness() : measureRowFlatness(page, &centres);
   return straightenWholeRows(page, measured, centres);
 }
 
