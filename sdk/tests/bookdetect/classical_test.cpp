@@ -2,12 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 
 #include <opencv2/imgcodecs.hpp>
 
 #include "bookscan/detection/book_detector.h"
 #include "bookscan/detection/classical_detection.h"
+#include "bookscan/detection/classical/stages.h"
 #include "support/book_spread.h"
 #include "support/photo_scenes.h"
 
@@ -561,5 +563,58 @@ TEST(ClassicalDetection, APagesOuterSideRunsOutPastItsTintedMarginToTheTopSheet)
     const auto x = [&](float drawn) { return side == 0 ? drawn : 1599.f - drawn; };
     EXPECT_NEAR(c[top].x, x(240.f), 10.0);
     EXPECT_NEAR(c[bottom].x, x(200.f), 10.0);
+  }
+}
+
+// A book on a floor: the region the floor makes round it, run out to the
+// frame, is the best-scored, the book the region inside it. The book is
+// taken only where the ground round it is clearly darker and bare of print:
+// not where that ground is the page's own margin, lit as brightly, nor
+// where it carries the page's print on into a shade; nor where the inner
+// region scores well below the outer one, or the outer one is clear of the
+// frame.
+TEST(ClassicalDetection, ASheetIsToldFromTheGroundRoundItOnlyWhereThatGroundIsDarkAndBare) {
+  const auto rect = [](int x0, int y0, int x1, int y1) {
+    return std::vector<cv::Point>{{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}};
+  };
+  const auto candidate = [](const std::vector<cv::Point>& contour, double score) {
+    Candidate c;
+    c.contour = contour;
+    c.score = score;
+    c.area = std::abs(cv::contourArea(contour));
+    c.bounds = cv::boundingRect(contour);
+    return c;
+  };
+  const auto print = [](cv::Mat& image, const cv::Rect& area) {
+    for (int y = area.y + 30; y + 20 < area.y + area.height; y += 34)
+      for (int x = area.x + 30; x + 18 < area.x + area.width; x += 26)
+        cv::rectangle(image, {x, y}, {x + 16, y + 18}, cv::Scalar(40, 40, 40), 2);
+  };
+  const struct {
+    const char* name;
+    int ground;
+    bool groundPrinted;
+    double sheetScore;
+    bool regionOnFrame;
+    bool told;
+  } cases[] = {
+      {"a dark bare floor", 120, false, 0.53, true, true},
+      {"the page's own margin", 205, false, 0.53, true, false},
+      {"the page's print running on into a shade", 120, true, 0.53, true, false},
+      {"an inner region scored well below", 120, false, 0.45, true, false},
+      {"an outer region clear of the frame", 120, false, 0.53, false, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    cv::Mat image(1000, 900, CV_8UC3, cv::Scalar(40, 40, 40));
+    const std::vector<cv::Point> region = c.regionOnFrame ? rect(0, 60, 899, 940) : rect(20, 60, 880, 940);
+    cv::fillPoly(image, std::vector<std::vector<cv::Point>>{region}, cv::Scalar::all(c.ground));
+    if (c.groundPrinted) print(image, cv::Rect(20, 70, 860, 860));
+    const cv::Rect sheet(220, 260, 460, 480);
+    cv::rectangle(image, sheet, cv::Scalar(215, 215, 215), cv::FILLED);
+    print(image, sheet);
+    const std::vector<Candidate> candidates = {
+        candidate(region, 0.55), candidate(rect(sheet.x, sheet.y, sheet.br().x, sheet.br().y), c.sheetScore)};
+    EXPECT_EQ(classical::sheetInsideFramedGround(image, candidates), c.told ? 1 : -1);
   }
 }

@@ -966,11 +966,12 @@ TEST(ClassicalFlattening, ARealPagesRowEndsAtTheGutterComeOutStraight) {
 }
 
 // The whole-row field is weighed before it is kept. Rows that still climb
-// across the page say its geometry went wrong (a spread on a tiled floor
-// framed as one page, its rows climbing 20 %): bending each row onto its own
-// slant there read 0.57 by the whole-row bow, beat the plain crop's 1.07,
-// and saved a page tesseract read no word of; the field is not laid on such
-// a page, and the plain crop stays. Where the field leaves the whole rows no
+// across the page say its geometry went wrong: on a spread on a tiled floor
+// once framed as one page, its rows climbing 20 %, bending each row onto its
+// own slant read 0.57 by the whole-row bow, beat the plain crop's 1.07, and
+// saved a page tesseract read no word of. The field is not laid on such a
+// page (here a paperback held up at a slant, framed with its stacked edges
+// and the floor, its rows climbing 26 %), and the plain crop stays. Where the field leaves the whole rows no
 // straighter (euler: a table whose rows' centres follow their figures, 0.59
 // before and 0.67 after), the page is kept as the stages before left it.
 TEST(ClassicalFlattening, TheWholeRowFieldIsRefusedWhereItWouldMisleadTheFloor) {
@@ -980,7 +981,7 @@ TEST(ClassicalFlattening, TheWholeRowFieldIsRefusedWhereItWouldMisleadTheFloor) 
     const char* photo;
     std::vector<const char*> named;
   } cases[] = {
-      {"openbook_hard", "textfairy_tiled_floor_152.jpg", {"whole-row straightening retained: rows climb", "; kept=plain crop"}},
+      {"openbook_hard", "booksnap_guns_of_august_86.jpg", {"whole-row straightening retained: rows climb", "; kept=plain crop"}},
       {"openbook", "euler_rechenkunst_4.jpg", {"whole-row straightening retained geometry: whole-row field leaves the rows no straighter"}},
   };
   BookPipeline pipeline(devset::automaticCaptureConfig());
@@ -2166,6 +2167,25 @@ TEST(ClassicalFlattening, APageLyingFlatBesideTheFacingPageEndsAtTheThinLineBetw
   EXPECT_EQ(devset::inkCutOff(k.image, k.outline, k.photo), 0) << k.found.method;
   EXPECT_GE(devset::polygonOverlap(k.outline, {k.photo.corners.begin(), k.photo.corners.end()}, k.image.size()), 0.85)
       << k.found.method;
+}
+
+// A paperback lying open on a beige tiled floor under a dim light, a shoe
+// beside it. Brightened for its paper, the floor passes a level the book
+// passes too and, run out to the frame, outscored the book on its size: the
+// page was the floor (overlap 0.20, 743 marks of the facing page). The
+// light falls off across floor and book alike, so the left page's shaded
+// corner is no brighter than the lit floor far off; against the floor
+// beside it the paper stands well above. The default capture gives the
+// marked page up to its gutter, its running head and page number included.
+TEST(ClassicalFlattening, ABookOnAnUnevenlyLitFloorIsFramedAtItsOwnEdges) {
+  BookPipeline pipeline(devset::automaticCaptureConfig());
+  const KeptPage k = keptPageOfHardPhoto(pipeline, "textfairy_tiled_floor_152.jpg");
+  ASSERT_FALSE(k.image.empty()) << "no such photo";
+  ASSERT_FALSE(k.outline.empty()) << k.found.message;
+  EXPECT_GE(devset::polygonOverlap(k.outline, {k.photo.corners.begin(), k.photo.corners.end()}, k.image.size()), 0.88)
+      << k.found.method;
+  EXPECT_EQ(devset::inkBeyondGutter(k.image, k.outline, k.photo), 0) << k.found.method;
+  EXPECT_EQ(devset::inkCutOff(k.image, k.outline, k.photo), 0) << k.found.method;
 }
 
 // What lies on or beside the page must not be taken for it. A photograph

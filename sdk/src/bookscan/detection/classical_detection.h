@@ -44,6 +44,10 @@ std::vector<Candidate> candidatesAboveDarkGround(const cv::Mat& image);
 // camera's fixed white balance can tint the whole photo, paper included, and
 // a capture can be underexposed. True when `image` was changed.
 bool neutraliseLight(cv::Mat& image);
+// The outline of a sheet found inside a larger region of the ground it lies
+// on, redrawn against that ground's own level near it; false where none
+// holds the sheet clear of the frame.
+bool sheetAboveItsGround(const cv::Mat& image, Candidate& sheet);
 void addCandidates(const cv::Mat& mask, const cv::Mat& grey, const cv::Mat& edges,
                    std::vector<Candidate>& candidates);
 float outlineEdgeAt(const cv::Mat& mask, int column, bool fromTop);

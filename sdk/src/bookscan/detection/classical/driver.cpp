@@ -357,9 +357,17 @@ DetectionResult classicalDetection(const cv::Mat& image, Layout layout, const cv
       return result;
     }
   }
+  // The ground round a book, once told from it, is no paper the book's
+  // region ends inside, and no board round a sheet either: the paper area
+  // would take it in again.
+  const int sheet = sheetInsideFramedGround(image, candidates);
+  if (sheet > 0) {
+    sheetAboveItsGround(image, candidates[sheet]);
+    std::rotate(candidates.begin(), candidates.begin() + sheet, candidates.begin() + sheet + 1);
+  }
   const Candidate& best = candidates.front();
   std::vector<cv::Point> paper;
-  if (paperArea(image, paper) && printContinuesBeyond(image, best.contour, paper)) {
+  if (sheet < 0 && paperArea(image, paper) && printContinuesBeyond(image, best.contour, paper)) {
     return paperPage(paper, layout, image,
                      "The page-like region ends inside printed paper: the paper area of the photo was taken as the "
                      "page.",

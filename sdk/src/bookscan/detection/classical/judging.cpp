@@ -58,6 +58,44 @@ bool paperOnBoard(const std::vector<cv::Point>& region, const std::vector<cv::Po
   return cv::countNonZero(beyondBorder(sheet, inside)) >= 0.1 * regionArea;
 }
 
+// A book on a floor or a rug lit as brightly as paper: the ground it lies on is no page.
+// Under a dim light, brightened for the paper, a plain floor or rug passes a
+// brightness level the book also passes, and the ground round the book
+// makes the larger region, run out to the frame, that outscores the book on
+// its size. The book itself is the sheet-like region inside it, kept by
+// nearly as high a score, clear of the frame, and lit clearly brighter than
+// the ground the larger region adds round it, where little print lies: the
+// margin round a page's print is as bright as the page, and a page whose
+// lower part lies in the shade carries its print on into the shade.
+int sheetInsideFramedGround(const cv::Mat& image, const std::vector<Candidate>& candidates) {
+  if (candidates.size() < 2) return -1;
+  const cv::Size size = image.size();
+  const auto onFrame = [&](const cv::Rect& r) {
+    return r.x <= 0 || r.y <= 0 || r.x + r.width >= size.width || r.y + r.height >= size.height;
+  };
+  const Candidate& best = candidates.front();
+  if (!onFrame(best.bounds)) return -1;
+  cv::Mat grey;
+  cv::cvtColor(image, grey, cv::COLOR_BGR2GRAY);
+  const cv::Mat region = filledContour(best.contour, size);
+  const double regionArea = cv::countNonZero(region);
+  cv::Mat ink;
+  for (size_t i = 1; i < candidates.size(); ++i) {
+    const Candidate& sheet = candidates[i];
+    if (onFrame(sheet.bounds) || sheet.score < 0.9 * best.score) continue;
+    const cv::Mat inside = filledContour(sheet.contour, size);
+    const double sheetArea = cv::countNonZero(inside);
+    if (sheetArea <= 0.0 || cv::countNonZero(inside & region) < 0.95 * sheetArea) continue;
+    const cv::Mat ground = beyondBorder(inside, region);
+    if (cv::countNonZero(ground) < 0.25 * regionArea) continue;
+    if (medianLevel(grey, ground) > medianLevel(grey, inside) - 30) continue;
+    if (ink.empty()) ink = printMask(grey);
+    if (inkShare(ink, ground) >= 0.4 * inkShare(ink, inside)) continue;
+    return static_cast<int>(i);
+  }
+  return -1;
+}
+
 // Pages the frame cuts: corners on the frame's cuts skew the quad, so it competes with the boxes by overlap.
 // The four corners that cover a region cut by the frame best. The corners
 // of its outline alone can fall on the frame's cuts and span a skewed quad

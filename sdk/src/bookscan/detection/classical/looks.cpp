@@ -129,6 +129,58 @@ std::vector<Candidate> candidatesAboveDarkGround(const cv::Mat& image) {
   return list;
 }
 
+// A book on a floor lit unevenly: the light falls off across the floor and
+// the book alike, so the shaded corner of a page is no brighter than the
+// lit floor far off, and no one level outlines the book. Near the book the
+// paper is always well above the ground beside it: the ground's level is
+// spread from the ground round the sheet found (its dark things, a shoe or a
+// bag, left out) over the whole frame, and the paper is what rises above it
+// by a third of the step from the ground to the sheet. Of the regions that gives,
+// the one that holds the sheet found and stays clear of the frame.
+bool sheetAboveItsGround(const cv::Mat& image, Candidate& sheet) {
+  cv::Mat grey, blurred, edges;
+  cv::cvtColor(image, grey, cv::COLOR_BGR2GRAY);
+  cv::GaussianBlur(grey, blurred, {5, 5}, 0);
+  cv::Canny(blurred, edges, 35, 100, 3, false);
+  const int s = std::min(grey.rows, grey.cols);
+  const cv::Mat inside = filledContour(sheet.contour, grey.size());
+  const int k = std::max(5, (s / 36) | 1);
+  cv::Mat grown;
+  folica::banded::dilate(inside, grown, cv::getStructuringElement(cv::MORPH_ELLIPSE, {3 * k, 3 * k}));
+  const cv::Mat around = grown == 0;
+  if (cv::countNonZero(around) < 0.1 * static_cast<double>(grey.total())) return false;
+  const int groundLevel = medianLevel(blurred, around), sheetLevel = medianLevel(blurred, inside);
+  if (sheetLevel - groundLevel < 30) return false;
+  cv::Mat ground;
+  const cv::Mat lit = around & (blurred >= groundLevel - 30);
+  lit.convertTo(ground, CV_32F, 1.0 / 255.0);
+  cv::Mat level, weight, values;
+  blurred.convertTo(values, CV_32F);
+  const int w = std::max(3, (s / 4) | 1);
+  cv::blur(values.mul(ground), level, {w, w});
+  cv::blur(ground, weight, {w, w});
+  cv::Mat known = weight > 0.05;
+  cv::divide(level, cv::max(weight, 1e-6), level);
+  level.setTo(groundLevel, ~known);
+  cv::blur(level, level, {w, w});
+  const double step = std::max(20.0, 0.35 * (sheetLevel - groundLevel));
+  const cv::Mat paper = values > level + step;
+  const cv::Mat k1 = cv::getStructuringElement(cv::MORPH_ELLIPSE, cv::Size(std::max(3, (s / 45) | 1), std::max(3, (s / 45) | 1)));
+  std::vector<Candidate> list;
+  addCandidates(closed(paper, k1), grey, edges, list);
+  const double sheetArea = cv::countNonZero(inside);
+  const Candidate* kept = nullptr;
+  for (const Candidate& c : list) {
+    const cv::Rect& r = c.bounds;
+    if (r.x <= 0 || r.y <= 0 || r.x + r.width >= grey.cols || r.y + r.height >= grey.rows) continue;
+    if (cv::countNonZero(filledContour(c.contour, grey.size()) & inside) < 0.9 * sheetArea) continue;
+    if (!kept || c.score > kept->score) kept = &c;
+  }
+  if (!kept) return false;
+  sheet = *kept;
+  return true;
+}
+
 }  // namespace varnel::bookscan
 
 namespace varnel::bookscan::classical {

@@ -31,6 +31,7 @@ int brightestTwentieth(const cv::Mat& grey);
 cv::Mat filledContour(const std::vector<cv::Point>& contour, cv::Size size);
 cv::Mat printMask(const cv::Mat& grey);
 double inkShare(const cv::Mat& ink, const cv::Mat& region);
+int medianLevel(const cv::Mat& grey, const cv::Mat& mask);
 cv::Mat smoothSurface(const cv::Mat& grey);
 cv::Mat beyondBorder(const cv::Mat& region, const cv::Mat& sheet);
 cv::Mat nearSmoothSurface(const cv::Mat& smooth, int k);
@@ -52,6 +53,7 @@ bool printContinuesBeyond(const cv::Mat& image, const std::vector<cv::Point>& re
                           const std::vector<cv::Point>& paper);
 bool paperOnBoard(const std::vector<cv::Point>& region, const std::vector<cv::Point>& paper, cv::Size size);
 Quad fallbackQuad(const std::vector<cv::Point>& contour, cv::Size size);
+int sheetInsideFramedGround(const cv::Mat& image, const std::vector<Candidate>& candidates);
 int pageTheFrameCuts(const DetectionResult& split, const cv::Mat& image);
 bool foldDownTheMiddle(const cv::Mat& image, const Quad& quad);
 

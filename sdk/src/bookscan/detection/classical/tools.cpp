@@ -73,6 +73,21 @@ double inkShare(const cv::Mat& ink, const cv::Mat& region) {
   return cv::countNonZero(ink & region) / std::max(1.0, static_cast<double>(cv::countNonZero(region)));
 }
 
+// The median grey level of an 8-bit image under a mask (255 when empty).
+int medianLevel(const cv::Mat& grey, const cv::Mat& mask) {
+  cv::Mat histogram;
+  const int channels[] = {0};
+  const int bins[] = {256};
+  const float range[] = {0.f, 256.f};
+  const float* ranges[] = {range};
+  cv::calcHist(&grey, 1, channels, mask, histogram, 1, bins, ranges);
+  const double half = 0.5 * cv::sum(histogram)[0];
+  double seen = 0.0;
+  for (int level = 0; level < 256; ++level)
+    if ((seen += histogram.at<float>(level)) > half) return level;
+  return 255;
+}
+
 // Where the surface is smooth somewhere nearby. Paper is smooth between its
 // print, while a light desk of concrete or stone is grained all over and can
 // be as bright and colourless as the sheet on it; windows of grain alone are
