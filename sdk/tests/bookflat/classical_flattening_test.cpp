@@ -367,17 +367,24 @@ cv::Mat pageWithGutterDroop(double droop) {
 // straight fit column by column: a row straight from the outer margin that
 // droops over its last fifth comes out straight to its end, where a
 // quadratic per row cannot follow it. Straight rows are left where they
-// are, and the page's sides do not move.
+// are, and the page's sides do not move. A phone's small page, under 600 px
+// across, is straightened too: the field once declined any page that
+// narrow, and a spread's page on a floor (487 px) kept its drooping rows.
 TEST(WholeRowStraightening, ARowDroopingOverItsLastFifthIsBroughtOntoItsLine) {
   struct Case {
     const char* name;
     double droop;
     double minBefore, maxAfter;
+    int width = 0;  // the page reduced to this width; 0 as rendered
   };
-  const Case cases[] = {{"flat", 0.0, 0.0, 0.35}, {"gutter droop", 5.0, 0.9, 0.35}};
+  const Case cases[] = {{"flat", 0.0, 0.0, 0.35},
+                        {"gutter droop", 5.0, 0.9, 0.35},
+                        {"gutter droop on a phone's small page", 5.0, 0.9, 0.35, 520}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const cv::Mat page = pageWithGutterDroop(c.droop);
+    cv::Mat page = pageWithGutterDroop(c.droop);
+    if (c.width > 0)
+      cv::resize(page.clone(), page, cv::Size(c.width, page.rows * c.width / page.cols), 0, 0, cv::INTER_AREA);
     const TextFlatness before = measureRowFlatness(page);
     ASSERT_GE(before.lines, 15);
     EXPECT_GE(before.p90, c.minBefore);
@@ -2177,6 +2184,9 @@ TEST(ClassicalFlattening, APageLyingFlatBesideTheFacingPageEndsAtTheThinLineBetw
 // corner is no brighter than the lit floor far off; against the floor
 // beside it the paper stands well above. The default capture gives the
 // marked page up to its gutter, its running head and page number included.
+// The page is 487 px across: its rows drooping into the gutter are brought
+// onto their lines all the same (whole-row bow 0.47 when the field declined
+// pages under 600 px).
 TEST(ClassicalFlattening, ABookOnAnUnevenlyLitFloorIsFramedAtItsOwnEdges) {
   BookPipeline pipeline(devset::automaticCaptureConfig());
   const KeptPage k = keptPageOfHardPhoto(pipeline, "textfairy_tiled_floor_152.jpg");
@@ -2186,6 +2196,10 @@ TEST(ClassicalFlattening, ABookOnAnUnevenlyLitFloorIsFramedAtItsOwnEdges) {
       << k.found.method;
   EXPECT_EQ(devset::inkBeyondGutter(k.image, k.outline, k.photo), 0) << k.found.method;
   EXPECT_EQ(devset::inkCutOff(k.image, k.outline, k.photo), 0) << k.found.method;
+  const devset::Row row = devset::run(k.photo, pipeline);
+  ASSERT_TRUE(row.page) << row.message;
+  EXPECT_NE(row.geometryNote.find("whole-row straightening rows="), std::string::npos) << row.geometryNote;
+  EXPECT_LE(measureRowFlatness(row.flat).p90, 0.45);
 }
 
 // What lies on or beside the page must not be taken for it. A photograph

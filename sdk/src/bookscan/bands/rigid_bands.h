@@ -330,10 +330,17 @@ TextLineRefinement refineNativeEnvelopeRows(const cv::Mat& page);
 
 // ---- Whole-row straightening ------------------------------------------------------
 
-// Brings the centre line of every long row of a render (at least 600 px
-// wide), as the whole-row bow reads it, onto its straight fit, column by
-// column, so a row's drooping end at the gutter is moved as far as it
-// droops; the mesh moves nothing sideways and leaves the page's outline.
+// The narrowest render whose whole rows the field reads: the rows are read
+// whole, not glyph by glyph, so a phone's small page (about 500 px across,
+// its characters a dozen pixels high) is read as well as the row levelling
+// reads it; below that the characters are too small to give a row's course.
+inline constexpr int kNarrowestWholeRowPage = 400;
+
+// Brings the centre line of every long row of a render (at least
+// kNarrowestWholeRowPage wide), as the whole-row bow reads it, onto its
+// straight fit, column by column, so a row's drooping end at the gutter is
+// moved as far as it droops; the mesh moves nothing sideways and leaves the
+// page's outline.
 TextLineRefinement straightenWholeRows(const cv::Mat& page);
 // As above, from the rows measureRowFlatness(page, &centres) read, where the
 // caller has measured them already.

@@ -31,7 +31,8 @@ struct MovedRow {
 
 TextLineRefinement straightenWholeRows(const cv::Mat& page) {
   std::vector<RowCentreLine> centres;
-  const TextFlatness measured = page.empty() || page.cols < 600 ? TextFlatness() : measureRowFlatness(page, &centres);
+  const TextFlatness measured =
+      page.empty() || page.cols < kNarrowestWholeRowPage ? TextFlatness() : measureRowFlatness(page, &centres);
   return straightenWholeRows(page, measured, centres);
 }
 
@@ -39,7 +40,7 @@ TextLineRefinement straightenWholeRows(const cv::Mat& page, const TextFlatness& 
                                        const std::vector<RowCentreLine>& centres) {
   TextLineRefinement result;
   result.note = "whole-row straightening retained: too few long rows";
-  if (page.empty() || page.cols < 600) return result;
+  if (page.empty() || page.cols < kNarrowestWholeRowPage) return result;
   if (centres.size() < 8 || measured.charHeight <= 0.0) return result;
   const double ch = measured.charHeight;
   const int W = page.cols, H = page.rows;

@@ -19,6 +19,7 @@
 #include "bookscan/surface/page_surface.h"
 #include "bookscan/surface/page_surface_internal.h"
 #include "bookscan/control/line_segments.h"
+#include "bookscan/bands/rigid_bands.h"
 #include "bookscan/control/processing.h"
 #include "bookscan/dewarp/text_stages.h"
 #include "bookscan/dewarp/uvdoc_reuse_scope.h"
@@ -1478,8 +1479,9 @@ DewarpResult UvDocDewarper::Impl::run(const cv::Mat& bgr, const PageGeometry& pa
       // their centres run; the field moves each onto its straight line, and
       // is kept only where the whole rows come out straighter. It reads the
       // rows whole rather than glyph by glyph, so pages narrower than the
-      // envelope repair's are read well enough (a phone's page of 900 px).
-      if (config.textRefinement && config.fullRefinement && config.outputSizeLimit == 0 && w >= 600 &&
+      // envelope repair's are read well enough (a phone's page of 500 px).
+      if (config.textRefinement && config.fullRefinement && config.outputSizeLimit == 0 &&
+          w >= kNarrowestWholeRowPage &&
           text.straightenWholeRows) {
         const DewarpResult baseline = result;
         try {
