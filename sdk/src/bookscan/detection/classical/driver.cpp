@@ -387,8 +387,7 @@ DetectionResult classicalDetection(const cv::Mat& image, Layout layout, const cv
     }
   }
   const int cols = image.cols, rows = image.rows;
-  result.partial = best.bounds.x <= 0 || best.bounds.y <= 0 || best.bounds.x + best.bounds.width >= cols ||
-                   best.bounds.y + best.bounds.height >= rows;
+  result.partial = touchesFrame(best.bounds, image.size());
   cv::Mat grey;
   cv::cvtColor(image, grey, cv::COLOR_BGR2GRAY);
 

@@ -70,11 +70,8 @@ bool paperOnBoard(const std::vector<cv::Point>& region, const std::vector<cv::Po
 int sheetInsideFramedGround(const cv::Mat& image, const std::vector<Candidate>& candidates) {
   if (candidates.size() < 2) return -1;
   const cv::Size size = image.size();
-  const auto onFrame = [&](const cv::Rect& r) {
-    return r.x <= 0 || r.y <= 0 || r.x + r.width >= size.width || r.y + r.height >= size.height;
-  };
   const Candidate& best = candidates.front();
-  if (!onFrame(best.bounds)) return -1;
+  if (!touchesFrame(best.bounds, size)) return -1;
   cv::Mat grey;
   cv::cvtColor(image, grey, cv::COLOR_BGR2GRAY);
   const cv::Mat region = filledContour(best.contour, size);
@@ -82,7 +79,7 @@ int sheetInsideFramedGround(const cv::Mat& image, const std::vector<Candidate>& 
   cv::Mat ink;
   for (size_t i = 1; i < candidates.size(); ++i) {
     const Candidate& sheet = candidates[i];
-    if (onFrame(sheet.bounds) || sheet.score < 0.9 * best.score) continue;
+    if (touchesFrame(sheet.bounds, size) || sheet.score < 0.9 * best.score) continue;
     const cv::Mat inside = filledContour(sheet.contour, size);
     const double sheetArea = cv::countNonZero(inside);
     if (sheetArea <= 0.0 || cv::countNonZero(inside & region) < 0.95 * sheetArea) continue;

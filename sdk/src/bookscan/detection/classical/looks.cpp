@@ -73,7 +73,7 @@ std::vector<Candidate> classicalCandidates(const cv::Mat& image) {
   cv::GaussianBlur(grey, blurred, {5, 5}, 0);
   cv::Canny(blurred, edges, 35, 100, 3, false);
   const int s = std::min(grey.rows, grey.cols);
-  const cv::Mat k1 = cv::getStructuringElement(cv::MORPH_ELLIPSE, cv::Size(std::max(3, (s / 45) | 1), std::max(3, (s / 45) | 1)));
+  const cv::Mat k1 = regionClosing(s);
   const cv::Mat k2 = cv::getStructuringElement(cv::MORPH_ELLIPSE, cv::Size(std::max(5, (s / 18) | 1), std::max(5, (s / 18) | 1)));
 
   std::vector<Candidate> list;
@@ -123,7 +123,7 @@ std::vector<Candidate> candidatesAboveDarkGround(const cv::Mat& image) {
   const double level = cv::threshold(levels, unused, 0, 255, cv::THRESH_BINARY | cv::THRESH_OTSU);
   cv::threshold(blurred, mask, level, 255, cv::THRESH_BINARY);
   const int s = std::min(grey.rows, grey.cols);
-  const cv::Mat k1 = cv::getStructuringElement(cv::MORPH_ELLIPSE, cv::Size(std::max(3, (s / 45) | 1), std::max(3, (s / 45) | 1)));
+  const cv::Mat k1 = regionClosing(s);
   addCandidates(closed(mask, k1), grey, edges, list);
   std::stable_sort(list.begin(), list.end(), [](const Candidate& a, const Candidate& b) { return a.score > b.score; });
   return list;
@@ -135,8 +135,9 @@ std::vector<Candidate> candidatesAboveDarkGround(const cv::Mat& image) {
 // paper is always well above the ground beside it: the ground's level is
 // spread from the ground round the sheet found (its dark things, a shoe or a
 // bag, left out) over the whole frame, and the paper is what rises above it
-// by a third of the step from the ground to the sheet. Of the regions that gives,
-// the one that holds the sheet found and stays clear of the frame.
+// by a little over a third of the step from the ground to the sheet. Of the
+// regions that gives, the one that holds the sheet found and stays clear of
+// the frame.
 bool sheetAboveItsGround(const cv::Mat& image, Candidate& sheet) {
   cv::Mat grey, blurred, edges;
   cv::cvtColor(image, grey, cv::COLOR_BGR2GRAY);
@@ -165,14 +166,13 @@ bool sheetAboveItsGround(const cv::Mat& image, Candidate& sheet) {
   cv::blur(level, level, {w, w});
   const double step = std::max(20.0, 0.35 * (sheetLevel - groundLevel));
   const cv::Mat paper = values > level + step;
-  const cv::Mat k1 = cv::getStructuringElement(cv::MORPH_ELLIPSE, cv::Size(std::max(3, (s / 45) | 1), std::max(3, (s / 45) | 1)));
+  const cv::Mat k1 = regionClosing(s);
   std::vector<Candidate> list;
   addCandidates(closed(paper, k1), grey, edges, list);
   const double sheetArea = cv::countNonZero(inside);
   const Candidate* kept = nullptr;
   for (const Candidate& c : list) {
-    const cv::Rect& r = c.bounds;
-    if (r.x <= 0 || r.y <= 0 || r.x + r.width >= grey.cols || r.y + r.height >= grey.rows) continue;
+    if (touchesFrame(c.bounds, grey.size())) continue;
     if (cv::countNonZero(filledContour(c.contour, grey.size()) & inside) < 0.9 * sheetArea) continue;
     if (!kept || c.score > kept->score) kept = &c;
   }

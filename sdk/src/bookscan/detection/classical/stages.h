@@ -32,6 +32,8 @@ cv::Mat filledContour(const std::vector<cv::Point>& contour, cv::Size size);
 cv::Mat printMask(const cv::Mat& grey);
 double inkShare(const cv::Mat& ink, const cv::Mat& region);
 int medianLevel(const cv::Mat& grey, const cv::Mat& mask);
+cv::Mat regionClosing(int shorterSide);
+bool touchesFrame(const cv::Rect& bounds, cv::Size frame);
 cv::Mat smoothSurface(const cv::Mat& grey);
 cv::Mat beyondBorder(const cv::Mat& region, const cv::Mat& sheet);
 cv::Mat nearSmoothSurface(const cv::Mat& smooth, int k);

@@ -88,6 +88,19 @@ int medianLevel(const cv::Mat& grey, const cv::Mat& mask) {
   return 255;
 }
 
+// The disc the looks close a binarised photo with before reading its
+// regions: a 45th of the photo's shorter side, odd, at least 3 px.
+cv::Mat regionClosing(int shorterSide) {
+  const int d = std::max(3, (shorterSide / 45) | 1);
+  return cv::getStructuringElement(cv::MORPH_ELLIPSE, cv::Size(d, d));
+}
+
+// A region whose bounding box reaches any edge of the frame.
+bool touchesFrame(const cv::Rect& bounds, cv::Size frame) {
+  return bounds.x <= 0 || bounds.y <= 0 || bounds.x + bounds.width >= frame.width ||
+         bounds.y + bounds.height >= frame.height;
+}
+
 // Where the surface is smooth somewhere nearby. Paper is smooth between its
 // print, while a light desk of concrete or stone is grained all over and can
 // be as bright and colourless as the sheet on it; windows of grain alone are
