@@ -445,16 +445,17 @@ TEST(PageSheet, APartOfTheSheetCountsThePrintItLeavesOut) {
     const char* name;
     cv::Rect2d window;
     bool leavesPrint;
+    bool cutsGlyphs;  // its sides run through the rows' glyphs
   };
   const Part parts[] = {
-      {"the whole sheet", {0.0, 0.0, 1.0, h}, false},
-      {"the blank margins cut", {0.0, 0.4 * margin, 1.0, h - 0.8 * margin}, false},
-      {"the first row cut", {0.0, margin + 0.04, 1.0, h - margin - 0.04}, true},
-      {"the last row cut", {0.0, 0.0, 1.0, h - margin - 0.04}, true},
+      {"the whole sheet", {0.0, 0.0, 1.0, h}, false, false},
+      {"the blank margins cut", {0.0, 0.4 * margin, 1.0, h - 0.8 * margin}, false, false},
+      {"the first row cut", {0.0, margin + 0.04, 1.0, h - margin - 0.04}, true, false},
+      {"the last row cut", {0.0, 0.0, 1.0, h - margin - 0.04}, true, false},
       // The side margins are as wide, a share of the width.
-      {"the side margins cut", {0.4 * margin, 0.0, 1.0 - 0.8 * margin, h}, false},
-      {"the rows' ends cut", {0.0, 0.0, 0.9, h}, true},
-      {"the rows' starts cut", {0.1, 0.0, 0.9, h}, true},
+      {"the side margins cut", {0.4 * margin, 0.0, 1.0 - 0.8 * margin, h}, false, false},
+      {"the rows' ends cut", {0.0, 0.0, 0.9, h}, true, true},
+      {"the rows' starts cut", {0.1, 0.0, 0.9, h}, true, true},
   };
   for (const Part& p : parts) {
     SCOPED_TRACE(p.name);
@@ -465,6 +466,91 @@ TEST(PageSheet, APartOfTheSheetCountsThePrintItLeavesOut) {
       EXPECT_GE(marks, 10);
     } else {
       EXPECT_EQ(marks, 0);
+    }
+    const int cut = pageSheetGlyphsCut(photo.image, support, sheet, p.window);
+    if (p.cutsGlyphs) {
+      EXPECT_GE(cut, 10);
+    } else {
+      EXPECT_EQ(cut, 0);
+    }
+  }
+  // Two columns: a part ending in the gap between them leaves the second
+  // column beside it but cuts no glyph; one ending inside the first cuts
+  // its rows' glyphs.
+  const cv::Mat columns = printedPage(Text::TwoColumns, static_cast<int>(std::lround(900 * kHeightShare)));
+  const Photo two = photograph(columns, cubic(-0.5, 0.25), kHeightShare, {0.10, 0.05, 0.0});
+  const PageSheet twoSheet = fitPageSheet(two.image, two.corners, {1000, static_cast<int>(std::lround(1000 * kHeightShare))});
+  ASSERT_TRUE(twoSheet.fitted) << twoSheet.note;
+  const cv::Rect2d inTheGap(0.0, 0.0, 0.5, twoSheet.height), inTheColumn(0.0, 0.0, 0.42, twoSheet.height);
+  EXPECT_GE(pageSheetMarksBeside(two.image, support, twoSheet, inTheGap), 10);
+  EXPECT_EQ(pageSheetGlyphsCut(two.image, support, twoSheet, inTheGap), 0);
+  EXPECT_GE(pageSheetGlyphsCut(two.image, support, twoSheet, inTheColumn), 10);
+}
+
+// What a part leaves out counts as print only where it is as dark as the
+// page's own print: the grain of a marble desk taken into the page found
+// (soft blobs a few dozen grey levels below the paper, glyph-sized) is no
+// print a part may not leave out, while a faintly printed page's first row
+// is, however faint, and so is the darkly printed page's.
+TEST(PageSheet, ThePrintAPartLeavesOutIsAsDarkAsThePagesOwn) {
+  constexpr double kHeightShare = 1.35;
+  const int height = static_cast<int>(std::lround(900 * kHeightShare));
+  const cv::Mat dark = printedPage(Text::LongLines, height);
+  // The same page printed in pale grey: 70 levels below its paper.
+  cv::Mat faint;
+  dark.convertTo(faint, CV_8U, 0.3, 0.7 * 235);
+  // Veins of a desk's grain over the blank margins above and below the
+  // print, 35 levels below the paper.
+  cv::Mat grained = dark.clone();
+  cv::RNG rng(5);
+  cv::Mat veins(dark.size(), CV_8U, cv::Scalar(0));
+  for (int k = 0; k < 40; ++k) {
+    const int y = k % 2 == 0 ? rng.uniform(10, 45) : height - rng.uniform(10, 45);
+    cv::ellipse(veins, {rng.uniform(80, 820), y}, {rng.uniform(5, 12), rng.uniform(6, 10)}, rng.uniform(0, 180), 0,
+                360, cv::Scalar(35), cv::FILLED);
+  }
+  cv::GaussianBlur(veins, veins, {5, 5}, 0);
+  grained -= veins;
+  struct Case {
+    const char* name;
+    const cv::Mat& flat;
+    bool firstRowCut;  // else only the blank margins are
+    bool print;        // what the part leaves out is print
+  };
+  const Case cases[] = {
+      {"desk grain beyond dark print", grained, false, false},
+      {"dark print's first row", grained, true, true},
+      {"faint print's first row", faint, true, true},
+      {"faint print's blank margins", faint, false, false},
+  };
+  const double margin = 60.0 / 900.0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Photo photo = photograph(c.flat, cubic(-0.5, 0.25), kHeightShare, {0.10, 0.05, 0.0});
+    const PageSheet sheet = fitPageSheet(photo.image, photo.corners, {1000, static_cast<int>(std::lround(1000 * kHeightShare))});
+    ASSERT_TRUE(sheet.fitted) << sheet.note;
+    // The page as the capture gives it: the paper within its traced edges.
+    cv::Mat support(photo.image.size(), CV_8U, cv::Scalar(0));
+    std::vector<cv::Point> outline;
+    for (const auto& edge : photo.edges)
+      for (const cv::Point2f& q : edge) outline.emplace_back(cvRound(q.x), cvRound(q.y));
+    cv::fillPoly(support, std::vector<std::vector<cv::Point>>{outline}, cv::Scalar(255));
+    cv::erode(support, support, cv::getStructuringElement(cv::MORPH_RECT, {5, 5}));
+    const double h = sheet.height;
+    const cv::Rect2d window = c.firstRowCut ? cv::Rect2d(0.0, margin + 0.04, 1.0, h - margin - 0.04)
+                                            : cv::Rect2d(0.0, 0.4 * margin, 1.0, h - 0.8 * margin);
+    const double contrast = pageSheetPrintContrast(photo.image, support, sheet, window);
+    ASSERT_GT(contrast, 0.0);
+    const int marks = pageSheetMarksLeftOut(photo.image, support, sheet, window, kFaintestPrintShare * contrast);
+    if (c.print) {
+      EXPECT_GE(marks, 10) << "contrast " << contrast;
+    } else {
+      EXPECT_EQ(marks, 0) << "contrast " << contrast;
+      // Counted without regard to how dark the page's print is, the grain
+      // passes for print.
+      if (&c.flat == &grained) {
+        EXPECT_GE(pageSheetMarksLeftOut(photo.image, support, sheet, window), 3);
+      }
     }
   }
 }

@@ -571,13 +571,29 @@ UvDocDewarper::Impl::BaseChoice UvDocDewarper::Impl::chooseBaseGrid(const cv::Ma
     // a page number beside a thumb (a page number's three digits, a word).
     constexpr int kMarksOfPrint = 3;
     const cv::Mat& printSupport = (pageSurface.endsOverPrint ? pageSurface : surface).support;
-    const int leftOut = pageSheetMarksLeftOut(bgr, printSupport, *sheet, reaching);
+    int leftOut = pageSheetMarksLeftOut(bgr, printSupport, *sheet, reaching);
     // Nor at the cost of the rows' ends at a side, cut short down much of
     // the page's height: a glyph or more each, many dozens of marks. A few
     // dozen are glyphs grazed by a side run along the print's margin, or the
     // facing page's print over a fold traced a little beyond it.
     constexpr int kMarksBeside = 50;
-    const int beside = leftOut >= kMarksOfPrint ? 0 : pageSheetMarksBeside(bgr, printSupport, *sheet, reaching);
+    int beside = leftOut >= kMarksOfPrint ? 0 : pageSheetMarksBeside(bgr, printSupport, *sheet, reaching);
+    // Print is about as dark as the page's own: blobs far fainter than its
+    // ink are the grain of a marble or wooden desk taken into the page
+    // found, or the shade along a curled edge, which no page needs. Weighed
+    // only where the marks would refuse the part (it can only take marks
+    // away). A part let through so lies over a page found that took in its
+    // ground, where the sheet's sides may run inside the paper's: such a
+    // part may cut no glyph at its sides.
+    int cut = 0;
+    if (leftOut >= kMarksOfPrint || beside >= kMarksBeside) {
+      const double faintest = kFaintestPrintShare * pageSheetPrintContrast(bgr, printSupport, *sheet, reaching);
+      leftOut = pageSheetMarksLeftOut(bgr, printSupport, *sheet, reaching, faintest);
+      beside = leftOut >= kMarksOfPrint ? 0 : pageSheetMarksBeside(bgr, printSupport, *sheet, reaching, faintest);
+      cut = leftOut >= kMarksOfPrint || beside >= kMarksBeside
+                ? 0
+                : pageSheetGlyphsCut(bgr, printSupport, *sheet, reaching, faintest);
+    }
     if (leftOut >= kMarksOfPrint) {
       result.geometryNote += cv::format("; %s within the page found refused: it leaves out %d marks of print", name,
                                         leftOut);
@@ -585,6 +601,9 @@ UvDocDewarper::Impl::BaseChoice UvDocDewarper::Impl::chooseBaseGrid(const cv::Ma
       result.geometryNote += cv::format("; %s within the page found refused: it cuts off %d marks of print at its "
                                         "sides",
                                         name, beside);
+    } else if (cut >= kMarksOfPrint) {
+      result.geometryNote += cv::format("; %s within the page found refused: its sides cut through %d glyphs", name,
+                                        cut);
     } else if (validatePageGrid(own, h, cv::Size(kModelW, kModelH), bgr.size(), &alone.areaRatio, &outside)) {
       alone.grid = own;
       candidates.push_back({std::string(name) + " within the page found", alone});

@@ -928,8 +928,12 @@ namespace {
 
 // The glyph-like marks of the sheet's part `part`, read as `size` pixels
 // through a grid of `nodes`; what lies beyond the page's support is paper.
+// A mark counts where it stands at least `leastContrast` grey levels below
+// the paper closed over it; `contrasts`, when given, receives each mark's.
+// `touching` (-1: any mark) counts only the marks that reach that column of
+// the strip.
 int marksIn(const cv::Mat& bgr, const cv::Mat& support, const PageSheet& sheet, const cv::Rect2d& part, cv::Size size,
-            cv::Size nodesOf) {
+            cv::Size nodesOf, double leastContrast = 0.0, std::vector<double>* contrasts = nullptr, int touching = -1) {
   int marks = 0;
   {
     const cv::Mat nodes = pageSheetGrid(sheet, nodesOf, part);
@@ -950,12 +954,47 @@ int marksIn(const cv::Mat& bgr, const cv::Mat& support, const PageSheet& sheet, 
     cv::adaptiveThreshold(gray, ink, 255, cv::ADAPTIVE_THRESH_MEAN_C, cv::THRESH_BINARY_INV, 31, 18);
     cv::Mat labels, stats, centroids;
     const int n = cv::connectedComponentsWithStats(ink, labels, stats, centroids, 8, CV_32S);
+    const bool weighed = leastContrast > 0.0 || contrasts != nullptr;
+    // Each mark's darkest pixel against the paper closed over it: print is
+    // ink, while the grain of a marble or wooden desk, the shade of a
+    // page's curled edge or a thumb's outline pass the threshold as blobs
+    // only a few dozen levels darker than what lies round them.
+    std::vector<int> darkest;
+    std::vector<double> paper, count;
+    if (weighed) {
+      cv::Mat closed;
+      cv::morphologyEx(gray, closed, cv::MORPH_CLOSE, cv::getStructuringElement(cv::MORPH_RECT, {15, 15}));
+      darkest.assign(static_cast<size_t>(n), 255);
+      paper.assign(static_cast<size_t>(n), 0.0);
+      count.assign(static_cast<size_t>(n), 0.0);
+      for (int y = 0; y < gray.rows; ++y) {
+        const int* label = labels.ptr<int>(y);
+        const uchar* g = gray.ptr<uchar>(y);
+        const uchar* c = closed.ptr<uchar>(y);
+        for (int x = 0; x < gray.cols; ++x) {
+          const size_t i = static_cast<size_t>(label[x]);
+          if (i == 0) continue;
+          darkest[i] = std::min<int>(darkest[i], g[x]);
+          paper[i] += c[x];
+          count[i] += 1.0;
+        }
+      }
+    }
     // Glyphs: blobs a few pixels to a few dozen tall and not much longer
     // than tall; the edges of a stack of pages and a frame's border are long
     // lines, speckle is smaller.
     for (int i = 1; i < n; ++i) {
       const int w = stats.at<int>(i, cv::CC_STAT_WIDTH), h = stats.at<int>(i, cv::CC_STAT_HEIGHT);
-      if (h >= 6 && h <= 60 && w <= 4 * h && h <= 6 * w && stats.at<int>(i, cv::CC_STAT_AREA) >= 15) ++marks;
+      if (!(h >= 6 && h <= 60 && w <= 4 * h && h <= 6 * w && stats.at<int>(i, cv::CC_STAT_AREA) >= 15)) continue;
+      const int x = stats.at<int>(i, cv::CC_STAT_LEFT);
+      if (touching >= 0 && (touching < x - 1 || touching > x + w)) continue;
+      if (weighed) {
+        const size_t k = static_cast<size_t>(i);
+        const double contrast = paper[k] / std::max(1.0, count[k]) - darkest[k];
+        if (contrasts != nullptr) contrasts->push_back(contrast);
+        if (contrast < leastContrast) continue;
+      }
+      ++marks;
     }
   }
   return marks;
@@ -965,44 +1004,67 @@ int marksIn(const cv::Mat& bgr, const cv::Mat& support, const PageSheet& sheet, 
 // columns of `window`, read as a strip a thousand pixels wide.
 constexpr int kWide = 1000;
 int marksBetween(const cv::Mat& bgr, const cv::Mat& support, const PageSheet& sheet, const cv::Rect2d& window,
-                 double from, double to) {
+                 double from, double to, double leastContrast = 0.0, std::vector<double>* contrasts = nullptr) {
   if (to - from < 1e-3) return 0;
   const int tall = std::max(4, static_cast<int>(std::lround(kWide * (to - from) / std::max(1e-6, window.width))));
   return marksIn(bgr, support, sheet, cv::Rect2d(window.x, from, window.width, to - from), cv::Size(kWide, tall),
-                 cv::Size(65, std::max(2, tall / 16)));
+                 cv::Size(65, std::max(2, tall / 16)), leastContrast, contrasts);
 }
 
 // The marks of the sheet beside `window`, from its side `from` out to `to`
 // (either side of it), over its rows, read at the scale of marksBetween's.
 int marksBeside(const cv::Mat& bgr, const cv::Mat& support, const PageSheet& sheet, const cv::Rect2d& window,
-                double from, double to) {
+                double from, double to, double leastContrast = 0.0, bool cut = false) {
   const double x0 = std::min(from, to), width = std::abs(to - from);
   if (width < 1e-3 || window.height < 1e-3) return 0;
   const double scale = kWide / std::max(1e-6, window.width);
   const int wide = std::max(4, static_cast<int>(std::lround(scale * width)));
   const int tall = std::max(4, static_cast<int>(std::lround(scale * window.height)));
+  // The glyphs the side cuts run on from its own column.
+  const int side = !cut ? -1 : to > from ? 0 : wide - 1;
   return marksIn(bgr, support, sheet, cv::Rect2d(x0, window.y, width, window.height), cv::Size(wide, tall),
-                 cv::Size(std::max(2, wide / 16), std::max(2, tall / 16)));
+                 cv::Size(std::max(2, wide / 16), std::max(2, tall / 16)), leastContrast, nullptr, side);
 }
 
-}  // namespace
-
-int pageSheetMarksLeftOut(const cv::Mat& bgr, const cv::Mat& support, const PageSheet& sheet,
-                          const cv::Rect2d& window) {
-  // The sheet above the part and below it.
-  return marksBetween(bgr, support, sheet, window, 0.0, window.y) +
-         marksBetween(bgr, support, sheet, window, window.br().y, sheet.height);
-}
-
-int pageSheetMarksBeside(const cv::Mat& bgr, const cv::Mat& support, const PageSheet& sheet,
-                         const cv::Rect2d& window) {
+// The marks beside both sides of `window`, out to a tenth of the sheet's
+// width beyond them; only those its sides cut through where `cut`.
+int marksAtSides(const cv::Mat& bgr, const cv::Mat& support, const PageSheet& sheet, const cv::Rect2d& window,
+                 double leastContrast, bool cut) {
   // A sheet held loosely, turned against print whose corners were the
   // frame's, can end short of the gutter, the rows' ends lying beyond its
   // side edge (the rows were fitted there too, on the sheet's surface
   // carried on past it).
   constexpr double kBeside = 0.1;
-  return marksBeside(bgr, support, sheet, window, window.x, window.x - kBeside) +
-         marksBeside(bgr, support, sheet, window, window.br().x, window.br().x + kBeside);
+  return marksBeside(bgr, support, sheet, window, window.x, window.x - kBeside, leastContrast, cut) +
+         marksBeside(bgr, support, sheet, window, window.br().x, window.br().x + kBeside, leastContrast, cut);
+}
+
+}  // namespace
+
+int pageSheetMarksLeftOut(const cv::Mat& bgr, const cv::Mat& support, const PageSheet& sheet,
+                          const cv::Rect2d& window, double leastContrast) {
+  // The sheet above the part and below it.
+  return marksBetween(bgr, support, sheet, window, 0.0, window.y, leastContrast) +
+         marksBetween(bgr, support, sheet, window, window.br().y, sheet.height, leastContrast);
+}
+
+int pageSheetGlyphsCut(const cv::Mat& bgr, const cv::Mat& support, const PageSheet& sheet, const cv::Rect2d& window,
+                       double leastContrast) {
+  return marksAtSides(bgr, support, sheet, window, leastContrast, true);
+}
+
+double pageSheetPrintContrast(const cv::Mat& bgr, const cv::Mat& support, const PageSheet& sheet,
+                              const cv::Rect2d& window) {
+  std::vector<double> contrasts;
+  marksBetween(bgr, support, sheet, window, window.y, window.br().y, 0.0, &contrasts);
+  if (contrasts.size() < 30) return 0.0;
+  std::nth_element(contrasts.begin(), contrasts.begin() + contrasts.size() / 2, contrasts.end());
+  return contrasts[contrasts.size() / 2];
+}
+
+int pageSheetMarksBeside(const cv::Mat& bgr, const cv::Mat& support, const PageSheet& sheet,
+                         const cv::Rect2d& window, double leastContrast) {
+  return marksAtSides(bgr, support, sheet, window, leastContrast, false);
 }
 
 cv::Rect2d pageSheetWindowOverPrint(const cv::Mat& bgr, const cv::Mat& support, const PageSheet& sheet,

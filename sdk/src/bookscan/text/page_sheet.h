@@ -115,13 +115,28 @@ cv::Rect2d pageSheetWindow(const PageSheet& sheet, const std::vector<cv::Point2f
 // How many glyph-like marks of the photograph `bgr` lie on the sheet above
 // `window` and below it, within `support` (photograph size, 255 on the page;
 // empty: everywhere): print a page read from that part would leave out.
+// With `leastContrast`, only marks whose darkest pixel lies that many grey
+// levels below the paper round them count.
 int pageSheetMarksLeftOut(const cv::Mat& bgr, const cv::Mat& support, const PageSheet& sheet,
-                          const cv::Rect2d& window);
+                          const cv::Rect2d& window, double leastContrast = 0.0);
 // The same beside `window`, out to a tenth of the sheet's width beyond its
 // sides (past the sheet's own side edges, where the rows' ends lie beyond
 // them): the rows' ends or starts that part would cut off.
 int pageSheetMarksBeside(const cv::Mat& bgr, const cv::Mat& support, const PageSheet& sheet,
-                         const cv::Rect2d& window);
+                         const cv::Rect2d& window, double leastContrast = 0.0);
+// Of those, the ones its sides cut through: marks running on from the
+// side's own line, the ends of the glyphs the part keeps.
+int pageSheetGlyphsCut(const cv::Mat& bgr, const cv::Mat& support, const PageSheet& sheet, const cv::Rect2d& window,
+                       double leastContrast = 0.0);
+// The median contrast, in grey levels, of the glyph-like marks within
+// `window` against the paper round them, as the two above weigh a mark: how
+// dark the page's own print stands. 0 where fewer than thirty marks show.
+double pageSheetPrintContrast(const cv::Mat& bgr, const cv::Mat& support, const PageSheet& sheet,
+                              const cv::Rect2d& window);
+// The share of that contrast below which a mark is no print: the grain of a
+// marble desk stands at a fifth of a page's ink, the thin digits of a small
+// page number at half of it.
+inline constexpr double kFaintestPrintShare = 1.0 / 3.0;
 // `window` with its top and bottom moved out, past the sheet's own where it
 // must be, over the print lying just beyond them within `support` (a
 // running head, a page number on paper that reaches past the chord between
