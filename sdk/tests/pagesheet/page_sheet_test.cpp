@@ -169,6 +169,17 @@ Photo photograph(const cv::Mat& flat, const Height& z, double heightShare, cv::V
   return out;
 }
 
+// The page as the capture gives it: the paper within its traced edges.
+cv::Mat paperWithinEdges(const Photo& photo) {
+  cv::Mat support(photo.image.size(), CV_8U, cv::Scalar(0));
+  std::vector<cv::Point> outline;
+  for (const auto& edge : photo.edges)
+    for (const cv::Point2f& q : edge) outline.emplace_back(cvRound(q.x), cvRound(q.y));
+  cv::fillPoly(support, std::vector<std::vector<cv::Point>>{outline}, cv::Scalar(255));
+  cv::erode(support, support, cv::getStructuringElement(cv::MORPH_RECT, {5, 5}));
+  return support;
+}
+
 // The photograph read through the fitted sheet at `size`.
 cv::Mat flatten(const cv::Mat& image, const PageSheet& sheet, cv::Size size) {
   const cv::Mat nodes = pageSheetGrid(sheet, {46, 61});
@@ -431,13 +442,7 @@ TEST(PageSheet, APartOfTheSheetCountsThePrintItLeavesOut) {
   const Photo photo = photograph(flat, cubic(-0.5, 0.25), kHeightShare, {0.10, 0.05, 0.0});
   const PageSheet sheet = fitPageSheet(photo.image, photo.corners, {1000, static_cast<int>(std::lround(1000 * kHeightShare))});
   ASSERT_TRUE(sheet.fitted) << sheet.note;
-  // The page as the capture gives it: the paper within its traced edges.
-  cv::Mat support(photo.image.size(), CV_8U, cv::Scalar(0));
-  std::vector<cv::Point> outline;
-  for (const auto& edge : photo.edges)
-    for (const cv::Point2f& q : edge) outline.emplace_back(cvRound(q.x), cvRound(q.y));
-  cv::fillPoly(support, std::vector<std::vector<cv::Point>>{outline}, cv::Scalar(255));
-  cv::erode(support, support, cv::getStructuringElement(cv::MORPH_RECT, {5, 5}));
+  const cv::Mat support = paperWithinEdges(photo);
   // The print starts 60 px of 900 below the top edge and ends as far above
   // the bottom one.
   const double h = sheet.height, margin = 60.0 / 900.0;
@@ -529,13 +534,7 @@ TEST(PageSheet, ThePrintAPartLeavesOutIsAsDarkAsThePagesOwn) {
     const Photo photo = photograph(c.flat, cubic(-0.5, 0.25), kHeightShare, {0.10, 0.05, 0.0});
     const PageSheet sheet = fitPageSheet(photo.image, photo.corners, {1000, static_cast<int>(std::lround(1000 * kHeightShare))});
     ASSERT_TRUE(sheet.fitted) << sheet.note;
-    // The page as the capture gives it: the paper within its traced edges.
-    cv::Mat support(photo.image.size(), CV_8U, cv::Scalar(0));
-    std::vector<cv::Point> outline;
-    for (const auto& edge : photo.edges)
-      for (const cv::Point2f& q : edge) outline.emplace_back(cvRound(q.x), cvRound(q.y));
-    cv::fillPoly(support, std::vector<std::vector<cv::Point>>{outline}, cv::Scalar(255));
-    cv::erode(support, support, cv::getStructuringElement(cv::MORPH_RECT, {5, 5}));
+    const cv::Mat support = paperWithinEdges(photo);
     const double h = sheet.height;
     const cv::Rect2d window = c.firstRowCut ? cv::Rect2d(0.0, margin + 0.04, 1.0, h - margin - 0.04)
                                             : cv::Rect2d(0.0, 0.4 * margin, 1.0, h - 0.8 * margin);
