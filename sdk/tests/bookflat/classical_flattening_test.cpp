@@ -332,7 +332,8 @@ TEST(ClassicalFlattening, TheTextLinesReadAPreviewOfTheBaseGridKept) {
   const struct {
     const char* photo;
     const char* kept;
-  } cases[] = {{"pyreform_G38J5.jpg", "page-surface grid"}, {"paperedge_1.jpg", "sheet fit in an edge collar"}};
+  } cases[] = {{"pyreform_G38J5.jpg", "page-surface grid"},
+               {"paperedge_1.jpg", "bent sheet fit held again at its corners in an edge collar"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.photo);
     const std::optional<devset::Photo> photo = devset::photo(c.photo);
@@ -978,7 +979,10 @@ TEST(ClassicalFlattening, ARealPagesRowEndsAtTheGutterComeOutStraight) {
 // own slant read 0.57 by the whole-row bow, beat the plain crop's 1.07, and
 // saved a page tesseract read no word of. The field is not laid on such a
 // page (here a paperback held up at a slant, framed with its stacked edges
-// and the floor, its rows climbing 26 %), and the plain crop stays. Where the field leaves the whole rows no
+// and the floor, its rows climbing 18 %), and the page kept is the straighter
+// of the flattened page and the plain crop by the whole-row bow at its saved
+// size (the flattened one, 1.70 against 2.17, since the sheet held again at
+// its corners follows the page's taper). Where the field leaves the whole rows no
 // straighter (euler: a table whose rows' centres follow their figures, 0.59
 // before and 0.67 after), the page is kept as the stages before left it.
 TEST(ClassicalFlattening, TheWholeRowFieldIsRefusedWhereItWouldMisleadTheFloor) {
@@ -988,7 +992,7 @@ TEST(ClassicalFlattening, TheWholeRowFieldIsRefusedWhereItWouldMisleadTheFloor) 
     const char* photo;
     std::vector<const char*> named;
   } cases[] = {
-      {"openbook_hard", "booksnap_guns_of_august_86.jpg", {"whole-row straightening retained: rows climb", "; kept=plain crop"}},
+      {"openbook_hard", "booksnap_guns_of_august_86.jpg", {"whole-row straightening retained: rows climb"}},
       {"openbook", "euler_rechenkunst_4.jpg", {"whole-row straightening retained geometry: whole-row field leaves the rows no straighter"}},
   };
   BookPipeline pipeline(devset::automaticCaptureConfig());
@@ -1001,6 +1005,17 @@ TEST(ClassicalFlattening, TheWholeRowFieldIsRefusedWhereItWouldMisleadTheFloor) 
     ASSERT_TRUE(row.page) << row.message;
     for (const char* named : c.named)
       EXPECT_NE(row.geometryNote.find(named), std::string::npos) << named << " in " << row.geometryNote;
+    // The floor: the page kept measures no worse than the other.
+    const std::string::size_type at = row.geometryNote.find("page candidates by the whole-row bow at the saved size");
+    ASSERT_NE(at, std::string::npos) << row.geometryNote;
+    double flattened = 0.0, crop = 0.0;
+    ASSERT_EQ(std::sscanf(row.geometryNote.c_str() + at,
+                          "page candidates by the whole-row bow at the saved size (%*d ms): flattened %lf, plain crop %lf",
+                          &flattened, &crop),
+              2)
+        << row.geometryNote.substr(at, 160);
+    const std::string kept = flattened <= crop ? "; kept=flattened" : "; kept=plain crop";
+    EXPECT_EQ(row.geometryNote.find(kept, at), row.geometryNote.find("; kept=", at)) << row.geometryNote.substr(at, 160);
   }
 }
 

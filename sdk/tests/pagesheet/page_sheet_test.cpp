@@ -83,6 +83,9 @@ cv::Mat printedPage(Text layout, int height) {
 // A sheet's height above its chord, x in 0..1 across the page (negative:
 // towards the camera).
 using Height = std::function<double(double)>;
+// The same, y in 0..heightShare down the page as well: a sheet whose curl
+// changes from the head of the page to its foot.
+using Surface = std::function<double(double, double)>;
 
 Height cylinder(double radius) {
   const double rim = std::sqrt(radius * radius - 0.25);
@@ -110,7 +113,7 @@ struct Photo {
 // length is `focalShare` of the photograph's longer side (0.8: a phone's
 // main lens), on a dark desk; the page fills the same part of the frame
 // whatever the lens.
-Photo photograph(const cv::Mat& flat, const Height& z, double heightShare, cv::Vec3d rvec, double focalShare = 0.8) {
+Photo photograph(const cv::Mat& flat, const Surface& z, double heightShare, cv::Vec3d rvec, double focalShare = 0.8) {
   const cv::Size frame(1200, 1500);
   const double f = focalShare * std::max(frame.width, frame.height);
   const cv::Point2d c(0.5 * (frame.width - 1), 0.5 * (frame.height - 1));
@@ -123,7 +126,7 @@ Photo photograph(const cv::Mat& flat, const Height& z, double heightShare, cv::V
   std::vector<double> arc(kSteps + 1, 0.0);
   for (int i = 1; i <= kSteps; ++i) {
     const double x0 = (i - 1.0) / kSteps, x1 = static_cast<double>(i) / kSteps;
-    arc[i] = arc[i - 1] + std::hypot(x1 - x0, z(x1) - z(x0));
+    arc[i] = arc[i - 1] + std::hypot(x1 - x0, z(x1, 0.5 * heightShare) - z(x0, 0.5 * heightShare));
   }
   const auto arcAt = [&](double x) {
     const double g = std::clamp(x, 0.0, 1.0) * kSteps;
@@ -139,10 +142,11 @@ Photo photograph(const cv::Mat& flat, const Height& z, double heightShare, cv::V
       // The ray meets the sheet where its height matches the sheet's.
       double s = -origin[2] / d[2];
       for (int k = 0; k < 5; ++k) {
-        const double x = origin[0] + s * d[0];
-        const double g = origin[2] + s * d[2] - z(x);
-        const double dz = (z(x + 1e-5) - z(x - 1e-5)) / 2e-5;
-        s -= g / (d[2] - dz * d[0]);
+        const double x = origin[0] + s * d[0], y = origin[1] + s * d[1];
+        const double g = origin[2] + s * d[2] - z(x, y);
+        const double dzdx = (z(x + 1e-5, y) - z(x - 1e-5, y)) / 2e-5;
+        const double dzdy = (z(x, y + 1e-5) - z(x, y - 1e-5)) / 2e-5;
+        s -= g / (d[2] - dzdx * d[0] - dzdy * d[1]);
       }
       const double x = origin[0] + s * d[0], y = origin[1] + s * d[1];
       if (!(x >= 0 && x <= 1 && y >= 0 && y <= heightShare)) continue;
@@ -155,7 +159,7 @@ Photo photograph(const cv::Mat& flat, const Height& z, double heightShare, cv::V
   cv::cvtColor(grey, out.image, cv::COLOR_GRAY2BGR);
   const cv::Point2d sheetCorners[4] = {{0, 0}, {1, 0}, {1, heightShare}, {0, heightShare}};
   const auto seen = [&](double x, double y) {
-    const cv::Vec3d q = R * cv::Vec3d(x, y, z(x)) + t;
+    const cv::Vec3d q = R * cv::Vec3d(x, y, z(x, y)) + t;
     return cv::Point2f(static_cast<float>(f * q[0] / q[2] + c.x), static_cast<float>(f * q[1] / q[2] + c.y));
   };
   for (int k = 0; k < 4; ++k) out.corners[k] = seen(sheetCorners[k].x, sheetCorners[k].y);
@@ -167,6 +171,10 @@ Photo photograph(const cv::Mat& flat, const Height& z, double heightShare, cv::V
     out.edges[3].push_back(seen(0.0, (1.0 - s) * heightShare));
   }
   return out;
+}
+
+Photo photograph(const cv::Mat& flat, const Height& z, double heightShare, cv::Vec3d rvec, double focalShare = 0.8) {
+  return photograph(flat, Surface([z](double x, double) { return z(x); }), heightShare, rvec, focalShare);
 }
 
 // The page as the capture gives it: the paper within its traced edges.
@@ -345,6 +353,32 @@ TEST(PageSheet, RowsShapeTheSheetWhereTheCornersAreNotThePapers) {
   EXPECT_TRUE(own.cubic.fitted || own.bent.fitted) << own.cubic.note;
 }
 
+// A page lying flat at its head and curled at its foot (a book held open
+// by its lower half): the curl's depth falls nearly to nothing at the top
+// edge. Such a sheet is a page in front of the camera, the fit finds its
+// taper, and the sheet straightens every row.
+TEST(PageSheet, ASheetCurledAtItsFootAloneStraightensItsRows) {
+  constexpr double kHeightShare = 1.35;
+  const cv::Mat flat = printedPage(Text::LongLines, static_cast<int>(std::lround(900 * kHeightShare)));
+  const Height across = cubic(-0.5, 0.25);
+  for (const double head : {0.3, 0.03}) {
+    SCOPED_TRACE(cv::format("curl at the head %.2f of its depth at mid-height", head));
+    const Surface z = [&](double x, double y) {
+      return (head + (2.0 - 2.0 * head) * std::clamp(y / kHeightShare, 0.0, 1.0)) * across(x);
+    };
+    const Photo photo = photograph(flat, z, kHeightShare, {0.10, 0.05, 0.0});
+    const cv::Size chordSize(1000, static_cast<int>(std::lround(1000 * kHeightShare)));
+    const PageSheet sheet = fitPageSheet(photo.image, photo.corners, chordSize);
+    ASSERT_TRUE(sheet.fitted) << sheet.note;
+    EXPECT_GT(sheet.taper, 1.2) << sheet.note;
+    const cv::Size out(800, static_cast<int>(std::lround(800 * kHeightShare)));
+    const TextFlatness flattened = measureTextFlatness(flatten(photo.image, sheet, out));
+    ASSERT_TRUE(flattened.measured());
+    EXPECT_LE(flattened.p90, 0.3) << sheet.note;
+    EXPECT_LE(flattened.tiltP90, 1.0) << sheet.note;
+  }
+}
+
 // The fit shares its work between two cores in a capture; the sheets must be
 // the very ones a single core fits, bit for bit, or a page's base grid (and
 // so the page saved) would depend on how busy the machine was. Both the
@@ -385,6 +419,7 @@ TEST(PageSheet, TheSheetsAreTheSameOnOneCoreAsOnTwo) {
     same(one.cubic, two.cubic);
     same(one.bent, two.bent);
     same(one.loose, two.loose);
+    same(one.reheld, two.reheld);
     same(one.curled, two.curled);
   }
   EXPECT_GT(loose, 0) << "no case fitted the loosely held sheet";

@@ -491,9 +491,9 @@ UvDocDewarper::Impl::BaseChoice UvDocDewarper::Impl::chooseBaseGrid(const cv::Ma
     }
   } edgesJoin{edgesTask};
   const PageSheetFits fits = fitPageSheets(bgr, page.corners, own);
-  if (!fits.cubic.fitted && !fits.bent.fitted && !fits.loose.fitted && !fits.curled.fitted) {
+  if (!fits.cubic.fitted && !fits.bent.fitted && !fits.loose.fitted && !fits.reheld.fitted && !fits.curled.fitted) {
     result.geometryNote += "; " + fits.cubic.note + "; " + fits.bent.note + "; " + fits.loose.note + "; " +
-                           fits.curled.note;
+                           fits.reheld.note + "; " + fits.curled.note;
     return {};
   }
   // The sheet's photograph positions in the frame the page grids use.
@@ -529,6 +529,7 @@ UvDocDewarper::Impl::BaseChoice UvDocDewarper::Impl::chooseBaseGrid(const cv::Ma
   std::map<size_t, Reach> reachingOut;
   for (const auto& [sheet, name] : {std::pair{&fits.cubic, "sheet fit"}, std::pair{&fits.bent, "bent sheet fit"},
                                     std::pair{&fits.loose, "loosely held sheet fit"},
+                                    std::pair{&fits.reheld, "bent sheet fit held again at its corners"},
                                     std::pair{&fits.curled, "sheet fit curled at its sides"}}) {
     result.geometryNote += "; " + sheet->note;
     if (!sheet->fitted) continue;
@@ -634,10 +635,18 @@ UvDocDewarper::Impl::BaseChoice UvDocDewarper::Impl::chooseBaseGrid(const cv::Ma
         const cv::Mat over =
             inFrame(printOffThePhoto ? pageSheetGridReaching(*sheet, cv::Size(65, rows), window, out, pageSurface.support)
                                     : pageSheetGrid(*sheet, cv::Size(65, rows), out));
-        if (validatePageGrid(over, h, cv::Size(kModelW, kModelH), bgr.size(), nullptr, &outside))
+        if (validatePageGrid(over, h, cv::Size(kModelW, kModelH), bgr.size(), nullptr, &outside)) {
           reachingOut[candidates.size() - 1] = {over, own, above, below};
-        else
-          result.geometryNote += "; " + std::string(name) + " over the print beyond the page found refused: " + outside;
+        } else {
+          // The part alone would end short of that print (a page number
+          // below the text, a running head) that the marks left out were
+          // counted over: the page saved from it would lose them.
+          candidates.pop_back();
+          result.geometryNote += "; " + std::string(name) +
+                                 " within the page found refused: it cannot reach over the print beyond the page "
+                                 "found: " +
+                                 outside;
+        }
       }
     } else {
       result.geometryNote += "; " + std::string(name) + " within the page found refused: " + outside;

@@ -552,7 +552,7 @@ PageSheetFits fitPageSheets(const cv::Mat& bgr, const std::array<cv::Point2f, 4>
   PageSheet out;
   if (bgr.empty() || pageSize.width < 2 || pageSize.height < 2) {
     out.note = "sheet fit skipped: no page";
-    return {out, out, out, out};
+    return {out, out, out, out, out};
   }
   out.height = static_cast<double>(pageSize.height) / pageSize.width;
   out.focal = kFocalShare * std::max(bgr.cols, bgr.rows);
@@ -590,7 +590,7 @@ PageSheetFits fitPageSheets(const cv::Mat& bgr, const std::array<cv::Point2f, 4>
   if (spans.size() < 4 || points < 30) {
     out.note = cv::format("sheet fit skipped: %d text spans (%d points), too few to shape the page",
                           static_cast<int>(spans.size()), points);
-    return {out, out, out, out};
+    return {out, out, out, out, out};
   }
 
   // The start: the flat page through its four corners.
@@ -600,7 +600,7 @@ PageSheetFits fitPageSheets(const cv::Mat& bgr, const std::array<cv::Point2f, 4>
   cv::Mat rvec, tvec;
   if (!cv::solvePnP(objectCorners, imageCorners, K, cv::noArray(), rvec, tvec, false, cv::SOLVEPNP_IPPE)) {
     out.note = "sheet fit skipped: no camera pose fits the page corners";
-    return {out, out, out, out};
+    return {out, out, out, out, out};
   }
   cv::Mat params(SheetProblem::kCubicParams, 1, CV_64F, cv::Scalar(0.0));
   for (int i = 0; i < 3; ++i) {
@@ -744,9 +744,11 @@ PageSheetFits fitPageSheets(const cv::Mat& bgr, const std::array<cv::Point2f, 4>
       sheet.leftCurl[i] = q.at<double>(15 + static_cast<int>(i));
     }
 
-    // A sheet folded back on itself or behind the camera is no page.
+    // A sheet folded back on itself or behind the camera is no page. A taper
+    // of 2 turns the curl over at one end of the gutter; up to there the
+    // page may lie flat at one end, curled at the other.
     bool sound = std::isfinite(rms) && std::abs(sheet.alpha) < 4.0 && std::abs(sheet.beta) < 4.0 &&
-                 std::abs(sheet.rightBend) < 1.0 && std::abs(sheet.leftBend) < 1.0 && std::abs(sheet.taper) < 1.8 &&
+                 std::abs(sheet.rightBend) < 1.0 && std::abs(sheet.leftBend) < 1.0 && std::abs(sheet.taper) < 2.0 &&
                  k > 0.4 && k < 2.5;
     for (size_t i = 0; i < 3; ++i)
       sound = sound && std::abs(sheet.rightCurl[i]) < 1.0 && std::abs(sheet.leftCurl[i]) < 1.0;
@@ -820,6 +822,15 @@ PageSheetFits fitPageSheets(const cv::Mat& bgr, const std::array<cv::Point2f, 4>
             sheetOf(*own, p, k == 0 ? "bent sheet fit" : "loosely held sheet fit");
       },
       workers);
+  // Held firmly from the cubic's valley, the corners can keep the descent in
+  // a shallow valley: a page lying flat at its head and curled at its foot
+  // stops there with a fifth of its taper, the lens and the slopes making up
+  // for the rest. Held loosely, the rows find that taper from wherever they
+  // start; from there the corners, held firmly again, set the sheet's
+  // extent. Another candidate, not the bent sheet's stand-in: where it fits
+  // the rows only a little better, the pages it gave came out no
+  // straighter.
+  const bool looseInFront = fits.loose.fitted;
   // Corners held loosely always let the rows fit a little better; only a
   // sheet that fits them clearly better than the firmly held ones shows
   // corners that were not the paper's. Where it fits them only somewhat
@@ -843,13 +854,34 @@ PageSheetFits fitPageSheets(const cv::Mat& bgr, const std::array<cv::Point2f, 4>
   // given, held as loosely), a curl over the last fifth at both side edges,
   // its depth free at the top, the middle and the bottom.
   const bool fromLoose = fits.loose.fitted && !(fits.bent.fitted && fits.bent.sheetRms <= fits.loose.sheetRms);
-  if (fromLoose || fits.bent.fitted) {
+  const bool curling = fromLoose || fits.bent.fitted;
+  // The two descents read only what the ones before them found, so they run
+  // side by side, each on a core of its own where both run.
+  const int descents = (looseInFront ? 1 : 0) + (curling ? 1 : 0);
+  const int ownWorkers = descents == 2 ? besideOthers : workers;
+  const auto reheld = [&] {
+    cv::Mat p = loose.clone();
+    const cv::Ptr<SheetProblem> own = ownProblem(ownWorkers);
+    own->freeParams = SheetProblem::kBentParams;
+    own->setSpans(allSpans);
+    fitInTwoRounds(own, *cv::LMSolver::create(own, kBendIterations), p);
+    fits.reheld = sheetOf(*own, p, "bent sheet fit held again at its corners");
+    constexpr double kBetterByATenth = 0.9;
+    if (fits.reheld.fitted && fits.bent.fitted && !(fits.reheld.sheetRms < kBetterByATenth * fits.bent.sheetRms)) {
+      fits.reheld.fitted = false;
+      fits.reheld.note = cv::format("bent sheet fit held again at its corners unused: its row error %.2f px is not "
+                                    "below the bent sheet's %.2f px by a tenth",
+                                    fits.reheld.sheetRms, fits.bent.sheetRms);
+    }
+  };
+  const auto curl = [&] {
     cv::Mat curled = startOf(fromLoose ? loose : bent, SheetProblem::kParams);
-    problem->freeParams = SheetProblem::kParams;
-    problem->cornerHold = fromLoose ? kLooseHold : 1.0;
-    problem->setSpans(allSpans);
-    fitInTwoRounds(problem, *cv::LMSolver::create(problem, kBendIterations), curled);
-    fits.curled = sheetOf(*problem, curled, fromLoose ? "loosely held sheet fit curled at its sides" : "sheet fit curled at its sides");
+    const cv::Ptr<SheetProblem> own = ownProblem(ownWorkers);
+    own->freeParams = SheetProblem::kParams;
+    own->cornerHold = fromLoose ? kLooseHold : 1.0;
+    own->setSpans(allSpans);
+    fitInTwoRounds(own, *cv::LMSolver::create(own, kBendIterations), curled);
+    fits.curled = sheetOf(*own, curled, fromLoose ? "loosely held sheet fit curled at its sides" : "sheet fit curled at its sides");
     const PageSheet& start = fromLoose ? fits.loose : fits.bent;
     constexpr double kBetterRows = 0.9;
     if (fits.curled.fitted && !(fits.curled.sheetRms < kBetterRows * start.sheetRms)) {
@@ -858,16 +890,27 @@ PageSheetFits fitPageSheets(const cv::Mat& bgr, const std::array<cv::Point2f, 4>
                                     "%.2f px by a tenth",
                                     fits.curled.sheetRms, start.sheetRms);
     }
-  } else {
-    fits.curled.note = "sheet curled at its sides not fitted: no bent sheet to start from";
-  }
+  };
+  if (!looseInFront)
+    fits.reheld.note = "bent sheet fit held again at its corners not fitted: no loosely held sheet to start from";
+  if (!curling) fits.curled.note = "sheet curled at its sides not fitted: no bent sheet to start from";
+  processingParallelFor(
+      2,
+      [&](int k) {
+        processingCheckpoint();
+        if (k == 0 && looseInFront) reheld();
+        if (k == 1 && curling) curl();
+      },
+      descents == 2 ? workers : 1);
   return fits;
 }
 
 PageSheet fitPageSheet(const cv::Mat& bgr, const std::array<cv::Point2f, 4>& corners, cv::Size pageSize) {
   PageSheetFits fits = fitPageSheets(bgr, corners, pageSize);
-  if (fits.bent.fitted && !(fits.cubic.fitted && fits.cubic.sheetRms <= fits.bent.sheetRms)) return fits.bent;
-  return fits.cubic;
+  PageSheet* best = &fits.cubic;
+  for (PageSheet* s : {&fits.bent, &fits.reheld})
+    if (s->fitted && !(best->fitted && best->sheetRms <= s->sheetRms)) best = s;
+  return *best;
 }
 
 cv::Mat pageSheetGrid(const PageSheet& sheet, cv::Size nodes) {

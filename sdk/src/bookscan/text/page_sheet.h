@@ -71,10 +71,11 @@ struct PageSheet {
   cv::Point2d project(double x, double y) const;
 };
 
-// The page's sheet four ways: the cubic alone (the bends and the taper held
+// The page's sheet five ways: the cubic alone (the bends and the taper held
 // at zero), from there with the bends at the side edges and the taper free,
-// that again with the corners held loosely, and the better of those two with
-// the curls at the side edges free. Any may be missing (not
+// that again with the corners held loosely, the loosely held one with its
+// corners held firmly again, and the better of the bent and the loosely held
+// ones with the curls at the side edges free. Any may be missing (not
 // fitted, its note saying why): the larger models only ever add a sheet, and
 // which gives the straighter page is for the page's rows to tell.
 struct PageSheetFits {
@@ -83,6 +84,11 @@ struct PageSheetFits {
   // that may be the frame's or a page stack's, set its pose. Given only
   // where it fits the rows clearly better than the other two.
   PageSheet loose;
+  // The bent sheet fitted again from the loosely held one's pose, its
+  // corners held firmly: the rows find the page's taper where the corners
+  // held from the start keep the fit in a shallow valley. Given only where
+  // it fits the rows better than the bent sheet by a tenth.
+  PageSheet reheld;
   // The one of the bent and the loosely held sheets the rows fit better,
   // with a curl over the last fifth at either side edge whose depth may
   // change down the page. Given only where it fits the rows better than its
@@ -97,7 +103,8 @@ struct PageSheetFits {
 // share its work among; the sheets are the same whatever their number.
 PageSheetFits fitPageSheets(const cv::Mat& bgr, const std::array<cv::Point2f, 4>& corners, cv::Size pageSize,
                             int workers = 2);
-// The one of the two that fits the rows better.
+// The one of the firmly held sheets (the cubic, the bent, the bent held
+// again) that fits the rows best.
 PageSheet fitPageSheet(const cv::Mat& bgr, const std::array<cv::Point2f, 4>& corners, cv::Size pageSize);
 
 // The photograph positions (CV_32FC2, `nodes` in size) of a regular grid of
