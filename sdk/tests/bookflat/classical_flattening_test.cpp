@@ -1848,6 +1848,59 @@ TEST(ClassicalFlattening, PageOfABookEndsAtItsTopSheetNotAtTheStackedEdgesBeside
   }
 }
 
+// A hardback spread lying open on a grey board, both pages whole, the
+// stacked page edges and the blue cover board beside each outer side: the
+// spread's own outline was split at its gutter, and the left page took in
+// the stacked edges and the board down its outer side (overlap with the
+// marked page 0.85), which came out as a dark band down the saved page. It
+// now ends at its top sheet's edge, and so does the outline it is read
+// within. A paper area's split keeps its sides:
+// on the textbook page whose split took the desk beside it for the facing
+// page, the outer side so found was the page's gutter, and moving it in to
+// a "top sheet" cut into the gutter's margin.
+TEST(ClassicalFlattening, EachPageOfASpreadGivenWholeEndsAtItsTopSheet) {
+  const std::vector<devset::Photo> set = devset::photos(devset::bookFolder());
+  const auto find = [&](const char* name) {
+    return std::find_if(set.begin(), set.end(), [&](const devset::Photo& p) { return p.name == name; });
+  };
+  {
+    const auto photo = find("ndl_3048008_25.jpg");
+    ASSERT_NE(photo, set.end());
+    const cv::Mat image = cv::imread(photo->file, cv::IMREAD_COLOR);
+    ASSERT_FALSE(image.empty());
+    const DetectionResult found = detectInLayout(image, true);
+    const int kept = devset::capturedPage(found, image.size());
+    ASSERT_TRUE(found.ok && kept >= 0) << found.message;
+    const auto& q = found.pages[static_cast<size_t>(kept)].corners;
+    EXPECT_GE(devset::polygonOverlap({q.begin(), q.end()}, {photo->corners.begin(), photo->corners.end()}, image.size()),
+              0.94)
+        << found.method;
+    EXPECT_EQ(devset::inkCutOff(image, {q.begin(), q.end()}, *photo), 0);
+    EXPECT_NE(found.message.find("top sheets' edges"), std::string::npos) << found.message;
+    // The outline the page is read within ends there too, or the stacked
+    // edges come back into the page saved.
+    const double width = cv::norm(photo->corners[1] - photo->corners[0]);
+    const std::vector<cv::Point2f>& outline = found.pages[static_cast<size_t>(kept)].outline;
+    ASSERT_FALSE(outline.empty());
+    for (const cv::Point2f& p : outline)
+      EXPECT_GE(p.x, std::min(photo->corners[0].x, photo->corners[3].x) - 0.02 * width) << p;
+  }
+  {
+    const auto photo = find("decapod_textbook_84_b.jpg");
+    ASSERT_NE(photo, set.end());
+    const cv::Mat image = cv::imread(photo->file, cv::IMREAD_COLOR);
+    ASSERT_FALSE(image.empty());
+    const DetectionResult found = detectInLayout(image, true);
+    const int kept = devset::capturedPage(found, image.size());
+    ASSERT_TRUE(found.ok && kept >= 0) << found.message;
+    const auto& q = found.pages[static_cast<size_t>(kept)].corners;
+    const double width = cv::norm(photo->corners[1] - photo->corners[0]);
+    for (const int i : {1, 2})
+      EXPECT_LT(std::abs(q[i].x - photo->corners[i].x), 0.01 * width) << "corner " << i << ": " << found.message;
+    EXPECT_EQ(found.message.find("top sheets' edges"), std::string::npos) << found.message;
+  }
+}
+
 // A yellowed cookbook page under a lamp, its facing page's strip at the
 // left: beside its outer side the fore-edges of the sheets below show as a
 // band lit nearly as brightly as the page, grey on its peach paper, before

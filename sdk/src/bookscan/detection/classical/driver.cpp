@@ -142,12 +142,30 @@ static void splitSpreadOfAutomaticLayout(const cv::Mat& image, DetectionResult& 
   }
   // Of a spread given whole, the outline is the book's own.
   endGutterAtOutline(result, split);
+  // Each page of a book's own outline ends at its top sheet's edge, not at
+  // the stacked page edges beyond its outer side. (A paper area's pages have
+  // their outer sides set where the paper area is fitted to the book; its
+  // split, from the print alone, may take the desk beside a page for the
+  // facing page and that page's gutter for its outer side.)
+  // The outline and edges traced round the paper ran out over the stacked
+  // edges with the side: the page's are now its corners' own, as where a
+  // page is ended at its gutter.
+  bool stacked = false;
+  if (result.method.find("-fallback") == std::string::npos)
+    for (int side = 0; side < 2; ++side) {
+      PageGeometry& page = split.pages[static_cast<size_t>(side)];
+      if (!endPageAtTopSheet(image, page, side)) continue;
+      page.outline.assign(page.corners.begin(), page.corners.end());
+      for (auto& edge : page.edges) edge.clear();
+      stacked = true;
+    }
   result.spine = std::move(split.spine);
   result.message += how.empty()               ? " The region is a two-page spread: it was split at its gutter."
                      : how == kCutAtThePrintGap ? " The region is a two-page spread: no spine showed, so it was split "
                                                   "at the gap between its pages' print."
                                                 : " The region is a two-page spread: no spine showed, so it was split "
                                                   "at the blank column between the text of its pages.";
+  if (stacked) result.message += " Its pages end at their top sheets' edges, not at the stacked page edges beside them.";
   result.pages = std::move(split.pages);
   result.method += "-gutter-split";
 }
