@@ -1860,44 +1860,35 @@ TEST(ClassicalFlattening, PageOfABookEndsAtItsTopSheetNotAtTheStackedEdgesBeside
 // a "top sheet" cut into the gutter's margin.
 TEST(ClassicalFlattening, EachPageOfASpreadGivenWholeEndsAtItsTopSheet) {
   const std::vector<devset::Photo> set = devset::photos(devset::bookFolder());
-  const auto find = [&](const char* name) {
-    return std::find_if(set.begin(), set.end(), [&](const devset::Photo& p) { return p.name == name; });
-  };
-  {
-    const auto photo = find("ndl_3048008_25.jpg");
+  for (const auto& [name, atTopSheet] : std::vector<std::pair<const char*, bool>>{
+           {"ndl_3048008_25.jpg", true}, {"decapod_textbook_84_b.jpg", false}}) {
+    SCOPED_TRACE(name);
+    const auto photo = std::find_if(set.begin(), set.end(), [&](const devset::Photo& p) { return p.name == name; });
     ASSERT_NE(photo, set.end());
     const cv::Mat image = cv::imread(photo->file, cv::IMREAD_COLOR);
     ASSERT_FALSE(image.empty());
     const DetectionResult found = detectInLayout(image, true);
     const int kept = devset::capturedPage(found, image.size());
     ASSERT_TRUE(found.ok && kept >= 0) << found.message;
-    const auto& q = found.pages[static_cast<size_t>(kept)].corners;
+    const PageGeometry& page = found.pages[static_cast<size_t>(kept)];
+    const auto& q = page.corners;
+    const double width = cv::norm(photo->corners[1] - photo->corners[0]);
+    EXPECT_EQ(found.message.find("top sheets' edges") != std::string::npos, atTopSheet) << found.message;
+    if (!atTopSheet) {
+      // The paper area's split: its gutter side stays at the gutter.
+      for (const int i : {1, 2})
+        EXPECT_LT(std::abs(q[i].x - photo->corners[i].x), 0.01 * width) << "corner " << i << ": " << found.message;
+      continue;
+    }
     EXPECT_GE(devset::polygonOverlap({q.begin(), q.end()}, {photo->corners.begin(), photo->corners.end()}, image.size()),
               0.94)
         << found.method;
     EXPECT_EQ(devset::inkCutOff(image, {q.begin(), q.end()}, *photo), 0);
-    EXPECT_NE(found.message.find("top sheets' edges"), std::string::npos) << found.message;
     // The outline the page is read within ends there too, or the stacked
     // edges come back into the page saved.
-    const double width = cv::norm(photo->corners[1] - photo->corners[0]);
-    const std::vector<cv::Point2f>& outline = found.pages[static_cast<size_t>(kept)].outline;
-    ASSERT_FALSE(outline.empty());
-    for (const cv::Point2f& p : outline)
+    ASSERT_FALSE(page.outline.empty());
+    for (const cv::Point2f& p : page.outline)
       EXPECT_GE(p.x, std::min(photo->corners[0].x, photo->corners[3].x) - 0.02 * width) << p;
-  }
-  {
-    const auto photo = find("decapod_textbook_84_b.jpg");
-    ASSERT_NE(photo, set.end());
-    const cv::Mat image = cv::imread(photo->file, cv::IMREAD_COLOR);
-    ASSERT_FALSE(image.empty());
-    const DetectionResult found = detectInLayout(image, true);
-    const int kept = devset::capturedPage(found, image.size());
-    ASSERT_TRUE(found.ok && kept >= 0) << found.message;
-    const auto& q = found.pages[static_cast<size_t>(kept)].corners;
-    const double width = cv::norm(photo->corners[1] - photo->corners[0]);
-    for (const int i : {1, 2})
-      EXPECT_LT(std::abs(q[i].x - photo->corners[i].x), 0.01 * width) << "corner " << i << ": " << found.message;
-    EXPECT_EQ(found.message.find("top sheets' edges"), std::string::npos) << found.message;
   }
 }
 

@@ -859,6 +859,9 @@ PageSheetFits fitPageSheets(const cv::Mat& bgr, const std::array<cv::Point2f, 4>
   // side by side, each on a core of its own where both run.
   const int descents = (looseInFront ? 1 : 0) + (curling ? 1 : 0);
   const int ownWorkers = descents == 2 ? besideOthers : workers;
+  // Either is kept only where it fits the rows better than its start by a
+  // tenth.
+  constexpr double kBetterByATenth = 0.9;
   const auto reheld = [&] {
     cv::Mat p = loose.clone();
     const cv::Ptr<SheetProblem> own = ownProblem(ownWorkers);
@@ -866,7 +869,6 @@ PageSheetFits fitPageSheets(const cv::Mat& bgr, const std::array<cv::Point2f, 4>
     own->setSpans(allSpans);
     fitInTwoRounds(own, *cv::LMSolver::create(own, kBendIterations), p);
     fits.reheld = sheetOf(*own, p, "bent sheet fit held again at its corners");
-    constexpr double kBetterByATenth = 0.9;
     if (fits.reheld.fitted && fits.bent.fitted && !(fits.reheld.sheetRms < kBetterByATenth * fits.bent.sheetRms)) {
       fits.reheld.fitted = false;
       fits.reheld.note = cv::format("bent sheet fit held again at its corners unused: its row error %.2f px is not "
@@ -883,8 +885,7 @@ PageSheetFits fitPageSheets(const cv::Mat& bgr, const std::array<cv::Point2f, 4>
     fitInTwoRounds(own, *cv::LMSolver::create(own, kBendIterations), curled);
     fits.curled = sheetOf(*own, curled, fromLoose ? "loosely held sheet fit curled at its sides" : "sheet fit curled at its sides");
     const PageSheet& start = fromLoose ? fits.loose : fits.bent;
-    constexpr double kBetterRows = 0.9;
-    if (fits.curled.fitted && !(fits.curled.sheetRms < kBetterRows * start.sheetRms)) {
+    if (fits.curled.fitted && !(fits.curled.sheetRms < kBetterByATenth * start.sheetRms)) {
       fits.curled.fitted = false;
       fits.curled.note = cv::format("sheet curled at its sides unused: its row error %.2f px is not below its start's "
                                     "%.2f px by a tenth",

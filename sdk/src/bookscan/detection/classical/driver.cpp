@@ -143,13 +143,12 @@ static void splitSpreadOfAutomaticLayout(const cv::Mat& image, DetectionResult& 
   // Of a spread given whole, the outline is the book's own.
   endGutterAtOutline(result, split);
   // Each page of a book's own outline ends at its top sheet's edge, not at
-  // the stacked page edges beyond its outer side. (A paper area's pages have
-  // their outer sides set where the paper area is fitted to the book; its
-  // split, from the print alone, may take the desk beside a page for the
-  // facing page and that page's gutter for its outer side.)
-  // The outline and edges traced round the paper ran out over the stacked
-  // edges with the side: the page's are now its corners' own, as where a
-  // page is ended at its gutter.
+  // the stacked page edges beyond its outer side; the outline and edges
+  // traced round the paper ran out over them, so the page's are now its
+  // corners' own, as where a page is ended at its gutter. (A paper area's
+  // pages have their outer sides set where the paper area is fitted to the
+  // book; its split, from the print alone, may take the desk beside a page
+  // for the facing page and that page's gutter for its outer side.)
   bool stacked = false;
   if (result.method.find("-fallback") == std::string::npos)
     for (int side = 0; side < 2; ++side) {
