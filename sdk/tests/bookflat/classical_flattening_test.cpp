@@ -2235,6 +2235,33 @@ TEST(ClassicalFlattening, APageLyingFlatBesideTheFacingPageEndsAtTheThinLineBetw
       << k.found.method;
 }
 
+// Pages held up in one hand, each taken as the paper area with a large part
+// of the facing page beside it: a spread whose left page the frame cuts (a
+// strip of a quarter of the view, its print set closer than the page's own
+// as that page curves away), and a page before a window, seen at a slant,
+// whose gutter leans against the paper area's side. The default capture
+// ends each at its gutter. Before, both came with the facing page's print
+// (455 and 291 marks; overlap 0.64 and 0.82).
+TEST(ClassicalFlattening, APageHeldUpWithMuchOfTheFacingPageBesideItEndsAtTheGutter) {
+  const struct {
+    const char* photo;
+    double overlap;
+    int beyond;
+  } cases[] = {{"booksnap_vermessung_spread.jpg", 0.78, 0}, {"booksnap_guns_debacle_window.jpg", 0.92, 6}};
+  BookPipeline pipeline(devset::automaticCaptureConfig());
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.photo);
+    const KeptPage k = keptPageOfHardPhoto(pipeline, c.photo);
+    ASSERT_FALSE(k.image.empty()) << "no such photo";
+    ASSERT_FALSE(k.outline.empty()) << k.found.message;
+    EXPECT_LE(devset::inkBeyondGutter(k.image, k.outline, k.photo), c.beyond) << k.found.method;
+    EXPECT_LE(devset::inkCutOff(k.image, k.outline, k.photo), 1) << k.found.method;
+    EXPECT_GE(devset::polygonOverlap(k.outline, {k.photo.corners.begin(), k.photo.corners.end()}, k.image.size()),
+              c.overlap)
+        << k.found.method;
+  }
+}
+
 // A paperback lying open on a beige tiled floor under a dim light, a shoe
 // beside it. Brightened for its paper, the floor passes a level the book
 // passes too and, run out to the frame, outscored the book on its size: the

@@ -35,6 +35,9 @@ struct FacingGutter {
   // and whether both their corners lie off every border of the photo.
   bool framed[2] = {false, false};
   bool inView[2] = {false, false};
+  // Given: the page's sides are a paper area's, fitted round whatever light
+  // surface touches the paper, not traced along the page's own edges.
+  bool askew = false;
 };
 
 // Where the fold is only a crease between two pages lit alike and the
@@ -187,21 +190,24 @@ static bool facingGutter(const cv::Mat& grey, const Quad& quad, FacingGutter& fo
   const int reach = static_cast<int>(0.4 * W) + margin;
   // Print beyond the gutter at view column `at`, in rows down the page, and
   // more of the page's own print within.
-  const auto facingPrintBeyond = [&](int at, int side) {
+  const auto facingPrintBeyond = [&](const cv::Mat& marks, int at, int side) {
     const int gap = std::max(2, W / 100);
     const cv::Rect beyond = side == 0 ? cv::Rect(margin, 0, std::max(1, at - gap - margin), H)
                                       : cv::Rect(at + gap, 0, std::max(1, W + margin - at - gap), H);
     const cv::Rect within = side == 0 ? cv::Rect(at + gap, 0, std::max(1, W + margin - at - gap), H)
                                       : cv::Rect(margin, 0, std::max(1, at - gap - margin), H);
-    if (beyond.width < 3 || (beyond & cv::Rect(0, 0, ink.cols, H)) != beyond ||
-        (within & cv::Rect(0, 0, ink.cols, H)) != within)
+    if (beyond.width < 3 || (beyond & cv::Rect(0, 0, marks.cols, H)) != beyond ||
+        (within & cv::Rect(0, 0, marks.cols, H)) != within)
       return false;
     std::vector<double> rows;
-    const int facing = glyphRows(ink(beyond), size, &rows);
+    const int facing = glyphRows(marks(beyond), size, &rows);
     if (facing < 12) return false;
     std::sort(rows.begin(), rows.end());
     if (rows[rows.size() * 9 / 10] - rows[rows.size() / 10] < 0.25 * H) return false;
-    return glyphRows(ink(within), size) >= 3 * facing / 2 + 20;
+    // The facing page curves away from the camera, so its print comes
+    // smaller and closer set than the page's own: a strip of a quarter of
+    // the view held 326 glyphs against the page's 508.
+    return glyphRows(marks(within), size) >= 5 * facing / 4 + 20;
   };
   double bestResponse = 0.0;
   for (int side = 0; side < 2; ++side) {
@@ -237,7 +243,9 @@ static bool facingGutter(const cv::Mat& grey, const Quad& quad, FacingGutter& fo
     double spread = 0.0;
     for (const cv::Point2f& q : onLine) spread += std::pow(q.x - (offset + slope * q.y), 2);
     if (std::sqrt(spread / onLine.size()) > 0.012 * W) continue;
-    if (std::abs(slope) > 0.15) continue;
+    // A paper area's side runs where the paper it took in ends (the facing
+    // page's outer part, the frame), so the gutter may lean against it more.
+    if (std::abs(slope) > (found.askew ? 0.25 : 0.15)) continue;
     // In page columns: from the page's own left side.
     const double top = x0 + offset - margin, bottom = x0 + offset + slope * (H - 1) - margin;
     const double middle = 0.5 * (top + bottom);
@@ -247,12 +255,21 @@ static bool facingGutter(const cv::Mat& grey, const Quad& quad, FacingGutter& fo
     // page's edge, a step between two papers lit differently. A rule printed
     // on one paper is neither.
     const int at = static_cast<int>(std::lround(middle)) + margin;
+    // The paper and print either side of a leaning gutter are read in the
+    // view sheared upright about its middle row, so that the gutter runs
+    // down column `at`.
+    cv::Mat checkView = view, checkInk = ink;
+    if (std::abs(slope) > 0.15) {
+      const cv::Matx23d upright(1, -slope, slope * 0.5 * (H - 1), 0, 1, 0);
+      cv::warpAffine(view, checkView, upright, view.size(), cv::INTER_LINEAR, cv::BORDER_REPLICATE);
+      checkInk = printMask(checkView);
+    }
     const int near = std::max(2, W / 100), band = std::max(3, W / 50);
     const auto paperLevel = [&](int from, int to) {
       const cv::Rect r = cv::Rect(std::min(from, to), 0, std::abs(to - from), H) & cv::Rect(0, 0, view.cols, H);
       if (r.width < 2) return -1.0;
       cv::Mat paper;
-      cv::dilate(view(r), paper, cv::getStructuringElement(cv::MORPH_RECT, cv::Size(5, 9)));
+      cv::dilate(checkView(r), paper, cv::getStructuringElement(cv::MORPH_RECT, cv::Size(5, 9)));
       std::vector<uchar> v(paper.begin<uchar>(), paper.end<uchar>());
       std::nth_element(v.begin(), v.begin() + v.size() / 2, v.end());
       return static_cast<double>(v[v.size() / 2]);
@@ -271,7 +288,7 @@ static bool facingGutter(const cv::Mat& grey, const Quad& quad, FacingGutter& fo
     if (!step && gutterDipWidth(view(window), spine) < foldDipWidth(W, found.framed[side] && found.inView[1 - side]) &&
         !shaded())
       continue;
-    if (!facingPrintBeyond(at, side)) continue;
+    if (!facingPrintBeyond(checkInk, at, side)) continue;
     if (spine.meanResponse <= bestResponse) continue;
     bestResponse = spine.meanResponse;
     found.top = top;
@@ -281,7 +298,7 @@ static bool facingGutter(const cv::Mat& grey, const Quad& quad, FacingGutter& fo
   for (int side = 0; side < 2 && found.side < 0; ++side) {
     double top = 0.0, bottom = 0.0;
     if (!creaseInTextGap(view, ink, size, margin, side, top, bottom)) continue;
-    if (!facingPrintBeyond(static_cast<int>(std::lround(0.5 * (top + bottom))) + margin, side)) continue;
+    if (!facingPrintBeyond(ink, static_cast<int>(std::lround(0.5 * (top + bottom))) + margin, side)) continue;
     found.top = top;
     found.bottom = bottom;
     found.side = side;
@@ -300,6 +317,7 @@ bool endPageAtFacingGutter(const cv::Mat& image, DetectionResult& result) {
   // The page kept of a spread split at its gutter has its outer side on the
   // frame: no facing page lies beyond that.
   if (result.method.find("-dominant-") == std::string::npos) markFramedSides(page.corners, image.size(), gutter);
+  gutter.askew = result.method.rfind(kPaperAreaMethod, 0) == 0;
   if (!facingGutter(grey, page.corners, gutter)) return false;
   const cv::Size size = quadSize(page.corners);
   const float W = static_cast<float>(size.width - 1), H = static_cast<float>(size.height - 1);
