@@ -570,6 +570,36 @@ protected:
     }
 };
 
+// A failed Book capture's notice lies across the top of the preview. In
+// either theme it stands on a card of the theme's own colour, so the photo
+// does not show through beside its text (the window's style makes every
+// widget transparent unless it says otherwise).
+TEST_P(MainWindowShots, TheBookFailureNoticeStandsOnItsOwnCard)
+{
+    // A page held up before the camera, taller than wide: the picture fills
+    // the preview's height, so the notice lies over the photo itself.
+    open(true, QStringLiteral(LEAFWRIGHT_SOURCE_DIR "/sdk/tests/data/real/openbook_hard/booksnap_guns_debacle_window.jpg"));
+    ASSERT_TRUE(previewRuns());
+    window->onModuleButtonClicked(4);
+    auto* book = dynamic_cast<BookModule*>(manager->currentModule());
+    ASSERT_NE(book, nullptr);
+    emit book->bookViewModel()->processingFailed(QStringLiteral("书页处理失败，未生成扫描结果。"),
+                                                 QStringLiteral("/nonexistent/BOOK_001_original.jpg"));
+    NoticeBar* notice = window->bookNotice();
+    ASSERT_NE(notice, nullptr);
+    ASSERT_TRUE(notice->isVisible());
+    const QImage image = shoot("book_notice");
+    // Along the card's padding below its text, over the photo (its window's
+    // white and its frame's brown both lie behind it).
+    const QRgb card = ThemeManager::instance()->color(QStringLiteral("bg-card")).rgb();
+    for (int x = notice->width() * 3 / 10; x <= notice->width() * 7 / 10; x += notice->width() / 20) {
+        const QPoint inside = notice->mapTo(window, QPoint(x, notice->height() - 4));
+        EXPECT_EQ(image.pixelColor(inside * image.devicePixelRatio()).rgb(), card) << x;
+    }
+    QTest::mouseClick(notice->closeButton(), Qt::LeftButton);
+    EXPECT_FALSE(notice->isVisible());
+}
+
 TEST_P(MainWindowShots, NoCamera)
 {
     open(false);
