@@ -2119,6 +2119,17 @@ KeptPage keptPageOfHardPhoto(BookPipeline& pipeline, const std::string& name) {
   return k;
 }
 
+// The kept page overlaps the marked one by at least `overlap`, takes in at
+// most `beyond` marks of the facing page's print and leaves out at most
+// `cut` of its own.
+void expectPageUpToItsGutter(const KeptPage& k, double overlap, int beyond, int cut) {
+  EXPECT_GE(devset::polygonOverlap(k.outline, {k.photo.corners.begin(), k.photo.corners.end()}, k.image.size()),
+            overlap)
+      << k.found.method;
+  EXPECT_LE(devset::inkBeyondGutter(k.image, k.outline, k.photo), beyond) << k.found.method;
+  EXPECT_LE(devset::inkCutOff(k.image, k.outline, k.photo), cut) << k.found.method;
+}
+
 // Cookbook spreads lit by a warm lamp on a pale desk: the desk and the cover
 // board pass for paper beside the pages, and the region over the spread lies
 // askew. The Book module's default capture must still give the marked page,
@@ -2146,11 +2157,7 @@ TEST(ClassicalFlattening, CookbookSpreadOnAPaleDeskGivesItsPageUpToTheGutter) {
     ASSERT_FALSE(k.image.empty()) << "no such photo";
     ASSERT_FALSE(k.outline.empty()) << k.found.message;
     EXPECT_EQ(k.found.method.find("-turned"), std::string::npos) << k.found.message;
-    EXPECT_GE(devset::polygonOverlap(k.outline, {k.photo.corners.begin(), k.photo.corners.end()}, k.image.size()),
-              c.overlap)
-        << k.found.method;
-    EXPECT_EQ(devset::inkBeyondGutter(k.image, k.outline, k.photo), 0) << k.found.method;
-    EXPECT_EQ(devset::inkCutOff(k.image, k.outline, k.photo), 0) << k.found.method;
+    expectPageUpToItsGutter(k, c.overlap, 0, 0);
   }
 }
 
@@ -2254,11 +2261,7 @@ TEST(ClassicalFlattening, APageHeldUpWithMuchOfTheFacingPageBesideItEndsAtTheGut
     const KeptPage k = keptPageOfHardPhoto(pipeline, c.photo);
     ASSERT_FALSE(k.image.empty()) << "no such photo";
     ASSERT_FALSE(k.outline.empty()) << k.found.message;
-    EXPECT_LE(devset::inkBeyondGutter(k.image, k.outline, k.photo), c.beyond) << k.found.method;
-    EXPECT_LE(devset::inkCutOff(k.image, k.outline, k.photo), 1) << k.found.method;
-    EXPECT_GE(devset::polygonOverlap(k.outline, {k.photo.corners.begin(), k.photo.corners.end()}, k.image.size()),
-              c.overlap)
-        << k.found.method;
+    expectPageUpToItsGutter(k, c.overlap, c.beyond, 1);
   }
 }
 
