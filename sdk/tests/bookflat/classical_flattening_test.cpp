@@ -2119,10 +2119,16 @@ KeptPage keptPageOfHardPhoto(BookPipeline& pipeline, const std::string& name) {
   return k;
 }
 
-// The kept page overlaps the marked one by at least `overlap`, takes in at
-// most `beyond` marks of the facing page's print and leaves out at most
-// `cut` of its own.
-void expectPageUpToItsGutter(const KeptPage& k, double overlap, int beyond, int cut) {
+// The default capture keeps the hard set's `photo` upright (not taken for a
+// page lying turned), overlapping the marked page by at least `overlap`,
+// taking in at most `beyond` marks of the facing page's print and leaving
+// out at most `cut` of its own.
+void expectPageUpToItsGutter(BookPipeline& pipeline, const char* photo, double overlap, int beyond, int cut) {
+  SCOPED_TRACE(photo);
+  const KeptPage k = keptPageOfHardPhoto(pipeline, photo);
+  ASSERT_FALSE(k.image.empty()) << "no such photo";
+  ASSERT_FALSE(k.outline.empty()) << k.found.message;
+  EXPECT_EQ(k.found.method.find("-turned"), std::string::npos) << k.found.message;
   EXPECT_GE(devset::polygonOverlap(k.outline, {k.photo.corners.begin(), k.photo.corners.end()}, k.image.size()),
             overlap)
       << k.found.method;
@@ -2151,14 +2157,7 @@ TEST(ClassicalFlattening, CookbookSpreadOnAPaleDeskGivesItsPageUpToTheGutter) {
                // marks of the facing page, 13 of its own left out).
                {"soviet_cookbook_30.jpg", 0.9}};
   BookPipeline pipeline(devset::automaticCaptureConfig());
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.photo);
-    const KeptPage k = keptPageOfHardPhoto(pipeline, c.photo);
-    ASSERT_FALSE(k.image.empty()) << "no such photo";
-    ASSERT_FALSE(k.outline.empty()) << k.found.message;
-    EXPECT_EQ(k.found.method.find("-turned"), std::string::npos) << k.found.message;
-    expectPageUpToItsGutter(k, c.overlap, 0, 0);
-  }
+  for (const auto& c : cases) expectPageUpToItsGutter(pipeline, c.photo, c.overlap, 0, 0);
 }
 
 // Cookbook spreads set in columns among pictures, their pages lying flat:
@@ -2256,13 +2255,7 @@ TEST(ClassicalFlattening, APageHeldUpWithMuchOfTheFacingPageBesideItEndsAtTheGut
     int beyond;
   } cases[] = {{"booksnap_vermessung_spread.jpg", 0.78, 0}, {"booksnap_guns_debacle_window.jpg", 0.92, 6}};
   BookPipeline pipeline(devset::automaticCaptureConfig());
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.photo);
-    const KeptPage k = keptPageOfHardPhoto(pipeline, c.photo);
-    ASSERT_FALSE(k.image.empty()) << "no such photo";
-    ASSERT_FALSE(k.outline.empty()) << k.found.message;
-    expectPageUpToItsGutter(k, c.overlap, c.beyond, 1);
-  }
+  for (const auto& c : cases) expectPageUpToItsGutter(pipeline, c.photo, c.overlap, c.beyond, 1);
 }
 
 // A paperback lying open on a beige tiled floor under a dim light, a shoe
