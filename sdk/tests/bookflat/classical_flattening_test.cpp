@@ -2238,6 +2238,29 @@ TEST(ClassicalFlattening, APagesTopEndsAtTheBooksRimNotAtTheWhiteDeskAbove) {
   }
 }
 
+// A cookbook's two-column page whose book runs off the top of the frame, the
+// book seen at a slant: the region found is cut by the frame, and its
+// corners, guessed from that outline, ran the page's top and bottom across
+// its print. Every row of the saved page ran downhill, by 4 percent at the
+// top and 10 at the bottom (90th percentile 8.7), and in black and white
+// the tilted rows of its two columns ran into each other (whole-row bow
+// 0.93 against the plain crop's 0.28 of the marked page). Turned to the
+// print, as a page held by its paper area is, its rows run level.
+TEST(ClassicalFlattening, APageCutByTheFrameRunsWithItsPrint) {
+  BookPipeline pipeline(devset::automaticCaptureConfig());
+  const KeptPage k = keptPageOfHardPhoto(pipeline, "soviet_cookbook_394.jpg");
+  ASSERT_FALSE(k.image.empty()) << "no such photo";
+  ASSERT_FALSE(k.outline.empty()) << k.found.message;
+  EXPECT_EQ(k.found.method.find("paper-area"), std::string::npos) << k.found.method;
+  EXPECT_EQ(devset::inkCutOff(k.image, k.outline, k.photo), 0) << k.found.method;
+  EXPECT_EQ(devset::inkBeyondGutter(k.image, k.outline, k.photo), 0) << k.found.method;
+  const devset::Row row = devset::run(k.photo, pipeline);
+  ASSERT_TRUE(row.page) << row.message;
+  ASSERT_TRUE(row.after.measured());
+  EXPECT_LT(row.after.tiltP90, 3.0) << row.pageMessage;
+  EXPECT_LE(row.after.p90, 0.45) << row.pageMessage;
+}
+
 // A cookbook page in full view with a strip of the facing page at its left,
 // the two lying flat: the crease between them shows only as a thin shaded
 // line, the facing paper beyond it a shade brighter than the page's. The

@@ -238,6 +238,27 @@ static DetectionResult reviewedFallback(const std::vector<cv::Point>& contour, L
   return result;
 }
 
+// A page held by corners its outline only guesses (the paper area, or a
+// region cut off by the frame) runs as its printed lines show: its top and
+// bottom are turned to them, its sides kept.
+static DetectionResult turnedToPrint(DetectionResult result, const cv::Mat& image, const cv::Mat& print) {
+  const cv::Mat& source = print.empty() ? image : print;
+  const double sx = static_cast<double>(source.cols) / image.cols, sy = static_cast<double>(source.rows) / image.rows;
+  for (size_t i = 0; i < result.pages.size(); ++i) {
+    PageGeometry& page = result.pages[i];
+    Quad q = page.corners;
+    for (auto& p : q) p = cv::Point2f(static_cast<float>(p.x * sx), static_cast<float>(p.y * sy));
+    std::string turned;
+    if (!alignQuadToPrint(source, q, &turned)) continue;
+    for (auto& p : q) p = cv::Point2f(static_cast<float>(p.x / sx), static_cast<float>(p.y / sy));
+    page.corners = q;
+    page.outputSize = quadSize(q);
+    page.outline.assign(q.begin(), q.end());
+    result.message += result.pages.size() == 1 ? " " + turned : " Page " + std::to_string(i + 1) + ": " + turned;
+  }
+  return result;
+}
+
 // The paper area's outline follows whatever light surface touches the sheet,
 // so the page is held by its corners alone and its text shapes the surface.
 static DetectionResult paperPage(const std::vector<cv::Point>& paper, Layout layout, const cv::Mat& image,
@@ -317,17 +338,7 @@ static DetectionResult paperPage(const std::vector<cv::Point>& paper, Layout lay
   if (outward)
     result.message += " The page's outer side lay inside its tinted margin: it now runs out to its top sheet's edge.";
   if (!ends.empty()) result.message += " " + ends;
-  for (size_t i = 0; i < result.pages.size(); ++i) {
-    PageGeometry& page = result.pages[i];
-    Quad q = page.corners;
-    for (auto& p : q) p = cv::Point2f(static_cast<float>(p.x * sx), static_cast<float>(p.y * sy));
-    std::string turned;
-    if (!alignQuadToPrint(source, q, &turned)) continue;
-    for (auto& p : q) p = cv::Point2f(static_cast<float>(p.x / sx), static_cast<float>(p.y / sy));
-    page.corners = q;
-    page.outputSize = quadSize(q);
-    result.message += result.pages.size() == 1 ? " " + turned : " Page " + std::to_string(i + 1) + ": " + turned;
-  }
+  result = turnedToPrint(std::move(result), image, print);
   for (PageGeometry& page : result.pages) page.outline.assign(page.corners.begin(), page.corners.end());
   return result;
 }
@@ -462,9 +473,10 @@ static DetectionResult detectPages(const cv::Mat& image, Layout layout, const cv
   for (const cv::Point2f& c : best.quad)
     cornersOutside = cornersOutside || c.x < -0.5f || c.y < -0.5f || c.x > cols - 0.5f || c.y > rows - 0.5f;
   if (result.partial || cornersOutside) {
-    return reviewedFallback(best.contour, layout, image,
-                            "Detected page reaches the photo border; the visible region was taken as the page.",
-                            print);
+    return turnedToPrint(
+        reviewedFallback(best.contour, layout, image,
+                         "Detected page reaches the photo border; the visible region was taken as the page.", print),
+        image, print);
   }
   std::vector<cv::Point> simplified;
   cv::approxPolyDP(best.contour, simplified, 1.5, true);
