@@ -22,7 +22,10 @@ constexpr double kLongLine = 0.25;
 constexpr size_t kFewestLines = 10;
 // Where most lines bow by more than this many character heights, their
 // straight fits show the curl of the page, not the direction of its print.
-constexpr double kCurledPage = 1.0;
+// A page held up in the hand curls into it and its lines bow by a little
+// more than a character height, yet their fits still meet in one point
+// (below): the test that they meet is what tells print from curl.
+constexpr double kCurledPage = 1.25;
 // The lines meet in one point to within this angle (median, radians): the
 // print of one flat page seen in perspective.
 constexpr double kLinesMeet = 0.01;
