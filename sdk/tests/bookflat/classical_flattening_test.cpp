@@ -2314,6 +2314,26 @@ TEST(ClassicalFlattening, AMostlyBlankPageOfGrainedPaperIsTakenWholeNotForAPageL
   EXPECT_TRUE(row.page) << row.message;
 }
 
+// The facing page of the last: a page held open by fingers over a printed
+// food box, dimly lit, its light falling off toward the foot. Its blank
+// paper reads as grained and the box's print stands in every outline, so no
+// region was a page and the capture saved nothing. Its paper area, its
+// grain allowed, now gives a page for review, with all of its own print,
+// its rows brought straight (the box and the facing page's strip beside it
+// stay for the user to crop).
+TEST(ClassicalFlattening, ADimPageOverAPrintedBoxGivesAPageWithAllItsPrint) {
+  BookPipeline pipeline(devset::automaticCaptureConfig());
+  const KeptPage k = keptPageOfHardPhoto(pipeline, "booksnap_vineland_216_box.jpg");
+  ASSERT_FALSE(k.image.empty()) << "no such photo";
+  ASSERT_FALSE(k.outline.empty()) << k.found.message;
+  EXPECT_TRUE(k.found.needsReview) << k.found.message;
+  EXPECT_EQ(devset::inkCutOff(k.image, k.outline, k.photo), 0) << k.found.method;
+  const devset::Row row = devset::run(k.photo, pipeline);
+  ASSERT_TRUE(row.page) << row.message;
+  ASSERT_TRUE(row.after.measured());
+  EXPECT_LE(row.after.p90, 0.45) << row.pageMessage;
+}
+
 // Pages held up in one hand and curling into it, taken as the paper area,
 // whose outline bends round the thumb: a page before a window, seen at a
 // slant from below, and a page over a printed box, mostly blank. The rows'

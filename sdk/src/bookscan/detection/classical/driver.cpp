@@ -509,6 +509,18 @@ static cv::Mat pagesMask(const DetectionResult& result, cv::Size size) {
 // its whole paper lies across the frame as its region does.
 DetectionResult classicalDetection(const cv::Mat& image, Layout layout, const cv::Mat& print) {
   DetectionResult result = detectPages(image, layout, print);
+  // A page of grained paper under a dim light over a printed ground (a box,
+  // a poster) may read as no region at all, nor as smooth paper: its paper
+  // area with the grain allowed is still a page for review, which is more
+  // than no page.
+  if (result.pages.empty()) {
+    std::vector<cv::Point> paper;
+    if (!paperArea(image, paper, true, kGrainedPaper)) return result;
+    return paperPage(paper, layout, image,
+                     "The page's paper is grained: the paper area of the photo, its grain allowed, was taken as the "
+                     "page.",
+                     print);
+  }
   if (layout == Layout::Spread || result.pages.size() != 1 || result.method.find("-turned") == std::string::npos)
     return result;
   std::vector<cv::Point> paper;
