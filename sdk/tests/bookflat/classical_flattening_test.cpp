@@ -2338,46 +2338,42 @@ TEST(ClassicalFlattening, ADimPageOverAPrintedBoxGivesAPageWithAllItsPrint) {
 // whose outline bends round the thumb: a page before a window, seen at a
 // slant from below, and a page over a printed box, mostly blank. The rows'
 // straight fits bow a little more than a character height on these pages
-// (1.19 on the first), and the page was not turned to its print: the first
-// page's bottom ran up to the thumb, cutting the ends of its last rows and
-// tilting them by 23 percent (tesseract, reading as here, sure of 148
-// words); the second kept
-// the box above its running head, and its flattened rows bent more than its
-// plain crop's, which was saved (whole-row bow 1.30). Turned to the print,
-// the bottom of the first runs under its last rows and they come out level
-// enough to read; the second ends at its own top and is flattened.
+// (1.19 on the first), and the page was not turned to its print. The first
+// page's bottom ran up to the thumb (189 px from the marked corner),
+// cutting the ends of its last rows and tilting them by 23 percent:
+// tesseract, reading as here, was sure of 148 words. The second kept the
+// box above its running head (its top left corner 210 px from the marked
+// one), and its flattened rows bent more than its plain crop's, which was
+// saved (whole-row bow 1.30). Turned to the print, the bottom of the first
+// runs under its last rows and they come out level enough to read; the
+// second ends at its own top and is flattened.
 TEST(ClassicalFlattening, APageHeldUpAndCurlingIntoTheHandRunsWithItsPrint) {
   tesseract::TessBaseAPI ocr;
   ASSERT_EQ(ocr.Init(nullptr, "eng"), 0);
   ocr.SetPageSegMode(tesseract::PSM_AUTO);
+  const struct {
+    const char* photo;
+    size_t corner;  // the corner the outline got wrong
+    double near;    // px from the marked one
+    double bow;     // the product's measure of the page, at most
+    int sure;       // words tesseract is sure of, at least
+  } cases[] = {{"booksnap_vineland_81_window.jpg", 2, 40.0, 1.0, 250},
+               {"booksnap_vineland_217_box.jpg", 0, 100.0, 0.75, 140}};
   BookPipeline pipeline(devset::automaticCaptureConfig());
-  {
-    SCOPED_TRACE("booksnap_vineland_81_window.jpg");
-    const KeptPage k = keptPageOfHardPhoto(pipeline, "booksnap_vineland_81_window.jpg");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.photo);
+    const KeptPage k = keptPageOfHardPhoto(pipeline, c.photo);
     ASSERT_FALSE(k.image.empty()) << "no such photo";
     ASSERT_FALSE(k.outline.empty()) << k.found.message;
-    // The bottom right corner lies under the thumb (marked 950,1640).
-    EXPECT_LT(cv::norm(k.outline[2] - k.photo.corners[2]), 40.0) << k.outline[2];
+    EXPECT_LT(cv::norm(k.outline[c.corner] - k.photo.corners[c.corner]), c.near) << k.outline[c.corner];
     EXPECT_EQ(devset::inkBeyondGutter(k.image, k.outline, k.photo), 0) << k.found.method;
-    const devset::Row row = devset::run(k.photo, pipeline);
-    ASSERT_TRUE(row.page) << row.message;
-    ASSERT_TRUE(row.after.measured());
-    EXPECT_LT(row.after.tiltP90, 15.0) << row.pageMessage;
-    EXPECT_GE(devset::readPage(ocr, row.flat).sureWords, 250) << row.pageMessage;
-  }
-  {
-    SCOPED_TRACE("booksnap_vineland_217_box.jpg");
-    const KeptPage k = keptPageOfHardPhoto(pipeline, "booksnap_vineland_217_box.jpg");
-    ASSERT_FALSE(k.image.empty()) << "no such photo";
-    ASSERT_FALSE(k.outline.empty()) << k.found.message;
-    // Its top left corner, marked at 96,210; the box's edge is at the top of
-    // the photo.
-    EXPECT_LT(cv::norm(k.outline[0] - k.photo.corners[0]), 100.0) << k.outline[0];
     const devset::Row row = devset::run(k.photo, pipeline);
     ASSERT_TRUE(row.page) << row.message;
     EXPECT_NE(row.route, "plain crop") << row.pageMessage;
     ASSERT_TRUE(row.after.measured());
-    EXPECT_LE(row.after.p90, 0.75) << row.pageMessage;
+    EXPECT_LT(row.after.tiltP90, 15.0) << row.pageMessage;
+    EXPECT_LE(row.after.p90, c.bow) << row.pageMessage;
+    EXPECT_GE(devset::readPage(ocr, row.flat).sureWords, c.sure) << row.pageMessage;
   }
 }
 
