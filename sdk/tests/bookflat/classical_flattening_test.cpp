@@ -1937,6 +1937,52 @@ TEST(ClassicalFlattening, AnAgedPageEndsAtItsTopSheetWhereTheForeEdgesAreLitAsBr
   }
 }
 
+// A paperback page held up in the hand in front of a yellow box, its
+// facing page's strip at the left: the page bends away into the shade of
+// the hand while the fore-edges of the sheets below it, down its outer
+// side, face the light and show as a white band, brighter than the page.
+// Neither a step down nor fine dark lines mark the top sheet's edge there,
+// and the side stayed out past the band (overlap 0.90), which the saved
+// page kept as a speckled strip down its outer side. The step up from the
+// page to the lit edges now ends it at the top sheet. The band painted over
+// in the page's own grey leaves no such step: the side stays out there.
+TEST(ClassicalFlattening, AHeldPageEndsAtItsTopSheetWhereTheForeEdgesAreLitBrighterThanThePage) {
+  const std::vector<devset::Photo> set =
+      devset::photos(std::string(LEAFWRIGHT_SOURCE_DIR) + "/sdk/tests/data/real/openbook_hard");
+  const auto photo =
+      std::find_if(set.begin(), set.end(), [](const devset::Photo& p) { return p.name == "booksnap_vineland_217_box.jpg"; });
+  ASSERT_NE(photo, set.end());
+  const cv::Mat image = cv::imread(photo->file, cv::IMREAD_COLOR);
+  ASSERT_FALSE(image.empty());
+  // The band between the top sheet's edge and the box, in the photo.
+  const float rows = image.rows - 1.f;
+  const cv::Point2f inner[2] = {{1058, 0}, {1101, rows}}, outer[2] = {{1093, 0}, {1118, rows}};
+  const auto at = [&](const cv::Point2f (&side)[2], float y) { return side[0].x + (side[1].x - side[0].x) * y / rows; };
+  cv::Mat painted = image.clone();
+  const std::vector<cv::Point> band = {inner[0], outer[0], outer[1], inner[1]};
+  cv::fillPoly(painted, std::vector<std::vector<cv::Point>>{band}, cv::mean(image(cv::Rect(950, 1100, 60, 200))));
+  const double width = cv::norm(photo->corners[1] - photo->corners[0]);
+  for (const bool lit : {true, false}) {
+    SCOPED_TRACE(lit ? "as photographed" : "the band painted in the page's grey");
+    const DetectionResult found = detectInLayout(lit ? image : painted, true);
+    const int kept = devset::capturedPage(found, image.size());
+    ASSERT_TRUE(found.ok && kept >= 0) << found.message;
+    const auto& q = found.pages[static_cast<size_t>(kept)].corners;
+    for (const int i : {1, 2}) {
+      if (lit) {
+        EXPECT_LT(std::abs(q[i].x - at(inner, q[i].y)), 0.015 * width) << "corner " << i << ": " << found.message;
+      } else {
+        EXPECT_GE(q[i].x, at(outer, q[i].y) - 0.015 * width) << "corner " << i << ": " << found.message;
+      }
+    }
+    EXPECT_EQ(found.message.find("top sheet's edge") != std::string::npos, lit) << found.message;
+  }
+  const DetectionResult found = detectInLayout(image, true);
+  const auto& q = found.pages[static_cast<size_t>(devset::capturedPage(found, image.size()))].corners;
+  EXPECT_GE(devset::polygonOverlap({q.begin(), q.end()}, {photo->corners.begin(), photo->corners.end()}, image.size()),
+            0.92);
+}
+
 // A cookbook spread under a warm lamp on a white ground that reaches the
 // photo's top and bottom edges beside the book: the paper area's corner fit
 // ran the left page's outer side from the photo's top left corner down
@@ -2371,7 +2417,10 @@ TEST(ClassicalFlattening, APageHeldUpAndCurlingIntoTheHandRunsWithItsPrint) {
     ASSERT_TRUE(row.page) << row.message;
     EXPECT_NE(row.route, "plain crop") << row.pageMessage;
     ASSERT_TRUE(row.after.measured());
-    EXPECT_LT(row.after.tiltP90, 15.0) << row.pageMessage;
+    // The tilt of whole rows: on the mostly blank second page, chains of the
+    // paper's grain below the print pass for short lines and slope by a
+    // fifth, while every printed row runs within a few percent.
+    EXPECT_LT(measureRowFlatness(row.flat).tiltP90, 15.0) << row.pageMessage;
     EXPECT_LE(row.after.p90, c.bow) << row.pageMessage;
     EXPECT_GE(devset::readPage(ocr, row.flat).sureWords, c.sure) << row.pageMessage;
   }

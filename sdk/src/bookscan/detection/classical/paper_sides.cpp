@@ -694,13 +694,61 @@ bool endAtTheBooksRim(const cv::Mat& image, Quad& quad, int end) {
   return true;
 }
 
+// The same edge where the page is the darker: a page held up or bent into
+// the shade of the gutter, beside fore-edges that face the light. From the
+// page's own paper outwards the level then steps up, by far more than light
+// falling off across the page changes it within a few columns, and stays up
+// out to the side. The cut is the page's last column before the step.
+static bool topSheetEdgeByLitEdges(const cv::Mat& grey, const Quad& quad, int side, double& top, double& bottom) {
+  OuterBand b;
+  if (!outerBand(grey, quad, b)) return false;
+  const int W = b.W, H = b.H, reach = b.reach, inner = b.inner, k = b.k;
+  constexpr double kPage = 15.0, kStep = 25.0, kLit = 20.0;
+  cv::Mat ground;
+  const int closing = std::max(5, (std::min(W, H) / 60) | 1);
+  cv::morphologyEx(b.view, ground, cv::MORPH_CLOSE, cv::getStructuringElement(cv::MORPH_RECT, {closing, closing}));
+  std::vector<cv::Point2f> cuts;
+  for (int band = 0; band < 10; ++band) {
+    const int y0 = static_cast<int>((0.05 + 0.09 * band) * H), y1 = std::min(H, static_cast<int>((0.14 + 0.09 * band) * H));
+    std::vector<double> level(static_cast<size_t>(inner));
+    for (int d = 0; d < inner; ++d) {
+      const int x = side == 0 ? d : W - 1 - d;
+      std::vector<uchar> column;
+      for (int y = y0; y < y1; ++y) column.push_back(ground.at<uchar>(y, x));
+      std::nth_element(column.begin(), column.begin() + column.size() / 2, column.end());
+      level[static_cast<size_t>(d)] = column[column.size() / 2];
+    }
+    std::vector<double> page(level.begin() + reach + k, level.end());
+    std::sort(page.begin(), page.end());
+    const double own = page[page.size() / 2];
+    if (page[page.size() / 4] < own - kPage) continue;
+    const auto mean = [&](int from, int to) {
+      double sum = 0.0;
+      for (int d = from; d < to; ++d) sum += level[static_cast<size_t>(d)];
+      return sum / std::max(1, to - from);
+    };
+    for (int e = reach; e >= k; --e) {
+      const double within = mean(e, e + k), beyond = mean(e - k, e);
+      if (std::abs(within - own) > kPage || beyond - within < kStep) continue;
+      // The step's own column: the page's paper runs on to it.
+      while (e > 1 && level[static_cast<size_t>(e - 1)] < within + kLit) --e;
+      int lit = 0;
+      for (int d = 0; d < e; ++d) lit += level[static_cast<size_t>(d)] >= within + kLit;
+      if (lit >= 0.8 * e) cuts.emplace_back(static_cast<float>(e), 0.5f * (y0 + y1));
+      break;
+    }
+  }
+  return sideThroughCuts(cuts, b, side, top, bottom);
+}
+
 // Ends a single page kept of a spread at its top sheet's outer edge.
 bool endPageAtTopSheet(const cv::Mat& image, PageGeometry& page, int side) {
   cv::Mat grey;
   cv::cvtColor(image, grey, cv::COLOR_BGR2GRAY);
   double top = 0.0, bottom = 0.0;
   if (!topSheetEdge(grey, page.corners, side, top, bottom) &&
-      !topSheetEdgeByFineLines(grey, page.corners, side, top, bottom))
+      !topSheetEdgeByFineLines(grey, page.corners, side, top, bottom) &&
+      !topSheetEdgeByLitEdges(grey, page.corners, side, top, bottom))
     return false;
   const cv::Size size = quadSize(page.corners);
   std::vector<cv::Point2f> ends = {{static_cast<float>(top), 0.f},
