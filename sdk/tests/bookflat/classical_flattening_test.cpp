@@ -1983,6 +1983,90 @@ TEST(ClassicalFlattening, AHeldPageEndsAtItsTopSheetWhereTheForeEdgesAreLitBrigh
             0.92);
 }
 
+// A textbook spread on a wooden desk, the left page marked, as a larger
+// camera takes it: here the photo enlarged to twice its size (9 MP, as a
+// document camera gives it). Enlarged, a knot in the desk's grain beside
+// the right page passed for its print, the right page's outer side was
+// carried out over the desk to clear it, and the right page, now the
+// larger, was kept (overlap with the marked page 0). A lone mark beyond the
+// side is no print the side cuts: the page is framed at both sizes alike.
+TEST(ClassicalFlattening, APageIsFramedAlikeInAPhotoTwiceAsLarge) {
+  const std::vector<devset::Photo> set = devset::photos(devset::bookFolder());
+  const auto photo =
+      std::find_if(set.begin(), set.end(), [](const devset::Photo& p) { return p.name == "decapod_textbook_84_b.jpg"; });
+  ASSERT_NE(photo, set.end());
+  const cv::Mat original = cv::imread(photo->file, cv::IMREAD_COLOR);
+  ASSERT_FALSE(original.empty());
+  for (const int scale : {1, 2}) {
+    SCOPED_TRACE(std::to_string(scale) + "x");
+    cv::Mat image = original;
+    devset::Photo marked = *photo;
+    if (scale != 1) {
+      // Enlarged, then coded as the camera's JPEG frames are.
+      cv::resize(original, image, cv::Size(), scale, scale, cv::INTER_CUBIC);
+      std::vector<uchar> coded;
+      ASSERT_TRUE(cv::imencode(".jpg", image, coded, {cv::IMWRITE_JPEG_QUALITY, 92}));
+      image = cv::imdecode(coded, cv::IMREAD_COLOR);
+      for (auto& c : marked.corners) c *= static_cast<float>(scale);
+      for (auto& g : marked.gutter) g *= static_cast<float>(scale);
+    }
+    const DetectionResult found = detectInLayout(image, true);
+    const int kept = devset::capturedPage(found, image.size());
+    ASSERT_TRUE(found.ok && kept >= 0) << found.message;
+    const auto& q = found.pages[static_cast<size_t>(kept)].corners;
+    const std::vector<cv::Point2f> outline(q.begin(), q.end());
+    EXPECT_GE(devset::polygonOverlap(outline, {marked.corners.begin(), marked.corners.end()}, image.size()), 0.9)
+        << found.message;
+    EXPECT_EQ(devset::inkCutOff(image, outline, marked), 0) << found.message;
+  }
+}
+
+// The single page kept of a spread the paper area gave whole has its side
+// at the gutter where the split put it; the page's paper there, shaded along
+// the fold, moved that side in towards the page's middle.
+// - A Chinese paperback on a cluttered desk, curling strongly into the
+//   gutter, its right page kept: the left side moved in by some fifty pixels
+//   (overlap with the marked page 0.79).
+// - A cookbook spread under a lamp, both pages whole, no dark fold between
+//   them, the photo enlarged to twice its size: the left page's right side
+//   moved in by a quarter of the page and cut off its right column.
+TEST(ClassicalFlattening, APageKeptOfASpreadKeepsTheSideTheSplitGaveItAtTheGutter) {
+  const std::vector<devset::Photo> set = devset::photos(devset::bookFolder());
+  const auto named = [&](const char* name) {
+    return std::find_if(set.begin(), set.end(), [&](const devset::Photo& p) { return p.name == name; });
+  };
+  {
+    SCOPED_TRACE("rapiddoc_book_01.jpg");
+    const auto photo = named("rapiddoc_book_01.jpg");
+    ASSERT_NE(photo, set.end());
+    const cv::Mat image = cv::imread(photo->file, cv::IMREAD_COLOR);
+    ASSERT_FALSE(image.empty());
+    const DetectionResult found = detectInLayout(image, true);
+    const int kept = devset::capturedPage(found, image.size());
+    ASSERT_TRUE(found.ok && kept >= 0) << found.message;
+    const auto& q = found.pages[static_cast<size_t>(kept)].corners;
+    const std::vector<cv::Point2f> outline(q.begin(), q.end());
+    EXPECT_GE(devset::polygonOverlap(outline, {photo->corners.begin(), photo->corners.end()}, image.size()), 0.83)
+        << found.message;
+    EXPECT_EQ(devset::inkCutOff(image, outline, *photo), 0) << found.message;
+  }
+  {
+    SCOPED_TRACE("soviet_cookbook_240.jpg at 2x");
+    const auto photo = named("soviet_cookbook_240.jpg");
+    ASSERT_NE(photo, set.end());
+    cv::Mat image = cv::imread(photo->file, cv::IMREAD_COLOR);
+    ASSERT_FALSE(image.empty());
+    cv::resize(image, image, cv::Size(), 2, 2, cv::INTER_CUBIC);
+    const DetectionResult found = detectInLayout(image, true);
+    const int kept = devset::capturedPage(found, image.size());
+    ASSERT_TRUE(found.ok && kept >= 0) << found.message;
+    const auto& q = found.pages[static_cast<size_t>(kept)].corners;
+    const double width = 2.0 * cv::norm(photo->corners[1] - photo->corners[0]);
+    for (const int i : {1, 2})
+      EXPECT_LT(std::abs(q[i].x - 2.0f * photo->corners[i].x), 0.025 * width) << "corner " << i << ": " << found.message;
+  }
+}
+
 // A cookbook spread under a warm lamp on a white ground that reaches the
 // photo's top and bottom edges beside the book: the paper area's corner fit
 // ran the left page's outer side from the photo's top left corner down

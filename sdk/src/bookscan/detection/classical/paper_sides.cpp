@@ -372,7 +372,10 @@ Quad paperOfTheBook(const cv::Mat& image, const Quad& quad, std::string* note, i
   bool moved = false;
   for (int i = 0; i < 4; ++i) {
     double offset = 0, slope = 0;
-    if (i == fold) continue;
+    // The side at the gutter stays where the split put it: beyond it lies
+    // the facing page, the book's paper too, and its shade along the fold
+    // would pass for desk.
+    if (i == fold || i == gutter) continue;
     // Only a side across the print's lines moves out to the paper's edge:
     // a top or bottom carried out onto the board's last pixel or two would
     // give the page a grey line along it.
@@ -939,15 +942,19 @@ bool outerSideClearOfPrint(const cv::Mat& image, double sx, double sy, Quad& fou
   // in ten bands of rows, the print's first column against the side; the
   // side cuts the print in some band and leaves a wide margin in another (a
   // side that runs along the print's edge, close to it, is the page's own
-  // margin, with print at its very edge).
+  // margin, with print at its very edge). The first column is the third
+  // mark's: a side across the print cuts the starts of several lines in a
+  // band, while a lone fleck beyond the page that passed for print (a knot
+  // in the desk's grain, sharper in a larger photo) is no print to keep.
   double cutDepth = 0.0, widest = -1e9;
   for (int band = 0; band < 10; ++band) {
     const int y0 = band * H / 10, y1 = (band + 1) * H / 10;
-    int first = W, count = 0;
+    std::vector<int> starts;
     for (const cv::Rect& g : glyphs)
-      if (g.y + g.height / 2 >= y0 && g.y + g.height / 2 < y1 && g.x > oldSide(g.y) - 0.15 * W) first = std::min(first, g.x), ++count;
-    if (count < 3) continue;
-    const double gap = first - oldSide(0.5 * (y0 + y1));
+      if (g.y + g.height / 2 >= y0 && g.y + g.height / 2 < y1 && g.x > oldSide(g.y) - 0.15 * W) starts.push_back(g.x);
+    if (starts.size() < 3) continue;
+    std::nth_element(starts.begin(), starts.begin() + 2, starts.end());
+    const double gap = starts[2] - oldSide(0.5 * (y0 + y1));
     cutDepth = std::max(cutDepth, -gap);
     widest = std::max(widest, gap);
   }
