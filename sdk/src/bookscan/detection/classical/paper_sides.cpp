@@ -500,27 +500,47 @@ bool sideThroughCuts(const std::vector<cv::Point2f>& cuts, const OuterBand& b, i
   return true;
 }
 
+// The paper under the print of the outer band's view: glyphs closed over by
+// the paper around them.
+cv::Mat outerGround(const OuterBand& b) {
+  cv::Mat ground;
+  const int closing = std::max(5, (std::min(b.W, b.H) / 60) | 1);
+  cv::morphologyEx(b.view, ground, cv::MORPH_CLOSE, cv::getStructuringElement(cv::MORPH_RECT, {closing, closing}));
+  return ground;
+}
+
+// The rows of the ten bands the top sheet's edge is sought in.
+cv::Range outerBandRows(const OuterBand& b, int band) {
+  return cv::Range(static_cast<int>((0.05 + 0.09 * band) * b.H), std::min(b.H, static_cast<int>((0.14 + 0.09 * band) * b.H)));
+}
+
+// Per column from the side inwards, out to `inner`, the median of `m` over
+// the band's rows.
+std::vector<double> bandMedians(const cv::Mat& m, const OuterBand& b, cv::Range rows, int side) {
+  std::vector<double> level(static_cast<size_t>(b.inner));
+  std::vector<uchar> column;
+  for (int d = 0; d < b.inner; ++d) {
+    const int x = side == 0 ? d : b.W - 1 - d;
+    column.clear();
+    for (int y = rows.start; y < rows.end; ++y) column.push_back(m.at<uchar>(y, x));
+    std::nth_element(column.begin(), column.begin() + column.size() / 2, column.end());
+    level[static_cast<size_t>(d)] = column[column.size() / 2];
+  }
+  return level;
+}
+
 }  // namespace
 
 static bool topSheetEdge(const cv::Mat& grey, const Quad& quad, int side, double& top, double& bottom) {
   OuterBand b;
   if (!outerBand(grey, quad, b)) return false;
-  const int W = b.W, H = b.H, reach = b.reach, inner = b.inner, k = b.k;
-  cv::Mat ground;
-  // The paper under the print: glyphs closed over by the paper around them.
-  const int closing = std::max(5, (std::min(W, H) / 60) | 1);
-  cv::morphologyEx(b.view, ground, cv::MORPH_CLOSE, cv::getStructuringElement(cv::MORPH_RECT, {closing, closing}));
+  const int reach = b.reach, k = b.k;
+  const cv::Mat ground = outerGround(b);
   std::vector<cv::Point2f> cuts;
   for (int band = 0; band < 10; ++band) {
-    const int y0 = static_cast<int>((0.05 + 0.09 * band) * H), y1 = std::min(H, static_cast<int>((0.14 + 0.09 * band) * H));
-    std::vector<double> level(inner);
-    for (int d = 0; d < inner; ++d) {
-      const int x = side == 0 ? d : W - 1 - d;
-      std::vector<uchar> column;
-      for (int y = y0; y < y1; ++y) column.push_back(ground.at<uchar>(y, x));
-      std::nth_element(column.begin(), column.begin() + column.size() / 2, column.end());
-      level[d] = column[column.size() / 2];
-    }
+    const cv::Range rows = outerBandRows(b, band);
+    const int y0 = rows.start, y1 = rows.end;
+    const std::vector<double> level = bandMedians(ground, b, rows, side);
     // A band where a figure or a heading's block fills the page beside the
     // band tells no paper level.
     std::vector<double> page(level.begin() + reach + k, level.end());
@@ -562,24 +582,15 @@ static bool topSheetEdge(const cv::Mat& grey, const Quad& quad, int side, double
 static bool topSheetEdgeByFineLines(const cv::Mat& grey, const Quad& quad, int side, double& top, double& bottom) {
   OuterBand b;
   if (!outerBand(grey, quad, b)) return false;
-  const int W = b.W, H = b.H, reach = b.reach, inner = b.inner, k = b.k;
-  const cv::Mat& view = b.view;
+  const int reach = b.reach, k = b.k;
   cv::Mat fine;
-  cv::morphologyEx(view, fine, cv::MORPH_BLACKHAT, cv::getStructuringElement(cv::MORPH_RECT, {7, 1}));
+  cv::morphologyEx(b.view, fine, cv::MORPH_BLACKHAT, cv::getStructuringElement(cv::MORPH_RECT, {7, 1}));
   constexpr double kLine = 6.0, kShade = 10.0;
   std::vector<cv::Point2f> cuts;
   for (int band = 0; band < 10; ++band) {
-    const int y0 = static_cast<int>((0.05 + 0.09 * band) * H), y1 = std::min(H, static_cast<int>((0.14 + 0.09 * band) * H));
-    std::vector<double> line(static_cast<size_t>(inner)), level(static_cast<size_t>(inner));
-    for (int d = 0; d < inner; ++d) {
-      const int x = side == 0 ? d : W - 1 - d;
-      std::vector<uchar> a, b;
-      for (int y = y0; y < y1; ++y) a.push_back(fine.at<uchar>(y, x)), b.push_back(view.at<uchar>(y, x));
-      std::nth_element(a.begin(), a.begin() + a.size() / 2, a.end());
-      std::nth_element(b.begin(), b.begin() + b.size() / 2, b.end());
-      line[static_cast<size_t>(d)] = a[a.size() / 2];
-      level[static_cast<size_t>(d)] = b[b.size() / 2];
-    }
+    const cv::Range rows = outerBandRows(b, band);
+    const int y0 = rows.start, y1 = rows.end;
+    const std::vector<double> line = bandMedians(fine, b, rows, side), level = bandMedians(b.view, b, rows, side);
     std::vector<double> page(level.begin() + reach + k, level.end()), lines(line.begin() + reach + k, line.end());
     std::sort(page.begin(), page.end());
     std::sort(lines.begin(), lines.end());
@@ -705,22 +716,13 @@ bool endAtTheBooksRim(const cv::Mat& image, Quad& quad, int end) {
 static bool topSheetEdgeByLitEdges(const cv::Mat& grey, const Quad& quad, int side, double& top, double& bottom) {
   OuterBand b;
   if (!outerBand(grey, quad, b)) return false;
-  const int W = b.W, H = b.H, reach = b.reach, inner = b.inner, k = b.k;
+  const int reach = b.reach, k = b.k;
   constexpr double kPage = 15.0, kStep = 25.0, kLit = 20.0;
-  cv::Mat ground;
-  const int closing = std::max(5, (std::min(W, H) / 60) | 1);
-  cv::morphologyEx(b.view, ground, cv::MORPH_CLOSE, cv::getStructuringElement(cv::MORPH_RECT, {closing, closing}));
+  const cv::Mat ground = outerGround(b);
   std::vector<cv::Point2f> cuts;
   for (int band = 0; band < 10; ++band) {
-    const int y0 = static_cast<int>((0.05 + 0.09 * band) * H), y1 = std::min(H, static_cast<int>((0.14 + 0.09 * band) * H));
-    std::vector<double> level(static_cast<size_t>(inner));
-    for (int d = 0; d < inner; ++d) {
-      const int x = side == 0 ? d : W - 1 - d;
-      std::vector<uchar> column;
-      for (int y = y0; y < y1; ++y) column.push_back(ground.at<uchar>(y, x));
-      std::nth_element(column.begin(), column.begin() + column.size() / 2, column.end());
-      level[static_cast<size_t>(d)] = column[column.size() / 2];
-    }
+    const cv::Range rows = outerBandRows(b, band);
+    const std::vector<double> level = bandMedians(ground, b, rows, side);
     std::vector<double> page(level.begin() + reach + k, level.end());
     std::sort(page.begin(), page.end());
     const double own = page[page.size() / 2];
@@ -737,7 +739,7 @@ static bool topSheetEdgeByLitEdges(const cv::Mat& grey, const Quad& quad, int si
       while (e > 1 && level[static_cast<size_t>(e - 1)] < within + kLit) --e;
       int lit = 0;
       for (int d = 0; d < e; ++d) lit += level[static_cast<size_t>(d)] >= within + kLit;
-      if (lit >= 0.8 * e) cuts.emplace_back(static_cast<float>(e), 0.5f * (y0 + y1));
+      if (lit >= 0.8 * e) cuts.emplace_back(static_cast<float>(e), 0.5f * (rows.start + rows.end));
       break;
     }
   }
