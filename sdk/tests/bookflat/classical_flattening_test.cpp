@@ -1983,41 +1983,48 @@ TEST(ClassicalFlattening, AHeldPageEndsAtItsTopSheetWhereTheForeEdgesAreLitBrigh
             0.92);
 }
 
-// A textbook spread on a wooden desk, the left page marked, as a larger
-// camera takes it: here the photo enlarged to twice its size (9 MP, as a
-// document camera gives it). Enlarged, a knot in the desk's grain beside
-// the right page passed for its print, the right page's outer side was
-// carried out over the desk to clear it, and the right page, now the
-// larger, was kept (overlap with the marked page 0). A lone mark beyond the
-// side is no print the side cuts: the page is framed at both sizes alike.
+// Camera photos of open books as a larger camera takes them: here the
+// photos enlarged to twice their size and coded as JPEG (8-10 MP, as a
+// document camera gives them). Each page must be framed as at its own size.
+// - A textbook spread on a wooden desk, the left page marked. Enlarged, a
+//   knot in the desk's grain beside the right page passed for its print, the
+//   right page's outer side was carried out over the desk to clear it, and
+//   the right page, now the larger, was kept (overlap with the marked page
+//   0). A lone mark beyond the side is no print the side cuts.
+// - A cookbook spread under a lamp, the left page marked. Enlarged, the
+//   paper's end, read where the lamp's light falls off over the page's foot,
+//   moved its bottom up into its last lines and its page number (276 marks
+//   left out). An end moved in across the print goes back to where the
+//   paper area had it.
 TEST(ClassicalFlattening, APageIsFramedAlikeInAPhotoTwiceAsLarge) {
   const std::vector<devset::Photo> set = devset::photos(devset::bookFolder());
-  const auto photo =
-      std::find_if(set.begin(), set.end(), [](const devset::Photo& p) { return p.name == "decapod_textbook_84_b.jpg"; });
-  ASSERT_NE(photo, set.end());
-  const cv::Mat original = cv::imread(photo->file, cv::IMREAD_COLOR);
-  ASSERT_FALSE(original.empty());
-  for (const int scale : {1, 2}) {
-    SCOPED_TRACE(std::to_string(scale) + "x");
-    cv::Mat image = original;
-    devset::Photo marked = *photo;
-    if (scale != 1) {
-      // Enlarged, then coded as the camera's JPEG frames are.
-      cv::resize(original, image, cv::Size(), scale, scale, cv::INTER_CUBIC);
-      std::vector<uchar> coded;
-      ASSERT_TRUE(cv::imencode(".jpg", image, coded, {cv::IMWRITE_JPEG_QUALITY, 92}));
-      image = cv::imdecode(coded, cv::IMREAD_COLOR);
-      for (auto& c : marked.corners) c *= static_cast<float>(scale);
-      for (auto& g : marked.gutter) g *= static_cast<float>(scale);
+  for (const char* name : {"decapod_textbook_84_b.jpg", "soviet_cookbook_240.jpg"}) {
+    for (const int scale : {1, 2}) {
+      SCOPED_TRACE(std::string(name) + " at " + std::to_string(scale) + "x");
+      const auto photo = std::find_if(set.begin(), set.end(), [&](const devset::Photo& p) { return p.name == name; });
+      ASSERT_NE(photo, set.end());
+      const cv::Mat original = cv::imread(photo->file, cv::IMREAD_COLOR);
+      ASSERT_FALSE(original.empty());
+      cv::Mat image = original;
+      devset::Photo marked = *photo;
+      if (scale != 1) {
+        // Enlarged, then coded as the camera's JPEG frames are.
+        cv::resize(original, image, cv::Size(), scale, scale, cv::INTER_CUBIC);
+        std::vector<uchar> coded;
+        ASSERT_TRUE(cv::imencode(".jpg", image, coded, {cv::IMWRITE_JPEG_QUALITY, 92}));
+        image = cv::imdecode(coded, cv::IMREAD_COLOR);
+        for (auto& c : marked.corners) c *= static_cast<float>(scale);
+        for (auto& g : marked.gutter) g *= static_cast<float>(scale);
+      }
+      const DetectionResult found = detectInLayout(image, true);
+      const int kept = devset::capturedPage(found, image.size());
+      ASSERT_TRUE(found.ok && kept >= 0) << found.message;
+      const auto& q = found.pages[static_cast<size_t>(kept)].corners;
+      const std::vector<cv::Point2f> outline(q.begin(), q.end());
+      EXPECT_GE(devset::polygonOverlap(outline, {marked.corners.begin(), marked.corners.end()}, image.size()), 0.9)
+          << found.message;
+      EXPECT_EQ(devset::inkCutOff(image, outline, marked), 0) << found.message;
     }
-    const DetectionResult found = detectInLayout(image, true);
-    const int kept = devset::capturedPage(found, image.size());
-    ASSERT_TRUE(found.ok && kept >= 0) << found.message;
-    const auto& q = found.pages[static_cast<size_t>(kept)].corners;
-    const std::vector<cv::Point2f> outline(q.begin(), q.end());
-    EXPECT_GE(devset::polygonOverlap(outline, {marked.corners.begin(), marked.corners.end()}, image.size()), 0.9)
-        << found.message;
-    EXPECT_EQ(devset::inkCutOff(image, outline, marked), 0) << found.message;
   }
 }
 

@@ -290,7 +290,27 @@ static DetectionResult paperPage(const std::vector<cv::Point>& paper, Layout lay
                      : result.method.find("-gutter-right") != std::string::npos ? 1
                      : result.method.find("-gutter-left") != std::string::npos  ? 3
                                                                                  : -1;
+    const Quad area = page.corners;
     page.corners = paperOfTheBook(image, page.corners, &moved, gutter, fold);
+    // A top or bottom that the paper's end moved in across the page's own
+    // print is no end of the page: the paper's level fell there with the
+    // light (a lamp's falloff over the foot of the page). That end goes back
+    // to where the paper area had it, where the area's end cut no print.
+    if (!moved.empty()) {
+      Quad kept = area;
+      if (!endsClearOfPrint(source, sx, sy, kept))
+        for (const auto& [a, b] : {std::pair<int, int>{0, 1}, std::pair<int, int>{3, 2}}) {
+          Quad one = area;
+          one[static_cast<size_t>(a)] = page.corners[static_cast<size_t>(a)];
+          one[static_cast<size_t>(b)] = page.corners[static_cast<size_t>(b)];
+          if (one == area) continue;
+          Quad probe = one;
+          if (endsClearOfPrint(source, sx, sy, probe)) {
+            page.corners[static_cast<size_t>(a)] = area[static_cast<size_t>(a)];
+            page.corners[static_cast<size_t>(b)] = area[static_cast<size_t>(b)];
+          }
+        }
+    }
     page.outputSize = quadSize(page.corners);
     if (result.pages.size() == 2 && outerSideClearOfPrint(source, sx, sy, page.corners, &page == &result.pages[0] ? 0 : 1)) {
       page.outputSize = quadSize(page.corners);
