@@ -2239,9 +2239,8 @@ struct KeptPage {
   std::vector<cv::Point2f> outline;
 };
 
-KeptPage keptPageOfHardPhoto(BookPipeline& pipeline, const std::string& name) {
-  static const std::vector<devset::Photo> set =
-      devset::photos(std::string(LEAFWRIGHT_SOURCE_DIR) + "/sdk/tests/data/real/openbook_hard");
+KeptPage keptPageOfHardPhoto(BookPipeline& pipeline, const std::string& name, const char* of = "openbook_hard") {
+  const std::vector<devset::Photo> set = devset::photos(std::string(LEAFWRIGHT_SOURCE_DIR) + "/sdk/tests/data/real/" + of);
   KeptPage k;
   const auto photo = std::find_if(set.begin(), set.end(), [&](const devset::Photo& p) { return p.name == name; });
   if (photo == set.end()) return k;
@@ -2369,6 +2368,41 @@ TEST(ClassicalFlattening, APagesTopEndsAtTheBooksRimNotAtTheWhiteDeskAbove) {
       EXPECT_LT(cv::norm(k.outline[i] - k.photo.corners[i]), c.near) << i << ": " << k.outline[i];
     EXPECT_LE(devset::inkCutOff(k.image, k.outline, k.photo), c.cut) << k.found.method;
     EXPECT_EQ(devset::inkBeyondGutter(k.image, k.outline, k.photo), 0) << k.found.method;
+    EXPECT_GE(devset::polygonOverlap(k.outline, {k.photo.corners.begin(), k.photo.corners.end()}, k.image.size()),
+              c.overlap)
+        << k.found.method;
+  }
+}
+
+// A page of a spread held turned a little in the photo, ended at its fold
+// beside the facing page's strip: the paper area round it lies square to the
+// frame, and the page's top or outer side runs across that area's at a slant
+// of a tenth or more. Such a side was taken for the region's own side
+// following a keyboard or a hand, and the page kept the desk beyond it: a
+// wedge of the white desk above untergeher's top (70 px at its corners), a
+// strip of it beyond hippos's outer side (60 px at its top).
+TEST(ClassicalFlattening, APageOfASpreadHeldTurnedEndsAtItsPaperNotAtTheDeskSquareToTheFrame) {
+  const struct {
+    const char* set;
+    const char* photo;
+    size_t from, to;  // the side's corners: 0, 1 the top, 1, 2 the right
+    double overlap;
+  } cases[] = {{"openbook", "booksnap_untergeher_158.jpg", 0, 1, 0.87},
+               {"openbook_hard", "textfairy_hippos_tale_199.jpg", 1, 2, 0.95}};
+  BookPipeline pipeline(devset::automaticCaptureConfig());
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.photo);
+    const KeptPage k = keptPageOfHardPhoto(pipeline, c.photo, c.set);
+    ASSERT_FALSE(k.image.empty()) << "no such photo";
+    ASSERT_EQ(k.outline.size(), 4u) << k.found.message;
+    const cv::Point2f a = k.outline[c.from], b = k.outline[c.to];
+    const double width = cv::norm(k.photo.corners[1] - k.photo.corners[0]);
+    for (const size_t i : {c.from, c.to}) {
+      const cv::Point2f m = k.photo.corners[i];
+      const double off = std::abs((b - a).cross(m - a)) / cv::norm(b - a);
+      EXPECT_LT(off, 0.02 * width) << i << ": found side " << a << " " << b;
+    }
+    EXPECT_EQ(devset::inkCutOff(k.image, k.outline, k.photo), 0) << k.found.method;
     EXPECT_GE(devset::polygonOverlap(k.outline, {k.photo.corners.begin(), k.photo.corners.end()}, k.image.size()),
               c.overlap)
         << k.found.method;

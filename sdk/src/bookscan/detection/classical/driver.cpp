@@ -296,20 +296,34 @@ static DetectionResult paperPage(const std::vector<cv::Point>& paper, Layout lay
     // print is no end of the page: the paper's level fell there with the
     // light (a lamp's falloff over the foot of the page). That end goes back
     // to where the paper area had it, where the area's end cut no print.
+    // The sides keep where the paper's end moved them: each corner goes back
+    // along its side to the area's end.
     if (!moved.empty()) {
       Quad kept = area;
-      if (!endsClearOfPrint(source, sx, sy, kept))
+      if (!endsClearOfPrint(source, sx, sy, kept)) {
+        const Quad tightenedPage = page.corners;
         for (const auto& [a, b] : {std::pair<int, int>{0, 1}, std::pair<int, int>{3, 2}}) {
           Quad one = area;
-          one[static_cast<size_t>(a)] = page.corners[static_cast<size_t>(a)];
-          one[static_cast<size_t>(b)] = page.corners[static_cast<size_t>(b)];
+          one[static_cast<size_t>(a)] = tightenedPage[static_cast<size_t>(a)];
+          one[static_cast<size_t>(b)] = tightenedPage[static_cast<size_t>(b)];
           if (one == area) continue;
           Quad probe = one;
-          if (endsClearOfPrint(source, sx, sy, probe)) {
-            page.corners[static_cast<size_t>(a)] = area[static_cast<size_t>(a)];
-            page.corners[static_cast<size_t>(b)] = area[static_cast<size_t>(b)];
+          if (!endsClearOfPrint(source, sx, sy, probe)) continue;
+          const cv::Point2f e0 = area[static_cast<size_t>(a)], e1 = area[static_cast<size_t>(b)];
+          for (const int c : {a, b}) {
+            const cv::Point2f s0 = tightenedPage[static_cast<size_t>(c)], s1 = tightenedPage[static_cast<size_t>(c ^ 3)];
+            const cv::Point2f along = s1 - s0, end = e1 - e0;
+            const float cross = along.x * end.y - along.y * end.x;
+            cv::Point2f at = area[static_cast<size_t>(c)];
+            if (std::abs(cross) > 1e-3f * static_cast<float>(cv::norm(along) * cv::norm(end))) {
+              const cv::Point2f w = e0 - s0;
+              at = s0 + along * ((w.x * end.y - w.y * end.x) / cross);
+            }
+            page.corners[static_cast<size_t>(c)] =
+                cv::Point2f(std::clamp(at.x, 0.f, image.cols - 1.f), std::clamp(at.y, 0.f, image.rows - 1.f));
           }
         }
+      }
     }
     page.outputSize = quadSize(page.corners);
     if (result.pages.size() == 2 && outerSideClearOfPrint(source, sx, sy, page.corners, &page == &result.pages[0] ? 0 : 1)) {

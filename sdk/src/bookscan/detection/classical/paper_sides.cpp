@@ -292,9 +292,12 @@ Quad paperOfTheBook(const cv::Mat& image, const Quad& quad, std::string* note, i
       }
     }
     // A side that runs across the view at a slant (the region's own side
-    // followed a keyboard or a hand beside the book) is taken where nearly
-    // every strip agrees on it.
-    if (std::abs(slope) >= (besideObjects && agree.size() >= 10 ? 0.2 : 0.1)) return false;
+    // followed a keyboard or a hand beside the book, or the page of a
+    // spread held turned a little in the photo, which the region set square
+    // to the frame) is taken where nearly every strip agrees on it: on a
+    // single page kept of a spread only, as the two pages of a spread keep
+    // their common corners and a page in full view its frame.
+    if (std::abs(slope) >= ((besideObjects || fold >= 0) && agree.size() >= 10 ? 0.2 : 0.1)) return false;
     // The strips the line agrees with, each carried out to the paper's own
     // edge, give the side; nowhere inside the line they agreed on.
     if (!extend || !tinted) return true;
