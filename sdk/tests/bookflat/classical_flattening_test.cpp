@@ -2409,6 +2409,38 @@ TEST(ClassicalFlattening, APageOfASpreadHeldTurnedEndsAtItsPaperNotAtTheDeskSqua
   }
 }
 
+// An invoice folded in three and opened again, lying askew on a stone floor
+// with its long side across the frame: a sheet of light grey print, 6 px
+// glyphs in the region's view. Its print broke into specks at the ink's
+// usual level, and the sheet's edge and shadow along the region's rim read
+// as many strokes across as its words did down: the sheet was not seen to
+// lie turned, was taken for a spread, split at its lower fold, and its upper
+// two thirds were kept lying on their side (overlap 0.59). Read down to a
+// lighter grey, its print runs down the region: one sheet, turned so that
+// its lines run across. Its region's outline follows the shade of the folds
+// into the sheet; the edges traced along it left print out, and the capture
+// fell back to the paper area, split as a spread, unless the turned sheet
+// keeps its corners alone.
+TEST(ClassicalFlattening, AFoldedSheetOfLightPrintLyingAcrossIsOnePageTurnedToItsLines) {
+  BookPipeline pipeline(devset::automaticCaptureConfig());
+  const std::vector<devset::Photo> set =
+      devset::photos(std::string(LEAFWRIGHT_SOURCE_DIR) + "/sdk/tests/data/real/openbook_hard");
+  const auto photo = std::find_if(set.begin(), set.end(), [](const devset::Photo& p) { return p.name == "inv3d_09874_fewfold.jpg"; });
+  ASSERT_NE(photo, set.end()) << "no such photo";
+  // As the default capture saves it: the whole sheet, standing.
+  const devset::Row row = devset::run(*photo, pipeline);
+  ASSERT_TRUE(row.page) << row.message;
+  EXPECT_NE(row.method.find("-turned"), std::string::npos) << row.method;
+  EXPECT_EQ(row.method.find("-dominant"), std::string::npos) << row.method;
+  EXPECT_GT(row.flat.rows, row.flat.cols) << row.method;
+  EXPECT_GE(row.overlap, 0.9) << row.method;
+  // Its first corner is the sheet's top left, above the title.
+  const double width = cv::norm(photo->corners[1] - photo->corners[0]);
+  EXPECT_LT(cv::norm(row.found[0] - photo->corners[0]), 0.05 * width) << row.found[0];
+  const cv::Mat image = cv::imread(photo->file, cv::IMREAD_COLOR);
+  EXPECT_EQ(devset::inkCutOff(image, {row.found.begin(), row.found.end()}, *photo), 0) << row.method;
+}
+
 // A cookbook's two-column page whose book runs off the top of the frame, the
 // book seen at a slant: the region found is cut by the frame, and its
 // corners, guessed from that outline, ran the page's top and bottom across

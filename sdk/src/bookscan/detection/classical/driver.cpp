@@ -181,10 +181,20 @@ static void keepPagesOfLayout(const cv::Mat& image, Layout layout, DetectionResu
                       ((foldDownTheMiddle(image, result.pages[0].corners) &&
                         splitSpreadAtGutter(image, result.pages[0].corners, folded)) ||
                        foldUnderVerticalPrint(image, result.pages[0].corners, fold));
-  // A turned page is one page however wide it lies.
+  // A turned page is one page however wide it lies. The outline of a
+  // region taken in a fallback is the region's contour, which across a sheet
+  // folded and opened again follows the shade of its folds into the paper as
+  // well as its edges; edges traced along it would leave the print out. The
+  // page turned keeps its corners alone, as a page ended at its gutter does.
   if (layout != Layout::Spread && !spread && !spreadAskewInItsPaperArea(image, result, print) &&
-      turnPageLyingAcross(image, result, print))
+      turnPageLyingAcross(image, result, print)) {
+    if (result.method.find("-fallback") != std::string::npos) {
+      PageGeometry& page = result.pages[0];
+      page.outline.assign(page.corners.begin(), page.corners.end());
+      for (auto& edge : page.edges) edge.clear();
+    }
     return;
+  }
   if (layout == Layout::SinglePage) {
     keepMainPageOfSpread(image, result, print);
     endPageAtFacingGutter(image, result);

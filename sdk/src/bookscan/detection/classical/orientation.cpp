@@ -74,10 +74,11 @@ static double ascenderLean(const cv::Mat& rows, double glyph, int* read = nullpt
 
 // The print of a region, read in its rectified view at 1600 px along its
 // longer side (glyphs of ordinary print some 10-25 px there): the ink
-// against its own paper with the ruling lines of tables and underlines
+// against its own paper (below `inkBelow` of the paper's 255) with the ruling lines of tables and underlines
 // (which run both ways) taken out, and the typical glyph size. False where
 // the region holds fewer than thirty glyphs.
-static bool regionPrint(const cv::Mat& image, const Quad& quad, const cv::Mat& print, cv::Mat& text, double& glyph) {
+static bool regionPrint(const cv::Mat& image, const Quad& quad, const cv::Mat& print, cv::Mat& text, double& glyph,
+                        int inkBelow = 170) {
   const cv::Mat& source = print.empty() ? image : print;
   const cv::Size size = quadSize(quad);
   if (size.width < 8 || size.height < 8) return false;
@@ -102,7 +103,7 @@ static bool regionPrint(const cv::Mat& image, const Quad& quad, const cv::Mat& p
                       cv::INTER_LINEAR, cv::BORDER_REPLICATE);
   folica::banded::close(rectified, paper, cv::getStructuringElement(cv::MORPH_RECT, cv::Size(31, 31)));
   cv::divide(rectified, paper, rectified, 255.0);
-  const cv::Mat ink = rectified < 170;
+  const cv::Mat ink = rectified < inkBelow;
   cv::Mat labels, stats, centroids;
   const int n = folica::banded::connectedComponentsWithStats(ink, labels, stats, centroids, 8);
   std::vector<int> glyphs;
@@ -138,8 +139,19 @@ static int quarterTurnsOfPrint(const cv::Mat& image, const Quad& quad, const cv:
   cv::Mat text;
   double glyph = 0.0;
   if (!regionPrint(image, quad, print, text, glyph)) return 0;
-  const double along = wordStrokes(text, glyph);
-  const double turned = wordStrokes(text.t(), glyph);
+  double along = wordStrokes(text, glyph);
+  double turned = wordStrokes(text.t(), glyph);
+  // Light grey print (a form's small type, seen from afar) keeps only its
+  // darkest specks below the ink's usual level: its words fall apart, and
+  // the edge of the sheet and its shadow along the region's rim make as
+  // many strokes along the view as the words do down it. Where neither way
+  // clearly wins, the print is read again down to a lighter grey.
+  constexpr int kLightPrint = 200;
+  if (turned < 2.0 * along && along < 2.0 * turned) {
+    if (!regionPrint(image, quad, print, text, glyph, kLightPrint)) return 0;
+    along = wordStrokes(text, glyph);
+    turned = wordStrokes(text.t(), glyph);
+  }
   if (turned < 2.0 * along || turned < 40 * glyph) return 0;
   // One quarter turn clockwise of the page's numbering shows the view turned
   // anticlockwise.
