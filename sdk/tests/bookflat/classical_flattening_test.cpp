@@ -2522,8 +2522,11 @@ TEST(ClassicalFlattening, AMostlyBlankPageOfGrainedPaperIsTakenWholeNotForAPageL
 // paper reads as grained and the box's print stands in every outline, so no
 // region was a page and the capture saved nothing. Its paper area, its
 // grain allowed, now gives a page for review, with all of its own print,
-// its rows brought straight (the box and the facing page's strip beside it
-// stay for the user to crop).
+// its rows brought straight (the box above and below it stays for the user
+// to crop). It ends at its gutter: the facing page's strip shows its print
+// only over its first rows, down less than a quarter of the page, as the
+// facing page bends away past the frame below them, and the strip came with
+// the page (overlap 0.68).
 TEST(ClassicalFlattening, ADimPageOverAPrintedBoxGivesAPageWithAllItsPrint) {
   BookPipeline pipeline(devset::automaticCaptureConfig());
   const KeptPage k = keptPageOfHardPhoto(pipeline, "booksnap_vineland_216_box.jpg");
@@ -2531,6 +2534,11 @@ TEST(ClassicalFlattening, ADimPageOverAPrintedBoxGivesAPageWithAllItsPrint) {
   ASSERT_FALSE(k.outline.empty()) << k.found.message;
   EXPECT_TRUE(k.found.needsReview) << k.found.message;
   EXPECT_EQ(devset::inkCutOff(k.image, k.outline, k.photo), 0) << k.found.method;
+  // Two marks at the foot of the gutter, where under the fingers the side
+  // found leans a little past the one marked (68 before).
+  EXPECT_LE(devset::inkBeyondGutter(k.image, k.outline, k.photo), 2) << k.found.method;
+  EXPECT_GE(devset::polygonOverlap(k.outline, {k.photo.corners.begin(), k.photo.corners.end()}, k.image.size()), 0.75)
+      << k.found.method;
   const devset::Row row = devset::run(k.photo, pipeline);
   ASSERT_TRUE(row.page) << row.message;
   ASSERT_TRUE(row.after.measured());

@@ -202,8 +202,10 @@ static bool facingGutter(const cv::Mat& grey, const Quad& quad, FacingGutter& fo
     std::vector<double> rows;
     const int facing = glyphRows(marks(beyond), size, &rows);
     if (facing < 12) return false;
+    // Down a fifth of the page at least: a page held up bends its facing
+    // page away past the frame below its first rows, so only they show.
     std::sort(rows.begin(), rows.end());
-    if (rows[rows.size() * 9 / 10] - rows[rows.size() / 10] < 0.25 * H) return false;
+    if (rows[rows.size() * 9 / 10] - rows[rows.size() / 10] < 0.2 * H) return false;
     // The facing page curves away from the camera, so its print comes
     // smaller and closer set than the page's own: a strip of a quarter of
     // the view held 326 glyphs against the page's 508.
