@@ -2448,15 +2448,25 @@ TEST(ClassicalFlattening, AFoldedSheetOfLightPrintLyingAcrossIsOnePageTurnedToIt
 // top and 10 at the bottom (90th percentile 8.7), and in black and white
 // the tilted rows of its two columns ran into each other (whole-row bow
 // 0.93 against the plain crop's 0.28 of the marked page). Turned to the
-// print, as a page held by its paper area is, its rows run level.
+// print, as a page held by its paper area is, its rows run level. The
+// spread's gutter, found in that skewed quad's view, leaned with it across
+// the fold by a fifth of the page's height: the page took in a wedge of the
+// gutter and of the facing page's margin at its top (its gutter corners 86
+// and 126 px from the marked ones, overlap 0.77). Found in the region's
+// upright box, it runs down the fold.
 TEST(ClassicalFlattening, APageCutByTheFrameRunsWithItsPrint) {
   BookPipeline pipeline(devset::automaticCaptureConfig());
   const KeptPage k = keptPageOfHardPhoto(pipeline, "soviet_cookbook_394.jpg");
   ASSERT_FALSE(k.image.empty()) << "no such photo";
-  ASSERT_FALSE(k.outline.empty()) << k.found.message;
+  ASSERT_EQ(k.outline.size(), 4u) << k.found.message;
   EXPECT_EQ(k.found.method.find("paper-area"), std::string::npos) << k.found.method;
   EXPECT_EQ(devset::inkCutOff(k.image, k.outline, k.photo), 0) << k.found.method;
   EXPECT_EQ(devset::inkBeyondGutter(k.image, k.outline, k.photo), 0) << k.found.method;
+  const double width = cv::norm(k.photo.corners[1] - k.photo.corners[0]);
+  for (const size_t i : {size_t{1}, size_t{2}})
+    EXPECT_LT(cv::norm(k.outline[i] - k.photo.corners[i]), 0.08 * width) << i << ": " << k.outline[i];
+  EXPECT_GE(devset::polygonOverlap(k.outline, {k.photo.corners.begin(), k.photo.corners.end()}, k.image.size()), 0.88)
+      << k.found.method;
   const devset::Row row = devset::run(k.photo, pipeline);
   ASSERT_TRUE(row.page) << row.message;
   ASSERT_TRUE(row.after.measured());
