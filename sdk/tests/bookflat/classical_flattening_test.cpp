@@ -2441,6 +2441,24 @@ TEST(ClassicalFlattening, AFoldedSheetOfLightPrintLyingAcrossIsOnePageTurnedToIt
   EXPECT_EQ(devset::inkCutOff(image, {row.found.begin(), row.found.end()}, *photo), 0) << row.method;
 }
 
+// An invoice folded in three and opened again, lying askew on a floor of
+// grey stone tiles, its top corner and its right one at the frame. The
+// tile beside its top right is pale enough to pass the paper's level, and
+// the paper area ran on over it to the frame's corner: the page kept a
+// wedge of floor 290 px wide at its top right (overlap 0.86). That tile is
+// a quarter darker than the sheet and carries no print: ground, not paper.
+TEST(ClassicalFlattening, ASheetOnAPaleTileEndsAtItsEdgeNotAtTheFrame) {
+  BookPipeline pipeline(devset::automaticCaptureConfig());
+  const KeptPage k = keptPageOfHardPhoto(pipeline, "inv3d_04777_fewfold.jpg");
+  ASSERT_FALSE(k.image.empty()) << "no such photo";
+  ASSERT_EQ(k.outline.size(), 4u) << k.found.message;
+  const double width = cv::norm(k.photo.corners[1] - k.photo.corners[0]);
+  EXPECT_LT(cv::norm(k.outline[1] - k.photo.corners[1]), 0.03 * width) << k.outline[1];
+  EXPECT_EQ(devset::inkCutOff(k.image, k.outline, k.photo), 0) << k.found.method;
+  EXPECT_GE(devset::polygonOverlap(k.outline, {k.photo.corners.begin(), k.photo.corners.end()}, k.image.size()), 0.94)
+      << k.found.method;
+}
+
 // A cookbook's two-column page whose book runs off the top of the frame, the
 // book seen at a slant: the region found is cut by the frame, and its
 // corners, guessed from that outline, ran the page's top and bottom across

@@ -238,6 +238,69 @@ static bool pageFillsTheFrame(const std::vector<cv::Point>& paper, cv::Size size
   return sides >= 3 && std::abs(cv::contourArea(hull)) >= 0.6 * N;
 }
 
+// A pale ground beside a sheet (a light floor tile, a grey desk) may reach
+// the paper's level, and the paper area then runs on over it from the
+// sheet's edge to the frame: a wedge of floor beside a sheet lying askew.
+// Its paper then falls into two clearly different levels away from the
+// print. The darker one, where it is a small share of the area, reaches the
+// frame and carries no print well inside it, is that ground, and the paper
+// area gives it up. A page's own shade (a lamp's falloff, a curl) carries
+// its print, or is most of the page.
+static void withoutPaleGround(const cv::Mat& blurred, const cv::Mat& ink, const cv::Mat& kernel,
+                              std::vector<cv::Point>& lit) {
+  const cv::Mat region = filledContour(lit, blurred.size());
+  cv::Mat nearInk;
+  folica::banded::dilate(ink, nearInk, cv::getStructuringElement(cv::MORPH_RECT, {7, 7}));
+  std::vector<uchar> levels;
+  for (int y = 0; y < blurred.rows; ++y) {
+    const uchar* b = blurred.ptr<uchar>(y);
+    const uchar* r = region.ptr<uchar>(y);
+    const uchar* n = nearInk.ptr<uchar>(y);
+    for (int x = 0; x < blurred.cols; ++x)
+      if (r[x] != 0 && n[x] == 0) levels.push_back(b[x]);
+  }
+  if (levels.size() < 1000) return;
+  cv::Mat unused;
+  const double split = cv::threshold(cv::Mat(levels, false), unused, 0, 255, cv::THRESH_BINARY | cv::THRESH_OTSU);
+  double dim = 0.0, bright = 0.0;
+  size_t dimCount = 0;
+  for (const uchar v : levels) {
+    if (v > split) {
+      bright += v;
+    } else {
+      dim += v;
+      ++dimCount;
+    }
+  }
+  const size_t litCount = levels.size() - dimCount;
+  if (dimCount == 0 || litCount == 0 || dimCount > levels.size() / 4) return;
+  // A quarter darker: the light's falloff over a page changes its paper by
+  // less between neighbouring parts.
+  if (dim / dimCount > 0.75 * (bright / litCount)) return;
+  cv::Mat darker;
+  cv::morphologyEx(region & (blurred <= split), darker, cv::MORPH_OPEN, kernel);
+  cv::Mat labels, stats, centres;
+  const int n = cv::connectedComponentsWithStats(darker, labels, stats, centres, 8);
+  const double N = static_cast<double>(blurred.total());
+  cv::Mat ground = cv::Mat::zeros(blurred.size(), CV_8U);
+  for (int i = 1; i < n; ++i) {
+    const int x = stats.at<int>(i, cv::CC_STAT_LEFT), y = stats.at<int>(i, cv::CC_STAT_TOP);
+    const int w = stats.at<int>(i, cv::CC_STAT_WIDTH), h = stats.at<int>(i, cv::CC_STAT_HEIGHT);
+    if (stats.at<int>(i, cv::CC_STAT_AREA) < 0.02 * N) continue;
+    if (x > 1 && y > 1 && x + w < blurred.cols - 1 && y + h < blurred.rows - 1) continue;
+    // Well inside it: along its edge with the sheet the step itself reads
+    // as ink. A tiled floor's joints are a few marks more.
+    const cv::Mat part = labels == i;
+    cv::Mat inner;
+    cv::erode(part, inner, kernel);
+    if (inkShare(ink, inner) > 0.01) continue;
+    ground |= part;
+  }
+  if (cv::countNonZero(ground) == 0) return;
+  const std::vector<cv::Point> sheet = largestContour(closed(region & ~ground, kernel), 0.05 * N);
+  if (!sheet.empty()) lit = sheet;
+}
+
 // The paper of the frame when no sheet-like region stands out (the page
 // fills the frame or runs off it, a hand or stacked edges break its
 // outline): the largest bright, nearly colourless area that carries print.
@@ -274,6 +337,7 @@ bool paperArea(const cv::Mat& image, std::vector<cv::Point>& contour, bool filli
   const cv::Mat region = filledContour(lit, grey.size());
   const double print = inkShare(ink, region);
   if (!(print > 0.006 && print < 0.3)) return false;
+  withoutPaleGround(blurred, ink, kernel, lit);
   // The deepest shade first: where it also takes in the desk, a lighter
   // shade may still hold the sheet alone.
   const cv::Mat paleSmooth = pale & smooth;
