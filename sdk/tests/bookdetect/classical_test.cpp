@@ -618,3 +618,48 @@ TEST(ClassicalDetection, ASheetIsToldFromTheGroundRoundItOnlyWhereThatGroundIsDa
     EXPECT_EQ(classical::sheetInsideFramedGround(image, candidates), c.told ? 1 : -1);
   }
 }
+
+// A sheet lying askew on a dark floor beside a paler tile that reaches the
+// frame: the tile passes the paper's level, and the paper area ran on over
+// it. It is given up where it is a quarter darker than the sheet, bare of
+// print and a small share of the area; not where it is the page's own
+// shade (it carries print, or is lit nearly as brightly), nor where it is
+// much of the area.
+TEST(ClassicalDetection, ThePaperAreaGivesUpAPaleBareGroundBesideTheSheet) {
+  const struct {
+    const char* name;
+    int tile;
+    bool tilePrinted;
+    cv::Rect tileArea;
+    bool givenUp;
+  } cases[] = {
+      {"a pale bare tile", 150, false, {560, 0, 240, 300}, true},
+      {"the page's print running on into a shade", 150, true, {560, 0, 240, 300}, false},
+      {"a ground lit nearly as the sheet", 190, false, {560, 0, 240, 300}, false},
+      {"a pale ground as large as the sheet", 150, false, {0, 0, 800, 1000}, false},
+  };
+  const auto print = [](cv::Mat& image, const cv::Rect& area) {
+    for (int y = area.y + 30; y + 20 < area.y + area.height; y += 34)
+      for (int x = area.x + 30; x + 18 < area.x + area.width; x += 26)
+        cv::rectangle(image, {x, y}, {x + 16, y + 18}, cv::Scalar(40, 40, 40), 2);
+  };
+  const std::vector<cv::Point> sheet{{90, 110}, {640, 50}, {700, 950}, {140, 985}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    cv::Mat image(1000, 800, CV_8UC3, cv::Scalar(70, 72, 75));
+    cv::rectangle(image, c.tileArea, cv::Scalar::all(c.tile), cv::FILLED);
+    if (c.tilePrinted) print(image, c.tileArea);
+    cv::fillPoly(image, std::vector<std::vector<cv::Point>>{sheet}, cv::Scalar(215, 215, 215), cv::LINE_AA);
+    cv::Mat inside = cv::Mat::zeros(image.size(), CV_8U), printed = image.clone();
+    cv::fillPoly(inside, std::vector<std::vector<cv::Point>>{sheet}, cv::Scalar(255));
+    print(printed, cv::Rect(200, 200, 420, 700));
+    printed.copyTo(image, inside);
+    cv::GaussianBlur(image, image, {3, 3}, 0);
+    dump("pale_ground_" + std::to_string(&c - cases), image);
+    std::vector<cv::Point> paper;
+    ASSERT_TRUE(classical::paperArea(image, paper, true));
+    EXPECT_GT(cv::pointPolygonTest(paper, cv::Point2f(400, 500), false), 0);
+    const cv::Point2f tile(760, 40);
+    EXPECT_EQ(cv::pointPolygonTest(paper, tile, false) < 0, c.givenUp);
+  }
+}
