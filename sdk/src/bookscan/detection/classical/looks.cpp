@@ -245,10 +245,10 @@ static bool pageFillsTheFrame(const std::vector<cv::Point>& paper, cv::Size size
 // print. The darker one, where it is a small share of the area, reaches the
 // frame and carries no print well inside it, is that ground, and the paper
 // area gives it up. A page's own shade (a lamp's falloff, a curl) carries
-// its print, or is most of the page.
-static void withoutPaleGround(const cv::Mat& blurred, const cv::Mat& ink, const cv::Mat& kernel,
+// its print, or is most of the page. `region`: `lit` filled. True where
+// `lit` gave up ground.
+static bool withoutPaleGround(const cv::Mat& blurred, const cv::Mat& ink, const cv::Mat& kernel, const cv::Mat& region,
                               std::vector<cv::Point>& lit) {
-  const cv::Mat region = filledContour(lit, blurred.size());
   cv::Mat nearInk;
   folica::banded::dilate(ink, nearInk, cv::getStructuringElement(cv::MORPH_RECT, {7, 7}));
   std::vector<uchar> levels;
@@ -259,7 +259,7 @@ static void withoutPaleGround(const cv::Mat& blurred, const cv::Mat& ink, const 
     for (int x = 0; x < blurred.cols; ++x)
       if (r[x] != 0 && n[x] == 0) levels.push_back(b[x]);
   }
-  if (levels.size() < 1000) return;
+  if (levels.size() < 1000) return false;
   cv::Mat unused;
   const double split = cv::threshold(cv::Mat(levels, false), unused, 0, 255, cv::THRESH_BINARY | cv::THRESH_OTSU);
   double dim = 0.0, bright = 0.0;
@@ -273,10 +273,10 @@ static void withoutPaleGround(const cv::Mat& blurred, const cv::Mat& ink, const 
     }
   }
   const size_t litCount = levels.size() - dimCount;
-  if (dimCount == 0 || litCount == 0 || dimCount > levels.size() / 4) return;
+  if (dimCount == 0 || litCount == 0 || dimCount > levels.size() / 4) return false;
   // A quarter darker: the light's falloff over a page changes its paper by
   // less between neighbouring parts.
-  if (dim / dimCount > 0.75 * (bright / litCount)) return;
+  if (dim / dimCount > 0.75 * (bright / litCount)) return false;
   cv::Mat darker;
   cv::morphologyEx(region & (blurred <= split), darker, cv::MORPH_OPEN, kernel);
   cv::Mat labels, stats, centres;
@@ -296,9 +296,11 @@ static void withoutPaleGround(const cv::Mat& blurred, const cv::Mat& ink, const 
     if (inkShare(ink, inner) > 0.01) continue;
     ground |= part;
   }
-  if (cv::countNonZero(ground) == 0) return;
-  const std::vector<cv::Point> sheet = largestContour(closed(region & ~ground, kernel), 0.05 * N);
-  if (!sheet.empty()) lit = sheet;
+  if (cv::countNonZero(ground) == 0) return false;
+  std::vector<cv::Point> sheet = largestContour(closed(region & ~ground, kernel), 0.05 * N);
+  if (sheet.empty()) return false;
+  lit = std::move(sheet);
+  return true;
 }
 
 // The paper of the frame when no sheet-like region stands out (the page
@@ -334,10 +336,14 @@ bool paperArea(const cv::Mat& image, std::vector<cv::Point>& contour, bool filli
   contour.clear();
   if (lit.empty()) return false;
   const cv::Mat ink = printMask(grey);
-  const cv::Mat region = filledContour(lit, grey.size());
-  const double print = inkShare(ink, region);
+  cv::Mat region = filledContour(lit, grey.size());
+  double print = inkShare(ink, region);
   if (!(print > 0.006 && print < 0.3)) return false;
-  withoutPaleGround(blurred, ink, kernel, lit);
+  // The shade below is judged against the sheet alone.
+  if (withoutPaleGround(blurred, ink, kernel, region, lit)) {
+    region = filledContour(lit, grey.size());
+    print = inkShare(ink, region);
+  }
   // The deepest shade first: where it also takes in the desk, a lighter
   // shade may still hold the sheet alone.
   const cv::Mat paleSmooth = pale & smooth;
