@@ -21,10 +21,19 @@ constexpr double kBowedRow = 0.4;
 // One row as the field moves it: the straight line it is brought to and, per
 // column over the span it moves, how far below that line its centre runs.
 struct MovedRow {
-  int from = 0, to = 0;  // columns, inclusive
+  int from = 0, to = 0;            // columns the field reaches, inclusive
+  int solidFrom = 0, solidTo = 0;  // columns it holds the row on its line
   double slope = 0.0, icpt = 0.0;
   std::vector<double> offset;  // per column from..to
   double lineAt(double x) const { return icpt + slope * x; }
+  // How fully the row's own offset holds at a column: whole over its span,
+  // easing to none over the run beyond an end that stops short of the text
+  // block's side.
+  double weight(int col) const {
+    if (col < solidFrom) return smoothStep(static_cast<double>(col - from + 1) / (solidFrom - from + 1));
+    if (col > solidTo) return smoothStep(static_cast<double>(to - col + 1) / (to - solidTo + 1));
+    return 1.0;
+  }
 };
 
 }  // namespace
@@ -103,8 +112,14 @@ TextLineRefinement straightenWholeRows(const cv::Mat& page, const TextFlatness& 
                            : keptY[k];
       raw[static_cast<size_t>(x - first)] = y - m.lineAt(x);
     }
-    m.from = first - blockLeft <= fullReach ? 0 : first;
-    m.to = blockRight - last <= fullReach ? W - 1 : last;
+    // A row that stops short of the side (an indented first row, a
+    // paragraph's last, a row beside a figure) eases its offset into what the
+    // rows around it give over the same reach: cut off at its first glyph,
+    // the field would step there and tear that glyph apart.
+    m.solidFrom = first - blockLeft <= fullReach ? 0 : first;
+    m.solidTo = blockRight - last <= fullReach ? W - 1 : last;
+    m.from = m.solidFrom == 0 ? 0 : std::max(0, first - static_cast<int>(fullReach));
+    m.to = m.solidTo == W - 1 ? W - 1 : std::min(W - 1, last + static_cast<int>(fullReach));
     m.offset.resize(static_cast<size_t>(m.to - m.from + 1));
     const int n = static_cast<int>(raw.size());
     for (int x = m.from; x <= m.to; ++x) {
@@ -144,8 +159,10 @@ TextLineRefinement straightenWholeRows(const cv::Mat& page, const TextFlatness& 
     const double taper = j == 0 || j == 256 ? 0.0 : sideTaper(x);
     S.assign(1, 0.0);
     T.assign(1, 0.0);
+    // Rows held whole at this column are laid first; a row easing in or out
+    // is then blended with what they give at its line.
     for (const MovedRow& m : rows) {
-      if (col < m.from || col > m.to) continue;
+      if (col < m.from || col > m.to || m.weight(col) < 1.0) continue;
       const double t = m.lineAt(x), s = t + taper * m.offset[static_cast<size_t>(col - m.from)];
       // A knot that would fold the column or squeeze the gap to its
       // neighbour below a quarter of what it was is left out: the rows
@@ -160,6 +177,23 @@ TextLineRefinement straightenWholeRows(const cv::Mat& page, const TextFlatness& 
     }
     S.push_back(H - 1.0);
     T.push_back(H - 1.0);
+    for (const MovedRow& m : rows) {
+      const double w = col < m.from || col > m.to ? 1.0 : m.weight(col);
+      if (w >= 1.0) continue;
+      const double t = m.lineAt(x);
+      const size_t at = static_cast<size_t>(std::upper_bound(T.begin(), T.end(), t) - T.begin());
+      if (at == 0 || at >= T.size()) continue;
+      const double a = (t - T[at - 1]) / std::max(1e-9, T[at] - T[at - 1]);
+      const double around = S[at - 1] + a * (S[at] - S[at - 1]);
+      const double s = around + w * (t + taper * m.offset[static_cast<size_t>(col - m.from)] - around);
+      const double dT0 = t - T[at - 1], dS0 = s - S[at - 1], dT1 = T[at] - t, dS1 = S[at] - s;
+      if (dT0 <= 1.0 || dT1 <= 1.0 || dS0 < 0.25 * dT0 || dS0 > 3.0 * dT0 || dS1 < 0.25 * dT1 || dS1 > 3.0 * dT1) {
+        ++dropped;
+        continue;
+      }
+      S.insert(S.begin() + static_cast<std::ptrdiff_t>(at), s);
+      T.insert(T.begin() + static_cast<std::ptrdiff_t>(at), t);
+    }
     // The last knot to the page's foot may still be squeezed; its rows give way.
     while (S.size() > 2 && (S.back() - S[S.size() - 2]) < 0.25 * (T.back() - T[T.size() - 2])) {
       S.erase(S.end() - 2);
