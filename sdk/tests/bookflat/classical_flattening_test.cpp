@@ -1005,27 +1005,32 @@ TEST(ClassicalFlattening, ARealPagesRowEndsAtTheGutterComeOutStraight) {
   for (const auto& c : cases) expectSavedPageBowAtMost(c.photo, c.maxBow);
 }
 
-// The whole-row field is weighed before it is kept. Rows that still climb
-// across the page say its geometry went wrong: on a spread on a tiled floor
-// once framed as one page, its rows climbing 20 %, bending each row onto its
-// own slant read 0.57 by the whole-row bow, beat the plain crop's 1.07, and
-// saved a page tesseract read no word of. The field is not laid on such a
-// page (here a paperback held up at a slant, framed with its stacked edges
-// and the floor, its rows climbing 18 %), and the page kept is the straighter
-// of the flattened page and the plain crop by the whole-row bow at its saved
-// size (the flattened one, 1.70 against 2.17, since the sheet held again at
-// its corners follows the page's taper). Where the field leaves the whole rows no
-// straighter (euler: a table whose rows' centres follow their figures, 0.59
-// before and 0.67 after), the page is kept as the stages before left it.
-TEST(ClassicalFlattening, TheWholeRowFieldIsRefusedWhereItWouldMisleadTheFloor) {
+// The whole-row field is weighed before it is kept. Held up in the hand, a
+// paperback's page curls at its free side, and after the text stages its
+// rows still climb (giovanni 6 %, guns 23 %, both held at a slant) and bend
+// up over their last fifth. The field was once refused on any page whose rows
+// climbed more than 3 %, for fear that rows bent onto their own slants would
+// beat the plain crop on a misframed spread; those pages kept their curled
+// row ends (1.43 and 1.63 by the page ruler as saved in colour; 0.76 and
+// 1.38 with the field). It is laid on them now, and the page kept is still
+// the straighter of the flattened page and the plain crop by the whole-row
+// bow at its saved size. With their ends straight, giovanni's rows can be
+// levelled, which levelling declined while they curled: levelled and
+// straightened once more, its rows climb 2.8 % instead of 6.7 % and read
+// 0.50 by the ruler. Where the field leaves the whole rows no straighter
+// (euler: a table whose rows' centres follow their figures, 0.59 before and
+// 0.67 after), the page is kept as the stages before left it.
+TEST(ClassicalFlattening, TheWholeRowFieldIsWeighedBeforeItIsKept) {
   const std::string real = std::string(LEAFWRIGHT_SOURCE_DIR) + "/sdk/tests/data/real/";
   const struct {
     const char* set;
     const char* photo;
     std::vector<const char*> named;
+    double maxKept;  // the kept page's whole-row bow at its saved size
   } cases[] = {
-      {"openbook_hard", "booksnap_guns_of_august_86.jpg", {"whole-row straightening retained: rows climb"}},
-      {"openbook", "euler_rechenkunst_4.jpg", {"whole-row straightening retained geometry: whole-row field leaves the rows no straighter"}},
+      {"openbook_hard", "booksnap_giovanni_82.jpg", {"whole-row straightening rows=", "; rows levelled again: "}, 0.7},
+      {"openbook_hard", "booksnap_guns_of_august_86.jpg", {"whole-row straightening rows="}, 1.1},
+      {"openbook", "euler_rechenkunst_4.jpg", {"whole-row straightening retained geometry: whole-row field leaves the rows no straighter"}, 0.7},
   };
   BookPipeline pipeline(devset::automaticCaptureConfig());
   for (const auto& c : cases) {
@@ -1048,6 +1053,7 @@ TEST(ClassicalFlattening, TheWholeRowFieldIsRefusedWhereItWouldMisleadTheFloor) 
         << row.geometryNote.substr(at, 160);
     const std::string kept = flattened <= crop ? "; kept=flattened" : "; kept=plain crop";
     EXPECT_EQ(row.geometryNote.find(kept, at), row.geometryNote.find("; kept=", at)) << row.geometryNote.substr(at, 160);
+    EXPECT_LE(std::min(flattened, crop), c.maxKept) << row.geometryNote.substr(at, 160);
   }
 }
 

@@ -41,9 +41,9 @@ constexpr const char* kMovedFrom = "Moved-from UVDoc instance";
 constexpr double kSameBow = 0.05;
 // Rows whose whole-row bow is at most this are as straight as a flat scan's.
 constexpr double kFlatRowsP90 = 0.35;
-// Rows are level enough to be straightened along their own fits while their
-// 90th-percentile slope stays below this (percent).
-constexpr double kLevelRowsTilt = 3.0;
+// Straight rows whose 90th-percentile slope (percent) is above this still
+// climb across the page.
+constexpr double kClimbingRows = 3.0;
 // A page at least this many times the preview width has its later previews
 // sampled from a reduced photograph.
 constexpr double kReducedSourceFactor = 1.5;
@@ -1422,7 +1422,8 @@ DewarpResult UvDocDewarper::Impl::run(const cv::Mat& bgr, const PageGeometry& pa
       }
     };
     bool levelApplied = false, envelopeApplied = false;
-    const auto rowStages = [&](const std::function<cv::Mat()>& preview, const std::function<void()>& sample) {
+    const auto levelRows = [&](const std::function<cv::Mat()>& preview, const std::function<void()>& sample) {
+      bool applied = false;
       if (config.textRefinement && workSize.width >= 400 && text.levelTextRows) {
         const DewarpResult baseline = result;
         try {
@@ -1442,7 +1443,7 @@ DewarpResult UvDocDewarper::Impl::run(const cv::Mat& bgr, const PageGeometry& pa
             }
             result.textRefinement.applied = true;
             result.textRefinement.correctedRows += l.correctedRows;
-            levelApplied = true;
+            levelApplied = applied = true;
           }
         } catch (const ProcessingStopped&) {
           throw;
@@ -1451,7 +1452,66 @@ DewarpResult UvDocDewarper::Impl::run(const cv::Mat& bgr, const PageGeometry& pa
           result.geometryNote += std::string("; optional row levelling retained previous geometry: ") + e.what();
         }
       }
-
+      return applied;
+    };
+    // The rows as the whole-row field leaves them where it is laid; nothing
+    // measured where it is not.
+    const auto straightenRows = [&](const std::function<cv::Mat()>& preview,
+                                    const std::function<void()>& sample) -> TextFlatness {
+      TextFlatness left;
+      // What the stages above leave bent is mostly the rows' ends: a droop
+      // into the gutter over the last fifth that no fit of the whole page
+      // and no quadratic per row reaches. The rows themselves say where
+      // their centres run; the field moves each onto its straight line, and
+      // is kept only where the whole rows come out straighter. It reads the
+      // rows whole rather than glyph by glyph, so pages narrower than the
+      // envelope repair's are read well enough (a phone's page of 500 px).
+      if (config.textRefinement && config.fullRefinement && config.outputSizeLimit == 0 &&
+          w >= kNarrowestWholeRowPage &&
+          text.straightenWholeRows) {
+        const DewarpResult baseline = result;
+        try {
+          cv::Mat shown = preview();
+          std::vector<RowCentreLine> centres;
+          const TextFlatness rowsBefore = measureRowFlatness(shown, &centres);
+          TextLineRefinement s;
+          if (!rowsBefore.measured() || rowsBefore.p90 <= kFlatRowsP90) {
+            result.geometryNote += rowsBefore.measured() ? "; whole-row straightening retained: rows flat already"
+                                                         : "; whole-row straightening retained: too few long rows";
+          } else if (!(s = text.straightenWholeRows(shown, rowsBefore, centres)).applied) {
+            result.geometryNote += "; " + s.note;
+          } else {
+            shown.release();
+            const Composition comp = composeResidualGrid(result.grid, s.mesh, result.grid.rows, result.grid.cols, 1.0,
+                                                         h, bgr.size());
+            if (!comp.accepted)
+              throw std::runtime_error("whole-row field changes physical boundary or folds: " + comp.reason);
+            accept(result, comp);
+            sample();
+            const TextFlatness rowsAfter = measureRowFlatness(preview());
+            if (!rowsAfter.measured() || rowsAfter.p90 > rowsBefore.p90 - kSameBow ||
+                rowsAfter.lines * 10 < rowsBefore.lines * 9)
+              throw std::runtime_error(cv::format("whole-row field leaves the rows no straighter: p90 %.2f -> %s",
+                                                  rowsBefore.p90,
+                                                  rowsAfter.measured() ? cv::format("%.2f", rowsAfter.p90).c_str()
+                                                                       : "-"));
+            result.geometryNote += "; " + s.note + cv::format(": whole-row p90 %.2f -> %.2f (p90 slope %.1f%%)",
+                                                              rowsBefore.p90, rowsAfter.p90, rowsBefore.tiltP90);
+            result.textRefinement.applied = result.textRefinement.localApplied = true;
+            result.textRefinement.correctedRows += s.correctedRows;
+            left = rowsAfter;
+          }
+        } catch (const ProcessingStopped&) {
+          throw;
+        } catch (const std::exception& e) {
+          result = baseline;
+          result.geometryNote += std::string("; optional whole-row straightening retained geometry: ") + e.what();
+        }
+      }
+      return left;
+    };
+    const auto rowStages = [&](const std::function<cv::Mat()>& preview, const std::function<void()>& sample) {
+      levelRows(preview, sample);
       // Native envelope row repair of large pages.
       if (config.textRefinement && config.fullRefinement && config.outputSizeLimit == 0 && w >= 1000) {
         for (int pass = 0; pass < 3; ++pass) {
@@ -1501,58 +1561,34 @@ DewarpResult UvDocDewarper::Impl::run(const cv::Mat& bgr, const PageGeometry& pa
         }
       }
 
-      // What the stages above leave bent is mostly the rows' ends: a droop
-      // into the gutter over the last fifth that no fit of the whole page
-      // and no quadratic per row reaches. The rows themselves say where
-      // their centres run; the field moves each onto its straight line, and
-      // is kept only where the whole rows come out straighter. It reads the
-      // rows whole rather than glyph by glyph, so pages narrower than the
-      // envelope repair's are read well enough (a phone's page of 500 px).
-      if (config.textRefinement && config.fullRefinement && config.outputSizeLimit == 0 &&
-          w >= kNarrowestWholeRowPage &&
-          text.straightenWholeRows) {
-        const DewarpResult baseline = result;
-        try {
-          cv::Mat shown = preview();
-          std::vector<RowCentreLine> centres;
-          const TextFlatness rowsBefore = measureRowFlatness(shown, &centres);
-          TextLineRefinement s;
-          if (!rowsBefore.measured() || rowsBefore.p90 <= kFlatRowsP90) {
-            result.geometryNote += rowsBefore.measured() ? "; whole-row straightening retained: rows flat already"
-                                                         : "; whole-row straightening retained: too few long rows";
-          } else if (rowsBefore.tiltP90 > kLevelRowsTilt) {
-            // Rows that still climb across the page say its geometry is
-            // wrong; bending each onto its own slant would only hide that
-            // from the plain crop they are weighed against.
-            result.geometryNote += cv::format("; whole-row straightening retained: rows climb, p90 slope %.1f%%",
-                                              rowsBefore.tiltP90);
-          } else if (!(s = text.straightenWholeRows(shown, rowsBefore, centres)).applied) {
-            result.geometryNote += "; " + s.note;
-          } else {
-            shown.release();
-            const Composition comp = composeResidualGrid(result.grid, s.mesh, result.grid.rows, result.grid.cols, 1.0,
-                                                         h, bgr.size());
-            if (!comp.accepted)
-              throw std::runtime_error("whole-row field changes physical boundary or folds: " + comp.reason);
-            accept(result, comp);
-            sample();
-            const TextFlatness rowsAfter = measureRowFlatness(preview());
-            if (!rowsAfter.measured() || rowsAfter.p90 > rowsBefore.p90 - kSameBow ||
-                rowsAfter.lines * 10 < rowsBefore.lines * 9)
-              throw std::runtime_error(cv::format("whole-row field leaves the rows no straighter: p90 %.2f -> %s",
-                                                  rowsBefore.p90,
-                                                  rowsAfter.measured() ? cv::format("%.2f", rowsAfter.p90).c_str()
-                                                                       : "-"));
-            result.geometryNote += "; " + s.note + cv::format(": whole-row p90 %.2f -> %.2f (p90 slope %.1f%%)",
-                                                              rowsBefore.p90, rowsAfter.p90, rowsBefore.tiltP90);
-            result.textRefinement.applied = result.textRefinement.localApplied = true;
-            result.textRefinement.correctedRows += s.correctedRows;
-          }
-        } catch (const ProcessingStopped&) {
-          throw;
-        } catch (const std::exception& e) {
-          result = baseline;
-          result.geometryNote += std::string("; optional whole-row straightening retained geometry: ") + e.what();
+      const TextFlatness straightened = straightenRows(preview, sample);
+      // Rows that still climb once their ends are straight are levelled
+      // again: levelling reads only rows that are straight, so it left the
+      // curled ones as they ran; with them straight it can turn them level,
+      // and the field then straightens what levelling bends. The second
+      // round is kept where the rows come out no less straight and less
+      // steep.
+      if (straightened.measured() && straightened.tiltP90 > kClimbingRows) {
+        const DewarpResult firstRound = result;
+        const bool levelledBefore = levelApplied;
+        std::string why;
+        if (!levelRows(preview, sample)) {
+          why = "levelling not laid";
+        } else {
+          TextFlatness again = straightenRows(preview, sample);
+          if (!again.measured()) again = measureRowFlatness(preview());
+          if (!again.measured() || again.p90 > straightened.p90 + kSameBow || again.tiltP90 >= straightened.tiltP90)
+            why = cv::format("whole-row p90 %.2f -> %s, p90 slope %.1f%% -> %s", straightened.p90,
+                             again.measured() ? cv::format("%.2f", again.p90).c_str() : "-", straightened.tiltP90,
+                             again.measured() ? cv::format("%.1f%%", again.tiltP90).c_str() : "-");
+          else
+            result.geometryNote += cv::format("; rows levelled again: whole-row p90 %.2f -> %.2f, p90 slope %.1f%% -> %.1f%%",
+                                              straightened.p90, again.p90, straightened.tiltP90, again.tiltP90);
+        }
+        if (!why.empty()) {
+          result = firstRound;
+          levelApplied = levelledBefore;
+          result.geometryNote += "; second row levelling retained the straightened rows: " + why;
         }
       }
     };
