@@ -2387,14 +2387,21 @@ TEST(ClassicalFlattening, ASpreadInColumnsAmongPicturesIsCutAtTheGapBetweenItsPa
 // edge. The page's top ends at its edge against the floor; before, its
 // corner at the gutter stood on the photo's edge, 300 px above the page
 // (overlap 0.81, the saved page read at confidence 63 against the plain
-// crop's 79).
+// crop's 79). Another held up at a slant falls more steeply still, its top
+// leaning 0.36 across the paper area's view: its corners stood on the
+// photo's edge, 60 and 418 px from the marked ones (overlap 0.69); its top
+// now runs through them, though its outer side still takes in the stacked
+// page edges.
 TEST(ClassicalFlattening, APagesTopEndsAtTheBooksRimNotAtTheWhiteDeskAbove) {
   const struct {
     const char* photo;
     double near;  // px from each marked top corner
     double overlap;
     int cut;  // marks of its own print left out
-  } cases[] = {{"soviet_cookbook_20.jpg", 40.0, 0.9, 0}, {"booksnap_vermessung_spread.jpg", 100.0, 0.84, 1}};
+    bool alongTheTop = false;  // `near` of the top side, not of its corners
+  } cases[] = {{"soviet_cookbook_20.jpg", 40.0, 0.9, 0},
+               {"booksnap_vermessung_spread.jpg", 100.0, 0.84, 1},
+               {"booksnap_guns_of_august_86.jpg", 60.0, 0.74, 0, true}};
   BookPipeline pipeline(devset::automaticCaptureConfig());
   for (const auto& c : cases) {
     SCOPED_TRACE(c.photo);
@@ -2402,8 +2409,12 @@ TEST(ClassicalFlattening, APagesTopEndsAtTheBooksRimNotAtTheWhiteDeskAbove) {
     ASSERT_FALSE(k.image.empty()) << "no such photo";
     ASSERT_FALSE(k.outline.empty()) << k.found.message;
     // The top corners near the marked ones, not on the photo's edge.
+    const cv::Point2f top = k.outline[1] - k.outline[0];
     for (size_t i = 0; i < 2; ++i)
-      EXPECT_LT(cv::norm(k.outline[i] - k.photo.corners[i]), c.near) << i << ": " << k.outline[i];
+      EXPECT_LT(c.alongTheTop ? std::abs(top.cross(k.photo.corners[i] - k.outline[0])) / cv::norm(top)
+                              : cv::norm(k.outline[i] - k.photo.corners[i]),
+                c.near)
+          << i << ": " << k.outline[i];
     EXPECT_LE(devset::inkCutOff(k.image, k.outline, k.photo), c.cut) << k.found.method;
     EXPECT_EQ(devset::inkBeyondGutter(k.image, k.outline, k.photo), 0) << k.found.method;
     EXPECT_GE(devset::polygonOverlap(k.outline, {k.photo.corners.begin(), k.photo.corners.end()}, k.image.size()),

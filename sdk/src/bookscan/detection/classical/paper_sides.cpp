@@ -296,8 +296,15 @@ Quad paperOfTheBook(const cv::Mat& image, const Quad& quad, std::string* note, i
     // spread held turned a little in the photo, which the region set square
     // to the frame) is taken where nearly every strip agrees on it: on a
     // single page kept of a spread only, as the two pages of a spread keep
-    // their common corners and a page in full view its frame.
-    if (std::abs(slope) >= ((besideObjects || fold >= 0) && agree.size() >= 10 ? 0.2 : 0.1)) return false;
+    // their common corners and a page in full view its frame. The top or
+    // foot of a page held up at a slant falls more steeply across the view
+    // toward the gutter, where the fold's shade and the holding hand leave
+    // some strips late: there three strips in four agreeing on one line
+    // mark the page's edge, up to twice the lean.
+    const double steepest = rows && (besideObjects || fold >= 0) && agree.size() >= 9 ? 0.4
+                            : (besideObjects || fold >= 0) && agree.size() >= 10 ? 0.2
+                                                                                 : 0.1;
+    if (std::abs(slope) >= steepest) return false;
     // The strips the line agrees with, each carried out to the paper's own
     // edge, give the side; nowhere inside the line they agreed on.
     if (!extend || !tinted) return true;
