@@ -566,6 +566,61 @@ TEST(ClassicalDetection, APagesOuterSideRunsOutPastItsTintedMarginToTheTopSheet)
   }
 }
 
+// A single page of a spread, its outer side run at a slant across a desk
+// as bright as the page's tinted paper but neutral (the paper area, fitted
+// round the desk's pale things, leaned it): the side gave the saved page a
+// strip of desk, widest at the top. It now ends at the page's edge, where
+// the colour steps from the desk's to the paper's. No side moves where the
+// colour changes by degrees (light falling off), nor in to a tinted bar
+// printed down the margin, the page's own paper beyond it, nor in across
+// an outer margin faded to the desk's grey that holds the page's running
+// title.
+TEST(ClassicalDetection, APagesOuterSideEndsWhereTheColourStepsFromTheDeskToThePaper) {
+  const cv::Scalar paper(180, 212, 232), desk(214, 214, 214), bar(205, 175, 150);
+  enum class Beside { Desk, Falloff, TintedBar, FadedMarginWithTitle };
+  const struct {
+    const char* name;
+    Beside beside;
+    float top, bottom;  // where the quad's outer side meets the page's top and bottom
+    bool moves;
+  } cases[] = {
+      {"a neutral desk as bright as the paper", Beside::Desk, 130.f, 195.f, true},
+      {"the paper's colour falling off into the desk's", Beside::Falloff, 130.f, 195.f, false},
+      {"a tinted bar down the margin", Beside::TintedBar, 197.f, 197.f, false},
+      {"a faded margin holding the running title", Beside::FadedMarginWithTitle, 197.f, 197.f, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    cv::Mat image(1000, 1000, CV_8UC3, desk);
+    cv::rectangle(image, cv::Rect(200, 70, 600, 860), paper, cv::FILLED);
+    if (c.beside == Beside::Falloff)
+      for (int x = 120; x < 200; ++x) {
+        const double t = (200.0 - x) / 80.0;
+        cv::line(image, {x, 70}, {x, 929}, paper * (1.0 - t) + desk * t);
+      }
+    if (c.beside == Beside::TintedBar) cv::rectangle(image, cv::Rect(215, 70, 30, 860), bar, cv::FILLED);
+    if (c.beside == Beside::FadedMarginWithTitle) {
+      cv::rectangle(image, cv::Rect(200, 70, 40, 860), desk, cv::FILLED);
+      for (int y = 200; y < 560; y += 28) cv::rectangle(image, {208, y}, {220, y + 18}, cv::Scalar(50, 55, 60), 2);
+    }
+    for (int y = 130; y < 880; y += 30)
+      for (int x = 270; x < 740; x += 22) cv::rectangle(image, {x, y}, {x + 14, y + 16}, cv::Scalar(50, 55, 60), 2);
+    cv::GaussianBlur(image, image, {3, 3}, 0);
+    dump(std::string("colour_step_") + std::to_string(static_cast<int>(c.beside)), image);
+    PageGeometry page;
+    page.corners = {cv::Point2f(c.top, 70.f), cv::Point2f(800.f, 70.f), cv::Point2f(800.f, 929.f), cv::Point2f(c.bottom, 929.f)};
+    const bool moved = classical::endPageAtTopSheet(image, page, 0);
+    EXPECT_EQ(moved, c.moves);
+    if (c.moves) {
+      EXPECT_NEAR(page.corners[0].x, 200.f, 6.f);
+      EXPECT_NEAR(page.corners[3].x, 200.f, 6.f);
+    } else {
+      EXPECT_NEAR(page.corners[0].x, c.top, 1.f);
+      EXPECT_NEAR(page.corners[3].x, c.bottom, 1.f);
+    }
+  }
+}
+
 // A book on a floor: the region the floor makes round it, run out to the
 // frame, is the best-scored, the book the region inside it. The book is
 // taken only where the ground round it is clearly darker and bare of print:

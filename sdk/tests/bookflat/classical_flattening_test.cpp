@@ -10,6 +10,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -2019,6 +2020,56 @@ TEST(ClassicalFlattening, AHeldPageEndsAtItsTopSheetWhereTheForeEdgesAreLitBrigh
   const auto& q = found.pages[static_cast<size_t>(devset::capturedPage(found, image.size()))].corners;
   EXPECT_GE(devset::polygonOverlap({q.begin(), q.end()}, {photo->corners.begin(), photo->corners.end()}, image.size()),
             0.92);
+}
+
+// Single pages held open over a pale desk, each one's outer side at the
+// left: a cream paperback page on a grey speckled worktop as bright as its
+// paper, and a page held up in the shade of the hand beside its fore-edges,
+// which face the light. The paper area ran the outer side at a slant over
+// the worktop and the fore-edges, out to 19% of the page's width at its top
+// (overlap with the marked page 0.88 and 0.75), and the saved pages kept
+// a strip of speckled worktop and of stacked edges down that side. Neither
+// steps in grey to the page; both step in colour. The side now ends at the
+// page's edge, at the photo's own size and twice it (where the worktop's
+// page is framed less closely at its top and foot).
+TEST(ClassicalFlattening, APagesOuterSideEndsWhereTheColourStepsToItsPaper) {
+  for (const auto& [folder, name, overlap] : std::vector<std::tuple<const char*, const char*, double>>{
+           {"openbook", "booksnap_untergeher_158.jpg", 0.95}, {"openbook_hard", "booksnap_guns_of_august_86.jpg", 0.81}}) {
+    SCOPED_TRACE(name);
+    const std::vector<devset::Photo> set =
+        devset::photos(std::string(LEAFWRIGHT_SOURCE_DIR) + "/sdk/tests/data/real/" + folder);
+    const auto photo = std::find_if(set.begin(), set.end(), [&](const devset::Photo& p) { return p.name == name; });
+    ASSERT_NE(photo, set.end());
+    const cv::Mat photographed = cv::imread(photo->file, cv::IMREAD_COLOR);
+    ASSERT_FALSE(photographed.empty());
+    const double width = cv::norm(photo->corners[1] - photo->corners[0]);
+    // The marked outer side, as a line.
+    const cv::Point2f a = photo->corners[0], b = photo->corners[3];
+    const auto offSide = [&](const cv::Point2f& p) {
+      return std::abs((b - a).cross(p - a)) / cv::norm(b - a);
+    };
+    for (const int scale : {1, 2}) {
+      SCOPED_TRACE(scale == 1 ? "as photographed" : "enlarged twice");
+      cv::Mat image = photographed;
+      if (scale == 2) {
+        cv::resize(photographed, image, {}, 2.0, 2.0, cv::INTER_CUBIC);
+        std::vector<uchar> coded;
+        cv::imencode(".jpg", image, coded, {cv::IMWRITE_JPEG_QUALITY, 92});
+        image = cv::imdecode(coded, cv::IMREAD_COLOR);
+      }
+      const DetectionResult found = detectInLayout(image, true);
+      const int kept = devset::capturedPage(found, image.size());
+      ASSERT_TRUE(found.ok && kept >= 0) << found.message;
+      std::array<cv::Point2f, 4> q = found.pages[static_cast<size_t>(kept)].corners;
+      for (cv::Point2f& p : q) p *= 1.0f / static_cast<float>(scale);
+      for (const int i : {0, 3}) EXPECT_LT(offSide(q[i]), 0.05 * width) << "corner " << i << ": " << found.message;
+      if (scale == 1)
+        EXPECT_GE(devset::polygonOverlap({q.begin(), q.end()}, {photo->corners.begin(), photo->corners.end()},
+                                         photographed.size()),
+                  overlap);
+      EXPECT_EQ(devset::inkCutOff(photographed, {q.begin(), q.end()}, *photo), 0);
+    }
+  }
 }
 
 // Camera photos of open books as a larger camera takes them: here the

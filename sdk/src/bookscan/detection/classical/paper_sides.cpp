@@ -756,6 +756,124 @@ static bool topSheetEdgeByLitEdges(const cv::Mat& grey, const Quad& quad, int si
   return sideThroughCuts(cuts, b, side, top, bottom);
 }
 
+// The same edge where what lies beyond the page is as bright as its paper
+// but of another colour: a neutral desk beside tinted paper, or the
+// fore-edges of a page held up in the shade of the hand, facing the light.
+// In the same ten bands, per column the colour of its paper-bright pixels
+// (print and the shade beside it are no paper); the edge is the column
+// from the side inwards across which that colour steps most, by a clear
+// step, from ground that holds its own colour out to the side to paper
+// that holds its own for a run of columns. Light falling off towards a
+// page's edge changes its colour by degrees, not at a step. A tinted
+// figure or bar printed down the margin is darker than the margin beyond
+// it and further from the page's colour: the paper within a step may lie
+// darker than the ground beyond only where it is nearer the page's colour,
+// read within the print beside the band (which dulls it: a photo's colour
+// is coarser than its grey, so it cannot say alone which side is paper).
+static bool topSheetEdgeByColour(const cv::Mat& image, const cv::Mat& grey, const Quad& quad, int side, double& top,
+                                 double& bottom) {
+  OuterBand b;
+  if (!outerBand(grey, quad, b)) return false;
+  cv::Mat colour, lab;
+  const cv::Matx33d toView(b.scale, 0, 0, 0, b.scale, 0, 0, 0, 1);
+  cv::warpPerspective(image, colour, cv::Mat(toView) * quadHomography(quad), cv::Size(b.W, b.H), cv::INTER_AREA,
+                      cv::BORDER_REPLICATE);
+  cv::cvtColor(colour, lab, cv::COLOR_BGR2Lab);
+  const int reach = b.reach, k = b.k, run = std::max(3, b.W / 40);
+  constexpr double kStep = 10.0, kPaper = 25.0, kHeld = 0.8, kDimmer = 8.0, kHue = 5.0;
+  const auto medianOf = [](std::vector<uchar>& v) {
+    std::nth_element(v.begin(), v.begin() + v.size() / 2, v.end());
+    return static_cast<double>(v[v.size() / 2]);
+  };
+  std::vector<cv::Point2f> cuts;
+  std::vector<uchar> c[3];
+  for (int band = 0; band < 10; ++band) {
+    const cv::Range rows = outerBandRows(b, band);
+    std::vector<uchar> levels;
+    for (int y = rows.start; y < rows.end; ++y)
+      for (int d = reach + k; d < b.inner; ++d) levels.push_back(b.view.at<uchar>(y, side == 0 ? d : b.W - 1 - d));
+    std::nth_element(levels.begin(), levels.begin() + levels.size() * 3 / 4, levels.end());
+    const double level = levels[levels.size() * 3 / 4];
+    // A column with few paper-bright pixels (the dark desk, a hand) is read
+    // whole.
+    std::vector<cv::Vec3d> col(static_cast<size_t>(b.inner));
+    for (int d = 0; d < b.inner; ++d) {
+      const int x = side == 0 ? d : b.W - 1 - d;
+      for (auto& v : c) v.clear();
+      for (int y = rows.start; y < rows.end; ++y)
+        if (b.view.at<uchar>(y, x) >= level - kPaper)
+          for (int i = 0; i < 3; ++i) c[i].push_back(lab.at<cv::Vec3b>(y, x)[i]);
+      if (c[0].size() < 0.3 * rows.size()) {
+        for (auto& v : c) v.clear();
+        for (int y = rows.start; y < rows.end; ++y)
+          for (int i = 0; i < 3; ++i) c[i].push_back(lab.at<cv::Vec3b>(y, x)[i]);
+      }
+      for (int i = 0; i < 3; ++i) col[static_cast<size_t>(d)][i] = medianOf(c[i]);
+    }
+    cv::Vec3d paper;
+    for (auto& v : c) v.clear();
+    for (int d = reach + k; d < b.inner; ++d)
+      for (int i = 0; i < 3; ++i) c[i].push_back(static_cast<uchar>(col[static_cast<size_t>(d)][i]));
+    for (int i = 0; i < 3; ++i) paper[i] = medianOf(c[i]);
+    const auto mean = [&](int from, int to) {
+      cv::Vec3d sum;
+      for (int d = from; d < to; ++d) sum += col[static_cast<size_t>(d)];
+      return sum / std::max(1, to - from);
+    };
+    const auto nearer = [&](int d, const cv::Vec3d& to, const cv::Vec3d& than) {
+      return cv::norm(col[static_cast<size_t>(d)] - to) < cv::norm(col[static_cast<size_t>(d)] - than);
+    };
+    int best = -1;
+    double bestStep = kStep;
+    for (int e = 2 * k; e + run <= reach; ++e) {
+      const cv::Vec3d within = mean(e, e + run), beyond = mean(std::max(k, e - run), e);
+      const double step = cv::norm(within - beyond);
+      if (step < bestStep) continue;
+      // A step up in grey alone, to paper brighter than what lies beyond,
+      // is topSheetEdge's to take or leave: a scanned page's own shade
+      // along its edge steps up as sharply.
+      if (within[0] > beyond[0] && std::hypot(within[1] - beyond[1], within[2] - beyond[2]) < kHue) continue;
+      if (within[0] < beyond[0] - kDimmer && cv::norm(within - paper) >= cv::norm(beyond - paper)) continue;
+      int held = 0;
+      for (int d = k; d < e; ++d) held += nearer(d, beyond, within);
+      bool paperHeld = true;
+      for (int d = e; d < e + run && paperHeld; ++d) paperHeld = nearer(d, within, beyond);
+      if (held < kHeld * (e - k) || !paperHeld) continue;
+      best = e, bestStep = step;
+    }
+    if (best >= 0) cuts.emplace_back(static_cast<float>(best), 0.5f * (rows.start + rows.end));
+  }
+  if (cuts.size() < 7) return false;
+  double slope = 0.0, offset = 0.0;
+  if (!agreeingColumnLine(cuts, 7, 0.1, b.W, slope, offset)) return false;
+  // A real move at one end at least: the paper area may have leaned the
+  // side across the page's edge, which it then meets at the other.
+  const double first = std::max(0.0, offset), last = std::max(0.0, offset + slope * (b.H - 1));
+  if (std::max(first, last) < 2 * k) return false;
+  // What the side gives up holds no print: a page's margin dimmed by age
+  // or handling along its edge, its running title printed in it, is the
+  // page's own. Print: glyph-sized marks far darker than the paper.
+  {
+    std::vector<uchar> v(b.view.begin<uchar>(), b.view.end<uchar>());
+    const double paperLevel = medianOf(v);
+    cv::Mat ink = b.view < 0.6 * paperLevel, labels, stats, centroids;
+    const int n = cv::connectedComponentsWithStats(ink, labels, stats, centroids, 8, CV_32S);
+    int given = 0;
+    for (int i = 1; i < n; ++i) {
+      const int w = stats.at<int>(i, cv::CC_STAT_WIDTH), h = stats.at<int>(i, cv::CC_STAT_HEIGHT);
+      if (h < std::max(3.0, 0.005 * b.H) || h > 0.04 * b.H || w > 0.06 * b.W || stats.at<int>(i, cv::CC_STAT_AREA) < 4) continue;
+      const int x0 = stats.at<int>(i, cv::CC_STAT_LEFT), y = stats.at<int>(i, cv::CC_STAT_TOP) + h / 2;
+      const double from = side == 0 ? x0 : b.W - (x0 + w);
+      given += from > 0 && from + 0.5 * w < offset + slope * y;
+    }
+    if (given >= 3) return false;
+  }
+  const auto column = [&](double d) { return (side == 0 ? d : b.W - 1 - d) / b.scale; };
+  top = column(first);
+  bottom = column(last);
+  return true;
+}
+
 // Ends a single page kept of a spread at its top sheet's outer edge.
 bool endPageAtTopSheet(const cv::Mat& image, PageGeometry& page, int side) {
   cv::Mat grey;
@@ -763,7 +881,8 @@ bool endPageAtTopSheet(const cv::Mat& image, PageGeometry& page, int side) {
   double top = 0.0, bottom = 0.0;
   if (!topSheetEdge(grey, page.corners, side, top, bottom) &&
       !topSheetEdgeByFineLines(grey, page.corners, side, top, bottom) &&
-      !topSheetEdgeByLitEdges(grey, page.corners, side, top, bottom))
+      !topSheetEdgeByLitEdges(grey, page.corners, side, top, bottom) &&
+      !topSheetEdgeByColour(image, grey, page.corners, side, top, bottom))
     return false;
   const cv::Size size = quadSize(page.corners);
   std::vector<cv::Point2f> ends = {{static_cast<float>(top), 0.f},
