@@ -160,11 +160,18 @@ static void splitSpreadOfAutomaticLayout(const cv::Mat& image, DetectionResult& 
   // The caller's choice counts the frame's contact too, so where the frame
   // touches one page more than the other, the page kept is chosen here,
   // where the contact is weighed against the pages' sizes.
+  // Where the frame cuts both pages at all four corners (a spread filling
+  // the frame), their sizes in the photo are where the frame, the stacked
+  // fore-edges and the light's falloff end the paper: only a far larger
+  // page is the one photographed, and otherwise both are framed before the
+  // caller chooses.
   const bool contact = cornersOnTheBorder(split.pages[0], image) != cornersOnTheBorder(split.pages[1], image);
+  const bool frameCutsBoth = cornersOnTheBorder(split.pages[0], image) == 4 && cornersOnTheBorder(split.pages[1], image) == 4;
+  const double clearly = frameCutsBoth ? 1.5 : 1.25;
   const double left = pageArea(split.pages[0]), right = pageArea(split.pages[1]);
-  if (contact || right > 1.25 * left || left > 1.25 * right) {
+  if (contact || right > clearly * left || left > clearly * right) {
     const int cut = pageTheFrameCuts(split, image);
-    keepPageOfSpread(result, split, cut >= 0 ? static_cast<size_t>(1 - cut) : (right > 1.25 * left ? 1 : 0), how);
+    keepPageOfSpread(result, split, cut >= 0 ? static_cast<size_t>(1 - cut) : (right > clearly * left ? 1 : 0), how);
     return;
   }
   // Of a spread given whole, the outline is the book's own.
@@ -363,7 +370,8 @@ static DetectionResult paperPage(const std::vector<cv::Point>& paper, Layout lay
       }
     }
     page.outputSize = quadSize(page.corners);
-    if (result.pages.size() == 2 && outerSideClearOfPrint(source, sx, sy, page.corners, &page == &result.pages[0] ? 0 : 1)) {
+    if (result.pages.size() == 2 && outerSideClearOfPrint(source, sx, sy, page.corners, &page == &result.pages[0] ? 0 : 1,
+                                                           &area)) {
       page.outputSize = quadSize(page.corners);
       cleared = true;
     } else if (result.pages.size() == 2 && outerSideOutToTopSheet(image, page.corners, &page == &result.pages[0] ? 0 : 1)) {

@@ -995,8 +995,12 @@ bool outerSideOutToTopSheet(const cv::Mat& image, Quad& quad, int side) {
 // steps up from a paler band (the stacked edges) to the page's own level
 // about as steadily as anywhere beyond the print: the top sheet's edge;
 // with no such step, the nearest line clear of the print. `side`: 0 left,
-// 1 right.
-bool outerSideClearOfPrint(const cv::Mat& image, double sx, double sy, Quad& found, int side) {
+// 1 right. `chord`: where given, the page as the paper area split it,
+// before its paper's ends moved its top and bottom in from the frame (a
+// page of a spread lit from one side, its paper's end found a little below
+// the frame's top): that page's side is the one that must run across the
+// frame.
+bool outerSideClearOfPrint(const cv::Mat& image, double sx, double sy, Quad& found, int side, const Quad* chord) {
   // `image` is the photo at the print's own resolution where the caller has
   // it (`sx`, `sy` times the detection size): at the detection size a page's
   // small print runs together.
@@ -1008,7 +1012,8 @@ bool outerSideClearOfPrint(const cv::Mat& image, double sx, double sy, Quad& fou
     const float rows = static_cast<float>(image.rows / sy), cols = static_cast<float>(image.cols / sx);
     const auto onSide = [&](const cv::Point2f& p) { return p.x <= 1.5f || p.x >= cols - 2.5f; };
     const float near = std::max(2.5f, 0.01f * rows);
-    if (found[o0].y > near || found[o1].y < rows - near || (onSide(found[o0]) && onSide(found[o1]))) return false;
+    const Quad& across = chord != nullptr ? *chord : found;
+    if (across[o0].y > near || across[o1].y < rows - near || (onSide(across[o0]) && onSide(across[o1]))) return false;
   }
   Quad quad = found;
   for (cv::Point2f& p : quad) p = cv::Point2f(static_cast<float>(p.x * sx), static_cast<float>(p.y * sy));

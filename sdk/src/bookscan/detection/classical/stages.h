@@ -98,6 +98,7 @@ Quad paperOfTheBook(const cv::Mat& image, const Quad& quad, std::string* note, i
 bool endPageAtTopSheet(const cv::Mat& image, PageGeometry& page, int side);
 bool outerSideOutToTopSheet(const cv::Mat& image, Quad& quad, int side);
 bool endAtTheBooksRim(const cv::Mat& image, Quad& quad, int end);
-bool outerSideClearOfPrint(const cv::Mat& image, double sx, double sy, Quad& found, int side);
+bool outerSideClearOfPrint(const cv::Mat& image, double sx, double sy, Quad& found, int side,
+                           const Quad* chord = nullptr);
 
 }  // namespace varnel::bookscan::classical
