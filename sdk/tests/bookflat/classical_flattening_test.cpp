@@ -2085,9 +2085,24 @@ TEST(ClassicalFlattening, APagesOuterSideEndsWhereTheColourStepsToItsPaper) {
 //   moved its bottom up into its last lines and its page number (276 marks
 //   left out). An end moved in across the print goes back to where the
 //   paper area had it.
+// - A cookbook spread filling the frame under a lamp, the left page marked.
+//   Enlarged, the paper area's left side fell further in, where the lamp's
+//   light falls off across the left page, and cut its first letters; the
+//   right page ran on over the stacked fore-edges to the frame. Both pages
+//   ran off the frame at all four corners, the right one 1.33 times the
+//   larger, and that was taken as the page photographed (overlap 0.01).
+//   Where the frame cuts both pages alike, their sizes are the frame's and
+//   the light's: only a far larger page is the one photographed, and both
+//   pages are framed before one is chosen. The left page's side, which the
+//   paper's end left a little below the frame's top, is then moved out
+//   clear of its print.
 TEST(ClassicalFlattening, APageIsFramedAlikeInAPhotoTwiceAsLarge) {
-  const std::vector<devset::Photo> set = devset::photos(devset::bookFolder());
-  for (const char* name : {"decapod_textbook_84_b.jpg", "soviet_cookbook_240.jpg"}) {
+  const std::string real = std::string(LEAFWRIGHT_SOURCE_DIR) + "/sdk/tests/data/real/";
+  for (const auto& [folder, name] : std::vector<std::pair<std::string, const char*>>{
+           {devset::bookFolder(), "decapod_textbook_84_b.jpg"},
+           {devset::bookFolder(), "soviet_cookbook_240.jpg"},
+           {real + "openbook_hard", "soviet_cookbook_84.jpg"}}) {
+    const std::vector<devset::Photo> set = devset::photos(folder);
     for (const int scale : {1, 2}) {
       SCOPED_TRACE(std::string(name) + " at " + std::to_string(scale) + "x");
       const auto photo = std::find_if(set.begin(), set.end(), [&](const devset::Photo& p) { return p.name == name; });
@@ -2114,50 +2129,6 @@ TEST(ClassicalFlattening, APageIsFramedAlikeInAPhotoTwiceAsLarge) {
           << found.message;
       EXPECT_EQ(devset::inkCutOff(image, outline, marked), 0) << found.message;
     }
-  }
-}
-
-// A cookbook spread filling the frame under a lamp, the left page marked,
-// enlarged to twice its size: the paper area's left side fell where the
-// lamp's light falls off across the left page, further in than at the
-// photo's own size, and cut the page's first letters; the right page ran
-// on over the stacked fore-edges to the frame. Both pages ran off the frame
-// at all four corners, the right one 1.33 times the larger, and that was
-// taken as the page photographed (overlap with the marked page 0.01). Where
-// the frame cuts both pages alike, their sizes in the photo are the frame's
-// and the light's: only a far larger page is the one photographed, and
-// both pages are framed before one is chosen. The left page's side, which
-// the paper's end left a little below the frame's top, is then moved out
-// clear of its print.
-TEST(ClassicalFlattening, OfASpreadFillingTheFrameThePagePhotographedIsKeptAtTwiceTheSize) {
-  const std::vector<devset::Photo> set =
-      devset::photos(std::string(LEAFWRIGHT_SOURCE_DIR) + "/sdk/tests/data/real/openbook_hard");
-  const auto photo =
-      std::find_if(set.begin(), set.end(), [](const devset::Photo& p) { return p.name == "soviet_cookbook_84.jpg"; });
-  ASSERT_NE(photo, set.end());
-  const cv::Mat original = cv::imread(photo->file, cv::IMREAD_COLOR);
-  ASSERT_FALSE(original.empty());
-  for (const int scale : {1, 2}) {
-    SCOPED_TRACE(std::to_string(scale) + "x");
-    cv::Mat image = original;
-    devset::Photo marked = *photo;
-    if (scale != 1) {
-      cv::resize(original, image, cv::Size(), scale, scale, cv::INTER_CUBIC);
-      std::vector<uchar> coded;
-      ASSERT_TRUE(cv::imencode(".jpg", image, coded, {cv::IMWRITE_JPEG_QUALITY, 92}));
-      image = cv::imdecode(coded, cv::IMREAD_COLOR);
-      for (auto& c : marked.corners) c *= static_cast<float>(scale);
-      for (auto& g : marked.gutter) g *= static_cast<float>(scale);
-    }
-    const DetectionResult found = detectInLayout(image, true);
-    const int kept = devset::capturedPage(found, image.size());
-    ASSERT_TRUE(found.ok && kept >= 0) << found.message;
-    const auto& q = found.pages[static_cast<size_t>(kept)].corners;
-    const std::vector<cv::Point2f> outline(q.begin(), q.end());
-    EXPECT_GE(devset::polygonOverlap(outline, {marked.corners.begin(), marked.corners.end()}, image.size()), 0.9)
-        << found.message;
-    EXPECT_EQ(devset::inkBeyondGutter(image, outline, marked), 0) << found.message;
-    EXPECT_EQ(devset::inkCutOff(image, outline, marked), 0) << found.message;
   }
 }
 
