@@ -2096,12 +2096,19 @@ TEST(ClassicalFlattening, APagesOuterSideEndsWhereTheColourStepsToItsPaper) {
 //   pages are framed before one is chosen. The left page's side, which the
 //   paper's end left a little below the frame's top, is then moved out
 //   clear of its print.
+// - A cookbook spread of the same book, the left page marked. Enlarged, the
+//   left page's paper, curling up to the gutter into the lamp's light,
+//   stepped up in brightness down the margin between its text and the fold,
+//   and the spread was split there, inside the left page: the right page,
+//   now the larger, was kept (overlap 0.05). A step with the fold running
+//   down beside it, only paper between, lies within a page.
 TEST(ClassicalFlattening, APageIsFramedAlikeInAPhotoTwiceAsLarge) {
   const std::string real = std::string(LEAFWRIGHT_SOURCE_DIR) + "/sdk/tests/data/real/";
   for (const auto& [folder, name] : std::vector<std::pair<std::string, const char*>>{
            {devset::bookFolder(), "decapod_textbook_84_b.jpg"},
            {devset::bookFolder(), "soviet_cookbook_240.jpg"},
-           {real + "openbook_hard", "soviet_cookbook_84.jpg"}}) {
+           {real + "openbook_hard", "soviet_cookbook_84.jpg"},
+           {real + "openbook_hard", "soviet_cookbook_34.jpg"}}) {
     const std::vector<devset::Photo> set = devset::photos(folder);
     for (const int scale : {1, 2}) {
       SCOPED_TRACE(std::string(name) + " at " + std::to_string(scale) + "x");

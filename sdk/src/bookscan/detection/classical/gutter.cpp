@@ -582,6 +582,37 @@ static bool splitAtPaperStep(const cv::Mat& image, const Quad& quad, DetectionRe
     if (y % 4 == 0) line.points.emplace_back(static_cast<float>(x), static_cast<float>(y));
   }
   if (rows == 0 || inked > 0.03 * rows) return false;
+  // Nor does the fold run down beside it: a dark line down much of the
+  // height a little way off the step (a fiftieth to a fifteenth of the
+  // region's width). The step then lies within a page, where its paper
+  // curls up to the gutter and catches the light, and the pages meet at
+  // the fold.
+  {
+    const int y0 = static_cast<int>(0.08 * H), y1 = static_cast<int>(0.92 * H);
+    const int nearest = std::max(3, W / 50), furthest = W / 15;
+    // Rows inked at `d` columns off the step, give or take one (a fold's
+    // line wavers), in runs far taller than a line of print.
+    const int tall = std::max(8, H / 30);
+    const auto inkedRows = [&](int d) {
+      int n = 0, run = 0;
+      for (int y = y0; y <= y1; ++y) {
+        const int x = static_cast<int>(std::lround(offset + slope * y)) + d;
+        bool any = false;
+        for (int e = -1; e <= 1 && !any && y < y1; ++e) any = x + e >= 0 && x + e < W && ink.at<uchar>(y, x + e) != 0;
+        if (any) {
+          ++run;
+          continue;
+        }
+        if (run >= tall) n += run;
+        run = 0;
+      }
+      return n;
+    };
+    int most = 0;
+    for (const int way : {-1, 1})
+      for (int d = nearest; d <= furthest; ++d) most = std::max(most, inkedRows(way * d));
+    if (most >= 0.4 * (y1 - y0)) return false;
+  }
   if (!printedPaperOnBothSides(image, quad, line)) return false;
   SpinePath cut;
   cut.points = {{static_cast<float>(offset), 0.0f},
