@@ -938,3 +938,72 @@ TEST_F(CaptureControlsTest, TheBookModuleSavesTheWholePageOfASpreadWhoseOtherPag
     for (const QJsonValue& corner : quad)
         EXPECT_GT(corner.toArray().at(0).toDouble(), 400.0) << QJsonDocument(quad).toJson().toStdString();
 }
+
+// A photo smaller than the camera's largest size, taken at that size: the
+// simulated camera scales it to the frame's height between black bars. The
+// Book module with its defaults saves the left page of the cookbook spread,
+// as it does from the photo at its own size. Before, its outer side was put
+// some 230 pixels into its print, and a third of the page was cut off.
+TEST_F(CaptureControlsTest, TheBookModuleSavesThePageOfAPhotoShownBetweenBlackBars)
+{
+    const QString picture =
+        QStringLiteral(LEAFWRIGHT_SOURCE_DIR "/sdk/tests/data/real/openbook_hard/soviet_cookbook_394.jpg");
+    open(picture);
+    if (IsSkipped())
+        return;
+    const QSize kFrame(1920, 1080);
+    auto* resolution = child<QComboBox>("resolutionCombo");
+    ASSERT_NE(resolution, nullptr);
+    EXPECT_EQ(resolution->currentText(), QStringLiteral("1920 x 1080"));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return SharedCameraViewModel::instance()->currentFrame().size() == kFrame; }, 15000));
+    click("moduleBtn_4");
+    ASSERT_EQ(window->currentModuleIndex(), ModuleManager::BookScan);
+    QTemporaryDir root;
+    const QString folder = root.filePath("Book");
+    manager->setCurrentSavePath(folder);
+    auto* book = dynamic_cast<BookModule*>(manager->currentModule());
+    ASSERT_NE(book, nullptr);
+    BookViewModel* vm = book->bookViewModel();
+    ASSERT_NE(vm, nullptr);
+    QPushButton* scan = captureButton();
+    ASSERT_NE(scan, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return scan->isEnabled(); }, 15000));
+    QTest::mouseClick(scan, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return !QDir(folder).entryList({"*.png"}).isEmpty() && !vm->isBusy(); }, 120000));
+    const QStringList pages = QDir(folder).entryList({"*.png"});
+    ASSERT_EQ(pages.size(), 1) << pages.join('|').toStdString();
+    const QImage page = QImage(QDir(folder).absoluteFilePath(pages.first())).convertToFormat(QImage::Format_Grayscale8);
+    ASSERT_FALSE(page.isNull());
+    // No bar down either side of the saved page: its outer columns are paper.
+    for (const int x0 : {0, page.width() - page.width() / 25}) {
+        double sum = 0;
+        for (int y = 0; y < page.height(); ++y)
+            for (int x = x0; x < x0 + page.width() / 25; ++x)
+                sum += page.constScanLine(y)[x];
+        EXPECT_GT(sum / (page.height() * (page.width() / 25)), 128.0) << "columns from " << x0;
+    }
+    // The left page, where it stands in the frame: the photo (1600 x 988) is
+    // scaled by 1080 / 988 and set 85 pixels in from the frame's left side.
+    const double scale = 1080.0 / 988.0, left = 85.0;
+    const QPointF marked[4] = {{92, 52}, {797, 24}, {797, 950}, {43, 962}};
+    const QStringList records = QDir(folder + "/Originals").entryList({"*.bookscan.json"});
+    ASSERT_EQ(records.size(), 1);
+    QFile file(folder + "/Originals/" + records.first());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QJsonObject record = QJsonDocument::fromJson(file.readAll()).object();
+    const QJsonObject detection = record.value("detection").toObject();
+    EXPECT_EQ(detection.value("source_width").toInt(), kFrame.width());
+    // Both pages, the left one first; the left one is saved.
+    const QJsonArray detected = detection.value("pages").toArray();
+    ASSERT_EQ(detected.size(), 2);
+    const QJsonArray quad = detected.first().toObject().value("quad").toArray();
+    ASSERT_EQ(quad.size(), 4);
+    for (int i = 0; i < 4; ++i) {
+        const QPointF at(quad.at(i).toArray().at(0).toDouble(), quad.at(i).toArray().at(1).toDouble());
+        const QPointF expected(marked[i].x() * scale + left, marked[i].y() * scale);
+        EXPECT_LT(QLineF(at, expected).length(), 0.05 * kFrame.width())
+            << "corner " << i << ": " << QJsonDocument(quad).toJson().toStdString();
+    }
+}

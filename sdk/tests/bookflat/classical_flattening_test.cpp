@@ -2139,6 +2139,60 @@ TEST(ClassicalFlattening, APageIsFramedAlikeInAPhotoTwiceAsLarge) {
   }
 }
 
+// A photo smaller than the camera's frame comes scaled to the frame's height
+// and set between black bars, as the simulated camera sends it at 1920 x
+// 1080. The page is framed as it is in the photo alone. Before, the bars'
+// straight inner edges were taken for the sides of the pages: the cookbook
+// spread and the Japanese vertical-print spread kept the facing page
+// (overlap 0.01 and 0.00), the folded letter took in the desk (0.76), and
+// the paperback page held in the hand kept the bar's edge as its side
+// (0.69).
+TEST(ClassicalFlattening, APhotoBetweenTheFramesBlackBarsIsFramedAsOnItsOwn) {
+  const std::string real = std::string(LEAFWRIGHT_SOURCE_DIR) + "/sdk/tests/data/real/";
+  const cv::Size frameSize(1920, 1080);
+  struct Case {
+    std::string folder;
+    const char* name;
+    int cut;  // marks of print the page cuts at the photo's own size
+  };
+  for (const auto& [folder, name, cut] : std::vector<Case>{{real + "openbook_hard", "soviet_cookbook_394.jpg", 0},
+                                                           {devset::bookFolder(), "ndl_3508165_12.jpg", 2},
+                                                           {real + "openbook_hard", "inv3d_09874_fewfold.jpg", 0},
+                                                           {real + "openbook_hard", "textfairy_hippos_tale_199.jpg", 0}}) {
+    SCOPED_TRACE(name);
+    const std::vector<devset::Photo> set = devset::photos(folder);
+    const auto photo = std::find_if(set.begin(), set.end(), [&](const devset::Photo& p) { return p.name == name; });
+    ASSERT_NE(photo, set.end());
+    const cv::Mat original = cv::imread(photo->file, cv::IMREAD_COLOR);
+    ASSERT_FALSE(original.empty());
+    const double scale = std::min(static_cast<double>(frameSize.width) / original.cols,
+                                  static_cast<double>(frameSize.height) / original.rows);
+    const cv::Size inner(static_cast<int>(std::lround(original.cols * scale)),
+                         static_cast<int>(std::lround(original.rows * scale)));
+    const cv::Point2f at(static_cast<float>((frameSize.width - inner.width) / 2),
+                         static_cast<float>((frameSize.height - inner.height) / 2));
+    cv::Mat frame(frameSize, CV_8UC3, cv::Scalar::all(0));
+    cv::resize(original, frame(cv::Rect(cv::Point(at), inner)), inner, 0, 0,
+               scale < 1.0 ? cv::INTER_AREA : cv::INTER_LINEAR);
+    devset::Photo marked = *photo;
+    const cv::Point2f by(static_cast<float>(inner.width) / original.cols,
+                         static_cast<float>(inner.height) / original.rows);
+    for (auto& c : marked.corners) c = {c.x * by.x + at.x, c.y * by.y + at.y};
+    for (auto& g : marked.gutter) g = {g.x * by.x + at.x, g.y * by.y + at.y};
+
+    const DetectionResult found = detectInLayout(frame, true);
+    const int kept = devset::capturedPage(found, frame.size());
+    ASSERT_TRUE(found.ok && kept >= 0) << found.message;
+    EXPECT_EQ(found.sourceSize, frameSize);
+    const auto& q = found.pages[static_cast<size_t>(kept)].corners;
+    const std::vector<cv::Point2f> outline(q.begin(), q.end());
+    EXPECT_GE(devset::polygonOverlap(outline, {marked.corners.begin(), marked.corners.end()}, frame.size()), 0.87)
+        << found.message;
+    EXPECT_LE(devset::inkCutOff(frame, outline, marked), cut) << found.message;
+    if (!marked.gutter.empty()) EXPECT_EQ(devset::inkBeyondGutter(frame, outline, marked), 0) << found.message;
+  }
+}
+
 // The single page kept of a spread the paper area gave whole has its side
 // at the gutter where the split put it; the page's paper there, shaded along
 // the fold, moved that side in towards the page's middle.

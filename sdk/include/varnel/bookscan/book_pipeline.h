@@ -35,12 +35,16 @@ class FOLICA_API BookPipeline {
   BookPipeline& operator=(const BookPipeline&) = delete;
 
   // Detection plus geometry preparation. A failed preparation comes back as
-  // a review note on an ok detection, never as an exception.
+  // a review note on an ok detection, never as an exception. Black bars
+  // along the frame's sides are left out of the search; coordinates are the
+  // whole frame's.
   DetectionResult detect(const cv::Mat& image, Layout layout);
 
   // Dewarps the pages of one photograph. Never throws for a failure: every
   // error, a cancellation included, becomes the failure result. A non-null
-  // geometry (the user's reviewed one) replaces detection.
+  // geometry (the user's reviewed one) replaces detection; without one the
+  // page is searched and flattened within the frame's black bars, as
+  // detect() searches it.
   //
   // With singlePageSide (-1 automatic, 0 left, 1 right) only the page of a
   // spread that zv_bookscan_select_single_page picks for that side is
@@ -70,6 +74,8 @@ class FOLICA_API BookPipeline {
  private:
   // One pass over a detection; `handSet` tells the user's reviewed geometry
   // from an automatic one.
+  ProcessResult processPicture(const cv::Mat& image, Layout layout, const DetectionResult* geometry,
+                               std::optional<int> singlePageSide);
   ProcessResult processOnce(const cv::Mat& image, Layout layout, const DetectionResult* geometry, bool handSet,
                             std::optional<int> singlePageSide);
   DetectionResult prepared(const cv::Mat& image, DetectionResult detection);

@@ -20,6 +20,7 @@
 #include "bookscan/detection/classical_detection.h"
 #include "bookscan/dewarp/uvdoc_dewarper.h"
 #include "bookscan/control/book_pipeline_internal.h"
+#include "bookscan/control/frame_bars.h"
 #include "bookscan/surface/gutter_preflight_cache.h"
 #include "bookscan/surface/page_surface.h"
 #include "bookscan/text/page_memo.h"
@@ -175,7 +176,15 @@ BookPipeline::~BookPipeline() = default;
 
 DetectionResult BookPipeline::detect(const cv::Mat& image, Layout layout) {
   const auto start = Clock::now();
-  DetectionResult detection = prepared(image, impl_->detector.detect(image, layout));
+  const cv::Rect inner = pictureWithinBars(image);
+  DetectionResult detection;
+  if (inner.size() == image.size()) {
+    detection = prepared(image, impl_->detector.detect(image, layout));
+  } else {
+    const cv::Mat picture = image(inner).clone();
+    detection = prepared(picture, impl_->detector.detect(picture, layout));
+    detectionInFrame(detection, inner, image.size());
+  }
   detection.elapsedMs = msSince(start);
   return detection;
 }
@@ -338,6 +347,18 @@ bool stopRequested() {
 
 ProcessResult BookPipeline::process(const cv::Mat& image, Layout layout, const DetectionResult* geometry,
                                     std::optional<int> singlePageSide) {
+  // The page is searched within the frame's black bars; a geometry the user
+  // set is the user's, taken on the whole frame as it is.
+  const cv::Rect inner = geometry == nullptr ? pictureWithinBars(image) : cv::Rect(0, 0, image.cols, image.rows);
+  if (inner.size() == image.size()) return processPicture(image, layout, geometry, singlePageSide);
+  ProcessResult result = processPicture(image(inner).clone(), layout, nullptr, singlePageSide);
+  processedInFrame(result, inner, image.size());
+  result.detection.message += " The black bars around the picture were left out of the page search.";
+  return result;
+}
+
+ProcessResult BookPipeline::processPicture(const cv::Mat& image, Layout layout, const DetectionResult* geometry,
+                                           std::optional<int> singlePageSide) {
   const auto start = Clock::now();
   // The line detectors kept between the text stages' readings hold buffers
   // of a page's size, and the text stages' memos copies of the renders they
