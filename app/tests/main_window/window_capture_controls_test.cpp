@@ -187,6 +187,33 @@ public:
         auto* module = dynamic_cast<PhotoModule*>(manager->getModule(ModuleManager::Photo));
         return module ? module->photoViewModel() : nullptr;
     }
+    // Opens the Book module with its defaults, saving into `folder`, clicks
+    // Scan and gives the one page saved (empty where not one was saved).
+    QString scanOneBookPage(const QString& folder)
+    {
+        click("moduleBtn_4");
+        EXPECT_EQ(window->currentModuleIndex(), ModuleManager::BookScan);
+        manager->setCurrentSavePath(folder);
+        auto* book = dynamic_cast<BookModule*>(manager->currentModule());
+        BookViewModel* vm = book ? book->bookViewModel() : nullptr;
+        QPushButton* scan = captureButton();
+        if (!vm || !scan) {
+            ADD_FAILURE() << "no Book module or Scan button";
+            return {};
+        }
+        if (!QTest::qWaitFor([&] { return scan->isEnabled(); }, 15000)) {
+            ADD_FAILURE() << "Scan stayed disabled";
+            return {};
+        }
+        QTest::mouseClick(scan, Qt::LeftButton);
+        if (!QTest::qWaitFor([&] { return !QDir(folder).entryList({"*.png"}).isEmpty() && !vm->isBusy(); }, 120000)) {
+            ADD_FAILURE() << "no page saved";
+            return {};
+        }
+        const QStringList pages = QDir(folder).entryList({"*.png"});
+        EXPECT_EQ(pages.size(), 1) << pages.join('|').toStdString();
+        return pages.size() == 1 ? QDir(folder).absoluteFilePath(pages.first()) : QString();
+    }
     void click(const char* name)
     {
         auto* button = child<QPushButton>(name);
@@ -902,24 +929,11 @@ TEST_F(CaptureControlsTest, TheBookModuleSavesTheWholePageOfASpreadWhoseOtherPag
     resolution->setCurrentIndex(own);
     ASSERT_TRUE(QTest::qWaitFor(
         [&] { return SharedCameraViewModel::instance()->currentFrame().size() == kPicture; }, 15000));
-    click("moduleBtn_4");
-    ASSERT_EQ(window->currentModuleIndex(), ModuleManager::BookScan);
     QTemporaryDir root;
     const QString folder = root.filePath("Book");
-    manager->setCurrentSavePath(folder);
-    auto* book = dynamic_cast<BookModule*>(manager->currentModule());
-    ASSERT_NE(book, nullptr);
-    BookViewModel* vm = book->bookViewModel();
-    ASSERT_NE(vm, nullptr);
-    QPushButton* scan = captureButton();
-    ASSERT_NE(scan, nullptr);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return scan->isEnabled(); }, 15000));
-    QTest::mouseClick(scan, Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return !QDir(folder).entryList({"*.png"}).isEmpty() && !vm->isBusy(); }, 120000));
-    const QStringList pages = QDir(folder).entryList({"*.png"});
-    ASSERT_EQ(pages.size(), 1) << pages.join('|').toStdString();
-    const QImage page(QDir(folder).absoluteFilePath(pages.first()));
+    const QString saved = scanOneBookPage(folder);
+    ASSERT_FALSE(saved.isEmpty());
+    const QImage page(saved);
     ASSERT_FALSE(page.isNull());
     // One page of the spread: far narrower than the photo, upright.
     EXPECT_LT(page.width(), 0.7 * kPicture.width());
@@ -957,24 +971,11 @@ TEST_F(CaptureControlsTest, TheBookModuleSavesThePageOfAPhotoShownBetweenBlackBa
     EXPECT_EQ(resolution->currentText(), QStringLiteral("1920 x 1080"));
     ASSERT_TRUE(QTest::qWaitFor(
         [&] { return SharedCameraViewModel::instance()->currentFrame().size() == kFrame; }, 15000));
-    click("moduleBtn_4");
-    ASSERT_EQ(window->currentModuleIndex(), ModuleManager::BookScan);
     QTemporaryDir root;
     const QString folder = root.filePath("Book");
-    manager->setCurrentSavePath(folder);
-    auto* book = dynamic_cast<BookModule*>(manager->currentModule());
-    ASSERT_NE(book, nullptr);
-    BookViewModel* vm = book->bookViewModel();
-    ASSERT_NE(vm, nullptr);
-    QPushButton* scan = captureButton();
-    ASSERT_NE(scan, nullptr);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return scan->isEnabled(); }, 15000));
-    QTest::mouseClick(scan, Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return !QDir(folder).entryList({"*.png"}).isEmpty() && !vm->isBusy(); }, 120000));
-    const QStringList pages = QDir(folder).entryList({"*.png"});
-    ASSERT_EQ(pages.size(), 1) << pages.join('|').toStdString();
-    const QImage page = QImage(QDir(folder).absoluteFilePath(pages.first())).convertToFormat(QImage::Format_Grayscale8);
+    const QString saved = scanOneBookPage(folder);
+    ASSERT_FALSE(saved.isEmpty());
+    const QImage page = QImage(saved).convertToFormat(QImage::Format_Grayscale8);
     ASSERT_FALSE(page.isNull());
     // No bar down either side of the saved page: its outer columns are paper.
     for (const int x0 : {0, page.width() - page.width() / 25}) {
