@@ -2102,13 +2102,26 @@ TEST(ClassicalFlattening, APagesOuterSideEndsWhereTheColourStepsToItsPaper) {
 //   and the spread was split there, inside the left page: the right page,
 //   now the larger, was kept (overlap 0.05). A step with the fold running
 //   down beside it, only paper between, lies within a page.
+// - A German paperback open on a tiled floor, its light thin serif print
+//   falling apart into strokes. Enlarged, the print's glyphs read a pixel
+//   short, the letters' stems passed for words running down, and the spread
+//   was taken for a page lying turned; the grained paper area, the whole
+//   frame, then stood for it (overlap 0.16).
+// - A cookbook spread of the same book, pictures and two columns of print
+//   on each page, the left page marked. Enlarged, a lane between the lines'
+//   ends of the right page's columns opened at the steepest slant sought,
+//   and the spread was cut there as at the blank column between the pages'
+//   text (overlap 0.58). A gutter between two pages' text shows at several
+//   slants.
 TEST(ClassicalFlattening, APageIsFramedAlikeInAPhotoTwiceAsLarge) {
   const std::string real = std::string(LEAFWRIGHT_SOURCE_DIR) + "/sdk/tests/data/real/";
   for (const auto& [folder, name] : std::vector<std::pair<std::string, const char*>>{
            {devset::bookFolder(), "decapod_textbook_84_b.jpg"},
            {devset::bookFolder(), "soviet_cookbook_240.jpg"},
            {real + "openbook_hard", "soviet_cookbook_84.jpg"},
-           {real + "openbook_hard", "soviet_cookbook_34.jpg"}}) {
+           {real + "openbook_hard", "soviet_cookbook_34.jpg"},
+           {real + "openbook_hard", "textfairy_tiled_floor_152.jpg"},
+           {real + "openbook_hard", "soviet_cookbook_30.jpg"}}) {
     const std::vector<devset::Photo> set = devset::photos(folder);
     for (const int scale : {1, 2}) {
       SCOPED_TRACE(std::string(name) + " at " + std::to_string(scale) + "x");

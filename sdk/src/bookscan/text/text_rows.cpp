@@ -890,7 +890,9 @@ TextGutter runningTextGutter(const cv::Mat& page, int minWidth, double maxSlant)
   }
   // Ragged line ends leave a blank wedge a little wider than the gutter, so
   // several slants come close to the widest run; the gutter runs along the
-  // middle of those.
+  // middle of those. A gap that opens at one slant alone is a narrow lane
+  // the slant threads between the lines' ends of a page's columns.
+  if (runs.size() < 2) return found;
   double sum = 0.0;
   int count = 0;
   for (const auto& [slant, run] : runs)

@@ -132,8 +132,9 @@ static bool regionPrint(const cv::Mat& image, const Quad& quad, const cv::Mat& p
 // standing page whose pictures run down stays as it is. Returns 0 when the
 // page does not lie turned, else by how many corners its numbering moves on
 // so that its print stands (1 or 3): 1 unless the print then leans as
-// upside-down Latin print does.
-static int quarterTurnsOfPrint(const cv::Mat& image, const Quad& quad, const cv::Mat& print) {
+// upside-down Latin print does. `toTurn`: the page is to be turned by it,
+// so the print must run down read at the next glyph size up as well.
+static int quarterTurnsOfPrint(const cv::Mat& image, const Quad& quad, const cv::Mat& print, bool toTurn = false) {
   const cv::Size size = quadSize(quad);
   if (size.width < 1.1 * size.height) return 0;
   cv::Mat text;
@@ -153,6 +154,12 @@ static int quarterTurnsOfPrint(const cv::Mat& image, const Quad& quad, const cv:
     turned = wordStrokes(text.t(), glyph);
   }
   if (turned < 2.0 * along || turned < 40 * glyph) return 0;
+  // Light print that falls apart into its strokes reads its glyphs short,
+  // and a letter's stems, standing alone, then pass for words running down
+  // (a thin serif face on a spread photographed at 12 MP). Read at the next
+  // size up, the words run across again. Where the reading only prompts a
+  // look at the book's own paper, the first reading serves.
+  if (toTurn && wordStrokes(text.t(), glyph + 1) < 2.0 * wordStrokes(text, glyph + 1)) return 0;
   // One quarter turn clockwise of the page's numbering shows the view turned
   // anticlockwise.
   cv::Mat standing;
@@ -194,7 +201,7 @@ bool spreadAskewInItsPaperArea(const cv::Mat& image, DetectionResult& result, co
 // that its print runs across the page again.
 bool turnPageLyingAcross(const cv::Mat& image, DetectionResult& result, const cv::Mat& print) {
   if (result.pages.size() != 1) return false;
-  const int turns = quarterTurnsOfPrint(image, result.pages[0].corners, print);
+  const int turns = quarterTurnsOfPrint(image, result.pages[0].corners, print, true);
   if (turns == 0) return false;
   renumberPage(result, turns);
   result.method += "-turned";
