@@ -62,6 +62,18 @@ TEST(BookPipelineFrameBars, BarsAlongTheFramesSidesAreFoundAndNothingElse) {
        },
        {200, 0, 800, 600},
        0},
+      {"a desk of black cloth at both sides, dark but grainy",
+       [&] {
+         cv::Mat f = noisyPicture(size);
+         cv::Mat cloth(size.height, 150, CV_8UC3);
+         cv::RNG rng(9);
+         rng.fill(cloth, cv::RNG::UNIFORM, 0, 15);
+         cloth.copyTo(f(cv::Rect(0, 0, 150, size.height)));
+         cloth.copyTo(f(cv::Rect(size.width - 150, 0, 150, size.height)));
+         return f;
+       },
+       {},
+       0},
       {"a thin dark band at one side, the photo's own", [&] { return between(noisyPicture(size), 0, 0, 12, 0); }, {}, 0},
       {"black corners of a vignette, no bar",
        [&] {

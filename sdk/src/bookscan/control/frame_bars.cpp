@@ -10,9 +10,11 @@ namespace {
 
 // A bar's pixels are black up to the noise of a compressed frame; a few
 // brighter ones (a compression ring at the bar's inner edge, a hot pixel)
-// do not end it.
+// do not end it. A desk of black cloth, however dark, is grainier than that
+// on average, and stays in the picture.
 constexpr int kBarLevel = 16;
 constexpr double kBrighterShare = 0.005;
+constexpr double kBarMeanLevel = 4.0;
 // A thinner dark band along a side is as likely the photo's own (a lid's or
 // a cradle's shadow at its edge), which the page search reads as desk.
 constexpr double kBarMinShare = 0.025;
@@ -26,7 +28,7 @@ int barLines(const cv::Mat& level, bool columns, bool fromEnd) {
   for (; n < count; ++n) {
     const int i = fromEnd ? count - 1 - n : n;
     const cv::Mat line = columns ? level.col(i) : level.row(i);
-    if (cv::countNonZero(line > kBarLevel) > allowed) break;
+    if (cv::countNonZero(line > kBarLevel) > allowed || cv::mean(line)[0] > kBarMeanLevel) break;
   }
   return n >= std::max(8.0, kBarMinShare * count) ? n : 0;
 }
