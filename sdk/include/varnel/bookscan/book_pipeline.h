@@ -72,10 +72,11 @@ class FOLICA_API BookPipeline {
                                std::string& reason);
 
  private:
-  // One pass over a detection; `handSet` tells the user's reviewed geometry
-  // from an automatic one.
+  // process() on the picture as it is given, without looking for bars.
   ProcessResult processPicture(const cv::Mat& image, Layout layout, const DetectionResult* geometry,
                                std::optional<int> singlePageSide);
+  // One pass over a detection; `handSet` tells the user's reviewed geometry
+  // from an automatic one.
   ProcessResult processOnce(const cv::Mat& image, Layout layout, const DetectionResult* geometry, bool handSet,
                             std::optional<int> singlePageSide);
   DetectionResult prepared(const cv::Mat& image, DetectionResult detection);
