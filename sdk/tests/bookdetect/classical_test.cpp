@@ -718,3 +718,55 @@ TEST(ClassicalDetection, ThePaperAreaGivesUpAPaleBareGroundBesideTheSheet) {
     EXPECT_EQ(cv::pointPolygonTest(paper, tile, false) < 0, c.givenUp);
   }
 }
+
+// A block of print closed into one solid shape is no sheet: its print runs
+// up to every side of it. A page keeps a blank margin inside at least one
+// side, also where its outline cuts its print at the gutter, and a dark line
+// along its sides (its own edge, a strip of desk) is no print.
+TEST(ClassicalDetection, APrintBlockIsNoSheetWhereAPageKeepsAMargin) {
+  cv::Mat image(1280, 960, CV_8UC3, cv::Scalar(150, 172, 190));
+  const cv::Rect page(180, 240, 560, 800), print(240, 310, 440, 660);
+  cv::rectangle(image, page, cv::Scalar(196, 210, 222), cv::FILLED);
+  // Words of glyphs run together, as a reduced photo shows them.
+  cv::RNG rng(7);
+  for (int y = print.y; y + 8 <= print.br().y; y += 16)
+    for (int x = print.x; x < print.br().x;) {
+      const int w = std::min(rng.uniform(12, 40), print.br().x - x);
+      cv::rectangle(image, cv::Rect(x, y, w, 8), cv::Scalar(60, 62, 66), cv::FILLED);
+      x += w + 7;
+    }
+  const auto quad = [](const cv::Rect& r) {
+    return Quad{cv::Point2f(r.x, r.y), cv::Point2f(r.br().x - 1, r.y), cv::Point2f(r.br().x - 1, r.br().y - 1),
+                cv::Point2f(r.x, r.br().y - 1)};
+  };
+  cv::Mat rimmed = image.clone();
+  cv::rectangle(rimmed, page, cv::Scalar(70, 72, 75), 3);
+  cv::Mat sparse(image.size(), image.type(), cv::Scalar(150, 172, 190));
+  cv::rectangle(sparse, page, cv::Scalar(196, 210, 222), cv::FILLED);
+  for (int i = 0; i < 40; ++i)
+    cv::rectangle(sparse, cv::Rect(print.x + (i % 8) * 55, print.y + (i / 8) * 130, 20, 8), cv::Scalar(60, 62, 66),
+                  cv::FILLED);
+  const struct {
+    const char* name;
+    const cv::Mat& photo;
+    cv::Rect outline;
+    bool block;
+  } cases[] = {
+      {"the print's own outline", image, print, true},
+      {"the print's outline a little outside it", image, {print.x - 3, print.y - 3, print.width + 6, print.height + 6},
+       true},
+      {"the page round it", image, page, false},
+      {"the page cut at its print by the gutter", image, {page.x, page.y, print.br().x - page.x, page.height}, false},
+      {"the page cut at its print on all sides but its outer margin", image,
+       {page.x, print.y, print.br().x - page.x, print.height}, false},
+      {"the page with a dark line along its sides", rimmed, page, false},
+      {"a few words, all touching its outline", sparse,
+       {print.x, print.y, 7 * 55 + 20, 4 * 130 + 8}, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Candidate candidate;
+    candidate.quad = quad(c.outline);
+    EXPECT_EQ(classical::printBlockNotSheet(c.photo, candidate), c.block);
+  }
+}

@@ -2113,15 +2113,30 @@ TEST(ClassicalFlattening, APagesOuterSideEndsWhereTheColourStepsToItsPaper) {
 //   and the spread was cut there as at the blank column between the pages'
 //   text (overlap 0.58). A gutter between two pages' text shows at several
 //   slants.
+// - A paperback held open by a hand on a light wooden desk as pale as its
+//   paper, dark clothes below, the right page marked. Enlarged, the right
+//   page's block of print closed into one solid shape and was taken for the
+//   sheet (overlap 0.53, its running head and its last lines cut). A block
+//   with print along every side is no sheet; the book is the region above
+//   the dark ground that holds it, as at the photo's own size, where the
+//   smaller print never closed into a block. At its own size the page found
+//   there takes in a strip beyond the gutter (overlap 0.87), hence the lower
+//   bound.
 TEST(ClassicalFlattening, APageIsFramedAlikeInAPhotoTwiceAsLarge) {
   const std::string real = std::string(LEAFWRIGHT_SOURCE_DIR) + "/sdk/tests/data/real/";
-  for (const auto& [folder, name] : std::vector<std::pair<std::string, const char*>>{
+  struct Case {
+    std::string folder;
+    const char* name;
+    double overlap = 0.9;
+  };
+  for (const auto& [folder, name, least] : std::vector<Case>{
            {devset::bookFolder(), "decapod_textbook_84_b.jpg"},
            {devset::bookFolder(), "soviet_cookbook_240.jpg"},
            {real + "openbook_hard", "soviet_cookbook_84.jpg"},
            {real + "openbook_hard", "soviet_cookbook_34.jpg"},
            {real + "openbook_hard", "textfairy_tiled_floor_152.jpg"},
-           {real + "openbook_hard", "soviet_cookbook_30.jpg"}}) {
+           {real + "openbook_hard", "soviet_cookbook_30.jpg"},
+           {real + "openbook_hard", "textfairy_nom_de_plume_199.jpg", 0.85}}) {
     const std::vector<devset::Photo> set = devset::photos(folder);
     for (const int scale : {1, 2}) {
       SCOPED_TRACE(std::string(name) + " at " + std::to_string(scale) + "x");
@@ -2145,7 +2160,7 @@ TEST(ClassicalFlattening, APageIsFramedAlikeInAPhotoTwiceAsLarge) {
       ASSERT_TRUE(found.ok && kept >= 0) << found.message;
       const auto& q = found.pages[static_cast<size_t>(kept)].corners;
       const std::vector<cv::Point2f> outline(q.begin(), q.end());
-      EXPECT_GE(devset::polygonOverlap(outline, {marked.corners.begin(), marked.corners.end()}, image.size()), 0.9)
+      EXPECT_GE(devset::polygonOverlap(outline, {marked.corners.begin(), marked.corners.end()}, image.size()), least)
           << found.message;
       EXPECT_EQ(devset::inkCutOff(image, outline, marked), 0) << found.message;
     }
@@ -2159,7 +2174,9 @@ TEST(ClassicalFlattening, APageIsFramedAlikeInAPhotoTwiceAsLarge) {
 // spread and the Japanese vertical-print spread kept the facing page
 // (overlap 0.01 and 0.00), the folded letter took in the desk (0.76), and
 // the paperback page held in the hand kept the bar's edge as its side
-// (0.69).
+// (0.69). A small photo, enlarged to the frame's height, is read as a larger
+// photo is: the paperback page on the pale desk is framed as its photo
+// enlarged 2x is (see above; 0.53 before).
 TEST(ClassicalFlattening, APhotoBetweenTheFramesBlackBarsIsFramedAsOnItsOwn) {
   const std::string real = std::string(LEAFWRIGHT_SOURCE_DIR) + "/sdk/tests/data/real/";
   const cv::Size frameSize(1920, 1080);
@@ -2171,7 +2188,8 @@ TEST(ClassicalFlattening, APhotoBetweenTheFramesBlackBarsIsFramedAsOnItsOwn) {
   for (const auto& [folder, name, cut] : std::vector<Case>{{real + "openbook_hard", "soviet_cookbook_394.jpg", 0},
                                                            {devset::bookFolder(), "ndl_3508165_12.jpg", 2},
                                                            {real + "openbook_hard", "inv3d_09874_fewfold.jpg", 0},
-                                                           {real + "openbook_hard", "textfairy_hippos_tale_199.jpg", 0}}) {
+                                                           {real + "openbook_hard", "textfairy_hippos_tale_199.jpg", 0},
+                                                           {real + "openbook_hard", "textfairy_nom_de_plume_199.jpg", 0}}) {
     SCOPED_TRACE(name);
     const std::vector<devset::Photo> set = devset::photos(folder);
     const auto photo = std::find_if(set.begin(), set.end(), [&](const devset::Photo& p) { return p.name == name; });

@@ -439,10 +439,35 @@ DetectionResult paperAreaDetection(const cv::Mat& image, Layout layout, const cv
   return result;
 }
 
+// A block of print on a page that passes for the best sheet (see
+// printBlockNotSheet) stands for no page: the page is a region round it. On
+// a light desk as pale as the paper, no level parts the page from the desk
+// and the block is the one sheet-like region; a dark ground beside the book
+// (a lap, dark clothes) parts the book from it. The regions above such a
+// ground that hold the block, and are no print block themselves, replace
+// the candidates. Without them the block stays: a page of grained paper
+// under it is found from it (see classicalDetection).
+static void sheetRoundPrintBlock(const cv::Mat& image, std::vector<Candidate>& candidates) {
+  const Candidate& block = candidates.front();
+  if (!printBlockNotSheet(image, block)) return;
+  const cv::Mat inside = filledContour(block.contour, image.size());
+  const double area = cv::countNonZero(inside);
+  std::vector<Candidate> round = candidatesAboveDarkGround(image);
+  round.erase(std::remove_if(round.begin(), round.end(),
+                             [&](const Candidate& c) {
+                               return c.area < 1.5 * block.area ||
+                                      cv::countNonZero(filledContour(c.contour, image.size()) & inside) < 0.9 * area ||
+                                      printBlockNotSheet(image, c);
+                             }),
+              round.end());
+  if (!round.empty()) candidates = std::move(round);
+}
+
 static DetectionResult detectPages(const cv::Mat& image, Layout layout, const cv::Mat& print) {
   DetectionResult result;
   result.method = "classical-opencv";
   std::vector<Candidate> candidates = classicalCandidates(image);
+  if (!candidates.empty()) sheetRoundPrintBlock(image, candidates);
   if (candidates.empty()) {
     std::vector<cv::Point> paper;
     // Before the paper area, which would take the bright ground.

@@ -39,6 +39,56 @@ bool printContinuesBeyond(const cv::Mat& image, const std::vector<cv::Point>& re
   return inkShare(printMask(grey), beyond) > 0.006;
 }
 
+// A page on a desk as pale as its paper, photographed large: a block of print is no sheet.
+// A block of print closed into one solid shape passes for a sheet: its
+// outline is the print's own edge, so glyphs lie along every one of its
+// sides, where a page keeps a blank margin inside at least one of them. A
+// side's band, clear of the corners, counts as printed where it holds at
+// least kBlockBandShare of the glyph cover of the whole region. The glyphs
+// are the print's small marks, read from at least kBlockGlyphs of them: a
+// dark line along a side (the sheet's own edge, a strip of desk the outline
+// takes in) is no glyph.
+constexpr int kBlockGlyphs = 80;
+constexpr double kBlockBandShare = 0.25;
+bool printBlockNotSheet(const cv::Mat& image, const Candidate& candidate) {
+  const cv::Size size = quadSize(candidate.quad);
+  if (size.width < 40 || size.height < 40) return false;
+  cv::Mat grey, flat;
+  cv::cvtColor(image, grey, cv::COLOR_BGR2GRAY);
+  cv::warpPerspective(grey, flat, quadHomography(candidate.quad), size, cv::INTER_LINEAR, cv::BORDER_REPLICATE);
+  const cv::Mat ink = printMask(flat);
+  cv::Mat labels, stats, centroids;
+  const int n = cv::connectedComponentsWithStats(ink, labels, stats, centroids, 8);
+  // A glyph, or a word its letters run together into at this scale.
+  const int shorter = std::min(size.width, size.height);
+  const int glyphMost = std::max(6, shorter / 12);
+  std::vector<uchar> glyph(static_cast<size_t>(n), 0);
+  int glyphs = 0;
+  for (int i = 1; i < n; ++i) {
+    if (stats.at<int>(i, cv::CC_STAT_WIDTH) > glyphMost || stats.at<int>(i, cv::CC_STAT_HEIGHT) > glyphMost ||
+        stats.at<int>(i, cv::CC_STAT_AREA) < 4)
+      continue;
+    glyph[static_cast<size_t>(i)] = 255;
+    ++glyphs;
+  }
+  if (glyphs < kBlockGlyphs) return false;
+  cv::Mat cover(size, CV_8U);
+  for (int y = 0; y < size.height; ++y) {
+    const int* label = labels.ptr<int>(y);
+    uchar* out = cover.ptr<uchar>(y);
+    for (int x = 0; x < size.width; ++x) out[x] = glyph[static_cast<size_t>(label[x])];
+  }
+  const auto share = [&cover](const cv::Rect& band) {
+    return cv::countNonZero(cover(band)) / static_cast<double>(band.area());
+  };
+  const int depth = std::max(3, shorter / 25);
+  const int x0 = size.width / 6, y0 = size.height / 6;
+  const int across = size.width - 2 * x0, down = size.height - 2 * y0;
+  const double least = std::min({share({x0, 0, across, depth}), share({x0, size.height - depth, across, depth}),
+                                 share({0, y0, depth, down}), share({size.width - depth, y0, depth, down})});
+  return least >= kBlockBandShare * share({0, 0, size.width, size.height});
+}
+
 // Sheets on a board or table whose edges show: a region holding a smaller solid sheet is the board.
 // A sheet-like region of which the paper is only a part: a table top or a
 // board, whose edges in view outline it better than the sheet on it. The

@@ -59,6 +59,7 @@ bool paperArea(const cv::Mat& image, std::vector<cv::Point>& contour, bool filli
 bool paperDarkerThanItsGround(const cv::Mat& image, std::vector<cv::Point>& contour);
 
 // Judging: the rules that prefer one outline over another. (judging.cpp)
+bool printBlockNotSheet(const cv::Mat& image, const Candidate& candidate);
 bool printContinuesBeyond(const cv::Mat& image, const std::vector<cv::Point>& region,
                           const std::vector<cv::Point>& paper);
 bool paperOnBoard(const std::vector<cv::Point>& region, const std::vector<cv::Point>& paper, cv::Size size);
