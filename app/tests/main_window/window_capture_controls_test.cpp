@@ -1008,3 +1008,40 @@ TEST_F(CaptureControlsTest, TheBookModuleSavesThePageOfAPhotoShownBetweenBlackBa
             << "corner " << i << ": " << QJsonDocument(quad).toJson().toStdString();
     }
 }
+
+// The Book module's black and white of a captured page keeps no strokes
+// along its border from what lay beyond the page. The cookbook spread's left
+// page, saved with the defaults, had the facing page's edge along its top
+// and a dark line down its right side (a seventh and a fifth of its outer
+// rows and columns black).
+TEST_F(CaptureControlsTest, TheBookModulesBlackAndWhitePageKeepsNoStrokesAlongItsBorder)
+{
+    open(QStringLiteral(LEAFWRIGHT_SOURCE_DIR "/sdk/tests/data/real/openbook/soviet_cookbook_22.jpg"));
+    if (IsSkipped())
+        return;
+    QTemporaryDir root;
+    const QString folder = root.filePath("Book");
+    const QString saved = scanOneBookPage(folder);
+    ASSERT_FALSE(saved.isEmpty());
+    const QImage page = QImage(saved).convertToFormat(QImage::Format_Grayscale8);
+    ASSERT_FALSE(page.isNull());
+    const int w = page.width(), h = page.height(), band = std::max(4, std::min(w, h) / 100);
+    const auto blackShare = [&](const QRect& r) {
+        int black = 0;
+        for (int y = r.top(); y <= r.bottom(); ++y)
+            for (int x = r.left(); x <= r.right(); ++x)
+                black += page.constScanLine(y)[x] < 128;
+        return double(black) / (r.width() * r.height());
+    };
+    EXPECT_LT(blackShare(QRect(0, 0, w, band)), 0.05) << "top";
+    EXPECT_LT(blackShare(QRect(w - band, 0, band, h)), 0.05) << "right side";
+    // The print is there.
+    EXPECT_GT(blackShare(QRect(w / 10, h / 10, w * 8 / 10, h * 8 / 10)), 0.03);
+    const QStringList records = QDir(folder + "/Originals").entryList({"*.bookscan.json"});
+    ASSERT_EQ(records.size(), 1);
+    QFile file(folder + "/Originals/" + records.first());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QJsonArray artifacts = QJsonDocument::fromJson(file.readAll()).object().value("page_artifacts").toArray();
+    ASSERT_EQ(artifacts.size(), 1);
+    EXPECT_GT(artifacts.first().toObject().value("enhancement").toObject().value("border_stroke_pixels").toInt(), 0);
+}

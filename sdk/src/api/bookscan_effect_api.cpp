@@ -14,6 +14,7 @@
 
 #include "bookscan/control/book_math.h"
 #include "bookscan/control/processing.h"
+#include "bookscan/tone/border_strokes.h"
 #include "bookscan/tone/stamp_detector.h"
 #include "bookscan/tone/stamp_ink.h"
 #include "bookscan/tone/valley_rows.h"
@@ -643,6 +644,10 @@ void render(const BookEffectRequest& request, BookEffectResult& result) {
       }
       result.image = b.binary;
       if (preset == 2) keepFaintPrint(read, result);
+      // The coverage says the page was captured: its border runs along the
+      // paper's edge, where what lay beyond binarises into strokes.
+      if (!request.coverage.empty() && !result.deliveredGrey)
+        result.borderStrokePixels = clearBorderStrokes(result.image);
       result.method = b.method;
       result.algorithm = b.method;
       result.metrics = b.metrics;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -308,4 +309,57 @@ TEST(BookEffect, ScanBinaryKeepsPaleSmallPrintWhole) {
   EXPECT_LE(cv::countNonZero(black & ~nearPrint), 0.02 * cv::countNonZero(black));
   // Nor swollen strokes: hardly more black than the print marked.
   EXPECT_LE(cv::countNonZero(black), 1.35 * static_cast<double>(printPixels));
+}
+
+// A captured page's black and white loses the strokes along its border that
+// what lay beyond the page leaves there (the facing page's edge curling in
+// at a corner, the stacked sheets' edge down a side), and nothing else:
+// neither a running head near the border, nor print the border cuts, nor a
+// picture or a rule reaching it. The coverage says the page was captured;
+// without it the page is binarised as it is.
+TEST(BookEffect, ACapturedPagesBlackAndWhiteLosesTheStrokesAlongItsBorder) {
+  cv::Mat page = fixtures::textPage({900, 1200});
+  const cv::Scalar dark(30, 30, 30);
+  cv::Mat strokes = cv::Mat::zeros(page.size(), CV_8U), kept = cv::Mat::zeros(page.size(), CV_8U);
+  const auto mark = [&](cv::Mat& which, const std::function<void(cv::Mat&, const cv::Scalar&)>& draw) {
+    draw(page, dark);
+    draw(which, cv::Scalar(255));
+  };
+  // The facing page's edge in from the top left corner; the stacked sheets'
+  // edge down the right side.
+  mark(strokes, [](cv::Mat& m, const cv::Scalar& c) { cv::line(m, {0, 14}, {420, 2}, c, 4); });
+  mark(strokes, [](cv::Mat& m, const cv::Scalar& c) { cv::rectangle(m, cv::Rect(896, 300, 4, 500), c, cv::FILLED); });
+  // A running head a few pixels from the top, a line of print the foot cuts,
+  // a picture at the left side running on into the page, two rules near the
+  // foot, one of them within the strokes' band but clear of the border.
+  mark(kept, [](cv::Mat& m, const cv::Scalar& c) {
+    cv::putText(m, "RUNNING HEAD 217", {500, 26}, cv::FONT_HERSHEY_SIMPLEX, 0.9, c, 2, cv::LINE_8);
+  });
+  mark(kept, [](cv::Mat& m, const cv::Scalar& c) {
+    cv::putText(m, "cut by the foot", {40, 1208}, cv::FONT_HERSHEY_SIMPLEX, 0.9, c, 2, cv::LINE_8);
+  });
+  mark(kept, [](cv::Mat& m, const cv::Scalar& c) { cv::rectangle(m, cv::Rect(0, 880, 200, 200), c, cv::FILLED); });
+  mark(kept, [](cv::Mat& m, const cv::Scalar& c) { cv::line(m, {40, 1150}, {860, 1150}, c, 3); });
+  mark(kept, [](cv::Mat& m, const cv::Scalar& c) { cv::line(m, {320, 1186}, {860, 1186}, c, 2); });
+  cv::dilate(strokes, strokes, cv::Mat::ones(7, 7, CV_8U));
+  cv::dilate(kept, kept, cv::Mat::ones(7, 7, CV_8U));
+
+  for (const int preset : {2, 3}) {
+    SCOPED_TRACE(preset);
+    BookEffectRequest request;
+    request.image = page;
+    request.preset = preset;
+    BookEffectResult plain, captured;
+    ASSERT_EQ(zv_bookscan_render_effect(&request, &plain), 0) << plain.error;
+    request.coverage = cv::Mat(page.size(), CV_8UC1, cv::Scalar(255));
+    ASSERT_EQ(zv_bookscan_render_effect(&request, &captured), 0) << captured.error;
+    ASSERT_EQ(captured.image.size(), page.size());
+    const cv::Mat plainBlack = plain.image < 128, capturedBlack = captured.image < 128;
+    EXPECT_GT(cv::countNonZero(plainBlack & strokes), 2000);
+    EXPECT_EQ(plain.borderStrokePixels, 0);
+    EXPECT_EQ(cv::countNonZero(capturedBlack & strokes), 0);
+    EXPECT_EQ(captured.borderStrokePixels, cv::countNonZero(plainBlack & strokes));
+    EXPECT_GT(cv::countNonZero(capturedBlack & kept), 0.8 * cv::countNonZero(plainBlack & kept));
+    EXPECT_EQ(cv::countNonZero((plainBlack != capturedBlack) & ~strokes), 0);
+  }
 }

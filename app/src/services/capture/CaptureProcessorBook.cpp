@@ -288,6 +288,8 @@ QImage CaptureProcessor::applyBookEffect(const QImage& page, ImageEffect effect,
                 written.insert("faint_print_gain", result.faintPrintGain);
             // The page is grey: its print was too faint for black and white.
             written.insert("delivered_grey", result.deliveredGrey);
+            if (result.borderStrokePixels > 0)
+                written.insert("border_stroke_pixels", result.borderStrokePixels);
         }
         *report = written;
     }

@@ -47,6 +47,9 @@ struct BookEffectResult {
   // faint for black and white, so that `image` is the page's clean grey.
   double faintPrintGain = 1.0;
   bool deliveredGrey = false;
+  // Black and white of a captured page (coverage given): the pixels of
+  // strokes along its border, left by what lay beyond the page, made white.
+  int borderStrokePixels = 0;
   std::vector<detail::StampRegion> stampRegions;
   double stampElapsedMs = 0.0;
 };
