@@ -214,6 +214,28 @@ public:
         EXPECT_EQ(pages.size(), 1) << pages.join('|').toStdString();
         return pages.size() == 1 ? QDir(folder).absoluteFilePath(pages.first()) : QString();
     }
+    // The page one Book scan into `folder` saved, in grey; null when none was.
+    QImage scanOneBookPageInGrey(const QString& folder)
+    {
+        const QString saved = scanOneBookPage(folder);
+        return saved.isEmpty() ? QImage() : QImage(saved).convertToFormat(QImage::Format_Grayscale8);
+    }
+    // The processing record the Book scan into `folder` wrote beside the
+    // page's original; empty, with a failure, unless there is exactly one.
+    QJsonObject bookRecord(const QString& folder)
+    {
+        const QStringList records = QDir(folder + "/Originals").entryList({"*.bookscan.json"});
+        if (records.size() != 1) {
+            ADD_FAILURE() << records.size() << " processing records";
+            return {};
+        }
+        QFile file(folder + "/Originals/" + records.first());
+        if (!file.open(QIODevice::ReadOnly)) {
+            ADD_FAILURE() << "cannot read " << records.first().toStdString();
+            return {};
+        }
+        return QJsonDocument::fromJson(file.readAll()).object();
+    }
     void click(const char* name)
     {
         auto* button = child<QPushButton>(name);
@@ -940,11 +962,7 @@ TEST_F(CaptureControlsTest, TheBookModuleSavesTheWholePageOfASpreadWhoseOtherPag
     EXPECT_GT(page.height(), 1.6 * page.width());
     // The page's outline in the processing record lies right of the gutter
     // (which runs from about x = 440 to 570 down the photo).
-    const QStringList records = QDir(folder + "/Originals").entryList({"*.bookscan.json"});
-    ASSERT_EQ(records.size(), 1);
-    QFile file(folder + "/Originals/" + records.first());
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    const QJsonObject record = QJsonDocument::fromJson(file.readAll()).object();
+    const QJsonObject record = bookRecord(folder);
     const QJsonArray detected = record.value("detection").toObject().value("pages").toArray();
     ASSERT_EQ(detected.size(), 1);
     const QJsonArray quad = detected.first().toObject().value("quad").toArray();
@@ -973,9 +991,7 @@ TEST_F(CaptureControlsTest, TheBookModuleSavesThePageOfAPhotoShownBetweenBlackBa
         [&] { return SharedCameraViewModel::instance()->currentFrame().size() == kFrame; }, 15000));
     QTemporaryDir root;
     const QString folder = root.filePath("Book");
-    const QString saved = scanOneBookPage(folder);
-    ASSERT_FALSE(saved.isEmpty());
-    const QImage page = QImage(saved).convertToFormat(QImage::Format_Grayscale8);
+    const QImage page = scanOneBookPageInGrey(folder);
     ASSERT_FALSE(page.isNull());
     // No bar down either side of the saved page: its outer columns are paper.
     for (const int x0 : {0, page.width() - page.width() / 25}) {
@@ -989,11 +1005,7 @@ TEST_F(CaptureControlsTest, TheBookModuleSavesThePageOfAPhotoShownBetweenBlackBa
     // scaled by 1080 / 988 and set 85 pixels in from the frame's left side.
     const double scale = 1080.0 / 988.0, left = 85.0;
     const QPointF marked[4] = {{92, 52}, {797, 24}, {797, 950}, {43, 962}};
-    const QStringList records = QDir(folder + "/Originals").entryList({"*.bookscan.json"});
-    ASSERT_EQ(records.size(), 1);
-    QFile file(folder + "/Originals/" + records.first());
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    const QJsonObject record = QJsonDocument::fromJson(file.readAll()).object();
+    const QJsonObject record = bookRecord(folder);
     const QJsonObject detection = record.value("detection").toObject();
     EXPECT_EQ(detection.value("source_width").toInt(), kFrame.width());
     // Both pages, the left one first; the left one is saved.
@@ -1021,9 +1033,7 @@ TEST_F(CaptureControlsTest, TheBookModulesBlackAndWhitePageKeepsNoStrokesAlongIt
         return;
     QTemporaryDir root;
     const QString folder = root.filePath("Book");
-    const QString saved = scanOneBookPage(folder);
-    ASSERT_FALSE(saved.isEmpty());
-    const QImage page = QImage(saved).convertToFormat(QImage::Format_Grayscale8);
+    const QImage page = scanOneBookPageInGrey(folder);
     ASSERT_FALSE(page.isNull());
     const int w = page.width(), h = page.height(), band = std::max(4, std::min(w, h) / 100);
     const auto blackShare = [&](const QRect& r) {
@@ -1037,11 +1047,7 @@ TEST_F(CaptureControlsTest, TheBookModulesBlackAndWhitePageKeepsNoStrokesAlongIt
     EXPECT_LT(blackShare(QRect(w - band, 0, band, h)), 0.05) << "right side";
     // The print is there.
     EXPECT_GT(blackShare(QRect(w / 10, h / 10, w * 8 / 10, h * 8 / 10)), 0.03);
-    const QStringList records = QDir(folder + "/Originals").entryList({"*.bookscan.json"});
-    ASSERT_EQ(records.size(), 1);
-    QFile file(folder + "/Originals/" + records.first());
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    const QJsonArray artifacts = QJsonDocument::fromJson(file.readAll()).object().value("page_artifacts").toArray();
+    const QJsonArray artifacts = bookRecord(folder).value("page_artifacts").toArray();
     ASSERT_EQ(artifacts.size(), 1);
     EXPECT_GT(artifacts.first().toObject().value("enhancement").toObject().value("border_stroke_pixels").toInt(), 0);
 }
