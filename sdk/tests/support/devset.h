@@ -223,16 +223,27 @@ inline Reading readPage(tesseract::TessBaseAPI& api, const cv::Mat& bgr, int wid
   api.SetImage(grey.data, grey.cols, grey.rows, 1, static_cast<int>(grey.step));
   api.SetSourceResolution(300);
   if (api.Recognize(nullptr) != 0) return out;
-  out.meanConfidence = api.MeanTextConf();
+  // The mean over the words read, as the page ruler takes it: tesseract's
+  // own mean counts blank "words" too, which a line or a stroke along the
+  // border gives it with a high confidence.
+  double confidence = 0.0;
+  int readWords = 0;
   std::unique_ptr<tesseract::ResultIterator> it(api.GetIterator());
   if (it) {
     do {
       std::unique_ptr<char[]> word(it->GetUTF8Text(tesseract::RIL_WORD));
       if (!word) continue;
       ++out.words;
-      if (it->Confidence(tesseract::RIL_WORD) >= 80.0f) ++out.sureWords;
+      const float sure = it->Confidence(tesseract::RIL_WORD);
+      if (sure >= 80.0f) ++out.sureWords;
+      const std::string text(word.get());
+      if (sure >= 0.0f && text.find_first_not_of(" \t\n") != std::string::npos) {
+        confidence += sure;
+        ++readWords;
+      }
     } while (it->Next(tesseract::RIL_WORD));
   }
+  out.meanConfidence = readWords > 0 ? static_cast<int>(std::lround(confidence / readWords)) : 0;
   return out;
 }
 
