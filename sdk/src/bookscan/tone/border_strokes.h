@@ -11,9 +11,9 @@ namespace varnel::bookscan {
 // beyond it (the facing page's or the stacked sheets' edge curling in at a
 // corner, a sliver of desk or cover board, the seam of the paper's blurred
 // edge) binarises into black strokes along the border. The strokes are told
-// by their shape alone: each touches the border, lies within a thirtieth of
-// the page's size from it, and runs on along it for four glyph heights or
-// more. Print the border cuts is a glyph or two long, and a picture or a rule
+// by their shape alone: each touches the border, lies within three
+// hundredths of the page's shorter side from it, and runs on along it for
+// four glyph heights or more. Print the border cuts is a glyph or two long, and a picture or a rule
 // reaching the border runs on into the page past that band. Reading the shape
 // in the black and white, not in the colour page, leaves every other pixel
 // as the effect gave it. `binary` is 8-bit, ink black; the glyph height is
