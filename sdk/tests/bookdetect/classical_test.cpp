@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -768,5 +769,55 @@ TEST(ClassicalDetection, APrintBlockIsNoSheetWhereAPageKeepsAMargin) {
     Candidate candidate;
     candidate.quad = quad(c.outline);
     EXPECT_EQ(classical::printBlockNotSheet(c.photo, candidate), c.block);
+  }
+}
+
+// A page curling into the gutter falls into shade there, and the outline of
+// its paper can run inside the starts of its top rows. The page takes in
+// the rows it holds most of; the facing page's rows, beyond the gutter's
+// blank, stay out, and a page that holds its rows is left as it is.
+TEST(ClassicalDetection, APageTakesInTheStartsOfTheRowsItsSideCut) {
+  cv::Mat image(960, 540, CV_8UC3, cv::Scalar(235, 240, 245));
+  cv::rectangle(image, cv::Rect(0, 30, 500, 880), cv::Scalar(118, 122, 126), cv::FILLED);
+  cv::RNG rng(11);
+  std::vector<cv::Rect> own, facing;
+  // Glyphs 8 px high in words, this page's rows from x = 100, the facing
+  // page's ending at x = 70.
+  for (int y = 70; y + 8 < 880; y += 18) {
+    for (const bool page : {true, false}) {
+      const int from = page ? 100 : 0, to = page ? 470 : 70;
+      for (int x = from; x < to;) {
+        const int letters = rng.uniform(2, 7);
+        for (int l = 0; l < letters && x + 5 <= to; ++l, x += 7)
+          (page ? own : facing).emplace_back(x, y, 5, 8);
+        x += 6;
+      }
+    }
+  }
+  for (const cv::Rect& g : own) cv::rectangle(image, g, cv::Scalar(40, 42, 45), cv::FILLED);
+  for (const cv::Rect& g : facing) cv::rectangle(image, g, cv::Scalar(40, 42, 45), cv::FILLED);
+  const auto holds = [](const Quad& q, const cv::Rect& g) {
+    const std::vector<cv::Point2f> outline(q.begin(), q.end());
+    for (const cv::Point2f p : {cv::Point2f(g.x, g.y), cv::Point2f(g.br().x - 1, g.br().y - 1)})
+      if (cv::pointPolygonTest(outline, p, false) < 0) return false;
+    return true;
+  };
+  const struct {
+    const char* name;
+    Quad quad;
+    bool moved;
+  } cases[] = {
+      {"a side cutting the top rows' starts", Quad{cv::Point2f(150, 40), {490, 40}, {490, 900}, {92, 900}}, true},
+      {"a side along the rows' starts", Quad{cv::Point2f(92, 40), {490, 40}, {490, 900}, {92, 900}}, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Quad q = c.quad;
+    EXPECT_EQ(classical::quadHoldsItsRows(image, q), c.moved);
+    EXPECT_EQ(std::count_if(own.begin(), own.end(), [&](const cv::Rect& g) { return !holds(q, g); }), 0);
+    EXPECT_EQ(std::count_if(facing.begin(), facing.end(), [&](const cv::Rect& g) { return holds(q, g); }), 0);
+    // The side turns out; the top, the bottom and the outer side stay.
+    EXPECT_NEAR(q[2].x, c.quad[2].x, 1.0);
+    EXPECT_NEAR(q[3].y, c.quad[3].y, 1.0);
   }
 }

@@ -2793,6 +2793,13 @@ TEST(ClassicalFlattening, ADimPageOverAPrintedBoxGivesAPageWithAllItsPrint) {
 // saved (whole-row bow 1.30). Turned to the print, the bottom of the first
 // runs under its last rows and they come out level enough to read; the
 // second ends at its own top and is flattened.
+// The first page curls into the gutter too, its paper in shade there, and
+// the paper's outline ran inside the starts of its top rows (104 marks cut
+// off). The page now takes in the rows it holds most of. The sheet's part
+// within that page then cut through the first glyphs of a dozen rows at
+// the gutter and lost the running head (whole-row bow 0.62): a part whose
+// sides cut through the glyphs of ten rows or more is refused, and the page
+// comes out whole, its rows straight to the gutter.
 TEST(ClassicalFlattening, APageHeldUpAndCurlingIntoTheHandRunsWithItsPrint) {
   tesseract::TessBaseAPI ocr;
   ASSERT_EQ(ocr.Init(nullptr, "eng"), 0);
@@ -2803,8 +2810,10 @@ TEST(ClassicalFlattening, APageHeldUpAndCurlingIntoTheHandRunsWithItsPrint) {
     double near;    // px from the marked one
     double bow;     // the product's measure of the page, at most
     int sure;       // words tesseract is sure of, at least
-  } cases[] = {{"booksnap_vineland_81_window.jpg", 2, 40.0, 1.0, 250},
-               {"booksnap_vineland_217_box.jpg", 0, 100.0, 0.75, 140}};
+    int cut;        // marks of the page's print the page found cuts off, at most
+    double rows;    // the whole-row bow of the page, at most
+  } cases[] = {{"booksnap_vineland_81_window.jpg", 2, 40.0, 1.0, 250, 0, 0.42},
+               {"booksnap_vineland_217_box.jpg", 0, 100.0, 0.75, 140, 4, 0.5}};
   BookPipeline pipeline(devset::automaticCaptureConfig());
   for (const auto& c : cases) {
     SCOPED_TRACE(c.photo);
@@ -2813,6 +2822,7 @@ TEST(ClassicalFlattening, APageHeldUpAndCurlingIntoTheHandRunsWithItsPrint) {
     ASSERT_FALSE(k.outline.empty()) << k.found.message;
     EXPECT_LT(cv::norm(k.outline[c.corner] - k.photo.corners[c.corner]), c.near) << k.outline[c.corner];
     EXPECT_EQ(devset::inkBeyondGutter(k.image, k.outline, k.photo), 0) << k.found.method;
+    EXPECT_LE(devset::inkCutOff(k.image, k.outline, k.photo), c.cut) << k.found.message;
     const devset::Row row = devset::run(k.photo, pipeline);
     ASSERT_TRUE(row.page) << row.message;
     EXPECT_NE(row.route, "plain crop") << row.pageMessage;
@@ -2820,7 +2830,9 @@ TEST(ClassicalFlattening, APageHeldUpAndCurlingIntoTheHandRunsWithItsPrint) {
     // The tilt of whole rows: on the mostly blank second page, chains of the
     // paper's grain below the print pass for short lines and slope by a
     // fifth, while every printed row runs within a few percent.
-    EXPECT_LT(measureRowFlatness(row.flat).tiltP90, 15.0) << row.pageMessage;
+    const TextFlatness whole = measureRowFlatness(row.flat);
+    EXPECT_LT(whole.tiltP90, 15.0) << row.pageMessage;
+    EXPECT_LE(whole.p90, c.rows) << row.pageMessage;
     EXPECT_LE(row.after.p90, c.bow) << row.pageMessage;
     EXPECT_GE(devset::readPage(ocr, row.flat).sureWords, c.sure) << row.pageMessage;
   }

@@ -508,11 +508,30 @@ TEST(PageSheet, APartOfTheSheetCountsThePrintItLeavesOut) {
       EXPECT_EQ(marks, 0);
     }
     const int cut = pageSheetGlyphsCut(photo.image, support, sheet, p.window);
+    // The glyphs cut are the rows' own: each row runs on inside the part.
+    const int rowsCut = pageSheetRowGlyphsCut(photo.image, support, sheet, p.window);
     if (p.cutsGlyphs) {
       EXPECT_GE(cut, 10);
+      EXPECT_GE(rowsCut, 10);
     } else {
       EXPECT_EQ(cut, 0);
+      EXPECT_EQ(rowsCut, 0);
     }
+  }
+  // A column of rings along the side margin, as a spiral binding leaves: a
+  // side through them cuts marks, but hardly a row's glyph (a ring whose
+  // row's first letter the camera's slant draws near may pass for one).
+  {
+    cv::Mat ringed = flat.clone();
+    for (int y = 40; y + 20 < ringed.rows; y += 42)
+      cv::ellipse(ringed, cv::Point(22, y), cv::Size(9, 7), 0.0, 0.0, 360.0, cv::Scalar::all(30), 3);
+    const Photo bound = photograph(ringed, cubic(-0.5, 0.25), kHeightShare, {0.10, 0.05, 0.0});
+    const PageSheet boundSheet =
+        fitPageSheet(bound.image, bound.corners, {1000, static_cast<int>(std::lround(1000 * kHeightShare))});
+    ASSERT_TRUE(boundSheet.fitted) << boundSheet.note;
+    const cv::Rect2d throughTheRings(22.0 / ringed.cols, 0.0, 1.0 - 22.0 / ringed.cols, boundSheet.height);
+    EXPECT_GE(pageSheetGlyphsCut(bound.image, support, boundSheet, throughTheRings), 10);
+    EXPECT_LE(pageSheetRowGlyphsCut(bound.image, support, boundSheet, throughTheRings), 2);
   }
   // Two columns: a part ending in the gap between them leaves the second
   // column beside it but cuts no glyph; one ending inside the first cuts
@@ -525,6 +544,8 @@ TEST(PageSheet, APartOfTheSheetCountsThePrintItLeavesOut) {
   EXPECT_GE(pageSheetMarksBeside(two.image, support, twoSheet, inTheGap), 10);
   EXPECT_EQ(pageSheetGlyphsCut(two.image, support, twoSheet, inTheGap), 0);
   EXPECT_GE(pageSheetGlyphsCut(two.image, support, twoSheet, inTheColumn), 10);
+  EXPECT_EQ(pageSheetRowGlyphsCut(two.image, support, twoSheet, inTheGap), 0);
+  EXPECT_GE(pageSheetRowGlyphsCut(two.image, support, twoSheet, inTheColumn), 10);
 }
 
 // What a part leaves out counts as print only where it is as dark as the

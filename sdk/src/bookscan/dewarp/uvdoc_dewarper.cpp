@@ -595,9 +595,23 @@ UvDocDewarper::Impl::BaseChoice UvDocDewarper::Impl::chooseBaseGrid(const cv::Ma
                 ? 0
                 : pageSheetGlyphsCut(bgr, printSupport, *sheet, reaching, faintest);
     }
+    // Nor where its sides cut through the first or last glyphs of rows down
+    // a stretch of the page, as a side run inside the page's own where it
+    // curls into the gutter cuts the rows' starts; a side along the print's
+    // margin grazes a few.
+    constexpr int kRowsCutThrough = 10;
+    int rowsCut = 0;
+    if (leftOut < kMarksOfPrint && beside < kMarksBeside && cut < kMarksOfPrint && beside >= kRowsCutThrough) {
+      const double faintest = kFaintestPrintShare * pageSheetPrintContrast(bgr, printSupport, *sheet, reaching);
+      rowsCut = pageSheetRowGlyphsCut(bgr, printSupport, *sheet, reaching, faintest);
+    }
     if (leftOut >= kMarksOfPrint) {
       result.geometryNote += cv::format("; %s within the page found refused: it leaves out %d marks of print", name,
                                         leftOut);
+    } else if (rowsCut >= kRowsCutThrough) {
+      result.geometryNote += cv::format("; %s within the page found refused: its sides cut through %d glyphs of its "
+                                        "rows",
+                                        name, rowsCut);
     } else if (beside >= kMarksBeside) {
       result.geometryNote += cv::format("; %s within the page found refused: it cuts off %d marks of print at its "
                                         "sides",

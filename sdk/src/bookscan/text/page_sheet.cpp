@@ -976,70 +976,88 @@ namespace {
 // the paper closed over it; `contrasts`, when given, receives each mark's.
 // `touching` (-1: any mark) counts only the marks that reach that column of
 // the strip.
+// The glyph-like marks of the sheet's part `part`, read as `size` pixels
+// through a grid of `nodes`, each with the contrast it stands by (with
+// `weighed`: its darkest pixel against the paper closed over it, else 0).
+struct StripMark {
+  cv::Rect box;
+  double contrast = 0.0;
+};
+std::vector<StripMark> stripMarks(const cv::Mat& bgr, const cv::Mat& support, const PageSheet& sheet,
+                                  const cv::Rect2d& part, cv::Size size, cv::Size nodesOf, bool weighed) {
+  const cv::Mat nodes = pageSheetGrid(sheet, nodesOf, part);
+  cv::Mat map;
+  cv::resize(nodes, map, size, 0, 0, cv::INTER_LINEAR);
+  cv::Mat strip, held, gray;
+  cv::remap(bgr, strip, map, cv::noArray(), cv::INTER_LINEAR, cv::BORDER_CONSTANT, cv::Scalar::all(255));
+  if (!support.empty()) {
+    cv::remap(support, held, map, cv::noArray(), cv::INTER_NEAREST, cv::BORDER_CONSTANT, cv::Scalar(0));
+    strip.setTo(cv::Scalar::all(255), held == 0);
+  }
+  if (strip.channels() == 3) {
+    cv::cvtColor(strip, gray, cv::COLOR_BGR2GRAY);
+  } else {
+    gray = strip;
+  }
+  cv::Mat ink;
+  cv::adaptiveThreshold(gray, ink, 255, cv::ADAPTIVE_THRESH_MEAN_C, cv::THRESH_BINARY_INV, 31, 18);
+  cv::Mat labels, stats, centroids;
+  const int n = cv::connectedComponentsWithStats(ink, labels, stats, centroids, 8, CV_32S);
+  // Each mark's darkest pixel against the paper closed over it: print is
+  // ink, while the grain of a marble or wooden desk, the shade of a
+  // page's curled edge or a thumb's outline pass the threshold as blobs
+  // only a few dozen levels darker than what lies round them.
+  std::vector<int> darkest;
+  std::vector<double> paper, count;
+  if (weighed) {
+    cv::Mat closed;
+    cv::morphologyEx(gray, closed, cv::MORPH_CLOSE, cv::getStructuringElement(cv::MORPH_RECT, {15, 15}));
+    darkest.assign(static_cast<size_t>(n), 255);
+    paper.assign(static_cast<size_t>(n), 0.0);
+    count.assign(static_cast<size_t>(n), 0.0);
+    for (int y = 0; y < gray.rows; ++y) {
+      const int* label = labels.ptr<int>(y);
+      const uchar* g = gray.ptr<uchar>(y);
+      const uchar* c = closed.ptr<uchar>(y);
+      for (int x = 0; x < gray.cols; ++x) {
+        const size_t i = static_cast<size_t>(label[x]);
+        if (i == 0) continue;
+        darkest[i] = std::min<int>(darkest[i], g[x]);
+        paper[i] += c[x];
+        count[i] += 1.0;
+      }
+    }
+  }
+  // Glyphs: blobs a few pixels to a few dozen tall and not much longer
+  // than tall; the edges of a stack of pages and a frame's border are long
+  // lines, speckle is smaller.
+  std::vector<StripMark> marks;
+  for (int i = 1; i < n; ++i) {
+    const int w = stats.at<int>(i, cv::CC_STAT_WIDTH), h = stats.at<int>(i, cv::CC_STAT_HEIGHT);
+    if (!(h >= 6 && h <= 60 && w <= 4 * h && h <= 6 * w && stats.at<int>(i, cv::CC_STAT_AREA) >= 15)) continue;
+    StripMark mark;
+    mark.box = cv::Rect(stats.at<int>(i, cv::CC_STAT_LEFT), stats.at<int>(i, cv::CC_STAT_TOP), w, h);
+    if (weighed) {
+      const size_t k = static_cast<size_t>(i);
+      mark.contrast = paper[k] / std::max(1.0, count[k]) - darkest[k];
+    }
+    marks.push_back(mark);
+  }
+  return marks;
+}
+
 int marksIn(const cv::Mat& bgr, const cv::Mat& support, const PageSheet& sheet, const cv::Rect2d& part, cv::Size size,
             cv::Size nodesOf, double leastContrast = 0.0, std::vector<double>* contrasts = nullptr, int touching = -1) {
+  const bool weighed = leastContrast > 0.0 || contrasts != nullptr;
   int marks = 0;
-  {
-    const cv::Mat nodes = pageSheetGrid(sheet, nodesOf, part);
-    cv::Mat map;
-    cv::resize(nodes, map, size, 0, 0, cv::INTER_LINEAR);
-    cv::Mat strip, held, gray;
-    cv::remap(bgr, strip, map, cv::noArray(), cv::INTER_LINEAR, cv::BORDER_CONSTANT, cv::Scalar::all(255));
-    if (!support.empty()) {
-      cv::remap(support, held, map, cv::noArray(), cv::INTER_NEAREST, cv::BORDER_CONSTANT, cv::Scalar(0));
-      strip.setTo(cv::Scalar::all(255), held == 0);
-    }
-    if (strip.channels() == 3) {
-      cv::cvtColor(strip, gray, cv::COLOR_BGR2GRAY);
-    } else {
-      gray = strip;
-    }
-    cv::Mat ink;
-    cv::adaptiveThreshold(gray, ink, 255, cv::ADAPTIVE_THRESH_MEAN_C, cv::THRESH_BINARY_INV, 31, 18);
-    cv::Mat labels, stats, centroids;
-    const int n = cv::connectedComponentsWithStats(ink, labels, stats, centroids, 8, CV_32S);
-    const bool weighed = leastContrast > 0.0 || contrasts != nullptr;
-    // Each mark's darkest pixel against the paper closed over it: print is
-    // ink, while the grain of a marble or wooden desk, the shade of a
-    // page's curled edge or a thumb's outline pass the threshold as blobs
-    // only a few dozen levels darker than what lies round them.
-    std::vector<int> darkest;
-    std::vector<double> paper, count;
+  for (const StripMark& m : stripMarks(bgr, support, sheet, part, size, nodesOf, weighed)) {
+    const int x = m.box.x;
+    if (touching >= 0 && (touching < x - 1 || touching > x + m.box.width)) continue;
     if (weighed) {
-      cv::Mat closed;
-      cv::morphologyEx(gray, closed, cv::MORPH_CLOSE, cv::getStructuringElement(cv::MORPH_RECT, {15, 15}));
-      darkest.assign(static_cast<size_t>(n), 255);
-      paper.assign(static_cast<size_t>(n), 0.0);
-      count.assign(static_cast<size_t>(n), 0.0);
-      for (int y = 0; y < gray.rows; ++y) {
-        const int* label = labels.ptr<int>(y);
-        const uchar* g = gray.ptr<uchar>(y);
-        const uchar* c = closed.ptr<uchar>(y);
-        for (int x = 0; x < gray.cols; ++x) {
-          const size_t i = static_cast<size_t>(label[x]);
-          if (i == 0) continue;
-          darkest[i] = std::min<int>(darkest[i], g[x]);
-          paper[i] += c[x];
-          count[i] += 1.0;
-        }
-      }
+      if (contrasts != nullptr) contrasts->push_back(m.contrast);
+      if (m.contrast < leastContrast) continue;
     }
-    // Glyphs: blobs a few pixels to a few dozen tall and not much longer
-    // than tall; the edges of a stack of pages and a frame's border are long
-    // lines, speckle is smaller.
-    for (int i = 1; i < n; ++i) {
-      const int w = stats.at<int>(i, cv::CC_STAT_WIDTH), h = stats.at<int>(i, cv::CC_STAT_HEIGHT);
-      if (!(h >= 6 && h <= 60 && w <= 4 * h && h <= 6 * w && stats.at<int>(i, cv::CC_STAT_AREA) >= 15)) continue;
-      const int x = stats.at<int>(i, cv::CC_STAT_LEFT);
-      if (touching >= 0 && (touching < x - 1 || touching > x + w)) continue;
-      if (weighed) {
-        const size_t k = static_cast<size_t>(i);
-        const double contrast = paper[k] / std::max(1.0, count[k]) - darkest[k];
-        if (contrasts != nullptr) contrasts->push_back(contrast);
-        if (contrast < leastContrast) continue;
-      }
-      ++marks;
-    }
+    ++marks;
   }
   return marks;
 }
@@ -1083,7 +1101,52 @@ int marksAtSides(const cv::Mat& bgr, const cv::Mat& support, const PageSheet& sh
          marksBeside(bgr, support, sheet, window, window.br().x, window.br().x + kBeside, leastContrast, cut);
 }
 
+// The glyphs a side of `window` cuts through whose row runs on inside it:
+// the strip read across the side, from a tenth of the sheet's width beyond
+// it to a twentieth within, and a glyph crossing the side's column counts
+// where another glyph at its height lies within the part beside it, no
+// further off than its own height: the next letter of its word. A column
+// of marks along the side with the page's margin inside it (a spiral
+// binding's rings, a ruled frame's ticks) runs on into no row.
+int rowGlyphsCut(const cv::Mat& bgr, const cv::Mat& support, const PageSheet& sheet, const cv::Rect2d& window,
+                 bool left, double leastContrast) {
+  constexpr double kBeyond = 0.1, kWithin = 0.05;
+  const double x0 = left ? window.x - kBeyond : window.br().x - kWithin;
+  const double width = kBeyond + kWithin;
+  if (window.height < 1e-3) return 0;
+  const double scale = kWide / std::max(1e-6, window.width);
+  const int wide = std::max(4, static_cast<int>(std::lround(scale * width)));
+  const int tall = std::max(4, static_cast<int>(std::lround(scale * window.height)));
+  const int side = static_cast<int>(std::lround(scale * (left ? kBeyond : kWithin)));
+  const std::vector<StripMark> marks =
+      stripMarks(bgr, support, sheet, cv::Rect2d(x0, window.y, width, window.height), cv::Size(wide, tall),
+                 cv::Size(std::max(2, wide / 16), std::max(2, tall / 16)), leastContrast > 0.0);
+  int cut = 0;
+  for (const StripMark& m : marks) {
+    if (m.contrast < leastContrast || m.box.x > side || m.box.br().x <= side) continue;
+    const int space = m.box.height;
+    for (const StripMark& next : marks) {
+      if (&next == &m || next.contrast < leastContrast) continue;
+      const int overlap = std::min(m.box.br().y, next.box.br().y) - std::max(m.box.y, next.box.y);
+      if (overlap < std::min(m.box.height, next.box.height) / 2) continue;
+      const int gap = left ? next.box.x - m.box.br().x : m.box.x - next.box.br().x;
+      const bool inside = left ? next.box.x >= side : next.box.br().x <= side;
+      if (inside && gap >= -1 && gap <= space) {
+        ++cut;
+        break;
+      }
+    }
+  }
+  return cut;
+}
+
 }  // namespace
+
+int pageSheetRowGlyphsCut(const cv::Mat& bgr, const cv::Mat& support, const PageSheet& sheet,
+                          const cv::Rect2d& window, double leastContrast) {
+  return rowGlyphsCut(bgr, support, sheet, window, true, leastContrast) +
+         rowGlyphsCut(bgr, support, sheet, window, false, leastContrast);
+}
 
 int pageSheetMarksLeftOut(const cv::Mat& bgr, const cv::Mat& support, const PageSheet& sheet,
                           const cv::Rect2d& window, double leastContrast) {

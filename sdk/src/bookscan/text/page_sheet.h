@@ -135,6 +135,11 @@ int pageSheetMarksBeside(const cv::Mat& bgr, const cv::Mat& support, const PageS
 // side's own line, the ends of the glyphs the part keeps.
 int pageSheetGlyphsCut(const cv::Mat& bgr, const cv::Mat& support, const PageSheet& sheet, const cv::Rect2d& window,
                        double leastContrast = 0.0);
+// Of those, the ones whose row runs on inside `window`: the first or last
+// glyphs of rows, where a column of marks beside the page's margin (a
+// spiral binding's rings) runs into none.
+int pageSheetRowGlyphsCut(const cv::Mat& bgr, const cv::Mat& support, const PageSheet& sheet,
+                          const cv::Rect2d& window, double leastContrast = 0.0);
 // The median contrast, in grey levels, of the glyph-like marks within
 // `window` against the paper round them, as the two above weigh a mark: how
 // dark the page's own print stands. 0 where fewer than thirty marks show.

@@ -472,10 +472,19 @@ static DetectionResult detectPages(const cv::Mat& image, Layout layout, const cv
     std::vector<cv::Point> paper;
     // Before the paper area, which would take the bright ground.
     if (paperDarkerThanItsGround(image, paper)) {
-      return paperPage(paper, layout, image,
-                       "The page is darker than the bright ground behind it: its printed paper was taken as the "
-                       "page.",
-                       print);
+      DetectionResult held = paperPage(paper, layout, image,
+                                       "The page is darker than the bright ground behind it: its printed paper was "
+                                       "taken as the page.",
+                                       print);
+      bool rows = false;
+      for (PageGeometry& page : held.pages)
+        if (quadHoldsItsRows(image, page.corners)) {
+          page.outputSize = quadSize(page.corners);
+          page.outline.assign(page.corners.begin(), page.corners.end());
+          rows = true;
+        }
+      if (rows) held.message += " The page's side cut off the starts of its rows: it now takes them in.";
+      return held;
     }
     if (paperArea(image, paper, true)) {
       return paperPage(paper, layout, image,

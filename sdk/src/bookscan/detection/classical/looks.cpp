@@ -386,6 +386,62 @@ static std::vector<cv::Point> largestQuadOnHull(const std::vector<cv::Point>& re
   return corners;
 }
 
+// The quadrilateral turned out, side by side, just far enough to hold the
+// points of `outside`: each side cutting them turns about the corner that
+// costs the least area, its other corner sliding along the side it meets.
+static std::vector<cv::Point> quadHolding(std::vector<cv::Point> quad, const cv::Mat& outside) {
+  std::vector<cv::Point> points;
+  cv::findNonZero(outside, points);
+  if (points.empty() || quad.size() != 4) return quad;
+  const auto cross = [](cv::Point2d a, cv::Point2d b) { return a.x * b.y - a.y * b.x; };
+  // Each side with the inside on its left as the image shows it (y down):
+  // a point beyond a side lies on its other hand.
+  const cv::Point2d middle = 0.25 * (cv::Point2d(quad[0]) + cv::Point2d(quad[1]) + cv::Point2d(quad[2]) +
+                                     cv::Point2d(quad[3]));
+  const bool reversed = cross(cv::Point2d(quad[1] - quad[0]), middle - cv::Point2d(quad[0])) < 0;
+  if (reversed) std::reverse(quad.begin(), quad.end());
+  const auto meet = [&](cv::Point2d p, cv::Point2d d, cv::Point2d q, cv::Point2d e, cv::Point2d& at) {
+    const double den = cross(d, e);
+    if (std::abs(den) < 1e-9) return false;
+    at = p + d * (cross(q - p, e) / den);
+    return true;
+  };
+  for (int side = 0; side < 4; ++side) {
+    std::vector<cv::Point2d> q(quad.begin(), quad.end());
+    const cv::Point2d a = q[side], b = q[(side + 1) % 4];
+    std::vector<cv::Point2d> beyond;
+    for (const cv::Point& p : points)
+      if (cross(b - a, cv::Point2d(p) - a) < 0) beyond.emplace_back(p);
+    if (beyond.empty()) continue;
+    double bestArea = 1e18;
+    std::vector<cv::Point2d> best;
+    for (int pivotEnd = 0; pivotEnd < 2; ++pivotEnd) {
+      const cv::Point2d pivot = pivotEnd == 0 ? a : b;
+      cv::Point2d dir = (pivotEnd == 0 ? b : a) - pivot;
+      for (const cv::Point2d& p : beyond) {
+        const cv::Point2d to = p - pivot;
+        // Turn the side outwards onto the point where it lies beyond.
+        const double c = cross(dir, to);
+        if ((pivotEnd == 0 && c < 0) || (pivotEnd == 1 && c > 0)) dir = to;
+      }
+      std::vector<cv::Point2d> next = q;
+      const int moved = pivotEnd == 0 ? (side + 1) % 4 : side;
+      const int along = pivotEnd == 0 ? (side + 2) % 4 : (side + 3) % 4;
+      cv::Point2d at;
+      if (!meet(pivot, dir, q[moved], q[along] - q[moved], at)) continue;
+      next[moved] = at;
+      std::vector<cv::Point2f> f(next.begin(), next.end());
+      if (!cv::isContourConvex(f)) continue;
+      const double area = std::abs(cv::contourArea(f));
+      if (area < bestArea) bestArea = area, best = next;
+    }
+    if (!best.empty())
+      for (int i = 0; i < 4; ++i) quad[i] = cv::Point(cvRound(best[i].x), cvRound(best[i].y));
+  }
+  if (reversed) std::reverse(quad.begin(), quad.end());
+  return quad;
+}
+
 // A page held up against a window or in front of a sunlit wall is darker
 // than the ground behind it: the frame's bright part is sky or wall that
 // carries no print, and the paper lies under every level the regions and the
@@ -454,6 +510,86 @@ bool paperDarkerThanItsGround(const cv::Mat& image, std::vector<cv::Point>& cont
   const std::vector<cv::Point> corners = largestQuadOnHull(found);
   if (corners.empty()) return false;
   contour = corners;
+  return true;
+}
+
+// Where the page curls into the gutter its paper falls into shade there and
+// the paper's level parts from it, though its rows run on to the fold: the
+// quadrilateral then cuts their starts off. A row the quadrilateral holds
+// most of is the page's, and the page takes in the rest of it; the facing
+// page's rows lie beyond the gutter's blank and stay out.
+bool quadHoldsItsRows(const cv::Mat& image, Quad& page) {
+  cv::Mat grey;
+  cv::cvtColor(image, grey, cv::COLOR_BGR2GRAY);
+  const int s = std::min(grey.rows, grey.cols);
+  const cv::Mat ink = printMask(grey);
+  std::vector<cv::Point> corners;
+  for (const cv::Point2f& p : page) corners.emplace_back(cvRound(p.x), cvRound(p.y));
+  const std::vector<cv::Point> before = corners;
+  cv::Mat marks, markStats, markCentres;
+  const int markCount = cv::connectedComponentsWithStats(ink, marks, markStats, markCentres, 8, CV_32S);
+  std::vector<int> heights;
+  for (int i = 1; i < markCount; ++i) {
+    const int h = markStats.at<int>(i, cv::CC_STAT_HEIGHT), w = markStats.at<int>(i, cv::CC_STAT_WIDTH);
+    if (h >= 3 && h <= s / 15 && w <= s / 10) heights.push_back(h);
+  }
+  if (heights.size() >= 50) {
+    std::nth_element(heights.begin(), heights.begin() + static_cast<long>(heights.size() / 2), heights.end());
+    const double ch = heights[heights.size() / 2];
+    std::vector<uchar> glyph(static_cast<size_t>(markCount), 0);
+    for (int i = 1; i < markCount; ++i) {
+      const int h = markStats.at<int>(i, cv::CC_STAT_HEIGHT), w = markStats.at<int>(i, cv::CC_STAT_WIDTH);
+      if (h >= 0.5 * ch && h <= 2.5 * ch && w <= 4.0 * ch) glyph[static_cast<size_t>(i)] = 255;
+    }
+    cv::Mat glyphs(grey.size(), CV_8U);
+    for (int y = 0; y < grey.rows; ++y) {
+      const int* m = marks.ptr<int>(y);
+      uchar* g = glyphs.ptr<uchar>(y);
+      for (int x = 0; x < grey.cols; ++x) g[x] = glyph[static_cast<size_t>(m[x])];
+    }
+    cv::Mat rows, rowStats, rowCentres;
+    const int gap = std::max(3, static_cast<int>(std::lround(2.2 * ch)));
+    cv::morphologyEx(glyphs, rows, cv::MORPH_CLOSE, cv::getStructuringElement(cv::MORPH_RECT, {gap, 1}));
+    const int rowCount = cv::connectedComponentsWithStats(rows, marks, rowStats, rowCentres, 8, CV_32S);
+    for (int round = 0; round < 3; ++round) {
+      const cv::Mat quad = filledContour(corners, grey.size());
+      std::vector<int> inside(static_cast<size_t>(rowCount), 0);
+      for (int y = 0; y < grey.rows; ++y) {
+        const int* m = marks.ptr<int>(y);
+        const uchar* q = quad.ptr<uchar>(y);
+        for (int x = 0; x < grey.cols; ++x)
+          if (q[x]) ++inside[static_cast<size_t>(m[x])];
+      }
+      std::vector<uchar> grown(static_cast<size_t>(rowCount), 0);
+      int grownRows = 0;
+      for (int i = 1; i < rowCount; ++i) {
+        const int w = rowStats.at<int>(i, cv::CC_STAT_WIDTH), h = rowStats.at<int>(i, cv::CC_STAT_HEIGHT);
+        const int all = rowStats.at<int>(i, cv::CC_STAT_AREA), in = inside[static_cast<size_t>(i)];
+        // A row, not two run together: as thick as a line of print.
+        if (w < 8.0 * ch || all > 2.0 * ch * w || h > w) continue;
+        if (all - in > 0.02 * all && in >= 0.8 * all) {
+          grown[static_cast<size_t>(i)] = 255;
+          ++grownRows;
+        }
+      }
+      if (grownRows < 2) break;
+      cv::Mat taken(grey.size(), CV_8U);
+      for (int y = 0; y < grey.rows; ++y) {
+        const int* m = marks.ptr<int>(y);
+        uchar* t = taken.ptr<uchar>(y);
+        for (int x = 0; x < grey.cols; ++x) t[x] = grown[static_cast<size_t>(m[x])];
+      }
+      // A glyph's width beyond the row's end: the first letters in the
+      // gutter's shade read lighter than the print.
+      const int reachOut = 2 * static_cast<int>(std::lround(ch)) + 1;
+      folica::banded::dilate(taken, taken, cv::getStructuringElement(cv::MORPH_ELLIPSE, {reachOut, reachOut}));
+      corners = quadHolding(corners, taken & ~quad);
+    }
+  }
+  if (corners == before) return false;
+  for (size_t i = 0; i < 4; ++i)
+    page[i] = cv::Point2f(std::clamp(static_cast<float>(corners[i].x), 0.f, image.cols - 1.f),
+                          std::clamp(static_cast<float>(corners[i].y), 0.f, image.rows - 1.f));
   return true;
 }
 

@@ -57,6 +57,7 @@ bool agreeingColumnLine(const std::vector<cv::Point2f>& cuts, size_t least, doub
 bool paperArea(const cv::Mat& image, std::vector<cv::Point>& contour, bool filling = false,
                double grain = kSmoothGrain);
 bool paperDarkerThanItsGround(const cv::Mat& image, std::vector<cv::Point>& contour);
+bool quadHoldsItsRows(const cv::Mat& image, Quad& page);
 
 // Judging: the rules that prefer one outline over another. (judging.cpp)
 bool printBlockNotSheet(const cv::Mat& image, const Candidate& candidate);
