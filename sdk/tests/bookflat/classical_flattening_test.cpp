@@ -997,12 +997,15 @@ TEST(ClassicalFlattening, TheTextStagesPageIsKeptWhereItIsTheFlatterAsSaved) {
 
 // On real pages: the saved page's top rows no longer drop toward the gutter
 // at their right ends (markups, whose rows' ends the stages before left
-// bowed 0.92 by this measure; the ice queen novel 0.44).
+// bowed 0.92 by this measure; the ice queen novel 0.44). One whole-row
+// field left markups' rows at 0.42, their ends still bending where they
+// curl most; a second, laid on the rows as the first left them, reads
+// their own course and straightens them to 0.30.
 TEST(ClassicalFlattening, ARealPagesRowEndsAtTheGutterComeOutStraight) {
   const struct {
     const char* photo;
     double maxBow;
-  } cases[] = {{"markups_underlined_novel.jpg", 0.55}, {"booksnap_ice_queen_novel.jpg", 0.40}};
+  } cases[] = {{"markups_underlined_novel.jpg", 0.36}, {"booksnap_ice_queen_novel.jpg", 0.40}};
   for (const auto& c : cases) expectSavedPageBowAtMost(c.photo, c.maxBow);
 }
 

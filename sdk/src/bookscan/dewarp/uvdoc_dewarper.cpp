@@ -1575,7 +1575,16 @@ DewarpResult UvDocDewarper::Impl::run(const cv::Mat& bgr, const PageGeometry& pa
         }
       }
 
-      const TextFlatness straightened = straightenRows(preview, sample);
+      TextFlatness straightened = straightenRows(preview, sample);
+      // The field moves each row onto the straight fit of its centre as the
+      // preview read it before; the rows it leaves still bowed (a page held
+      // up, its rows curling into the gutter and under the hand) read more
+      // of their own course once straightened, and a second field follows
+      // it, kept where the whole rows come out straighter again.
+      if (straightened.measured() && straightened.tiltP90 <= kClimbingRows) {
+        const TextFlatness again = straightenRows(preview, sample);
+        if (again.measured()) straightened = again;
+      }
       // Rows that still climb once their ends are straight are levelled
       // again: levelling reads only rows that are straight, so it left the
       // curled ones as they ran; with them straight it can turn them level,
