@@ -547,15 +547,15 @@ bool quadHoldsItsRows(const cv::Mat& image, Quad& page) {
       uchar* g = glyphs.ptr<uchar>(y);
       for (int x = 0; x < grey.cols; ++x) g[x] = glyph[static_cast<size_t>(m[x])];
     }
-    cv::Mat rows, rowStats, rowCentres;
+    cv::Mat rows, rowLabels, rowStats, rowCentres;
     const int gap = std::max(3, static_cast<int>(std::lround(2.2 * ch)));
     cv::morphologyEx(glyphs, rows, cv::MORPH_CLOSE, cv::getStructuringElement(cv::MORPH_RECT, {gap, 1}));
-    const int rowCount = cv::connectedComponentsWithStats(rows, marks, rowStats, rowCentres, 8, CV_32S);
+    const int rowCount = cv::connectedComponentsWithStats(rows, rowLabels, rowStats, rowCentres, 8, CV_32S);
     for (int round = 0; round < 3; ++round) {
       const cv::Mat quad = filledContour(corners, grey.size());
       std::vector<int> inside(static_cast<size_t>(rowCount), 0);
       for (int y = 0; y < grey.rows; ++y) {
-        const int* m = marks.ptr<int>(y);
+        const int* m = rowLabels.ptr<int>(y);
         const uchar* q = quad.ptr<uchar>(y);
         for (int x = 0; x < grey.cols; ++x)
           if (q[x]) ++inside[static_cast<size_t>(m[x])];
@@ -575,7 +575,7 @@ bool quadHoldsItsRows(const cv::Mat& image, Quad& page) {
       if (grownRows < 2) break;
       cv::Mat taken(grey.size(), CV_8U);
       for (int y = 0; y < grey.rows; ++y) {
-        const int* m = marks.ptr<int>(y);
+        const int* m = rowLabels.ptr<int>(y);
         uchar* t = taken.ptr<uchar>(y);
         for (int x = 0; x < grey.cols; ++x) t[x] = grown[static_cast<size_t>(m[x])];
       }
