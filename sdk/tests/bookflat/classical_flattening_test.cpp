@@ -1035,6 +1035,9 @@ TEST(ClassicalFlattening, TheWholeRowFieldIsWeighedBeforeItIsKept) {
       {"openbook_hard", "booksnap_giovanni_82.jpg", {"whole-row straightening rows=", "; rows levelled again: "}, 0.7},
       {"openbook_hard", "booksnap_guns_of_august_86.jpg", {"whole-row straightening rows="}, 1.1},
       {"openbook", "euler_rechenkunst_4.jpg", {"whole-row straightening retained geometry: whole-row field leaves the rows no straighter"}, 0.7},
+      // A field that runs rows together is refused for that, not for a bow
+      // read over fewer rows.
+      {"openbook_hard", "soviet_cookbook_84.jpg", {"whole-row straightening retained geometry: whole-row field loses rows: 17 long rows -> "}, 0.5},
   };
   BookPipeline pipeline(devset::automaticCaptureConfig());
   for (const auto& c : cases) {

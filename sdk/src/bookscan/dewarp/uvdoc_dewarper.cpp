@@ -1503,8 +1503,12 @@ DewarpResult UvDocDewarper::Impl::run(const cv::Mat& bgr, const PageGeometry& pa
             accept(result, comp);
             sample();
             const TextFlatness rowsAfter = measureRowFlatness(preview());
-            if (!rowsAfter.measured() || rowsAfter.p90 > rowsBefore.p90 - kSameBow ||
-                rowsAfter.lines * 10 < rowsBefore.lines * 9)
+            // A field that runs rows together or parts them reads fewer
+            // long rows; their bow then says nothing of the page's.
+            if (rowsAfter.measured() && rowsAfter.lines * 10 < rowsBefore.lines * 9)
+              throw std::runtime_error(cv::format("whole-row field loses rows: %d long rows -> %d", rowsBefore.lines,
+                                                  rowsAfter.lines));
+            if (!rowsAfter.measured() || rowsAfter.p90 > rowsBefore.p90 - kSameBow)
               throw std::runtime_error(cv::format("whole-row field leaves the rows no straighter: p90 %.2f -> %s",
                                                   rowsBefore.p90,
                                                   rowsAfter.measured() ? cv::format("%.2f", rowsAfter.p90).c_str()
