@@ -2173,6 +2173,50 @@ TEST(ClassicalFlattening, APageIsFramedAlikeInAPhotoTwiceAsLarge) {
   }
 }
 
+// The same photos from a camera a quarter smaller: reduced to 3/4 and coded
+// as JPEG. Each page must be framed as at its own size.
+// - A cookbook spread filling the frame, cut by it at the top, the left page
+//   marked. The region's corners on the frame's cut skew its quad; at its
+//   own size the gutter found in that skewed view leaned, and was looked for
+//   again upright. Smaller, a speck closed the blank column between the
+//   pages' text in the skewed view, no gutter showed there at all, and the
+//   whole spread was kept as one page (overlap 0.48). A region the frame
+//   cuts is looked at in its upright box where its own view shows no gutter.
+// - A folded form lying at 45 degrees on a stone floor, light grey print.
+//   Smaller, its print read as specks (glyphs of 5 px against 10), the
+//   words never formed, and the strokes of the sheet's rim along the view
+//   passed for its lines: the form was taken for a spread and split at a
+//   fold (overlap 0.59). Print read as specks is read again lighter.
+TEST(ClassicalFlattening, APageIsFramedAlikeInAPhotoAQuarterSmaller) {
+  const std::string hard = std::string(LEAFWRIGHT_SOURCE_DIR) + "/sdk/tests/data/real/openbook_hard";
+  const std::vector<devset::Photo> set = devset::photos(hard);
+  for (const char* name : {"soviet_cookbook_394.jpg", "inv3d_09874_fewfold.jpg"}) {
+    const auto photo = std::find_if(set.begin(), set.end(), [&](const devset::Photo& p) { return p.name == name; });
+    ASSERT_NE(photo, set.end());
+    const cv::Mat original = cv::imread(photo->file, cv::IMREAD_COLOR);
+    ASSERT_FALSE(original.empty());
+    for (const int quality : {80, 97}) {
+      SCOPED_TRACE(std::string(name) + " at 3/4, JPEG quality " + std::to_string(quality));
+      cv::Mat image;
+      cv::resize(original, image, cv::Size(), 0.75, 0.75, cv::INTER_AREA);
+      std::vector<uchar> coded;
+      ASSERT_TRUE(cv::imencode(".jpg", image, coded, {cv::IMWRITE_JPEG_QUALITY, quality}));
+      image = cv::imdecode(coded, cv::IMREAD_COLOR);
+      devset::Photo marked = *photo;
+      for (auto& c : marked.corners) c *= 0.75f;
+      for (auto& g : marked.gutter) g *= 0.75f;
+      const DetectionResult found = detectInLayout(image, true);
+      const int kept = devset::capturedPage(found, image.size());
+      ASSERT_TRUE(found.ok && kept >= 0) << found.message;
+      const auto& q = found.pages[static_cast<size_t>(kept)].corners;
+      const std::vector<cv::Point2f> outline(q.begin(), q.end());
+      EXPECT_GE(devset::polygonOverlap(outline, {marked.corners.begin(), marked.corners.end()}, image.size()), 0.85)
+          << found.message;
+      EXPECT_EQ(devset::inkCutOff(image, outline, marked), 0) << found.message;
+    }
+  }
+}
+
 // A photo smaller than the camera's frame comes scaled to the frame's height
 // and set between black bars, as the simulated camera sends it at 1920 x
 // 1080. The page is framed as it is in the photo alone. Before, the bars'

@@ -32,28 +32,48 @@ static Quad uprightBox(const Quad& corners, const cv::Mat& image) {
   return {cv::Point2f(left, top), cv::Point2f(right, top), cv::Point2f(right, bottom), cv::Point2f(left, bottom)};
 }
 
+// How far a split's gutter leans across the photo, per unit of its height.
+static float gutterLean(const DetectionResult& split) {
+  const cv::Point2f top = split.pages[0].corners[1], bottom = split.pages[0].corners[2];
+  return std::abs(bottom.x - top.x) / std::max(1.0f, std::abs(bottom.y - top.y));
+}
+constexpr float kUprightGutterLean = 0.1f;
+
 // A region the frame cuts, taken as the part of it in view: its corners on
 // the frame's cut skew its quad, and a gutter found in that quad's view may
 // lean across the spread as the quad does (a fifth of its height), while a
 // book photographed from above stands upright in the frame. Where it leans
 // by more than a tenth, the gutter is looked for again in the region's
 // upright box, and that split is kept where its gutter stands upright.
+
 static void splitCutRegionUpright(const cv::Mat& image, const DetectionResult& result, const cv::Mat& print,
                                   DetectionResult& split, std::string& how) {
   if (!result.partial || result.method != "classical-opencv-fallback" || split.pages.size() != 2) return;
-  const auto lean = [](const DetectionResult& s) {
-    const cv::Point2f top = s.pages[0].corners[1], bottom = s.pages[0].corners[2];
-    return std::abs(bottom.x - top.x) / std::max(1.0f, std::abs(bottom.y - top.y));
-  };
-  constexpr float kLeaning = 0.1f;
-  if (lean(split) <= kLeaning) return;
+  if (gutterLean(split) <= kUprightGutterLean) return;
   DetectionResult upright;
   std::string uprightHow;
   if (!splitSpreadAtItsGutter(image, uprightBox(result.pages[0].corners, image), print, upright, uprightHow) ||
-      upright.pages.size() != 2 || lean(upright) > kLeaning)
+      upright.pages.size() != 2 || gutterLean(upright) > kUprightGutterLean)
     return;
   split = std::move(upright);
   how = std::move(uprightHow);
+}
+
+// Such a region's skewed view may show no gutter at all, not even a leaning
+// one: a speck of noise is enough to break the blank column it would have
+// been cut at. Its upright box is then looked at alone, and its split kept
+// where the gutter stands upright.
+static bool splitCutRegionInItsUprightBox(const cv::Mat& image, const DetectionResult& result, const cv::Mat& print,
+                                          DetectionResult& split, std::string& how) {
+  if (!result.partial || result.method != "classical-opencv-fallback") return false;
+  DetectionResult upright;
+  std::string uprightHow;
+  if (!splitSpreadAtItsGutter(image, uprightBox(result.pages[0].corners, image), print, upright, uprightHow) ||
+      upright.pages.size() != 2 || gutterLean(upright) > kUprightGutterLean)
+    return false;
+  split = std::move(upright);
+  how = std::move(uprightHow);
+  return true;
 }
 
 // Once no fold, spine or blank column divides the region: the gap between
@@ -111,7 +131,8 @@ static void keepMainPageOfSpread(const cv::Mat& image, DetectionResult& result, 
   const Quad region = result.pages[0].corners;
   if (splitSpreadAtItsGutter(image, region, print, split, how)) {
     splitCutRegionUpright(image, result, print, split, how);
-  } else if (!splitAtPrintGapOfRegion(image, region, result.method, print, split, how)) {
+  } else if (!splitCutRegionInItsUprightBox(image, result, print, split, how) &&
+             !splitAtPrintGapOfRegion(image, region, result.method, print, split, how)) {
     return;
   }
   const int cut = pageTheFrameCuts(split, image);
@@ -133,6 +154,11 @@ static void splitSpreadOfAutomaticLayout(const cv::Mat& image, DetectionResult& 
   std::string how;
   bool found = splitSpreadAtItsGutter(image, result.pages[0].corners, print, split, how);
   if (found) splitCutRegionUpright(image, result, print, split, how);
+  if (!found) {
+    split = DetectionResult();
+    how.clear();
+    found = splitCutRegionInItsUprightBox(image, result, print, split, how);
+  }
   // The corners of a paper area that takes in the pale desk beside a spread
   // lie askew over it, and its gutter then runs aslant across their view,
   // while a book photographed from above stands upright in the frame: such a

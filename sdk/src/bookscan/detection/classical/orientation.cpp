@@ -146,9 +146,13 @@ static int quarterTurnsOfPrint(const cv::Mat& image, const Quad& quad, const cv:
   // darkest specks below the ink's usual level: its words fall apart, and
   // the edge of the sheet and its shadow along the region's rim make as
   // many strokes along the view as the words do down it. Where neither way
-  // clearly wins, the print is read again down to a lighter grey.
+  // clearly wins, the print is read again down to a lighter grey. So it is
+  // where the glyphs read no larger than specks: there the rim's strokes
+  // alone may win (a folded form's light print in a photo a quarter
+  // smaller, its glyphs read 5 px against 10).
   constexpr int kLightPrint = 200;
-  if (turned < 2.0 * along && along < 2.0 * turned) {
+  constexpr double kSpeck = 5.0;
+  if ((turned < 2.0 * along && along < 2.0 * turned) || glyph <= kSpeck) {
     if (!regionPrint(image, quad, print, text, glyph, kLightPrint)) return 0;
     along = wordStrokes(text, glyph);
     turned = wordStrokes(text.t(), glyph);
