@@ -2173,8 +2173,9 @@ TEST(ClassicalFlattening, APageIsFramedAlikeInAPhotoTwiceAsLarge) {
   }
 }
 
-// The same photos from a camera a quarter smaller: reduced to 3/4 and coded
-// as JPEG. Each page must be framed as at its own size.
+// The same photos coded again as JPEG, as another camera's frames are, and
+// from a camera a quarter smaller (reduced to 3/4, then coded). Each page
+// must be framed as at its own size.
 // - A cookbook spread filling the frame, cut by it at the top, the left page
 //   marked. The region's corners on the frame's cut skew its quad; at its
 //   own size the gutter found in that skewed view leaned, and was looked for
@@ -2187,33 +2188,49 @@ TEST(ClassicalFlattening, APageIsFramedAlikeInAPhotoTwiceAsLarge) {
 //   words never formed, and the strokes of the sheet's rim along the view
 //   passed for its lines: the form was taken for a spread and split at a
 //   fold (overlap 0.59). Print read as specks is read again lighter.
-TEST(ClassicalFlattening, APageIsFramedAlikeInAPhotoAQuarterSmaller) {
+// - A cookbook page with a picture at its top and a strip of the facing
+//   page beside its gutter. Coded again, the crease between the two pages'
+//   print agreed in five bands of rows instead of six, and the page kept
+//   the facing strip (overlap 0.78). Five serve where no side has six.
+TEST(ClassicalFlattening, APageIsFramedAlikeInAPhotoCodedAgainOrAQuarterSmaller) {
   const std::string hard = std::string(LEAFWRIGHT_SOURCE_DIR) + "/sdk/tests/data/real/openbook_hard";
   const std::vector<devset::Photo> set = devset::photos(hard);
-  for (const char* name : {"soviet_cookbook_394.jpg", "inv3d_09874_fewfold.jpg"}) {
+  struct Case {
+    const char* name;
+    double scale;
+    int quality;
+  };
+  for (const auto& [name, scale, quality] : std::vector<Case>{{"soviet_cookbook_394.jpg", 0.75, 80},
+                                                              {"soviet_cookbook_394.jpg", 0.75, 97},
+                                                              {"inv3d_09874_fewfold.jpg", 0.75, 80},
+                                                              {"inv3d_09874_fewfold.jpg", 0.75, 97},
+                                                              {"soviet_cookbook_129.jpg", 1.0, 80},
+                                                              {"soviet_cookbook_129.jpg", 1.0, 92},
+                                                              {"soviet_cookbook_129.jpg", 0.75, 97}}) {
+    ASSERT_TRUE(scale == 1.0 || scale == 0.75);
+    SCOPED_TRACE(std::string(name) + (scale == 1.0 ? " at its own size" : " at 3/4") + ", JPEG quality " +
+                 std::to_string(quality));
     const auto photo = std::find_if(set.begin(), set.end(), [&](const devset::Photo& p) { return p.name == name; });
     ASSERT_NE(photo, set.end());
     const cv::Mat original = cv::imread(photo->file, cv::IMREAD_COLOR);
     ASSERT_FALSE(original.empty());
-    for (const int quality : {80, 97}) {
-      SCOPED_TRACE(std::string(name) + " at 3/4, JPEG quality " + std::to_string(quality));
-      cv::Mat image;
-      cv::resize(original, image, cv::Size(), 0.75, 0.75, cv::INTER_AREA);
-      std::vector<uchar> coded;
-      ASSERT_TRUE(cv::imencode(".jpg", image, coded, {cv::IMWRITE_JPEG_QUALITY, quality}));
-      image = cv::imdecode(coded, cv::IMREAD_COLOR);
-      devset::Photo marked = *photo;
-      for (auto& c : marked.corners) c *= 0.75f;
-      for (auto& g : marked.gutter) g *= 0.75f;
-      const DetectionResult found = detectInLayout(image, true);
-      const int kept = devset::capturedPage(found, image.size());
-      ASSERT_TRUE(found.ok && kept >= 0) << found.message;
-      const auto& q = found.pages[static_cast<size_t>(kept)].corners;
-      const std::vector<cv::Point2f> outline(q.begin(), q.end());
-      EXPECT_GE(devset::polygonOverlap(outline, {marked.corners.begin(), marked.corners.end()}, image.size()), 0.85)
-          << found.message;
-      EXPECT_EQ(devset::inkCutOff(image, outline, marked), 0) << found.message;
-    }
+    cv::Mat image = original.clone();
+    if (scale != 1.0) cv::resize(original, image, cv::Size(), scale, scale, cv::INTER_AREA);
+    std::vector<uchar> coded;
+    ASSERT_TRUE(cv::imencode(".jpg", image, coded, {cv::IMWRITE_JPEG_QUALITY, quality}));
+    image = cv::imdecode(coded, cv::IMREAD_COLOR);
+    devset::Photo marked = *photo;
+    for (auto& c : marked.corners) c *= static_cast<float>(scale);
+    for (auto& g : marked.gutter) g *= static_cast<float>(scale);
+    const DetectionResult found = detectInLayout(image, true);
+    const int kept = devset::capturedPage(found, image.size());
+    ASSERT_TRUE(found.ok && kept >= 0) << found.message;
+    const auto& q = found.pages[static_cast<size_t>(kept)].corners;
+    const std::vector<cv::Point2f> outline(q.begin(), q.end());
+    EXPECT_GE(devset::polygonOverlap(outline, {marked.corners.begin(), marked.corners.end()}, image.size()), 0.85)
+        << found.message;
+    EXPECT_EQ(devset::inkCutOff(image, outline, marked), 0) << found.message;
+    if (!marked.gutter.empty()) EXPECT_EQ(devset::inkBeyondGutter(image, outline, marked), 0) << found.message;
   }
 }
 

@@ -47,10 +47,11 @@ struct FacingGutter {
 // the gutter, and in it the crease is where the paper leaves the page's own
 // level, steeply: light falling off across a page changes it slowly. Sought
 // in ten bands of rows of the view (the rectified page with `margin`
-// columns beyond each side); the line through the bands that agree, in page
-// columns, nearly straight and parallel to the side.
-static bool creaseInTextGap(const cv::Mat& view, const cv::Mat& ink, cv::Size page, int margin, int side, double& top,
-                            double& bottom) {
+// columns beyond each side); the line through the bands that agree, at
+// least `least` of them, in page columns, nearly straight and parallel to
+// the side.
+static bool creaseInTextGap(const cv::Mat& view, const cv::Mat& ink, cv::Size page, int margin, int side, size_t least,
+                            double& top, double& bottom) {
   const int W = page.width, H = page.height;
   const int reach = std::min(view.cols, static_cast<int>(0.4 * W) + margin);
   const int x0 = side == 0 ? 0 : view.cols - reach;
@@ -145,9 +146,9 @@ static bool creaseInTextGap(const cv::Mat& view, const cv::Mat& ink, cv::Size pa
       break;
     }
   }
-  if (cuts.size() < 6) return false;
+  if (cuts.size() < least) return false;
   double slope = 0.0, offset = 0.0;
-  if (!agreeingColumnLine(cuts, 6, 0.15, W, slope, offset)) return false;
+  if (!agreeingColumnLine(cuts, least, 0.15, W, slope, offset)) return false;
   top = offset - margin;
   bottom = offset + slope * (H - 1) - margin;
   const double middle = 0.5 * (top + bottom), inward = side == 0 ? middle : W - 1 - middle;
@@ -297,14 +298,20 @@ static bool facingGutter(const cv::Mat& grey, const Quad& quad, FacingGutter& fo
     found.bottom = bottom;
     found.side = side;
   }
-  for (int side = 0; side < 2 && found.side < 0; ++side) {
-    double top = 0.0, bottom = 0.0;
-    if (!creaseInTextGap(view, ink, size, margin, side, top, bottom)) continue;
-    if (!facingPrintBeyond(ink, static_cast<int>(std::lround(0.5 * (top + bottom))) + margin, side)) continue;
-    found.top = top;
-    found.bottom = bottom;
-    found.side = side;
-  }
+  // The crease where six of the ten bands agree on it, else five: a page
+  // whose top holds a picture beside the gutter shows the facing page's
+  // print beyond it in fewer bands, and the light print's glyphs there only
+  // just print (a cookbook's crease agreed in six bands at the photo's own
+  // size and in five once coded again as JPEG).
+  for (const size_t least : {6, 5})
+    for (int side = 0; side < 2 && found.side < 0; ++side) {
+      double top = 0.0, bottom = 0.0;
+      if (!creaseInTextGap(view, ink, size, margin, side, least, top, bottom)) continue;
+      if (!facingPrintBeyond(ink, static_cast<int>(std::lround(0.5 * (top + bottom))) + margin, side)) continue;
+      found.top = top;
+      found.bottom = bottom;
+      found.side = side;
+    }
   return found.side >= 0;
 }
 
