@@ -2191,25 +2191,34 @@ TEST(ClassicalFlattening, APageIsFramedAlikeInAPhotoTwiceAsLarge) {
 // - A cookbook page with a picture at its top and a strip of the facing
 //   page beside its gutter. Coded again, the crease between the two pages'
 //   print agreed in five bands of rows instead of six, and the page kept
-//   the facing strip (overlap 0.78). Five serve where no side has six.
+//   the facing strip (overlap 0.78). Five serve where no side has six and
+//   twice the facing print shows beyond them.
+// - A poem's page curling away from the camera, no facing page beside it,
+//   its lines' ragged starts lined up in five bands. With five bands
+//   serving on the facing print one side needs, they passed for a crease
+//   and the page was ended there, through its lines' first letters (17
+//   marks of print left out).
 TEST(ClassicalFlattening, APageIsFramedAlikeInAPhotoCodedAgainOrAQuarterSmaller) {
   const std::string hard = std::string(LEAFWRIGHT_SOURCE_DIR) + "/sdk/tests/data/real/openbook_hard";
-  const std::vector<devset::Photo> set = devset::photos(hard);
   struct Case {
+    std::string folder;
     const char* name;
     double scale;
     int quality;
   };
-  for (const auto& [name, scale, quality] : std::vector<Case>{{"soviet_cookbook_394.jpg", 0.75, 80},
-                                                              {"soviet_cookbook_394.jpg", 0.75, 97},
-                                                              {"inv3d_09874_fewfold.jpg", 0.75, 80},
-                                                              {"inv3d_09874_fewfold.jpg", 0.75, 97},
-                                                              {"soviet_cookbook_129.jpg", 1.0, 80},
-                                                              {"soviet_cookbook_129.jpg", 1.0, 92},
-                                                              {"soviet_cookbook_129.jpg", 0.75, 97}}) {
+  for (const auto& [folder, name, scale, quality] :
+       std::vector<Case>{{hard, "soviet_cookbook_394.jpg", 0.75, 80},
+                         {hard, "soviet_cookbook_394.jpg", 0.75, 97},
+                         {hard, "inv3d_09874_fewfold.jpg", 0.75, 80},
+                         {hard, "inv3d_09874_fewfold.jpg", 0.75, 97},
+                         {hard, "soviet_cookbook_129.jpg", 1.0, 80},
+                         {hard, "soviet_cookbook_129.jpg", 1.0, 92},
+                         {hard, "soviet_cookbook_129.jpg", 0.75, 97},
+                         {devset::bookFolder(), "pyreform_G38J5.jpg", 0.75, 97}}) {
     ASSERT_TRUE(scale == 1.0 || scale == 0.75);
     SCOPED_TRACE(std::string(name) + (scale == 1.0 ? " at its own size" : " at 3/4") + ", JPEG quality " +
                  std::to_string(quality));
+    const std::vector<devset::Photo> set = devset::photos(folder);
     const auto photo = std::find_if(set.begin(), set.end(), [&](const devset::Photo& p) { return p.name == name; });
     ASSERT_NE(photo, set.end());
     const cv::Mat original = cv::imread(photo->file, cv::IMREAD_COLOR);

@@ -191,7 +191,7 @@ static bool facingGutter(const cv::Mat& grey, const Quad& quad, FacingGutter& fo
   const int reach = static_cast<int>(0.4 * W) + margin;
   // Print beyond the gutter at view column `at`, in rows down the page, and
   // more of the page's own print within.
-  const auto facingPrintBeyond = [&](const cv::Mat& marks, int at, int side) {
+  const auto facingPrintBeyond = [&](const cv::Mat& marks, int at, int side, int least = 12) {
     const int gap = std::max(2, W / 100);
     const cv::Rect beyond = side == 0 ? cv::Rect(margin, 0, std::max(1, at - gap - margin), H)
                                       : cv::Rect(at + gap, 0, std::max(1, W + margin - at - gap), H);
@@ -202,7 +202,7 @@ static bool facingGutter(const cv::Mat& grey, const Quad& quad, FacingGutter& fo
       return false;
     std::vector<double> rows;
     const int facing = glyphRows(marks(beyond), size, &rows);
-    if (facing < 12) return false;
+    if (facing < least) return false;
     // Down a fifth of the page at least: a page held up bends its facing
     // page away past the frame below its first rows, so only they show.
     std::sort(rows.begin(), rows.end());
@@ -302,12 +302,17 @@ static bool facingGutter(const cv::Mat& grey, const Quad& quad, FacingGutter& fo
   // whose top holds a picture beside the gutter shows the facing page's
   // print beyond it in fewer bands, and the light print's glyphs there only
   // just print (a cookbook's crease agreed in six bands at the photo's own
-  // size and in five once coded again as JPEG).
+  // size and in five once coded again as JPEG). Five need twice the facing
+  // print: the ragged starts of a poem's lines on a page curling away from
+  // the camera line up in five bands too, with 15 rows of glyphs beyond
+  // them against the cookbook strip's 94.
   for (const size_t least : {6, 5})
     for (int side = 0; side < 2 && found.side < 0; ++side) {
       double top = 0.0, bottom = 0.0;
       if (!creaseInTextGap(view, ink, size, margin, side, least, top, bottom)) continue;
-      if (!facingPrintBeyond(ink, static_cast<int>(std::lround(0.5 * (top + bottom))) + margin, side)) continue;
+      if (!facingPrintBeyond(ink, static_cast<int>(std::lround(0.5 * (top + bottom))) + margin, side,
+                             least == 6 ? 12 : 24))
+        continue;
       found.top = top;
       found.bottom = bottom;
       found.side = side;
