@@ -156,6 +156,22 @@ DetectionResult detectInLayout(const cv::Mat& image, bool automatic) {
   return pipeline.detect(image, automatic ? Layout::Automatic : Layout::SinglePage);
 }
 
+// The page the Book module's default capture keeps of `image` covers the
+// marked page by `least` and leaves none of its print out; with `gutterToo`,
+// it also takes in none of the print beyond a marked gutter.
+void expectFramedAsMarked(const cv::Mat& image, const devset::Photo& marked, double least, bool gutterToo) {
+  const DetectionResult found = detectInLayout(image, true);
+  const int kept = devset::capturedPage(found, image.size());
+  ASSERT_TRUE(found.ok && kept >= 0) << found.message;
+  const auto& q = found.pages[static_cast<size_t>(kept)].corners;
+  const std::vector<cv::Point2f> outline(q.begin(), q.end());
+  EXPECT_GE(devset::polygonOverlap(outline, {marked.corners.begin(), marked.corners.end()}, image.size()), least)
+      << found.message;
+  EXPECT_EQ(devset::inkCutOff(image, outline, marked), 0) << found.message;
+  if (gutterToo && !marked.gutter.empty())
+    EXPECT_EQ(devset::inkBeyondGutter(image, outline, marked), 0) << found.message;
+}
+
 // The page as the user leaves it in the geometry editor: four corners and
 // straight edges between them.
 DetectionResult handSetPage(const CurledPhoto& p) {
@@ -2161,14 +2177,7 @@ TEST(ClassicalFlattening, APageIsFramedAlikeInAPhotoTwiceAsLarge) {
         for (auto& c : marked.corners) c *= static_cast<float>(scale);
         for (auto& g : marked.gutter) g *= static_cast<float>(scale);
       }
-      const DetectionResult found = detectInLayout(image, true);
-      const int kept = devset::capturedPage(found, image.size());
-      ASSERT_TRUE(found.ok && kept >= 0) << found.message;
-      const auto& q = found.pages[static_cast<size_t>(kept)].corners;
-      const std::vector<cv::Point2f> outline(q.begin(), q.end());
-      EXPECT_GE(devset::polygonOverlap(outline, {marked.corners.begin(), marked.corners.end()}, image.size()), least)
-          << found.message;
-      EXPECT_EQ(devset::inkCutOff(image, outline, marked), 0) << found.message;
+      expectFramedAsMarked(image, marked, least, false);
     }
   }
 }
@@ -2231,15 +2240,7 @@ TEST(ClassicalFlattening, APageIsFramedAlikeInAPhotoCodedAgainOrAQuarterSmaller)
     devset::Photo marked = *photo;
     for (auto& c : marked.corners) c *= static_cast<float>(scale);
     for (auto& g : marked.gutter) g *= static_cast<float>(scale);
-    const DetectionResult found = detectInLayout(image, true);
-    const int kept = devset::capturedPage(found, image.size());
-    ASSERT_TRUE(found.ok && kept >= 0) << found.message;
-    const auto& q = found.pages[static_cast<size_t>(kept)].corners;
-    const std::vector<cv::Point2f> outline(q.begin(), q.end());
-    EXPECT_GE(devset::polygonOverlap(outline, {marked.corners.begin(), marked.corners.end()}, image.size()), 0.85)
-        << found.message;
-    EXPECT_EQ(devset::inkCutOff(image, outline, marked), 0) << found.message;
-    if (!marked.gutter.empty()) EXPECT_EQ(devset::inkBeyondGutter(image, outline, marked), 0) << found.message;
+    expectFramedAsMarked(image, marked, 0.85, true);
   }
 }
 
