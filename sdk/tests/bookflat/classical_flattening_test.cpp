@@ -2188,8 +2188,8 @@ TEST(ClassicalFlattening, APageIsFramedAlikeInAPhotoTwiceAsLarge) {
 // - A cookbook spread filling the frame, cut by it at the top, the left page
 //   marked. The region's corners on the frame's cut skew its quad; at its
 //   own size the gutter found in that skewed view leaned, and was looked for
-//   again upright. Smaller, a speck closed the blank column between the
-//   pages' text in the skewed view, no gutter showed there at all, and the
+//   again upright. Smaller, the blank column between the pages' text was
+//   not found in the skewed view, no gutter showed there at all, and the
 //   whole spread was kept as one page (overlap 0.48). A region the frame
 //   cuts is looked at in its upright box where its own view shows no gutter.
 // - A folded form lying at 45 degrees on a stone floor, light grey print.

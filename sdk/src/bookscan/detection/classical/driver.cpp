@@ -60,9 +60,10 @@ static void splitCutRegionUpright(const cv::Mat& image, const DetectionResult& r
 }
 
 // Such a region's skewed view may show no gutter at all, not even a leaning
-// one: a speck of noise is enough to break the blank column it would have
-// been cut at. Its upright box is then looked at alone, and its split kept
-// where the gutter stands upright.
+// one: the blank column between the pages' text that a photo gave there
+// was not found in the same photo reduced and coded again. Its upright box
+// is then looked at alone, and its split kept where the gutter stands
+// upright.
 static bool splitCutRegionInItsUprightBox(const cv::Mat& image, const DetectionResult& result, const cv::Mat& print,
                                           DetectionResult& split, std::string& how) {
   if (!result.partial || result.method != "classical-opencv-fallback") return false;

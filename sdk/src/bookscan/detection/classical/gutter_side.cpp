@@ -300,9 +300,9 @@ static bool facingGutter(const cv::Mat& grey, const Quad& quad, FacingGutter& fo
   }
   // The crease where six of the ten bands agree on it, else five: a page
   // whose top holds a picture beside the gutter shows the facing page's
-  // print beyond it in fewer bands, and the light print's glyphs there only
-  // just print (a cookbook's crease agreed in six bands at the photo's own
-  // size and in five once coded again as JPEG). Five need twice the facing
+  // print beyond it in fewer bands (a cookbook's crease agreed in six bands
+  // at the photo's own size; coded again as JPEG, one more band found no
+  // blank run with print on both sides, and five agreed). Five need twice the facing
   // print: the ragged starts of a poem's lines on a page curling away from
   // the camera line up in five bands too, with 15 rows of glyphs beyond
   // them against the cookbook strip's 94.
