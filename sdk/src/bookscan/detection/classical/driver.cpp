@@ -41,29 +41,12 @@ constexpr float kUprightGutterLean = 0.1f;
 
 // A region the frame cuts, taken as the part of it in view: its corners on
 // the frame's cut skew its quad, and a gutter found in that quad's view may
-// lean across the spread as the quad does (a fifth of its height), while a
-// book photographed from above stands upright in the frame. Where it leans
-// by more than a tenth, the gutter is looked for again in the region's
-// upright box, and that split is kept where its gutter stands upright.
-
-static void splitCutRegionUpright(const cv::Mat& image, const DetectionResult& result, const cv::Mat& print,
-                                  DetectionResult& split, std::string& how) {
-  if (!result.partial || result.method != "classical-opencv-fallback" || split.pages.size() != 2) return;
-  if (gutterLean(split) <= kUprightGutterLean) return;
-  DetectionResult upright;
-  std::string uprightHow;
-  if (!splitSpreadAtItsGutter(image, uprightBox(result.pages[0].corners, image), print, upright, uprightHow) ||
-      upright.pages.size() != 2 || gutterLean(upright) > kUprightGutterLean)
-    return;
-  split = std::move(upright);
-  how = std::move(uprightHow);
-}
-
-// Such a region's skewed view may show no gutter at all, not even a leaning
-// one: the blank column between the pages' text that a photo gave there
-// was not found in the same photo reduced and coded again. Its upright box
-// is then looked at alone, and its split kept where the gutter stands
-// upright.
+// lean across the spread as the quad does (a fifth of its height), or not
+// show there at all (the blank column between the pages' text that a photo
+// gave was not found in the same photo reduced and coded again), while a
+// book photographed from above stands upright in the frame. The gutter is
+// then looked for in the region's upright box, and that split is kept where
+// its gutter stands upright.
 static bool splitCutRegionInItsUprightBox(const cv::Mat& image, const DetectionResult& result, const cv::Mat& print,
                                           DetectionResult& split, std::string& how) {
   if (!result.partial || result.method != "classical-opencv-fallback") return false;
@@ -75,6 +58,13 @@ static bool splitCutRegionInItsUprightBox(const cv::Mat& image, const DetectionR
   split = std::move(upright);
   how = std::move(uprightHow);
   return true;
+}
+
+// A split of such a region whose gutter leans by more than a tenth.
+static void splitCutRegionUpright(const cv::Mat& image, const DetectionResult& result, const cv::Mat& print,
+                                  DetectionResult& split, std::string& how) {
+  if (split.pages.size() != 2 || gutterLean(split) <= kUprightGutterLean) return;
+  splitCutRegionInItsUprightBox(image, result, print, split, how);
 }
 
 // Once no fold, spine or blank column divides the region: the gap between

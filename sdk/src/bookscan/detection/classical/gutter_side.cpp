@@ -302,10 +302,10 @@ static bool facingGutter(const cv::Mat& grey, const Quad& quad, FacingGutter& fo
   // whose top holds a picture beside the gutter shows the facing page's
   // print beyond it in fewer bands (a cookbook's crease agreed in six bands
   // at the photo's own size; coded again as JPEG, one more band found no
-  // blank run with print on both sides, and five agreed). Five need twice the facing
-  // print: the ragged starts of a poem's lines on a page curling away from
-  // the camera line up in five bands too, with 15 rows of glyphs beyond
-  // them against the cookbook strip's 94.
+  // blank run with print on both sides, and five agreed). Five need twice
+  // the facing print: the ragged starts of a poem's lines on a page curling
+  // away from the camera line up in five bands too, with 15 rows of glyphs
+  // beyond them against the cookbook strip's 94.
   for (const size_t least : {6, 5})
     for (int side = 0; side < 2 && found.side < 0; ++side) {
       double top = 0.0, bottom = 0.0;
