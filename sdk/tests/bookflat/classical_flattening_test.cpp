@@ -2266,7 +2266,10 @@ TEST(ClassicalFlattening, APageIsFramedAlikeInAPhotoCodedAgainOrSmaller) {
 // the paperback page held in the hand kept the bar's edge as its side
 // (0.69). A small photo, enlarged to the frame's height, is read as a larger
 // photo is: the paperback page on the pale desk is framed as its photo
-// enlarged 2x is (see above; 0.53 before).
+// enlarged 2x is (see above; 0.53 before). The paperback page on a marble
+// table, this small, showed the marble's veins as lone wide marks beside
+// its outer side; taken for print the side cut, they carried that side out
+// to the photo's edge (0.70).
 TEST(ClassicalFlattening, APhotoBetweenTheFramesBlackBarsIsFramedAsOnItsOwn) {
   const std::string real = std::string(LEAFWRIGHT_SOURCE_DIR) + "/sdk/tests/data/real/";
   const cv::Size frameSize(1920, 1080);
@@ -2279,7 +2282,8 @@ TEST(ClassicalFlattening, APhotoBetweenTheFramesBlackBarsIsFramedAsOnItsOwn) {
                                                            {devset::bookFolder(), "ndl_3508165_12.jpg", 2},
                                                            {real + "openbook_hard", "inv3d_09874_fewfold.jpg", 0},
                                                            {real + "openbook_hard", "textfairy_hippos_tale_199.jpg", 0},
-                                                           {real + "openbook_hard", "textfairy_nom_de_plume_199.jpg", 0}}) {
+                                                           {real + "openbook_hard", "textfairy_nom_de_plume_199.jpg", 0},
+                                                           {real + "openbook_hard", "booksnap_giovanni_82.jpg", 0}}) {
     SCOPED_TRACE(name);
     const std::vector<devset::Photo> set = devset::photos(folder);
     const auto photo = std::find_if(set.begin(), set.end(), [&](const devset::Photo& p) { return p.name == name; });

@@ -1074,6 +1074,23 @@ bool outerSideClearOfPrint(const cv::Mat& image, double sx, double sy, Quad& fou
     }
     glyphs = std::move(lined);
   }
+  // A mark alone on its line, more than three of its heights out beyond the
+  // side, is no line's start the side cut off: in a small frame the veins of
+  // a marble desk are such marks, wide and scattered, and taken for print
+  // they carry the side out to the photo's edge.
+  {
+    const auto inLine = [](const cv::Rect& g, const cv::Rect& h) {
+      return h.x > g.x && h.x - (g.x + g.width) <= 3 * g.height &&
+             std::abs(h.y + 0.5 * h.height - (g.y + 0.5 * g.height)) <= 0.5 * std::max(g.height, h.height);
+    };
+    std::vector<cv::Rect> print;
+    for (const cv::Rect& g : glyphs) {
+      bool kept = g.x + g.width + 3 * g.height > oldSide(g.y + 0.5 * g.height);
+      for (size_t j = 0; j < glyphs.size() && !kept; ++j) kept = inLine(g, glyphs[j]) || inLine(glyphs[j], g);
+      if (kept) print.push_back(g);
+    }
+    glyphs = std::move(print);
+  }
   // The side cuts into the print where it leans across the print's edge:
   // in ten bands of rows, the print's first column against the side; the
   // side cuts the print in some band and leaves a wide margin in another (a
