@@ -159,7 +159,8 @@ DetectionResult detectInLayout(const cv::Mat& image, bool automatic) {
 // The page the Book module's default capture keeps of `image` covers the
 // marked page by `least` and leaves none of its print out; with `gutterToo`,
 // it also takes in none of the print beyond a marked gutter.
-void expectFramedAsMarked(const cv::Mat& image, const devset::Photo& marked, double least, bool gutterToo) {
+void expectFramedAsMarked(const cv::Mat& image, const devset::Photo& marked, double least, bool gutterToo,
+                          int cut = 0) {
   const DetectionResult found = detectInLayout(image, true);
   const int kept = devset::capturedPage(found, image.size());
   ASSERT_TRUE(found.ok && kept >= 0) << found.message;
@@ -167,7 +168,7 @@ void expectFramedAsMarked(const cv::Mat& image, const devset::Photo& marked, dou
   const std::vector<cv::Point2f> outline(q.begin(), q.end());
   EXPECT_GE(devset::polygonOverlap(outline, {marked.corners.begin(), marked.corners.end()}, image.size()), least)
       << found.message;
-  EXPECT_EQ(devset::inkCutOff(image, outline, marked), 0) << found.message;
+  EXPECT_LE(devset::inkCutOff(image, outline, marked), cut) << found.message;
   if (gutterToo && !marked.gutter.empty())
     EXPECT_EQ(devset::inkBeyondGutter(image, outline, marked), 0) << found.message;
 }
@@ -2144,21 +2145,29 @@ TEST(ClassicalFlattening, APagesOuterSideEndsWhereTheColourStepsToItsPaper) {
 //   smaller print never closed into a block. At its own size the page found
 //   there takes in a strip beyond the gutter (overlap 0.87), hence the lower
 //   bound.
+// - A paperback page held open by its foot over a box, its paper grained.
+//   Read thinned, as a speckled counter's smooth spots are where they carry
+//   the paper out over it, the page's own smooth spots parted it, and
+//   enlarged the page was taken for one lying turned (overlap 0.31). Its
+//   grain gives fewer stray spots than a band of counter does. The fingers
+//   under its foot leave four marks out at both sizes.
 TEST(ClassicalFlattening, APageIsFramedAlikeInAPhotoTwiceAsLarge) {
   const std::string real = std::string(LEAFWRIGHT_SOURCE_DIR) + "/sdk/tests/data/real/";
   struct Case {
     std::string folder;
     const char* name;
     double overlap = 0.9;
+    int cut = 0;  // marks the page may leave out: fingers under its foot
   };
-  for (const auto& [folder, name, least] : std::vector<Case>{
+  for (const auto& [folder, name, least, cut] : std::vector<Case>{
            {devset::bookFolder(), "decapod_textbook_84_b.jpg"},
            {devset::bookFolder(), "soviet_cookbook_240.jpg"},
            {real + "openbook_hard", "soviet_cookbook_84.jpg"},
            {real + "openbook_hard", "soviet_cookbook_34.jpg"},
            {real + "openbook_hard", "textfairy_tiled_floor_152.jpg"},
            {real + "openbook_hard", "soviet_cookbook_30.jpg"},
-           {real + "openbook_hard", "textfairy_nom_de_plume_199.jpg", 0.85}}) {
+           {real + "openbook_hard", "textfairy_nom_de_plume_199.jpg", 0.85},
+           {real + "openbook_hard", "booksnap_vineland_217_box.jpg", 0.9, 4}}) {
     const std::vector<devset::Photo> set = devset::photos(folder);
     for (const int scale : {1, 2}) {
       SCOPED_TRACE(std::string(name) + " at " + std::to_string(scale) + "x");
@@ -2177,7 +2186,7 @@ TEST(ClassicalFlattening, APageIsFramedAlikeInAPhotoTwiceAsLarge) {
         for (auto& c : marked.corners) c *= static_cast<float>(scale);
         for (auto& g : marked.gutter) g *= static_cast<float>(scale);
       }
-      expectFramedAsMarked(image, marked, least, false);
+      expectFramedAsMarked(image, marked, least, false, cut);
     }
   }
 }
@@ -2211,11 +2220,13 @@ TEST(ClassicalFlattening, APageIsFramedAlikeInAPhotoTwiceAsLarge) {
 //   Smaller, more of the counter's speckle read smooth, and the paper area
 //   ran out over the counter above the page in a band a fifth of the page
 //   high (overlap 0.56 and 0.67). Small smooth spots away from the paper
-//   and from print no longer bridge it. Its foot still takes in a band of
-//   the fingers holding it, hence the lower bar. At half its size the
-//   counter's spots run together into patches larger than the closing, and
-//   the band came back (0.73) until only patches of a two-hundredth of the
-//   frame counted as paper.
+//   and from print no longer bridge it. At half its size the counter's
+//   spots run together into patches larger than the closing, and the band
+//   came back (0.73) until only patches of a two-hundredth of the frame
+//   counted as paper. Those patches still touched one another and the page
+//   by threads a few pixels wide, and a band of the counter above the page
+//   and at its side stayed in (0.81 to 0.83) until the paper was also read
+//   from its smooth surface thinned.
 TEST(ClassicalFlattening, APageIsFramedAlikeInAPhotoCodedAgainOrSmaller) {
   const std::string hard = std::string(LEAFWRIGHT_SOURCE_DIR) + "/sdk/tests/data/real/openbook_hard";
   struct Case {
@@ -2234,9 +2245,9 @@ TEST(ClassicalFlattening, APageIsFramedAlikeInAPhotoCodedAgainOrSmaller) {
                          {hard, "soviet_cookbook_129.jpg", 1.0, 92, 0.85},
                          {hard, "soviet_cookbook_129.jpg", 0.75, 97, 0.85},
                          {devset::bookFolder(), "pyreform_G38J5.jpg", 0.75, 97, 0.85},
-                         {devset::bookFolder(), "booksnap_untergeher_158.jpg", 0.75, 80, 0.78},
-                         {devset::bookFolder(), "booksnap_untergeher_158.jpg", 0.75, 97, 0.78},
-                         {devset::bookFolder(), "booksnap_untergeher_158.jpg", 0.5, 90, 0.78}}) {
+                         {devset::bookFolder(), "booksnap_untergeher_158.jpg", 0.75, 80, 0.85},
+                         {devset::bookFolder(), "booksnap_untergeher_158.jpg", 0.75, 97, 0.85},
+                         {devset::bookFolder(), "booksnap_untergeher_158.jpg", 0.5, 90, 0.85}}) {
     ASSERT_TRUE(scale == 1.0 || scale == 0.75 || scale == 0.5);
     SCOPED_TRACE(std::string(name) + (scale == 1.0 ? " at its own size" : scale == 0.75 ? " at 3/4" : " at 1/2") +
                  ", JPEG quality " + std::to_string(quality));
@@ -2269,7 +2280,8 @@ TEST(ClassicalFlattening, APageIsFramedAlikeInAPhotoCodedAgainOrSmaller) {
 // enlarged 2x is (see above; 0.53 before). The paperback page on a marble
 // table, this small, showed the marble's veins as lone wide marks beside
 // its outer side; taken for print the side cut, they carried that side out
-// to the photo's edge (0.70).
+// to the photo's edge (0.70). The paperback page on the pale speckled
+// counter took in a band of the counter above it (0.60; see above).
 TEST(ClassicalFlattening, APhotoBetweenTheFramesBlackBarsIsFramedAsOnItsOwn) {
   const std::string real = std::string(LEAFWRIGHT_SOURCE_DIR) + "/sdk/tests/data/real/";
   const cv::Size frameSize(1920, 1080);
@@ -2283,7 +2295,8 @@ TEST(ClassicalFlattening, APhotoBetweenTheFramesBlackBarsIsFramedAsOnItsOwn) {
                                                            {real + "openbook_hard", "inv3d_09874_fewfold.jpg", 0},
                                                            {real + "openbook_hard", "textfairy_hippos_tale_199.jpg", 0},
                                                            {real + "openbook_hard", "textfairy_nom_de_plume_199.jpg", 0},
-                                                           {real + "openbook_hard", "booksnap_giovanni_82.jpg", 0}}) {
+                                                           {real + "openbook_hard", "booksnap_giovanni_82.jpg", 0},
+                                                           {devset::bookFolder(), "booksnap_untergeher_158.jpg", 0}}) {
     SCOPED_TRACE(name);
     const std::vector<devset::Photo> set = devset::photos(folder);
     const auto photo = std::find_if(set.begin(), set.end(), [&](const devset::Photo& p) { return p.name == name; });
