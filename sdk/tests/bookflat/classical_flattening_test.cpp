@@ -2227,6 +2227,13 @@ TEST(ClassicalFlattening, APageIsFramedAlikeInAPhotoTwiceAsLarge) {
 //   by threads a few pixels wide, and a band of the counter above the page
 //   and at its side stayed in (0.81 to 0.83) until the paper was also read
 //   from its smooth surface thinned.
+// - Two cookbook spreads filling the frame, pictures and two columns of
+//   light print on each page, the left page marked. Smaller, the print
+//   enlarged to the spread's view is soft: the right page's first column
+//   of text read too faintly to be print and too inked to be blank, or the
+//   left page's picture column and its text drew apart, and no gap between
+//   the pages was found; the whole spread was kept as one page (overlap
+//   0.40 to 0.44). Where no gap shows, the print is read again lighter.
 TEST(ClassicalFlattening, APageIsFramedAlikeInAPhotoCodedAgainOrSmaller) {
   const std::string hard = std::string(LEAFWRIGHT_SOURCE_DIR) + "/sdk/tests/data/real/openbook_hard";
   struct Case {
@@ -2247,7 +2254,10 @@ TEST(ClassicalFlattening, APageIsFramedAlikeInAPhotoCodedAgainOrSmaller) {
                          {devset::bookFolder(), "pyreform_G38J5.jpg", 0.75, 97, 0.85},
                          {devset::bookFolder(), "booksnap_untergeher_158.jpg", 0.75, 80, 0.85},
                          {devset::bookFolder(), "booksnap_untergeher_158.jpg", 0.75, 97, 0.85},
-                         {devset::bookFolder(), "booksnap_untergeher_158.jpg", 0.5, 90, 0.85}}) {
+                         {devset::bookFolder(), "booksnap_untergeher_158.jpg", 0.5, 90, 0.85},
+                         {hard, "soviet_cookbook_34.jpg", 0.75, 80, 0.85},
+                         {hard, "soviet_cookbook_34.jpg", 0.5, 90, 0.85},
+                         {hard, "soviet_cookbook_314.jpg", 0.5, 90, 0.85}}) {
     ASSERT_TRUE(scale == 1.0 || scale == 0.75 || scale == 0.5);
     SCOPED_TRACE(std::string(name) + (scale == 1.0 ? " at its own size" : scale == 0.75 ? " at 3/4" : " at 1/2") +
                  ", JPEG quality " + std::to_string(quality));

@@ -642,93 +642,101 @@ static bool splitBetweenPrintBlocks(const cv::Mat& image, const Quad& quad, cons
   const cv::Mat grey = spreadView(image, quad, print, scale);
   if (grey.empty()) return false;
   const int rows = grey.rows;
-  // Thin lines running down the view (the fold's line, a rule) are no
-  // print; a picture's dark area, wide as well as tall, is.
-  cv::Mat ink = printMask(grey), tall, thick;
-  cv::morphologyEx(ink, tall, cv::MORPH_OPEN, cv::getStructuringElement(cv::MORPH_RECT, {1, 61}));
-  cv::morphologyEx(tall, thick, cv::MORPH_OPEN, cv::getStructuringElement(cv::MORPH_RECT, {15, 1}));
-  ink &= ~(tall & ~thick);
-  // A glyph's strokes joined across it, so each line of text inks every
-  // column it crosses.
-  cv::dilate(ink, ink, cv::getStructuringElement(cv::MORPH_RECT, {9, 1}));
-  constexpr int kBands = 10;
-  const int top = static_cast<int>(0.1 * rows), bottom = static_cast<int>(0.9 * rows);
   struct Gap {
     int from = 0, to = 0;
     double slant = 0.0;
   } best;
-  for (int k = -3; k <= 3; ++k) {
-    // Columns of the sheared mask follow lines x = c + slant (y - mid).
-    const double slant = 0.02 * k, mid = 0.5 * (rows - 1);
-    cv::Mat sheared;
-    if (k != 0)
-      cv::warpAffine(ink, sheared, cv::Matx23d(1, -slant, slant * mid, 0, 1, 0), ink.size(), cv::INTER_NEAREST,
-                     cv::BORDER_CONSTANT, cv::Scalar(0));
-    else
-      sheared = ink;
-    // Each column's share of inked rows, and the bands it is inked in.
-    std::vector<double> share(2000, 0.0);
-    std::vector<int> bands(2000, 0);
-    for (int b = 0; b < kBands; ++b) {
-      const int y0 = top + (bottom - top) * b / kBands, y1 = top + (bottom - top) * (b + 1) / kBands;
-      cv::Mat sums;
-      cv::reduce(sheared.rowRange(y0, y1) / 255, sums, 0, cv::REDUCE_SUM, CV_32F);
-      for (int x = 0; x < 2000; ++x) {
-        const float n = sums.at<float>(0, x);
-        share[static_cast<size_t>(x)] += n / (bottom - top);
-        bands[static_cast<size_t>(x)] += n >= 0.05f * (y1 - y0);
-      }
-    }
-    // Blocks: runs of columns inked in a tenth of the rows, joined over
-    // holes narrower than a word space, at least 5 % of the width wide.
-    std::vector<std::pair<int, int>> blocks;
-    int start = -1, lastInked = -100;
-    for (int x = 0; x <= 2000; ++x) {
-      const bool inked = x < 2000 && share[static_cast<size_t>(x)] >= 0.1;
-      if (inked) {
-        if (start < 0 || x - lastInked > 20) {
-          if (start >= 0 && lastInked - start + 1 >= 100) blocks.emplace_back(start, lastInked + 1);
-          start = x;
+  // Light print in a photo from a smaller camera, enlarged to the view, is
+  // soft: the edge of a page's first column of text stands too little below
+  // its paper to be read at the usual depth, and the gap between the pages
+  // seems to reach into that column, neither blank nor print. It is read
+  // again lighter where the usual reading finds no gap.
+  for (const double depth : {18.0, 10.0}) {
+    cv::Mat ink = printMask(grey, depth), tall, thick;
+    // Thin lines running down the view (the fold's line, a rule) are no
+    // print; a picture's dark area, wide as well as tall, is.
+    cv::morphologyEx(ink, tall, cv::MORPH_OPEN, cv::getStructuringElement(cv::MORPH_RECT, {1, 61}));
+    cv::morphologyEx(tall, thick, cv::MORPH_OPEN, cv::getStructuringElement(cv::MORPH_RECT, {15, 1}));
+    ink &= ~(tall & ~thick);
+    // A glyph's strokes joined across it, so each line of text inks every
+    // column it crosses.
+    cv::dilate(ink, ink, cv::getStructuringElement(cv::MORPH_RECT, {9, 1}));
+    constexpr int kBands = 10;
+    const int top = static_cast<int>(0.1 * rows), bottom = static_cast<int>(0.9 * rows);
+    for (int k = -3; k <= 3; ++k) {
+      // Columns of the sheared mask follow lines x = c + slant (y - mid).
+      const double slant = 0.02 * k, mid = 0.5 * (rows - 1);
+      cv::Mat sheared;
+      if (k != 0)
+        cv::warpAffine(ink, sheared, cv::Matx23d(1, -slant, slant * mid, 0, 1, 0), ink.size(), cv::INTER_NEAREST,
+                       cv::BORDER_CONSTANT, cv::Scalar(0));
+      else
+        sheared = ink;
+      // Each column's share of inked rows, and the bands it is inked in.
+      std::vector<double> share(2000, 0.0);
+      std::vector<int> bands(2000, 0);
+      for (int b = 0; b < kBands; ++b) {
+        const int y0 = top + (bottom - top) * b / kBands, y1 = top + (bottom - top) * (b + 1) / kBands;
+        cv::Mat sums;
+        cv::reduce(sheared.rowRange(y0, y1) / 255, sums, 0, cv::REDUCE_SUM, CV_32F);
+        for (int x = 0; x < 2000; ++x) {
+          const float n = sums.at<float>(0, x);
+          share[static_cast<size_t>(x)] += n / (bottom - top);
+          bands[static_cast<size_t>(x)] += n >= 0.05f * (y1 - y0);
         }
-        lastInked = x;
       }
-    }
-    if (start >= 0 && lastInked - start + 1 >= 100) blocks.emplace_back(start, lastInked + 1);
-    int found = 0, otherGap = 0;
-    Gap gap;
-    for (size_t i = 0; i + 1 < blocks.size(); ++i) {
-      const int from = blocks[i].second, to = blocks[i + 1].first;
-      if ((from + to) / 2 < 800 || (from + to) / 2 > 1200) {
-        if ((from + to) / 2 >= 400 && (from + to) / 2 <= 1600) otherGap = std::max(otherGap, to - from);
-        continue;
+      // Blocks: runs of columns inked in a tenth of the rows, joined over
+      // holes narrower than a word space, at least 5 % of the width wide.
+      std::vector<std::pair<int, int>> blocks;
+      int start = -1, lastInked = -100;
+      for (int x = 0; x <= 2000; ++x) {
+        const bool inked = x < 2000 && share[static_cast<size_t>(x)] >= 0.1;
+        if (inked) {
+          if (start < 0 || x - lastInked > 20) {
+            if (start >= 0 && lastInked - start + 1 >= 100) blocks.emplace_back(start, lastInked + 1);
+            start = x;
+          }
+          lastInked = x;
+        }
       }
-      ++found;
-      gap = {from, to, slant};
+      if (start >= 0 && lastInked - start + 1 >= 100) blocks.emplace_back(start, lastInked + 1);
+      int found = 0, otherGap = 0;
+      Gap gap;
+      for (size_t i = 0; i + 1 < blocks.size(); ++i) {
+        const int from = blocks[i].second, to = blocks[i + 1].first;
+        if ((from + to) / 2 < 800 || (from + to) / 2 > 1200) {
+          if ((from + to) / 2 >= 400 && (from + to) / 2 <= 1600) otherGap = std::max(otherGap, to - from);
+          continue;
+        }
+        ++found;
+        gap = {from, to, slant};
+      }
+      // Two gaps in the middle fifth: no one place where the pages meet. The
+      // two inner margins together span less than a fifth of a spread's
+      // width (a fourteenth to a sixth on the cookbook spreads); a wider gap
+      // lies between things printed apart on one sheet (a receipt lying
+      // turned beside a book).
+      if (found != 1 || gap.to - gap.from < 30 || gap.to - gap.from > 400) continue;
+      // The gap between two columns of one page is far narrower than the two
+      // inner margins together: a fifth as wide or less on the cookbook
+      // spreads. A sheet set in four columns has gaps between them of a like
+      // width, none more than twice another's.
+      if (3 * otherGap > gap.to - gap.from) continue;
+      // Mostly blank between the blocks.
+      int blank = 0;
+      for (int x = gap.from; x < gap.to; ++x) blank += share[static_cast<size_t>(x)] < 0.03;
+      if (blank < 0.5 * (gap.to - gap.from)) continue;
+      // Each block runs down the page beside the gap: inked in most bands
+      // over the 100 columns next to it.
+      const auto tallBlock = [&](int a, int e) {
+        int most = 0;
+        for (int x = std::max(0, a); x < std::min(2000, e); ++x) most = std::max(most, bands[static_cast<size_t>(x)]);
+        return most >= kBands - 2;
+      };
+      if (!tallBlock(gap.from - 100, gap.from) || !tallBlock(gap.to, gap.to + 100)) continue;
+      if (gap.to - gap.from > best.to - best.from) best = gap;
     }
-    // Two gaps in the middle fifth: no one place where the pages meet. The
-    // two inner margins together span less than a fifth of a spread's
-    // width (a fourteenth to a sixth on the cookbook spreads); a wider gap
-    // lies between things printed apart on one sheet (a receipt lying
-    // turned beside a book).
-    if (found != 1 || gap.to - gap.from < 30 || gap.to - gap.from > 400) continue;
-    // The gap between two columns of one page is far narrower than the two
-    // inner margins together: a fifth as wide or less on the cookbook
-    // spreads. A sheet set in four columns has gaps between them of a like
-    // width, none more than twice another's.
-    if (3 * otherGap > gap.to - gap.from) continue;
-    // Mostly blank between the blocks.
-    int blank = 0;
-    for (int x = gap.from; x < gap.to; ++x) blank += share[static_cast<size_t>(x)] < 0.03;
-    if (blank < 0.5 * (gap.to - gap.from)) continue;
-    // Each block runs down the page beside the gap: inked in most bands
-    // over the 100 columns next to it.
-    const auto tallBlock = [&](int a, int e) {
-      int most = 0;
-      for (int x = std::max(0, a); x < std::min(2000, e); ++x) most = std::max(most, bands[static_cast<size_t>(x)]);
-      return most >= kBands - 2;
-    };
-    if (!tallBlock(gap.from - 100, gap.from) || !tallBlock(gap.to, gap.to + 100)) continue;
-    if (gap.to - gap.from > best.to - best.from) best = gap;
+    if (best.to > best.from) break;
   }
   if (best.to <= best.from) return false;
   const double mid = 0.5 * (rows - 1), middle = 0.5 * (best.from + best.to);

@@ -60,12 +60,12 @@ cv::Mat filledContour(const std::vector<cv::Point>& contour, cv::Size size) {
   return region;
 }
 
-// Dark marks on a lighter ground at the scale of print.
-cv::Mat printMask(const cv::Mat& grey) {
+// Dark marks on a lighter ground at the scale of print, `depth` below it.
+cv::Mat printMask(const cv::Mat& grey, double depth) {
   const int s = std::min(grey.rows, grey.cols);
   cv::Mat ink;
   folica::banded::adaptiveThreshold(grey, ink, 255, cv::ADAPTIVE_THRESH_MEAN_C, cv::THRESH_BINARY_INV, std::max(15, (s / 30) | 1),
-                        18);
+                        depth);
   return ink;
 }
 
