@@ -364,19 +364,20 @@ bool paperArea(const cv::Mat& image, std::vector<cv::Point>& contour, bool filli
   cv::Mat paper = paperOf(smooth);
   // Only where the stray spots carried the paper out over its ground, by a
   // hundredth of the frame or more; elsewhere they leave the paper's outline
-  // as it was. Where they carried it out by two hundredths or more (a band
-  // of the counter, not a few spots), in a photo the size of a camera's 1080
+  // as it was. Where they carried it out by a twentieth or more (a band of
+  // the counter, not a few spots), in a photo the size of a camera's 1080
   // frame the counter's spots also touch one another and the page by threads
   // a few pixels wide, and joined they pass for one broad patch: the paper
   // is also read from the smooth surface thinned at each edge by a fifth of
   // a closing's width, which parts them, and keeps only what lies near that.
-  // A grained page's own smooth spots, thinned, would part the page too: it
-  // gives fewer stray spots than that.
+  // A grained page's own smooth spots, thinned, would part the page too,
+  // and its quad then takes in the ground at a corner: it gives fewer stray
+  // spots than that.
   {
     cv::Mat held = withoutStraySmoothSpots(smooth, ink, k);
     cv::Mat heldPaper = paperOf(held);
     const int strays = cv::countNonZero(paper & ~heldPaper);
-    if (strays > 0.02 * N) {
+    if (strays > 0.05 * N) {
       const int r = std::max(1, k / 5);
       const cv::Mat round = cv::getStructuringElement(cv::MORPH_ELLIPSE, {2 * r + 1, 2 * r + 1});
       cv::Mat thinned, parted;
