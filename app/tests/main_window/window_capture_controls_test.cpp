@@ -29,10 +29,12 @@
 #include "views/shared/preview/SharedPreviewWidget.h"
 
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QComboBox>
 #include <QDesktopServices>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEvent>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -123,6 +125,32 @@ QStringList toastTexts(const QWidget* window, ToastWidget::Level level)
             texts << toast->text();
     return texts;
 }
+
+// Every error toast the window shows, as it shows it. A toast lives six
+// seconds; a loaded machine may hold the test's polling off longer than that.
+class ShownErrorToasts : public QObject {
+public:
+    explicit ShownErrorToasts(const QWidget* window)
+        : m_window(window)
+    {
+        qApp->installEventFilter(this);
+    }
+    ~ShownErrorToasts() override { qApp->removeEventFilter(this); }
+    QStringList texts;
+
+protected:
+    bool eventFilter(QObject* object, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show)
+            if (auto* toast = qobject_cast<ToastWidget*>(object))
+                if (toast->level() == ToastWidget::Error && ToastWidget::toastsOf(m_window).contains(toast))
+                    texts << toast->text();
+        return false;
+    }
+
+private:
+    const QWidget* m_window;
+};
 
 void closeToasts(const QWidget* window)
 {
@@ -569,12 +597,13 @@ TEST_F(CaptureControlsTest, APageItsFolderNoLongerTakesIsKeptAndTheToastSaysWher
         }
         const QStringList before = unsavedFiles();
         rows = list->count();
+        ShownErrorToasts shown(window);
         QTest::mouseClick(capture, Qt::LeftButton);
         if (!c.kept) {
             ASSERT_TRUE(captured(rows)) << listedFiles(list).join(' ').toStdString();
             EXPECT_EQ(QDir(QFileInfo(list->imageAt(rows).filePath).absolutePath()), QDir(folder));
             EXPECT_EQ(QImage(list->imageAt(rows).filePath).size(), page);
-            EXPECT_TRUE(toastTexts(window, ToastWidget::Error).isEmpty());
+            EXPECT_TRUE(shown.texts.isEmpty()) << shown.texts.join(QLatin1Char('|')).toStdString();
             EXPECT_EQ(unsavedFiles(), before);
             ASSERT_TRUE(QTest::qWaitFor([module] { return !module->viewModel()->isBusy(); }, 30000));
             continue;
@@ -582,13 +611,13 @@ TEST_F(CaptureControlsTest, APageItsFolderNoLongerTakesIsKeptAndTheToastSaysWher
         QString toast;
         EXPECT_TRUE(QTest::qWaitFor(
             [&] {
-                for (const QString& text : toastTexts(window, ToastWidget::Error))
+                for (const QString& text : shown.texts)
                     if (text.endsWith(QLatin1Char('\n') + keptLine))
                         toast = text;
                 return !toast.isEmpty();
             },
             30000))
-            << toastTexts(window, ToastWidget::Error).join('|').toStdString();
+            << shown.texts.join('|').toStdString();
         const QStringList lines = toast.split(QLatin1Char('\n'));
         EXPECT_EQ(lines.size(), 2) << toast.toStdString();
         EXPECT_TRUE(c.says(lines.first(), folder)) << lines.first().toStdString();
