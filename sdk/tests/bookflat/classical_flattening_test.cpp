@@ -2280,6 +2280,37 @@ TEST(ClassicalFlattening, APageIsFramedAlikeInAPhotoCodedAgainOrSmaller) {
   }
 }
 
+// An old cookbook spread filling the frame under a warm lamp, its left page
+// marked, enlarged to a camera frame's height (1080) and coded again. The
+// light beyond the book's top is clipped flat white, and each page's paper
+// warms by degrees toward its outer edge, yellower and a shade darker than
+// its middle. The paper's end, read by the page's middle colour, moved the
+// left page's outer side in over a third of the page, through its print;
+// the step asked of a side where the paper begins is waived beside a
+// clipped board, and was waived here for the whole photo, though what the
+// side gave up was the page's own unclipped paper. The left page, so
+// narrowed, lost to the right one as the page kept (overlap 0.01). The
+// step is now waived only for a side giving up mostly the clipped board.
+TEST(ClassicalFlattening, APageWarmingTowardItsEdgeBelowAClippedGroundKeepsItsOuterSide) {
+  const std::vector<devset::Photo> set =
+      devset::photos(std::string(LEAFWRIGHT_SOURCE_DIR) + "/sdk/tests/data/real/openbook_hard");
+  const auto photo =
+      std::find_if(set.begin(), set.end(), [](const devset::Photo& p) { return p.name == "soviet_cookbook_394.jpg"; });
+  ASSERT_NE(photo, set.end());
+  const cv::Mat original = cv::imread(photo->file, cv::IMREAD_COLOR);
+  ASSERT_FALSE(original.empty());
+  const double scale = 1080.0 / original.rows;
+  cv::Mat image;
+  cv::resize(original, image, cv::Size(), scale, scale, cv::INTER_CUBIC);
+  std::vector<uchar> coded;
+  ASSERT_TRUE(cv::imencode(".jpg", image, coded, {cv::IMWRITE_JPEG_QUALITY, 95}));
+  image = cv::imdecode(coded, cv::IMREAD_COLOR);
+  devset::Photo marked = *photo;
+  for (auto& c : marked.corners) c *= static_cast<float>(scale);
+  for (auto& g : marked.gutter) g *= static_cast<float>(scale);
+  expectFramedAsMarked(image, marked, 0.87, true);
+}
+
 // A photo smaller than the camera's frame comes scaled to the frame's height
 // and set between black bars, as the simulated camera sends it at 1920 x
 // 1080. The page is framed as it is in the photo alone. Before, the bars'

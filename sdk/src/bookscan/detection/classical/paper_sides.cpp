@@ -246,7 +246,7 @@ Quad paperOfTheBook(const cv::Mat& image, const Quad& quad, std::string* note, i
     // things on the desk may look like paper in patches. A strip that turns
     // to paper late gives up no more than the line does: its extra rows are
     // the page's own.
-    double removed = 0.0, paperRemoved = 0.0, darkRemoved = 0.0;
+    double removed = 0.0, paperRemoved = 0.0, darkRemoved = 0.0, clippedRemoved = 0.0;
     for (size_t s = 0; s < edge.size(); ++s) {
       const int line = static_cast<int>(std::lround(offset + slope * edge[s].x));
       const int found = std::clamp(std::min(line, static_cast<int>(edge[s].y)), 0, depth / 2);
@@ -256,14 +256,19 @@ Quad paperOfTheBook(const cv::Mat& image, const Quad& quad, std::string* note, i
       removed += static_cast<double>(beyond.total());
       paperRemoved += cv::countNonZero(beyond);
       darkRemoved += cv::countNonZero(rows ? dark(band, spans[s]) : dark(spans[s], band));
+      if (clippedGround) clippedRemoved += cv::countNonZero(rows ? clipped(band, spans[s]) : clipped(spans[s], band));
     }
     if (paperRemoved > (besideObjects && darkRemoved >= 0.3 * removed ? 0.6 : 0.15) * removed) return false;
     // The paper begins at a step: the ground given up is unlike the paper
     // just within the line in grey or colour. Where the two differ by a
     // shade, the line fell inside the page, on a part of it the light
     // warms and dims (a page curling towards a lamp), not at its edge.
-    // A clipped board differs from the paper only by the grain it lacks.
-    if (!clippedGround) {
+    // A clipped board differs from the paper only by the grain it lacks: no
+    // step is asked of a side that gives up mostly the clipped board. One
+    // that gives up unclipped paper beside it (the outer part of a page
+    // whose colour a lamp warms by degrees toward its edge, in a photo
+    // whose board above the book is clipped) is asked as any other.
+    if (!clippedGround || clippedRemoved < 0.5 * removed) {
       std::vector<double> steps;
       for (int u = length / 5; u < 4 * length / 5; u += std::max(1, length / 40)) {
         const double line = offset + slope * u;
