@@ -2236,6 +2236,12 @@ TEST(ClassicalFlattening, APageIsFramedAlikeInAPhotoTwiceAsLarge) {
 //   left page's picture column and its text drew apart, and no gap between
 //   the pages was found; the whole spread was kept as one page (overlap
 //   0.40 to 0.44). Where no gap shows, the print is read again lighter.
+// - A cookbook page with a strip of the facing page at its left, the fold
+//   only a crease in the blank column between the two pages' print.
+//   Smaller, the facing page's print, curving away, read too softly to be
+//   print in most bands of rows, no crease was found, and the page kept
+//   the strip (overlap 0.81 at 3/4 and 0.77 at 1/2). Where no crease
+//   shows, the print is read again lighter.
 TEST(ClassicalFlattening, APageIsFramedAlikeInAPhotoCodedAgainOrSmaller) {
   const std::string hard = std::string(LEAFWRIGHT_SOURCE_DIR) + "/sdk/tests/data/real/openbook_hard";
   struct Case {
@@ -2253,6 +2259,8 @@ TEST(ClassicalFlattening, APageIsFramedAlikeInAPhotoCodedAgainOrSmaller) {
                          {hard, "soviet_cookbook_129.jpg", 1.0, 80, 0.85},
                          {hard, "soviet_cookbook_129.jpg", 1.0, 92, 0.85},
                          {hard, "soviet_cookbook_129.jpg", 0.75, 97, 0.85},
+                         {hard, "soviet_cookbook_129.jpg", 0.75, 80, 0.85},
+                         {hard, "soviet_cookbook_129.jpg", 0.5, 90, 0.85},
                          {devset::bookFolder(), "pyreform_G38J5.jpg", 0.75, 97, 0.85},
                          {devset::bookFolder(), "booksnap_untergeher_158.jpg", 0.75, 80, 0.78},
                          {devset::bookFolder(), "booksnap_untergeher_158.jpg", 0.75, 97, 0.78},
@@ -2280,35 +2288,51 @@ TEST(ClassicalFlattening, APageIsFramedAlikeInAPhotoCodedAgainOrSmaller) {
   }
 }
 
-// An old cookbook spread filling the frame under a warm lamp, its left page
-// marked, enlarged to a camera frame's height (1080) and coded again. The
-// light beyond the book's top is clipped flat white, and each page's paper
-// warms by degrees toward its outer edge, yellower and a shade darker than
-// its middle. The paper's end, read by the page's middle colour, moved the
-// left page's outer side in over a third of the page, through its print;
-// the step asked of a side where the paper begins is waived beside a
-// clipped board, and was waived here for the whole photo, though what the
-// side gave up was the page's own unclipped paper. The left page, so
-// narrowed, lost to the right one as the page kept (overlap 0.01). The
-// step is now waived only for a side giving up mostly the clipped board.
-TEST(ClassicalFlattening, APageWarmingTowardItsEdgeBelowAClippedGroundKeepsItsOuterSide) {
-  const std::vector<devset::Photo> set =
-      devset::photos(std::string(LEAFWRIGHT_SOURCE_DIR) + "/sdk/tests/data/real/openbook_hard");
-  const auto photo =
-      std::find_if(set.begin(), set.end(), [](const devset::Photo& p) { return p.name == "soviet_cookbook_394.jpg"; });
-  ASSERT_NE(photo, set.end());
-  const cv::Mat original = cv::imread(photo->file, cv::IMREAD_COLOR);
-  ASSERT_FALSE(original.empty());
-  const double scale = 1080.0 / original.rows;
-  cv::Mat image;
-  cv::resize(original, image, cv::Size(), scale, scale, cv::INTER_CUBIC);
-  std::vector<uchar> coded;
-  ASSERT_TRUE(cv::imencode(".jpg", image, coded, {cv::IMWRITE_JPEG_QUALITY, 95}));
-  image = cv::imdecode(coded, cv::IMREAD_COLOR);
-  devset::Photo marked = *photo;
-  for (auto& c : marked.corners) c *= static_cast<float>(scale);
-  for (auto& g : marked.gutter) g *= static_cast<float>(scale);
-  expectFramedAsMarked(image, marked, 0.87, true);
+// Photos brought to a camera frame's height (1080: reduced by area,
+// enlarged cubically) and coded again as JPEG, as a 1080 camera gives them.
+// - An old cookbook spread filling the frame under a warm lamp, its left
+//   page marked. The light beyond the book's top is clipped flat white,
+//   and each page's paper warms by degrees toward its outer edge, yellower
+//   and a shade darker than its middle. The paper's end, read by the
+//   page's middle colour, moved the left page's outer side in over a third
+//   of the page, through its print: the step asked of a side where the
+//   paper begins is waived beside a clipped board, and was waived here for
+//   every side, though what this side gave up was the page's own unclipped
+//   paper. So narrowed, the left page lost to the right one as the page
+//   kept (overlap 0.01). The step is now waived only for a side giving up
+//   mostly the clipped board.
+// - A curled invoice lying alone on a stone floor, its print in tables and
+//   bars. With the print of a page's side read lighter to find the crease
+//   beside a facing page's strip (see above), its bars' ends passed for a
+//   facing page's print, and its side was cut through the bar at its foot
+//   (5 marks of its print), until the lighter reading asked for twice the
+//   facing print.
+TEST(ClassicalFlattening, APageIsFramedAlikeInAPhotoFittedToA1080Frame) {
+  const std::string real = std::string(LEAFWRIGHT_SOURCE_DIR) + "/sdk/tests/data/real/";
+  struct Case {
+    std::string folder;
+    const char* name;
+    double least;
+  };
+  for (const auto& [folder, name, least] : std::vector<Case>{{real + "openbook_hard", "soviet_cookbook_394.jpg", 0.87},
+                                                             {real + "book", "inv3d_12117_curled_bright.jpg", 0.9}}) {
+    SCOPED_TRACE(name);
+    const std::vector<devset::Photo> set = devset::photos(folder);
+    const auto photo = std::find_if(set.begin(), set.end(), [&](const devset::Photo& p) { return p.name == name; });
+    ASSERT_NE(photo, set.end());
+    const cv::Mat original = cv::imread(photo->file, cv::IMREAD_COLOR);
+    ASSERT_FALSE(original.empty());
+    const double scale = 1080.0 / original.rows;
+    cv::Mat image;
+    cv::resize(original, image, cv::Size(), scale, scale, scale < 1.0 ? cv::INTER_AREA : cv::INTER_CUBIC);
+    std::vector<uchar> coded;
+    ASSERT_TRUE(cv::imencode(".jpg", image, coded, {cv::IMWRITE_JPEG_QUALITY, 95}));
+    image = cv::imdecode(coded, cv::IMREAD_COLOR);
+    devset::Photo marked = *photo;
+    for (auto& c : marked.corners) c *= static_cast<float>(scale);
+    for (auto& g : marked.gutter) g *= static_cast<float>(scale);
+    expectFramedAsMarked(image, marked, least, true);
+  }
 }
 
 // A photo smaller than the camera's frame comes scaled to the frame's height

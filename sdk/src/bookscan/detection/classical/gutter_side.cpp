@@ -306,17 +306,28 @@ static bool facingGutter(const cv::Mat& grey, const Quad& quad, FacingGutter& fo
   // the facing print: the ragged starts of a poem's lines on a page curling
   // away from the camera line up in five bands too, with 15 rows of glyphs
   // beyond them against the cookbook strip's 94.
-  for (const size_t least : {6, 5})
-    for (int side = 0; side < 2 && found.side < 0; ++side) {
-      double top = 0.0, bottom = 0.0;
-      if (!creaseInTextGap(view, ink, size, margin, side, least, top, bottom)) continue;
-      if (!facingPrintBeyond(ink, static_cast<int>(std::lround(0.5 * (top + bottom))) + margin, side,
-                             least == 6 ? 12 : 24))
-        continue;
-      found.top = top;
-      found.bottom = bottom;
-      found.side = side;
-    }
+  // Where neither serves, the print is read again lighter: in a smaller
+  // photo the facing page's print, curving away and enlarged to the view,
+  // is soft, and read at the usual depth it left the blank column with no
+  // print beyond it in most bands (a cookbook's page at a 1080 frame's
+  // height kept its facing strip). Read lighter, the rules and bars of a
+  // sheet's own print pass for glyphs more readily, so the facing print
+  // must then be twice as plentiful at either count of bands.
+  const auto creaseIn = [&](const cv::Mat& marks, bool readLighter) {
+    for (const size_t least : {6, 5})
+      for (int side = 0; side < 2 && found.side < 0; ++side) {
+        double top = 0.0, bottom = 0.0;
+        if (!creaseInTextGap(view, marks, size, margin, side, least, top, bottom)) continue;
+        if (!facingPrintBeyond(marks, static_cast<int>(std::lround(0.5 * (top + bottom))) + margin, side,
+                               least == 6 && !readLighter ? 12 : 24))
+          continue;
+        found.top = top;
+        found.bottom = bottom;
+        found.side = side;
+      }
+  };
+  creaseIn(ink, false);
+  if (found.side < 0) creaseIn(printMask(view, 10.0), true);
   return found.side >= 0;
 }
 
