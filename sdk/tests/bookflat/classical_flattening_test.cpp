@@ -2191,6 +2191,28 @@ TEST(ClassicalFlattening, APageIsFramedAlikeInAPhotoTwiceAsLarge) {
   }
 }
 
+// The photo brought to `scale` of its size, or to `rows` rows where given
+// (reduced by area, enlarged cubically), and coded again as JPEG: its page
+// is framed as marked, none of its print cut, none beyond its gutter.
+void expectFramedAlikeCodedAgain(const std::string& folder, const char* name, double scale, int rows, int quality,
+                                 double least) {
+  const std::vector<devset::Photo> set = devset::photos(folder);
+  const auto photo = std::find_if(set.begin(), set.end(), [&](const devset::Photo& p) { return p.name == name; });
+  ASSERT_NE(photo, set.end());
+  const cv::Mat original = cv::imread(photo->file, cv::IMREAD_COLOR);
+  ASSERT_FALSE(original.empty());
+  if (rows > 0) scale = static_cast<double>(rows) / original.rows;
+  cv::Mat image = original.clone();
+  if (scale != 1.0) cv::resize(original, image, cv::Size(), scale, scale, scale < 1.0 ? cv::INTER_AREA : cv::INTER_CUBIC);
+  std::vector<uchar> coded;
+  ASSERT_TRUE(cv::imencode(".jpg", image, coded, {cv::IMWRITE_JPEG_QUALITY, quality}));
+  image = cv::imdecode(coded, cv::IMREAD_COLOR);
+  devset::Photo marked = *photo;
+  for (auto& c : marked.corners) c *= static_cast<float>(scale);
+  for (auto& g : marked.gutter) g *= static_cast<float>(scale);
+  expectFramedAsMarked(image, marked, least, true);
+}
+
 // The same photos coded again as JPEG, as another camera's frames are, and
 // from a camera a quarter or half smaller (reduced, then coded). Each page
 // must be framed as at its own size.
@@ -2271,20 +2293,7 @@ TEST(ClassicalFlattening, APageIsFramedAlikeInAPhotoCodedAgainOrSmaller) {
     ASSERT_TRUE(scale == 1.0 || scale == 0.75 || scale == 0.5);
     SCOPED_TRACE(std::string(name) + (scale == 1.0 ? " at its own size" : scale == 0.75 ? " at 3/4" : " at 1/2") +
                  ", JPEG quality " + std::to_string(quality));
-    const std::vector<devset::Photo> set = devset::photos(folder);
-    const auto photo = std::find_if(set.begin(), set.end(), [&](const devset::Photo& p) { return p.name == name; });
-    ASSERT_NE(photo, set.end());
-    const cv::Mat original = cv::imread(photo->file, cv::IMREAD_COLOR);
-    ASSERT_FALSE(original.empty());
-    cv::Mat image = original.clone();
-    if (scale != 1.0) cv::resize(original, image, cv::Size(), scale, scale, cv::INTER_AREA);
-    std::vector<uchar> coded;
-    ASSERT_TRUE(cv::imencode(".jpg", image, coded, {cv::IMWRITE_JPEG_QUALITY, quality}));
-    image = cv::imdecode(coded, cv::IMREAD_COLOR);
-    devset::Photo marked = *photo;
-    for (auto& c : marked.corners) c *= static_cast<float>(scale);
-    for (auto& g : marked.gutter) g *= static_cast<float>(scale);
-    expectFramedAsMarked(image, marked, least, true);
+    expectFramedAlikeCodedAgain(folder, name, scale, 0, quality, least);
   }
 }
 
@@ -2317,21 +2326,7 @@ TEST(ClassicalFlattening, APageIsFramedAlikeInAPhotoFittedToA1080Frame) {
   for (const auto& [folder, name, least] : std::vector<Case>{{real + "openbook_hard", "soviet_cookbook_394.jpg", 0.87},
                                                              {real + "book", "inv3d_12117_curled_bright.jpg", 0.9}}) {
     SCOPED_TRACE(name);
-    const std::vector<devset::Photo> set = devset::photos(folder);
-    const auto photo = std::find_if(set.begin(), set.end(), [&](const devset::Photo& p) { return p.name == name; });
-    ASSERT_NE(photo, set.end());
-    const cv::Mat original = cv::imread(photo->file, cv::IMREAD_COLOR);
-    ASSERT_FALSE(original.empty());
-    const double scale = 1080.0 / original.rows;
-    cv::Mat image;
-    cv::resize(original, image, cv::Size(), scale, scale, scale < 1.0 ? cv::INTER_AREA : cv::INTER_CUBIC);
-    std::vector<uchar> coded;
-    ASSERT_TRUE(cv::imencode(".jpg", image, coded, {cv::IMWRITE_JPEG_QUALITY, 95}));
-    image = cv::imdecode(coded, cv::IMREAD_COLOR);
-    devset::Photo marked = *photo;
-    for (auto& c : marked.corners) c *= static_cast<float>(scale);
-    for (auto& g : marked.gutter) g *= static_cast<float>(scale);
-    expectFramedAsMarked(image, marked, least, true);
+    expectFramedAlikeCodedAgain(folder, name, 1.0, 1080, 95, least);
   }
 }
 
