@@ -2264,6 +2264,12 @@ void expectFramedAlikeCodedAgain(const std::string& folder, const char* name, do
 //   print in most bands of rows, no crease was found, and the page kept
 //   the strip (overlap 0.81 at 3/4 and 0.77 at 1/2). Where no crease
 //   shows, the print is read again lighter.
+// - A cookbook spread on a pale desk, photographs and two columns on each
+//   page, the left page marked. Coded again, the spine traced in its paper
+//   area's askew view ran from the fold into the facing page's first
+//   column, leaning by a seventh, and the facing page was kept (overlap
+//   0.00). A trace leaning by more than a tenth gives way to the print gap
+//   of the region's upright box, where that gap stands upright.
 TEST(ClassicalFlattening, APageIsFramedAlikeInAPhotoCodedAgainOrSmaller) {
   const std::string hard = std::string(LEAFWRIGHT_SOURCE_DIR) + "/sdk/tests/data/real/openbook_hard";
   struct Case {
@@ -2289,7 +2295,8 @@ TEST(ClassicalFlattening, APageIsFramedAlikeInAPhotoCodedAgainOrSmaller) {
                          {devset::bookFolder(), "booksnap_untergeher_158.jpg", 0.5, 90, 0.85},
                          {hard, "soviet_cookbook_34.jpg", 0.75, 80, 0.85},
                          {hard, "soviet_cookbook_34.jpg", 0.5, 90, 0.85},
-                         {hard, "soviet_cookbook_314.jpg", 0.5, 90, 0.85}}) {
+                         {hard, "soviet_cookbook_314.jpg", 0.5, 90, 0.85},
+                         {hard, "soviet_cookbook_30.jpg", 1.0, 80, 0.85}}) {
     ASSERT_TRUE(scale == 1.0 || scale == 0.75 || scale == 0.5);
     SCOPED_TRACE(std::string(name) + (scale == 1.0 ? " at its own size" : scale == 0.75 ? " at 3/4" : " at 1/2") +
                  ", JPEG quality " + std::to_string(quality));

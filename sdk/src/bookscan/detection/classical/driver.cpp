@@ -145,6 +145,21 @@ static void splitSpreadOfAutomaticLayout(const cv::Mat& image, DetectionResult& 
   std::string how;
   bool found = splitSpreadAtItsGutter(image, result.pages[0].corners, print, split, how);
   if (found) splitCutRegionUpright(image, result, print, split, how);
+  // A paper area's quad askew over the desk beside a spread gives a view in
+  // which the spine's trace may run from the fold into a column of the
+  // facing page's print (a cookbook spread coded again as JPEG: its gutter
+  // leaned by a seventh and the facing page was kept). A book photographed
+  // from above stands upright: where the trace leans by more than a tenth,
+  // the gap between the pages' print in the region's upright box serves
+  // instead, where that gap stands upright. A spread seen at a slant leans
+  // its print gap as it leans its gutter, and keeps its trace.
+  if (found && result.method == kPaperAreaMethod && split.pages.size() == 2 && gutterLean(split) > kUprightGutterLean) {
+    DetectionResult gap;
+    std::string gapHow;
+    if (splitSpreadAtPrintGap(image, uprightBox(result.pages[0].corners, image), print, gap, gapHow) &&
+        gap.pages.size() == 2 && gutterLean(gap) <= kUprightGutterLean)
+      split = std::move(gap), how = std::move(gapHow);
+  }
   if (!found) {
     split = DetectionResult();
     how.clear();
