@@ -2351,21 +2351,31 @@ TEST(ClassicalFlattening, APageIsFramedAlikeInAPhotoFittedToA1080Frame) {
 // its outer side; taken for print the side cut, they carried that side out
 // to the photo's edge (0.70). The paperback page on the pale speckled
 // counter took in a band of the counter above it (0.60; see above).
+// A camera codes the frame, bars and all, as JPEG. A paperback held up in
+// the hand with a quarter of the facing page beside it, so coded, kept that
+// strip (overlap 0.60, 327 marks of the facing print taken in): the facing
+// page's print, curving away, came in glyphs of 9 px against the page's 12,
+// and the page's larger print, run together into fewer marks, no longer
+// outnumbered the strip's enough to tell the page from it.
 TEST(ClassicalFlattening, APhotoBetweenTheFramesBlackBarsIsFramedAsOnItsOwn) {
   const std::string real = std::string(LEAFWRIGHT_SOURCE_DIR) + "/sdk/tests/data/real/";
   const cv::Size frameSize(1920, 1080);
   struct Case {
     std::string folder;
     const char* name;
-    int cut;  // marks of print the page cuts at the photo's own size
+    int cut;      // marks of print the page cuts at the photo's own size
+    int quality;  // the frame coded as JPEG at this quality; 0: as sent
+    double least;
   };
-  for (const auto& [folder, name, cut] : std::vector<Case>{{real + "openbook_hard", "soviet_cookbook_394.jpg", 0},
-                                                           {devset::bookFolder(), "ndl_3508165_12.jpg", 2},
-                                                           {real + "openbook_hard", "inv3d_09874_fewfold.jpg", 0},
-                                                           {real + "openbook_hard", "textfairy_hippos_tale_199.jpg", 0},
-                                                           {real + "openbook_hard", "textfairy_nom_de_plume_199.jpg", 0},
-                                                           {real + "openbook_hard", "booksnap_giovanni_82.jpg", 0},
-                                                           {devset::bookFolder(), "booksnap_untergeher_158.jpg", 0}}) {
+  for (const auto& [folder, name, cut, quality, least] :
+       std::vector<Case>{{real + "openbook_hard", "soviet_cookbook_394.jpg", 0, 0, 0.87},
+                         {devset::bookFolder(), "ndl_3508165_12.jpg", 2, 0, 0.87},
+                         {real + "openbook_hard", "inv3d_09874_fewfold.jpg", 0, 0, 0.87},
+                         {real + "openbook_hard", "textfairy_hippos_tale_199.jpg", 0, 0, 0.87},
+                         {real + "openbook_hard", "textfairy_nom_de_plume_199.jpg", 0, 0, 0.87},
+                         {real + "openbook_hard", "booksnap_giovanni_82.jpg", 0, 0, 0.87},
+                         {devset::bookFolder(), "booksnap_untergeher_158.jpg", 0, 0, 0.87},
+                         {real + "openbook_hard", "booksnap_vermessung_spread.jpg", 1, 95, 0.78}}) {
     SCOPED_TRACE(name);
     const std::vector<devset::Photo> set = devset::photos(folder);
     const auto photo = std::find_if(set.begin(), set.end(), [&](const devset::Photo& p) { return p.name == name; });
@@ -2381,6 +2391,11 @@ TEST(ClassicalFlattening, APhotoBetweenTheFramesBlackBarsIsFramedAsOnItsOwn) {
     cv::Mat frame(frameSize, CV_8UC3, cv::Scalar::all(0));
     cv::resize(original, frame(cv::Rect(cv::Point(at), inner)), inner, 0, 0,
                scale < 1.0 ? cv::INTER_AREA : cv::INTER_LINEAR);
+    if (quality > 0) {
+      std::vector<uchar> coded;
+      ASSERT_TRUE(cv::imencode(".jpg", frame, coded, {cv::IMWRITE_JPEG_QUALITY, quality}));
+      frame = cv::imdecode(coded, cv::IMREAD_COLOR);
+    }
     devset::Photo marked = *photo;
     const cv::Point2f by(static_cast<float>(inner.width) / original.cols,
                          static_cast<float>(inner.height) / original.rows);
@@ -2393,7 +2408,7 @@ TEST(ClassicalFlattening, APhotoBetweenTheFramesBlackBarsIsFramedAsOnItsOwn) {
     EXPECT_EQ(found.sourceSize, frameSize);
     const auto& q = found.pages[static_cast<size_t>(kept)].corners;
     const std::vector<cv::Point2f> outline(q.begin(), q.end());
-    EXPECT_GE(devset::polygonOverlap(outline, {marked.corners.begin(), marked.corners.end()}, frame.size()), 0.87)
+    EXPECT_GE(devset::polygonOverlap(outline, {marked.corners.begin(), marked.corners.end()}, frame.size()), least)
         << found.message;
     EXPECT_LE(devset::inkCutOff(frame, outline, marked), cut) << found.message;
     if (!marked.gutter.empty()) EXPECT_EQ(devset::inkBeyondGutter(frame, outline, marked), 0) << found.message;

@@ -201,7 +201,8 @@ static bool facingGutter(const cv::Mat& grey, const Quad& quad, FacingGutter& fo
         (within & cv::Rect(0, 0, marks.cols, H)) != within)
       return false;
     std::vector<double> rows;
-    const int facing = glyphRows(marks(beyond), size, &rows);
+    std::vector<int> facingHeights, ownHeights;
+    const int facing = glyphRows(marks(beyond), size, &rows, &facingHeights);
     if (facing < least) return false;
     // Down a fifth of the page at least: a page held up bends its facing
     // page away past the frame below its first rows, so only they show.
@@ -209,8 +210,20 @@ static bool facingGutter(const cv::Mat& grey, const Quad& quad, FacingGutter& fo
     if (rows[rows.size() * 9 / 10] - rows[rows.size() / 10] < 0.2 * H) return false;
     // The facing page curves away from the camera, so its print comes
     // smaller and closer set than the page's own: a strip of a quarter of
-    // the view held 326 glyphs against the page's 508.
-    return glyphRows(marks(within), size) >= 5 * facing / 4 + 20;
+    // the view held 326 glyphs against the page's 508. Where its glyphs are
+    // plainly smaller, the page's own count as many as they would at the
+    // strip's size: the page's larger print runs its letters together into
+    // fewer marks (a held-up page coded again at a 1080 frame's height
+    // counted 332 glyphs of 12 px against the strip's 284 of 9).
+    const int own = glyphRows(marks(within), size, nullptr, &ownHeights);
+    const auto median = [](std::vector<int>& v) {
+      if (v.empty()) return 0.0;
+      std::nth_element(v.begin(), v.begin() + v.size() / 2, v.end());
+      return static_cast<double>(v[v.size() / 2]);
+    };
+    const double facingHeight = median(facingHeights), ownHeight = median(ownHeights);
+    const double larger = facingHeight > 0 && ownHeight >= 1.2 * facingHeight ? ownHeight / facingHeight : 1.0;
+    return own * larger >= 5 * facing / 4 + 20;
   };
   double bestResponse = 0.0;
   for (int side = 0; side < 2; ++side) {

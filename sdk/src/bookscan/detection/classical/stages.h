@@ -48,7 +48,10 @@ void endPagesAtLine(DetectionResult& split, const Quad& quad, double top, double
 SpinePath straightCut(double x, const Quad& quad);
 int cornersOnTheBorder(const PageGeometry& page, const cv::Mat& image);
 double pageArea(const PageGeometry& page);
-int glyphRows(const cv::Mat& ink, cv::Size page, std::vector<double>* rows = nullptr);
+// The marks of `ink` sized as glyphs of a page of size `page`; with their
+// centres' rows and their heights where asked.
+int glyphRows(const cv::Mat& ink, cv::Size page, std::vector<double>* rows = nullptr,
+              std::vector<int>* heights = nullptr);
 bool fitColumnLine(const std::vector<cv::Point2f>& points, size_t least, double& slope, double& offset);
 bool agreeingColumnLine(const std::vector<cv::Point2f>& cuts, size_t least, double lean, int W, double& slope,
                         double& offset);

@@ -173,7 +173,7 @@ double pageArea(const PageGeometry& page) {
   return std::abs(cv::contourArea(std::vector<cv::Point2f>(page.corners.begin(), page.corners.end())));
 }
 
-int glyphRows(const cv::Mat& ink, cv::Size page, std::vector<double>* rows) {
+int glyphRows(const cv::Mat& ink, cv::Size page, std::vector<double>* rows, std::vector<int>* heights) {
   cv::Mat labels, stats, centroids;
   const int n = cv::connectedComponentsWithStats(ink, labels, stats, centroids, 8, CV_32S);
   int glyphs = 0;
@@ -184,6 +184,7 @@ int glyphRows(const cv::Mat& ink, cv::Size page, std::vector<double>* rows) {
       continue;
     ++glyphs;
     if (rows != nullptr) rows->push_back(centroids.at<double>(i, 1));
+    if (heights != nullptr) heights->push_back(h);
   }
   return glyphs;
 }
