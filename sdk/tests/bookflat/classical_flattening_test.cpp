@@ -2193,23 +2193,33 @@ TEST(ClassicalFlattening, APageIsFramedAlikeInAPhotoTwiceAsLarge) {
 
 // The photo brought to `scale` of its size, or to `rows` rows where given
 // (reduced by area, enlarged cubically), and coded again as JPEG: its page
-// is framed as marked, none of its print cut, none beyond its gutter.
+// is framed as marked, none of its print cut, none beyond its gutter. With
+// `first` below 1 the photo is first reduced to that share of its size and
+// coded at `firstQuality`, as a smaller camera's photo is before it is
+// brought to the frame's size.
 void expectFramedAlikeCodedAgain(const std::string& folder, const char* name, double scale, int rows, int quality,
-                                 double least) {
+                                 double least, double first = 1.0, int firstQuality = 95) {
   const std::vector<devset::Photo> set = devset::photos(folder);
   const auto photo = std::find_if(set.begin(), set.end(), [&](const devset::Photo& p) { return p.name == name; });
   ASSERT_NE(photo, set.end());
-  const cv::Mat original = cv::imread(photo->file, cv::IMREAD_COLOR);
+  cv::Mat original = cv::imread(photo->file, cv::IMREAD_COLOR);
   ASSERT_FALSE(original.empty());
+  const auto coded = [](const cv::Mat& image, int q) {
+    std::vector<uchar> bytes;
+    EXPECT_TRUE(cv::imencode(".jpg", image, bytes, {cv::IMWRITE_JPEG_QUALITY, q}));
+    return cv::imdecode(bytes, cv::IMREAD_COLOR);
+  };
+  if (first != 1.0) {
+    cv::resize(original, original, cv::Size(), first, first, cv::INTER_AREA);
+    original = coded(original, firstQuality);
+  }
   if (rows > 0) scale = static_cast<double>(rows) / original.rows;
   cv::Mat image = original.clone();
   if (scale != 1.0) cv::resize(original, image, cv::Size(), scale, scale, scale < 1.0 ? cv::INTER_AREA : cv::INTER_CUBIC);
-  std::vector<uchar> coded;
-  ASSERT_TRUE(cv::imencode(".jpg", image, coded, {cv::IMWRITE_JPEG_QUALITY, quality}));
-  image = cv::imdecode(coded, cv::IMREAD_COLOR);
+  image = coded(image, quality);
   devset::Photo marked = *photo;
-  for (auto& c : marked.corners) c *= static_cast<float>(scale);
-  for (auto& g : marked.gutter) g *= static_cast<float>(scale);
+  for (auto& c : marked.corners) c *= static_cast<float>(first * scale);
+  for (auto& g : marked.gutter) g *= static_cast<float>(first * scale);
   expectFramedAsMarked(image, marked, least, true);
 }
 
@@ -2323,17 +2333,28 @@ TEST(ClassicalFlattening, APageIsFramedAlikeInAPhotoCodedAgainOrSmaller) {
 //   facing page's print, and its side was cut through the bar at its foot
 //   (5 marks of its print), until the lighter reading asked for twice the
 //   facing print.
+// - The folded form on the stone floor (see above), from a camera a quarter
+//   smaller (reduced, coded as JPEG 97), brought to the frame's height and
+//   coded as JPEG 97 again: its
+//   light print read in glyphs of 6 px against 10, just above specks, and
+//   the sheet's rim again passed for its lines; taken for a spread split at
+//   a fold, it kept one third of the form (overlap 0.59, 76 marks of its
+//   print cut). Glyphs that small are read again lighter as well.
 TEST(ClassicalFlattening, APageIsFramedAlikeInAPhotoFittedToA1080Frame) {
   const std::string real = std::string(LEAFWRIGHT_SOURCE_DIR) + "/sdk/tests/data/real/";
   struct Case {
     std::string folder;
     const char* name;
+    double first;  // the share of its size the photo is first reduced to, coded as JPEG 97
+    int quality;
     double least;
   };
-  for (const auto& [folder, name, least] : std::vector<Case>{{real + "openbook_hard", "soviet_cookbook_394.jpg", 0.87},
-                                                             {real + "book", "inv3d_12117_curled_bright.jpg", 0.9}}) {
-    SCOPED_TRACE(name);
-    expectFramedAlikeCodedAgain(folder, name, 1.0, 1080, 95, least);
+  for (const auto& [folder, name, first, quality, least] :
+       std::vector<Case>{{real + "openbook_hard", "soviet_cookbook_394.jpg", 1.0, 95, 0.87},
+                         {real + "book", "inv3d_12117_curled_bright.jpg", 1.0, 95, 0.9},
+                         {real + "openbook_hard", "inv3d_09874_fewfold.jpg", 0.75, 97, 0.87}}) {
+    SCOPED_TRACE(std::string(name) + (first == 1.0 ? "" : " from a photo a quarter smaller"));
+    expectFramedAlikeCodedAgain(folder, name, 1.0, 1080, quality, least, first, 97);
   }
 }
 

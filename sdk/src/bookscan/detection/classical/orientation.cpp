@@ -149,13 +149,26 @@ static int quarterTurnsOfPrint(const cv::Mat& image, const Quad& quad, const cv:
   // clearly wins, the print is read again down to a lighter grey. So it is
   // where the glyphs read no larger than specks: there the rim's strokes
   // alone may win (a folded form's light print in a photo a quarter
-  // smaller, its glyphs read 5 px against 10).
+  // smaller, its glyphs read 5 px against 10). Glyphs a little larger than
+  // specks may still be the print's fragments: they are read again lighter
+  // too, and that reading serves where its glyphs come half as large again
+  // (the same form coded again from a frame a quarter smaller read 6 px
+  // against 10).
   constexpr int kLightPrint = 200;
-  constexpr double kSpeck = 5.0;
+  constexpr double kSpeck = 5.0, kSmall = 8.0;
   if ((turned < 2.0 * along && along < 2.0 * turned) || glyph <= kSpeck) {
     if (!regionPrint(image, quad, print, text, glyph, kLightPrint)) return 0;
     along = wordStrokes(text, glyph);
     turned = wordStrokes(text.t(), glyph);
+  } else if (glyph <= kSmall) {
+    cv::Mat lighterText;
+    double lighterGlyph = 0.0;
+    if (regionPrint(image, quad, print, lighterText, lighterGlyph, kLightPrint) && lighterGlyph >= 1.5 * glyph) {
+      text = lighterText;
+      glyph = lighterGlyph;
+      along = wordStrokes(text, glyph);
+      turned = wordStrokes(text.t(), glyph);
+    }
   }
   if (turned < 2.0 * along || turned < 40 * glyph) return 0;
   // Light print that falls apart into its strokes reads its glyphs short,
