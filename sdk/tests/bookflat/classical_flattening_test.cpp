@@ -2280,6 +2280,13 @@ void expectFramedAlikeCodedAgain(const std::string& folder, const char* name, do
 //   column, leaning by a seventh, and the facing page was kept (overlap
 //   0.00). A trace leaning by more than a tenth gives way to the print gap
 //   of the region's upright box, where that gap stands upright.
+// - An old cookbook spread under a lamp on its cover board, a thin stack of
+//   page edges at the left, the left page marked. At its own coding the
+//   paper area is held to the book's rim before it is split; coded again,
+//   its fold showed first and that step was passed by: the left page kept
+//   the board and the stacked edges down its side and a band of the board
+//   above it (overlap 0.78), black bands in black and white. A spread found
+//   by its fold is held to the book's rim too.
 TEST(ClassicalFlattening, APageIsFramedAlikeInAPhotoCodedAgainOrSmaller) {
   const std::string hard = std::string(LEAFWRIGHT_SOURCE_DIR) + "/sdk/tests/data/real/openbook_hard";
   struct Case {
@@ -2306,7 +2313,8 @@ TEST(ClassicalFlattening, APageIsFramedAlikeInAPhotoCodedAgainOrSmaller) {
                          {hard, "soviet_cookbook_34.jpg", 0.75, 80, 0.85},
                          {hard, "soviet_cookbook_34.jpg", 0.5, 90, 0.85},
                          {hard, "soviet_cookbook_314.jpg", 0.5, 90, 0.85},
-                         {hard, "soviet_cookbook_30.jpg", 1.0, 80, 0.85}}) {
+                         {hard, "soviet_cookbook_30.jpg", 1.0, 80, 0.85},
+                         {hard, "soviet_cookbook_20.jpg", 1.0, 80, 0.87}}) {
     ASSERT_TRUE(scale == 1.0 || scale == 0.75 || scale == 0.5);
     SCOPED_TRACE(std::string(name) + (scale == 1.0 ? " at its own size" : scale == 0.75 ? " at 3/4" : " at 1/2") +
                  ", JPEG quality " + std::to_string(quality));

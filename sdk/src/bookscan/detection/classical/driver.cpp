@@ -243,10 +243,28 @@ static void keepPagesOfLayout(const cv::Mat& image, Layout layout, DetectionResu
   // sheet lying turned casts across itself wanders.
   DetectionResult folded;
   SpinePath fold;
-  const bool spread = layout != Layout::Spread && result.pages.size() == 1 &&
-                      ((foldDownTheMiddle(image, result.pages[0].corners) &&
-                        splitSpreadAtGutter(image, result.pages[0].corners, folded)) ||
-                       foldUnderVerticalPrint(image, result.pages[0].corners, fold));
+  const bool byFold = layout != Layout::Spread && result.pages.size() == 1 &&
+                      foldDownTheMiddle(image, result.pages[0].corners) &&
+                      splitSpreadAtGutter(image, result.pages[0].corners, folded);
+  const bool spread = byFold || (layout != Layout::Spread && result.pages.size() == 1 &&
+                                 foldUnderVerticalPrint(image, result.pages[0].corners, fold));
+  // A paper area takes in the cover board and the stacked page edges about
+  // a book on its board where they are as pale as its paper. A spread found
+  // by its fold is held to the book's rim before it is split (a cookbook
+  // spread coded again as JPEG showed its fold, and its left page kept the
+  // board and the stacked edges down its side, black bands once in black
+  // and white). By the rim alone: held to the paper's colour as well, the
+  // Japanese spreads, each page printed in a ruled frame, gave up their
+  // pages' outer columns.
+  if (byFold && result.method == kPaperAreaMethod) {
+    std::string moved;
+    const Quad paper = paperOfTheBook(image, result.pages[0].corners, &moved, -1, -1, true);
+    if (!moved.empty()) {
+      result.pages[0].corners = paper;
+      result.pages[0].outputSize = quadSize(paper);
+      result.message += " The region ends at the book's rim, not at the board or desk around it.";
+    }
+  }
   // A turned page is one page however wide it lies. The outline of a
   // region taken in a fallback is the region's contour, which across a sheet
   // folded and opened again follows the shade of its folds into the paper as

@@ -32,7 +32,9 @@ namespace varnel::bookscan::classical {
 // ended at the fold beside a strip of the facing page (1 right, 3 left),
 // which stays: the page curling down into the fold shades its paper there
 // far below its own level, which the paper's colour would give up as desk.
-Quad paperOfTheBook(const cv::Mat& image, const Quad& quad, std::string* note, int gutter, int fold) {
+// `rimOnly`: each side ends only at the book's dark rim past a pale ground,
+// not where the paper's colour begins.
+Quad paperOfTheBook(const cv::Mat& image, const Quad& quad, std::string* note, int gutter, int fold, bool rimOnly) {
   const cv::Size size = quadSize(quad);
   if (size.width < 100 || size.height < 100) return quad;
   const double scale = 600.0 / std::max(size.width, size.height);
@@ -394,7 +396,7 @@ Quad paperOfTheBook(const cv::Mat& image, const Quad& quad, std::string* note, i
     // Only a side across the print's lines moves out to the paper's edge:
     // a top or bottom carried out onto the board's last pixel or two would
     // give the page a grey line along it.
-    if (!side(i % 2 == 0, i == 1 || i == 2, i % 2 == 1 && i != gutter, offset, slope) &&
+    if ((rimOnly || !side(i % 2 == 0, i == 1 || i == 2, i % 2 == 1 && i != gutter, offset, slope)) &&
         (i == gutter || !rimOfTheBook(i % 2 == 0, i == 1 || i == 2, offset, slope)))
       continue;
     const int depth = i % 2 == 0 ? H : W;

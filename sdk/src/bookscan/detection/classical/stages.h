@@ -99,7 +99,8 @@ bool endPageAtFacingGutter(const cv::Mat& image, DetectionResult& result);
 bool endPageAtFoldBesideTheFrame(const cv::Mat& image, DetectionResult& result);
 
 // Refinement: the paper-area page's sides onto the book's paper. (paper_sides.cpp)
-Quad paperOfTheBook(const cv::Mat& image, const Quad& quad, std::string* note, int gutter = -1, int fold = -1);
+Quad paperOfTheBook(const cv::Mat& image, const Quad& quad, std::string* note, int gutter = -1, int fold = -1,
+                    bool rimOnly = false);
 bool endPageAtTopSheet(const cv::Mat& image, PageGeometry& page, int side);
 bool outerSideOutToTopSheet(const cv::Mat& image, Quad& quad, int side);
 bool endAtTheBooksRim(const cv::Mat& image, Quad& quad, int end);
