@@ -2151,6 +2151,14 @@ TEST(ClassicalFlattening, APagesOuterSideEndsWhereTheColourStepsToItsPaper) {
 //   enlarged the page was taken for one lying turned (overlap 0.31). Its
 //   grain gives fewer stray spots than a band of counter does. The fingers
 //   under its foot leave four marks out at both sizes.
+// - An old cookbook spread under a lamp on its cover board, the left page
+//   marked. Enlarged, the paper area's corner at the page's foot rose over
+//   the page number, and the foot, cutting no line of the text, was left
+//   there: the number was lost (2 marks). An end that cuts no line is
+//   carried out over a page number or running head a line or two beyond
+//   the print, on the page's own paper. Enlarged twice and coded as JPEG
+//   92, its top and outer side still take in the cover board and the
+//   stacked edges (overlap 0.77), hence the lower bound.
 TEST(ClassicalFlattening, APageIsFramedAlikeInAPhotoTwiceAsLarge) {
   const std::string real = std::string(LEAFWRIGHT_SOURCE_DIR) + "/sdk/tests/data/real/";
   struct Case {
@@ -2167,7 +2175,8 @@ TEST(ClassicalFlattening, APageIsFramedAlikeInAPhotoTwiceAsLarge) {
            {real + "openbook_hard", "textfairy_tiled_floor_152.jpg"},
            {real + "openbook_hard", "soviet_cookbook_30.jpg"},
            {real + "openbook_hard", "textfairy_nom_de_plume_199.jpg", 0.85},
-           {real + "openbook_hard", "booksnap_vineland_217_box.jpg", 0.9, 4}}) {
+           {real + "openbook_hard", "booksnap_vineland_217_box.jpg", 0.9, 4},
+           {real + "openbook_hard", "soviet_cookbook_20.jpg", 0.75}}) {
     const std::vector<devset::Photo> set = devset::photos(folder);
     for (const int scale : {1, 2}) {
       SCOPED_TRACE(std::string(name) + " at " + std::to_string(scale) + "x");

@@ -160,7 +160,20 @@ bool endsClearOfPrint(const cv::Mat& print, double sx, double sy, std::array<cv:
     for (const Mark& m : marks)
       if (m.beside >= 2 && far(m) >= 0.5 * m.box.height && nearEdge(m) <= 1.0 * glyph && printWithin(m))
         taken.push_back(&m);
-    if (taken.size() < 3) continue;
+    // An end that cuts no line may still leave out the page number or the
+    // running head standing a line or two beyond the print: glyphs of the
+    // print's size side by side, wholly beyond the end, within a few line
+    // heights of the print, on paper no paler than the page's own (a
+    // cookbook page's number under a paper area's corner that rose over its
+    // foot; not the lettering of a white label on a box above a page).
+    if (taken.size() < 3) {
+      taken.clear();
+      for (const Mark& m : marks)
+        if (m.beside >= 1 && nearEdge(m) > 0.0 && nearEdge(m) <= 4.0 * glyph && m.box.height >= 0.7 * glyph &&
+            m.box.height <= 3.0 * glyph && cv::mean(ground(m.box))[0] <= 1.1 * paper && printWithin(m))
+          taken.push_back(&m);
+      if (taken.size() < 2) continue;
+    }
     double reach = 0.0;
     for (const Mark* m : taken) reach = std::max(reach, far(*m));
     // The print that follows on the page's paper: marks with another beside
