@@ -131,12 +131,17 @@ static void BM_BookCaptureRealPhoto12MP(benchmark::State& state, const char* fil
   }
   cv::setNumThreads(threadsBefore);
 }
-// A page filling the frame, and a spread of two whole pages.
+// A page filling the frame, a spread of two whole pages, and a lamp-lit
+// cookbook page whose pale print the black and white deepens region by region.
 BENCHMARK_CAPTURE(BM_BookCaptureRealPhoto12MP, page, "book/paperedge_1.jpg")
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Iterations(1);
 BENCHMARK_CAPTURE(BM_BookCaptureRealPhoto12MP, spread, "openbook/ndl_1029114_5.jpg")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(1);
+BENCHMARK_CAPTURE(BM_BookCaptureRealPhoto12MP, pale_print_page, "openbook_hard/soviet_cookbook_129.jpg")
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Iterations(1);

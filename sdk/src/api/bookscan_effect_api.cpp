@@ -44,6 +44,7 @@ void checkStrengths(const BinarizationConfig& config) {
 // binary's cores take for print (a core reaches 180).
 constexpr float kPaperLevel = 245.0f;
 constexpr float kPrintDepth = 65.0f;
+constexpr float kCoreBar = kPaperLevel - kPrintDepth;
 // The most the page analysis raises a dim paper towards that level.
 constexpr float kPaperGainLimit = 1.5f;
 // The print of ordinary book and invoice photographs, black or grey, well or
@@ -80,6 +81,142 @@ float palePrintGain(const cv::Mat& grey, const cv::Mat& cov, const cv::Mat& m, f
   if (contrast >= kPaleFrom) return 1.0f;
   const float share = std::min(1.0f, (kPaleFrom - contrast) / (kPaleFrom - kPaleFully));
   return 1.0f + share * (std::min(kPrintDepth / contrast, kMaxPrintGain) - 1.0f);
+}
+
+// A grid of gains over the page, `tile` pixels a side; empty where the
+// whole page takes one gain.
+struct PrintGainMap {
+  cv::Mat tiles;  // CV_32FC1
+  int tile = 0;
+  float at(int x, int y) const {
+    // Bilinear between the tiles' centres.
+    const float fx = std::clamp((static_cast<float>(x) + 0.5f) / tile - 0.5f, 0.0f, tiles.cols - 1.0f);
+    const float fy = std::clamp((static_cast<float>(y) + 0.5f) / tile - 0.5f, 0.0f, tiles.rows - 1.0f);
+    const int x0 = static_cast<int>(fx), y0 = static_cast<int>(fy);
+    const int x1 = std::min(x0 + 1, tiles.cols - 1), y1 = std::min(y0 + 1, tiles.rows - 1);
+    const float ax = fx - x0, ay = fy - y0;
+    const float top = (1 - ax) * tiles.at<float>(y0, x0) + ax * tiles.at<float>(y0, x1);
+    const float bottom = (1 - ax) * tiles.at<float>(y1, x0) + ax * tiles.at<float>(y1, x1);
+    return (1 - ay) * top + ay * bottom;
+  }
+};
+
+// How far a pale page's print must be deepened, region by region, for most
+// of its glyphs to reach the scan binary's core bar. The contrast measure
+// above is one quantile of the whole page's pixels, and a page that holds a
+// picture or a darker paragraph beside its palest print reads less pale than
+// that print: most words of a lamp-lit recipe's top paragraph then stayed
+// white beside a dark engraving. Each glyph-sized mark (0.4 to 3 text
+// heights, clearly under the local mean) needs the gain that brings its
+// darkest pixel to the bar under its paper; a region never takes less than
+// the page's own gain.
+PrintGainMap paleGlyphGains(const cv::Mat& grey, const cv::Mat& cov, const cv::Mat& m, const cv::Mat& background,
+                            float T, float pageGain) {
+  PrintGainMap map;
+  if (T <= 0.0f) return map;
+  // The marks: well-covered pixels clearly under the local mean, as the
+  // contrast measure samples them.
+  cv::Mat marks(grey.size(), CV_8UC1);
+  folica::banded::forEachRowBand(grey.rows, [&](int y0, int y1) {
+    for (int y = y0; y < y1; ++y) {
+      const uchar* gr = grey.ptr<uchar>(y);
+      const float* cr = cov.ptr<float>(y);
+      const float* mr = m.ptr<float>(y);
+      uchar* out = marks.ptr<uchar>(y);
+      for (int x = 0; x < grey.cols; ++x)
+        out[x] = (cr[x] >= 0.9f && mr[x] - static_cast<float>(gr[x]) > 12.0f) ? 255 : 0;
+    }
+  });
+  cv::Mat lab, st, cen;
+  const int n = folica::banded::connectedComponentsWithStats(marks, lab, st, cen, 8);
+  if (n < 33) return map;
+  // Each mark's depth under its paper at its darkest pixel, and that paper.
+  std::vector<float> depth(static_cast<size_t>(n), 0.0f), paperOf(static_cast<size_t>(n), kPaperLevel);
+  {
+    std::mutex merge;
+    folica::banded::forEachRowBand(grey.rows, [&](int y0, int y1) {
+      std::vector<float> own(static_cast<size_t>(n), 0.0f), ownPaper(static_cast<size_t>(n), kPaperLevel);
+      for (int y = y0; y < y1; ++y) {
+        const int* lr = lab.ptr<int>(y);
+        const uchar* gr = grey.ptr<uchar>(y);
+        const uchar* br = background.ptr<uchar>(y);
+        for (int x = 0; x < grey.cols; ++x) {
+          const size_t l = static_cast<size_t>(lr[x]);
+          if (l == 0) continue;
+          const float paper = std::min(kPaperLevel, kPaperGainLimit * static_cast<float>(br[x]));
+          const float d = paper - static_cast<float>(gr[x]);
+          if (d > own[l]) own[l] = d, ownPaper[l] = paper;
+        }
+      }
+      const std::lock_guard<std::mutex> lock(merge);
+      for (size_t i = 0; i < own.size(); ++i) {
+        // Ties go to the paler paper, so that the bands' order does not matter.
+        if (own[i] > depth[i] || (own[i] == depth[i] && ownPaper[i] > paperOf[i])) depth[i] = own[i], paperOf[i] = ownPaper[i];
+      }
+    });
+  }
+  // Glyphs by tile of about eight text heights: a tile of print holds
+  // glyphs of one depth (its quartiles within 0.4 of its median), a picture's
+  // strokes range from its lightest hatching to its solid shadows. In a tile
+  // of print, marks far paler than its typical glyph are specks.
+  const int tile = std::max(16, static_cast<int>(std::lround(8.0f * T)));
+  const int tx = (grey.cols + tile - 1) / tile, ty = (grey.rows + tile - 1) / tile;
+  std::vector<std::vector<int>> byTile(static_cast<size_t>(tx * ty));
+  for (int i = 1; i < n; ++i) {
+    const int h = st.at<int>(i, cv::CC_STAT_HEIGHT), wd = st.at<int>(i, cv::CC_STAT_WIDTH);
+    if (h < 0.4f * T || h > 3.0f * T || wd > 3.0f * T || st.at<int>(i, cv::CC_STAT_AREA) < 12) continue;
+    const int cx = static_cast<int>(cen.at<double>(i, 0)) / tile, cy = static_cast<int>(cen.at<double>(i, 1)) / tile;
+    byTile[static_cast<size_t>(cy * tx + cx)].push_back(i);
+  }
+  std::vector<float> typical(byTile.size(), 0.0f), need(byTile.size(), 0.0f);
+  std::vector<float> typicals;
+  for (size_t t = 0; t < byTile.size(); ++t) {
+    const std::vector<int>& in = byTile[t];
+    if (in.size() < 12) continue;
+    std::vector<float> d;
+    for (int i : in) d.push_back(depth[static_cast<size_t>(i)]);
+    const float q25 = detail::quantile(d, 0.25), q50 = detail::quantile(d, 0.5), q75 = detail::quantile(d, 0.75);
+    if (q50 <= 0.0f || q75 - q25 > 0.4f * q50) continue;
+    std::vector<float> needed;
+    for (int i : in) {
+      if (depth[static_cast<size_t>(i)] < 0.6f * q50) continue;
+      needed.push_back((paperOf[static_cast<size_t>(i)] - kCoreBar) / std::max(1.0f, depth[static_cast<size_t>(i)]));
+    }
+    if (needed.size() < 8) continue;
+    typical[t] = q50;
+    need[t] = detail::quantile(needed, 0.85);
+    typicals.push_back(q50);
+  }
+  if (typicals.size() < 4) return map;
+  const float pageTypical = detail::quantile(typicals, 0.5);
+  cv::Mat own(ty, tx, CV_32FC1, cv::Scalar(0.0f));
+  int raised = 0;
+  for (size_t t = 0; t < byTile.size(); ++t) {
+    // Tiles far paler than the page's print hold show-through, not print.
+    if (typical[t] <= 0.0f || typical[t] < 0.5f * pageTypical) continue;
+    const float g = std::clamp(need[t], pageGain, kMaxPrintGain);
+    if (g > pageGain) ++raised;
+    own.at<float>(static_cast<int>(t) / tx, static_cast<int>(t) % tx) = g;
+  }
+  if (raised == 0) return map;
+  // A tile too sparse to measure (a column's ragged edge, a short last
+  // line) takes the most its measured neighbours need: between tile
+  // centres the gains blend, and the page's own would pale the print at
+  // the edge of a pale paragraph again.
+  map.tile = tile;
+  map.tiles.create(ty, tx, CV_32FC1);
+  for (int y = 0; y < ty; ++y) {
+    for (int x = 0; x < tx; ++x) {
+      float g = own.at<float>(y, x);
+      if (g <= 0.0f) {
+        for (int dy = -1; dy <= 1; ++dy)
+          for (int dx = -1; dx <= 1; ++dx)
+            if (y + dy >= 0 && y + dy < ty && x + dx >= 0 && x + dx < tx) g = std::max(g, own.at<float>(y + dy, x + dx));
+      }
+      map.tiles.at<float>(y, x) = std::max(g, pageGain);
+    }
+  }
+  return map;
 }
 
 // Sauvola with stroke evidence, cores and speckle clean-up.
@@ -169,6 +306,7 @@ BinarizationResult scanBinary(const BookEffectRequest& request, const Binarizati
   // fragments or not at all while the headings beside them survived. Such a
   // page has its print deepened towards that depth before the same steps.
   const float gain = palePrintGain(grey, cov, m, a.textEvidence);
+  const PrintGainMap gains = gain > 1.0f ? paleGlyphGains(grey, cov, m, a.background, T, gain) : PrintGainMap{};
   if (gain > 1.0f) {
     // Deepened under the paper's own normalised level: 245 unless the light
     // was too dim for the paper gain's limit. A fresh plane: the analysis'
@@ -181,7 +319,8 @@ BinarizationResult scanBinary(const BookEffectRequest& request, const Binarizati
         uchar* dr = deeper.ptr<uchar>(y);
         for (int x = 0; x < cols; ++x) {
           const float paper = std::min(kPaperLevel, kPaperGainLimit * static_cast<float>(br[x]));
-          dr[x] = cv::saturate_cast<uchar>(paper - gain * (paper - static_cast<float>(gr[x])));
+          const float g = gains.tiles.empty() ? gain : gains.at(x, y);
+          dr[x] = cv::saturate_cast<uchar>(paper - g * (paper - static_cast<float>(gr[x])));
         }
       }
     });
@@ -291,7 +430,7 @@ BinarizationResult scanBinary(const BookEffectRequest& request, const Binarizati
     if (i % 256 == 0) processingCheckpoint();
     const float maxDim = static_cast<float>(std::max(ss.at<int>(i, cv::CC_STAT_WIDTH), ss.at<int>(i, cv::CC_STAT_HEIGHT)));
     const float area = static_cast<float>(ss.at<int>(i, cv::CC_STAT_AREA));
-    if (minG[static_cast<size_t>(i)] <= 180.0f && maxDim >= std::max(0.25f * T, 5.0f) &&
+    if (minG[static_cast<size_t>(i)] <= kCoreBar && maxDim >= std::max(0.25f * T, 5.0f) &&
         area >= std::max(2.0f * w * w, 5.0f)) {
       isCore[static_cast<size_t>(i)] = 1;
       ++cores;

@@ -262,15 +262,29 @@ TEST(BookEffect, CancelledControlReturnsDefaultsAndText) {
 // or swelling the strokes.
 // The print is marked on the colour crop itself: darker than the paper under
 // a closing by a margin no pale stroke of the page fails.
-TEST(BookEffect, ScanBinaryKeepsPaleSmallPrintWhole) {
-  const cv::Mat crop = cv::imread(
-      LEAFWRIGHT_SOURCE_DIR "/sdk/tests/data/real/bookprint/soviet_cookbook_306_small_print.jpg", cv::IMREAD_COLOR);
+struct PalePrintCase {
+  const char* file;
+  // Where the pale print lies; the whole crop when empty.
+  cv::Rect print;
+  // The margin: the palest print, soft as well as pale, is marked to the
+  // edges its strokes have in colour.
+  int darker;
+  int leastGlyphs;
+};
+
+class ScanBinaryPalePrint : public ::testing::TestWithParam<PalePrintCase> {};
+
+TEST_P(ScanBinaryPalePrint, KeepsItsGlyphsWhole) {
+  const PalePrintCase& c = GetParam();
+  const cv::Mat crop =
+      cv::imread(std::string(LEAFWRIGHT_SOURCE_DIR "/sdk/tests/data/real/bookprint/") + c.file, cv::IMREAD_COLOR);
   ASSERT_FALSE(crop.empty());
+  const cv::Rect area = c.print.empty() ? cv::Rect(0, 0, crop.cols, crop.rows) : c.print;
   cv::Mat grey, paper, darkness;
   cv::cvtColor(crop, grey, cv::COLOR_BGR2GRAY);
   cv::morphologyEx(grey, paper, cv::MORPH_CLOSE, cv::getStructuringElement(cv::MORPH_ELLIPSE, cv::Size(9, 9)));
   cv::subtract(paper, grey, darkness);
-  const cv::Mat print = darkness >= 18;
+  const cv::Mat print = darkness(area) >= c.darker;
   cv::Mat labels, stats, centroids;
   const int marks = cv::connectedComponentsWithStats(print, labels, stats, centroids, 8);
 
@@ -281,15 +295,15 @@ TEST(BookEffect, ScanBinaryKeepsPaleSmallPrintWhole) {
   ASSERT_EQ(zv_bookscan_render_effect(&request, &result), 0) << result.error;
   ASSERT_EQ(result.image.size(), crop.size());
   EXPECT_EQ(result.algorithm, "book-scan-ink-v2");
-  const cv::Mat black = result.image < 128;
+  const cv::Mat black = result.image(area) < 128;
 
   // Glyph marks of which at least half came out black, and the print's
   // pixels that did.
-  std::vector<int> area(static_cast<size_t>(marks), 0), kept(static_cast<size_t>(marks), 0);
+  std::vector<int> size(static_cast<size_t>(marks), 0), kept(static_cast<size_t>(marks), 0);
   for (int y = 0; y < labels.rows; ++y)
     for (int x = 0; x < labels.cols; ++x) {
       const int l = labels.at<int>(y, x);
-      area[static_cast<size_t>(l)] += 1;
+      size[static_cast<size_t>(l)] += 1;
       kept[static_cast<size_t>(l)] += black.at<uchar>(y, x) != 0;
     }
   int glyphs = 0, whole = 0;
@@ -297,11 +311,11 @@ TEST(BookEffect, ScanBinaryKeepsPaleSmallPrintWhole) {
   for (int l = 1; l < marks; ++l) {
     if (stats.at<int>(l, cv::CC_STAT_AREA) < 6) continue;
     ++glyphs;
-    whole += 2 * kept[static_cast<size_t>(l)] >= area[static_cast<size_t>(l)];
-    printPixels += area[static_cast<size_t>(l)];
+    whole += 2 * kept[static_cast<size_t>(l)] >= size[static_cast<size_t>(l)];
+    printPixels += size[static_cast<size_t>(l)];
     keptPixels += kept[static_cast<size_t>(l)];
   }
-  ASSERT_GT(glyphs, 500);
+  ASSERT_GT(glyphs, c.leastGlyphs);
   EXPECT_GE(static_cast<double>(whole) / glyphs, 0.9);
   EXPECT_GE(static_cast<double>(keptPixels) / static_cast<double>(printPixels), 0.85);
   cv::Mat nearPrint;
@@ -311,12 +325,15 @@ TEST(BookEffect, ScanBinaryKeepsPaleSmallPrintWhole) {
   EXPECT_LE(cv::countNonZero(black), 1.35 * static_cast<double>(printPixels));
 }
 
-// A captured page's black and white loses the strokes along its border that
-// what lay beyond the page leaves there (the facing page's edge curling in
-// at a corner, the stacked sheets' edge down a side), and nothing else:
-// neither a running head near the border, nor print the border cuts, nor a
-// picture or a rule reaching it. The coverage says the page was captured;
-// without it the page is binarised as it is.
+// A recipe page's two pale paragraphs, beside an engraving and above print
+// of larger type and darker ink, which make the page as a whole read as print
+// of nearly ordinary depth: most of their words came out white.
+INSTANTIATE_TEST_SUITE_P(
+    BookEffect, ScanBinaryPalePrint,
+    ::testing::Values(PalePrintCase{"soviet_cookbook_306_small_print.jpg", {}, 18, 500},
+                      PalePrintCase{"soviet_cookbook_129_pale_paragraph.jpg", {690, 12, 350, 215}, 12, 300},
+                      PalePrintCase{"soviet_cookbook_129_pale_paragraph.jpg", {90, 440, 590, 210}, 12, 300}));
+
 TEST(BookEffect, ACapturedPagesBlackAndWhiteLosesTheStrokesAlongItsBorder) {
   cv::Mat page = fixtures::textPage({900, 1200});
   const cv::Scalar dark(30, 30, 30);
