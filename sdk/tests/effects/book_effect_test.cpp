@@ -139,35 +139,38 @@ TEST(BookEffect, TonesAndBinarisersFillTheirFields) {
 // The black and white look reads whole bands of the page side by side; a
 // real photographed page (print, paper grain, JPEG), with a strip outside
 // the page, must come out the same to the pixel however many bands run.
+// An invoice photo, on which every step of the look has something to do, and
+// a lamp-lit cookbook page whose pale print is deepened region by region.
 TEST(BookEffect, ScanBinaryIsTheSameOnOneCoreAndOnMany) {
-  const cv::Mat photo =
-      cv::imread(LEAFWRIGHT_SOURCE_DIR "/sdk/tests/data/real/book/paperedge_1.jpg", cv::IMREAD_COLOR);
-  ASSERT_FALSE(photo.empty());
-  cv::Mat page;
-  cv::resize(photo, page, cv::Size(2000, photo.rows * 2000 / photo.cols), 0, 0, cv::INTER_CUBIC);
-  cv::Mat coverage(page.size(), CV_32F, cv::Scalar(1.0f));
-  coverage.colRange(0, 40).setTo(0.0f);
-  coverage.rowRange(page.rows - 30, page.rows).setTo(0.3f);
-  const int threadsBefore = cv::getNumThreads();
-  BookEffectResult results[3];
-  const int threads[3] = {1, 2, 61};
-  for (int i = 0; i < 3; ++i) {
-    cv::setNumThreads(threads[i]);
-    BookEffectRequest request;
-    request.image = page;
-    request.coverage = coverage;
-    request.preset = 2;
-    ASSERT_EQ(zv_bookscan_render_effect(&request, &results[i]), 0) << results[i].error;
-  }
-  cv::setNumThreads(threadsBefore);
-  // Every step of the look had something to do on this page.
-  EXPECT_GT(results[0].metrics.repairedPixels, 0);
-  EXPECT_GT(results[0].metrics.rejectedPixels, 0);
-  for (int i = 1; i < 3; ++i) {
-    EXPECT_EQ(cv::norm(results[0].image, results[i].image, cv::NORM_INF), 0.0) << threads[i] << " threads";
-    EXPECT_EQ(results[0].metrics.candidatePixels, results[i].metrics.candidatePixels);
-    EXPECT_EQ(results[0].metrics.rejectedPixels, results[i].metrics.rejectedPixels);
-    EXPECT_EQ(results[0].metrics.repairedPixels, results[i].metrics.repairedPixels);
+  for (const char* file : {"book/paperedge_1.jpg", "bookprint/soviet_cookbook_129_pale_paragraph.jpg"}) {
+    SCOPED_TRACE(file);
+    const cv::Mat photo = cv::imread(std::string(LEAFWRIGHT_SOURCE_DIR "/sdk/tests/data/real/") + file, cv::IMREAD_COLOR);
+    ASSERT_FALSE(photo.empty());
+    cv::Mat page;
+    cv::resize(photo, page, cv::Size(2000, photo.rows * 2000 / photo.cols), 0, 0, cv::INTER_CUBIC);
+    cv::Mat coverage(page.size(), CV_32F, cv::Scalar(1.0f));
+    coverage.colRange(0, 40).setTo(0.0f);
+    coverage.rowRange(page.rows - 30, page.rows).setTo(0.3f);
+    const int threadsBefore = cv::getNumThreads();
+    BookEffectResult results[3];
+    const int threads[3] = {1, 2, 61};
+    for (int i = 0; i < 3; ++i) {
+      cv::setNumThreads(threads[i]);
+      BookEffectRequest request;
+      request.image = page;
+      request.coverage = coverage;
+      request.preset = 2;
+      ASSERT_EQ(zv_bookscan_render_effect(&request, &results[i]), 0) << results[i].error;
+    }
+    cv::setNumThreads(threadsBefore);
+    EXPECT_GT(results[0].metrics.repairedPixels, 0);
+    EXPECT_GT(results[0].metrics.rejectedPixels, 0);
+    for (int i = 1; i < 3; ++i) {
+      EXPECT_EQ(cv::norm(results[0].image, results[i].image, cv::NORM_INF), 0.0) << threads[i] << " threads";
+      EXPECT_EQ(results[0].metrics.candidatePixels, results[i].metrics.candidatePixels);
+      EXPECT_EQ(results[0].metrics.rejectedPixels, results[i].metrics.rejectedPixels);
+      EXPECT_EQ(results[0].metrics.repairedPixels, results[i].metrics.repairedPixels);
+    }
   }
 }
 
