@@ -57,6 +57,10 @@ constexpr float kPaleFully = 45.0f;
 // The most the print is deepened: paler print than half the depth is left to
 // the faint-print check after the binary, which sees the page as a reader does.
 constexpr float kMaxPrintGain = 2.0f;
+// Paper under this level after the paper gain is a dim page's; marks without
+// a core of their own paler than this share of its print are its grain.
+constexpr float kDimPaper = 238.0f;
+constexpr float kGrainShare = 0.45f;
 
 // How much the print of a page must be deepened for the scan binary's bars:
 // 1 unless the page holds text (the analysis found glyph-sized marks) whose
@@ -457,6 +461,7 @@ BinarizationResult scanBinary(const BookEffectRequest& request, const Binarizati
     int inCore = 0;
     double darkSum = 0.0;
     double valleySum = 0.0;
+    double paperSum = 0.0;
   };
   auto gather = [&](const cv::Mat& lab, int count) {
     std::vector<Evidence> ev(static_cast<size_t>(count));
@@ -469,6 +474,7 @@ BinarizationResult scanBinary(const BookEffectRequest& request, const Binarizati
         const int* lr = lab.ptr<int>(y);
         const uchar* zr = coreZone.ptr<uchar>(y);
         const uchar* gr = grey.ptr<uchar>(y);
+        const uchar* br = a.background.ptr<uchar>(y);
         const float* vr = v.ptr<float>(y);
         for (int x = 0; x < cols; ++x) {
           if (lr[x] == 0) continue;
@@ -476,6 +482,7 @@ BinarizationResult scanBinary(const BookEffectRequest& request, const Binarizati
           if (zr[x] != 0) ++e.inCore;
           e.darkSum += 245.0f - static_cast<float>(gr[x]);
           e.valleySum += vr[x];
+          e.paperSum += std::min(kPaperLevel, kPaperGainLimit * static_cast<float>(br[x]));
         }
       }
       const std::lock_guard<std::mutex> lock(merge);
@@ -483,6 +490,7 @@ BinarizationResult scanBinary(const BookEffectRequest& request, const Binarizati
         ev[i].inCore += own[i].inCore;
         ev[i].darkSum += own[i].darkSum;
         ev[i].valleySum += own[i].valleySum;
+        ev[i].paperSum += own[i].paperSum;
       }
     });
     return ev;
@@ -530,6 +538,15 @@ BinarizationResult scanBinary(const BookEffectRequest& request, const Binarizati
   if (cores >= 6) {
     std::vector<uchar> remove(static_cast<size_t>(cn), 0);
     bool any = false;
+    // How dark the page's print typically is: the marks within reach of a
+    // core.
+    std::vector<float> printDark;
+    for (int i = 1; i < cn; ++i) {
+      const Evidence& e = cEv[static_cast<size_t>(i)];
+      const float area = static_cast<float>(cs.at<int>(i, cv::CC_STAT_AREA));
+      if (e.inCore > 0 && area >= std::max(8.0f * w * w, 20.0f)) printDark.push_back(static_cast<float>(e.darkSum / area));
+    }
+    const float printTypical = printDark.size() >= 20 ? detail::quantile(printDark, 0.5) : 0.0f;
     for (int i = 1; i < cn; ++i) {
       if (i % 256 == 0) processingCheckpoint();
       const Evidence& e = cEv[static_cast<size_t>(i)];
@@ -543,7 +560,19 @@ BinarizationResult scanBinary(const BookEffectRequest& request, const Binarizati
                                e.darkSum / area < (1.0f - 0.6f * s0) * 32.0f * s2 + 20.0f &&
                                e.valleySum / area < 18.0f * s2 + 4.0f &&
                                e.valleySum < 0.75 * e.darkSum;
-      if (speckle || showThrough) {
+      // A page photographed in dim light keeps its paper under 245 after the
+      // paper gain's limit, and the grain and the show-through of its blank
+      // parts reach as far under 245 as faint print would: over the blank
+      // half of a paperback page they came out as a field of short black
+      // strokes. Far paler than the page's own print, away from any core and
+      // shorter than a glyph and a half, they are not its print; a piece of a
+      // pale rule lies straight along a row or a column and stays.
+      const int wide = cs.at<int>(i, cv::CC_STAT_WIDTH), high = cs.at<int>(i, cv::CC_STAT_HEIGHT);
+      const int thin = std::max(4, static_cast<int>(std::lround(2.0f * w)));
+      const bool rule = (wide >= 4 * high && high <= thin) || (high >= 4 * wide && wide <= thin);
+      const bool dimGrain = printTypical > 0.0f && !rule && e.paperSum / area < kDimPaper &&
+                            e.darkSum / area < kGrainShare * printTypical && maxDim < 1.5f * T;
+      if (speckle || showThrough || dimGrain) {
         remove[static_cast<size_t>(i)] = 1;
         any = true;
       }

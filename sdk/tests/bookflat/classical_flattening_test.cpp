@@ -855,6 +855,46 @@ double letterHeightOfTheWidth(const cv::Mat& page) {
          static_cast<double>(to - from) / page.cols;
 }
 
+// The end of a chapter: a paperback page photographed in dim light, twelve
+// rows of print at its top and the rest of it blank. Its paper stays well
+// under the normalised paper level, and in the saved black and white the
+// grain and the back page's print showing through its blank half came out
+// as a field of short black strokes, which the reader took for print.
+TEST(ClassicalFlattening, ADimPagesBlankHalfIsSavedWhite) {
+  const std::vector<devset::Photo> set =
+      devset::photos(std::string(LEAFWRIGHT_SOURCE_DIR) + "/sdk/tests/data/real/openbook_hard");
+  const auto photo = std::find_if(set.begin(), set.end(),
+                                  [](const devset::Photo& p) { return p.name == "booksnap_vineland_217_box.jpg"; });
+  ASSERT_NE(photo, set.end());
+  BookPipeline pipeline(devset::automaticCaptureConfig());
+  const devset::Row row = devset::run(*photo, pipeline);
+  ASSERT_TRUE(row.page) << row.message;
+  const cv::Mat saved = devset::blackAndWhite(row.flat, nullptr, row.coverage);
+  ASSERT_EQ(saved.size(), row.flat.size());
+  const cv::Mat black = saved < 128;
+  const std::vector<cv::Rect> rows = rowsOfPrintFromTheTop(row.flat);
+  ASSERT_FALSE(rows.empty());
+  // The blank half: below the last of the rows, clear of the fingers at the
+  // foot and of the page's sides.
+  int lastRow = 0;
+  for (const cv::Rect& r : rows)
+    if (r.width >= 0.5 * row.flat.cols) lastRow = std::max(lastRow, r.br().y);
+  ASSERT_GT(lastRow, 0);
+  ASSERT_LT(lastRow, row.flat.rows / 2);
+  const cv::Rect blank(row.flat.cols / 10, lastRow + row.flat.rows / 20, row.flat.cols * 8 / 10,
+                       row.flat.rows * 3 / 4 - lastRow - row.flat.rows / 20);
+  EXPECT_LE(cv::countNonZero(black(blank)), 0.008 * blank.area());
+  // And the rows keep their print: its strokes, clearly darker than their
+  // paper in the colour page.
+  cv::Mat grey, paper, darkness;
+  cv::cvtColor(row.flat, grey, cv::COLOR_BGR2GRAY);
+  cv::morphologyEx(grey, paper, cv::MORPH_CLOSE, cv::getStructuringElement(cv::MORPH_ELLIPSE, cv::Size(9, 9)));
+  cv::subtract(paper, grey, darkness);
+  const cv::Rect text(0, 0, row.flat.cols, lastRow);
+  const cv::Mat print = darkness(text) >= 40;
+  EXPECT_GE(cv::countNonZero(black(text) & print), 0.85 * cv::countNonZero(print));
+}
+
 // A left page held up against a window, its top bowing up between its
 // corners: the running head (the page number and the book's title in
 // spaced capitals) lies on the chord between the top corners the page was
