@@ -440,6 +440,49 @@ BinarizationResult scanBinary(const BookEffectRequest& request, const Binarizati
       ++cores;
     }
   }
+  {
+    // On a dim page a speck of dust can reach the core bar, and the grain
+    // within reach of it stays with it. A core far smaller than a glyph with
+    // no other core beside it along a row is such a speck: a full stop, a
+    // comma or an accent lies beside its word's glyphs.
+    std::vector<float> paperLevels;
+    for (int y = 0; y < rows; y += 8) {
+      const uchar* br = a.background.ptr<uchar>(y);
+      const float* cr = cov.ptr<float>(y);
+      for (int x = 0; x < cols; x += 8)
+        if (cr[x] >= 0.9f) paperLevels.push_back(std::min(kPaperLevel, kPaperGainLimit * static_cast<float>(br[x])));
+    }
+    if (!paperLevels.empty() && detail::quantile(paperLevels, 0.5) < kDimPaper && T > 0.0f) {
+      const float cell = 2.5f * T;
+      const int gx = std::max(1, static_cast<int>(std::ceil(cols / cell))), gy = std::max(1, static_cast<int>(std::ceil(rows / cell)));
+      std::vector<std::vector<int>> grid(static_cast<size_t>(gx) * gy);
+      for (int i = 1; i < sn; ++i) {
+        if (!isCore[static_cast<size_t>(i)]) continue;
+        const int cx = std::min(gx - 1, static_cast<int>(sc.at<double>(i, 0) / cell));
+        const int cy = std::min(gy - 1, static_cast<int>(sc.at<double>(i, 1) / cell));
+        grid[static_cast<size_t>(cy) * gx + cx].push_back(i);
+      }
+      const float small = 4.0f * std::max(2.0f * w * w, 5.0f);
+      std::vector<int> specks;
+      for (int i = 1; i < sn; ++i) {
+        if (!isCore[static_cast<size_t>(i)] || ss.at<int>(i, cv::CC_STAT_AREA) >= small) continue;
+        const double x = sc.at<double>(i, 0), y = sc.at<double>(i, 1);
+        const int cx = std::min(gx - 1, static_cast<int>(x / cell)), cy = std::min(gy - 1, static_cast<int>(y / cell));
+        bool beside = false;
+        for (int yy = std::max(0, cy - 1); yy <= std::min(gy - 1, cy + 1) && !beside; ++yy)
+          for (int xx = std::max(0, cx - 1); xx <= std::min(gx - 1, cx + 1) && !beside; ++xx)
+            for (const int j : grid[static_cast<size_t>(yy) * gx + xx]) {
+              if (j == i) continue;
+              if (std::abs(sc.at<double>(j, 0) - x) <= 2.5 * T && std::abs(sc.at<double>(j, 1) - y) <= 1.0 * T) {
+                beside = true;
+                break;
+              }
+            }
+        if (!beside) specks.push_back(i);
+      }
+      for (const int i : specks) isCore[static_cast<size_t>(i)] = 0, --cores;
+    }
+  }
   cv::Mat coreZone = folica::banded::zeros(request.image.size(), CV_8UC1);
   folica::banded::forEachRowBand(rows, [&](int y0, int y1) {
     for (int y = y0; y < y1; ++y) {

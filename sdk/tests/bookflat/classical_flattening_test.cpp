@@ -859,7 +859,8 @@ double letterHeightOfTheWidth(const cv::Mat& page) {
 // rows of print at its top and the rest of it blank. Its paper stays well
 // under the normalised paper level, and in the saved black and white the
 // grain and the back page's print showing through its blank half came out
-// as a field of short black strokes, which the reader took for print.
+// as a field of short black strokes, which the reader took for print; then
+// as clusters of them around specks of dust dark enough to pass for print.
 TEST(ClassicalFlattening, ADimPagesBlankHalfIsSavedWhite) {
   const std::vector<devset::Photo> set =
       devset::photos(std::string(LEAFWRIGHT_SOURCE_DIR) + "/sdk/tests/data/real/openbook_hard");
@@ -883,7 +884,7 @@ TEST(ClassicalFlattening, ADimPagesBlankHalfIsSavedWhite) {
   ASSERT_LT(lastRow, row.flat.rows / 2);
   const cv::Rect blank(row.flat.cols / 10, lastRow + row.flat.rows / 20, row.flat.cols * 8 / 10,
                        row.flat.rows * 3 / 4 - lastRow - row.flat.rows / 20);
-  EXPECT_LE(cv::countNonZero(black(blank)), 0.008 * blank.area());
+  EXPECT_LE(cv::countNonZero(black(blank)), 0.005 * blank.area());
   // And the rows keep their print: its strokes, clearly darker than their
   // paper in the colour page.
   cv::Mat grey, paper, darkness;
