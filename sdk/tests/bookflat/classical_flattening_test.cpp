@@ -855,6 +855,32 @@ double letterHeightOfTheWidth(const cv::Mat& page) {
          static_cast<double>(to - from) / page.cols;
 }
 
+// A curled invoice half in the shadow of the hand holding the camera: the
+// pale rules of its table's empty rows come out of the black and white in
+// pieces on the dim paper, and a piece of a rule is print, not the paper's
+// grain, however pale it is.
+TEST(ClassicalFlattening, ADimInvoicesPaleRulesKeepTheirPieces) {
+  const std::vector<devset::Photo> set = devset::photos(std::string(LEAFWRIGHT_SOURCE_DIR) + "/sdk/tests/data/real/book");
+  const auto photo = std::find_if(set.begin(), set.end(),
+                                  [](const devset::Photo& p) { return p.name == "inv3d_06288_curled_shadow.jpg"; });
+  ASSERT_NE(photo, set.end());
+  BookPipeline pipeline(devset::automaticCaptureConfig());
+  const devset::Row row = devset::run(*photo, pipeline);
+  ASSERT_TRUE(row.page) << row.message;
+  const cv::Mat saved = devset::blackAndWhite(row.flat, nullptr, row.coverage);
+  ASSERT_EQ(saved.size(), row.flat.size());
+  cv::Mat labels, stats, centroids;
+  const int n = cv::connectedComponentsWithStats(saved < 128, labels, stats, centroids, 8);
+  int pieces = 0;
+  for (int i = 1; i < n; ++i) {
+    const int w = stats.at<int>(i, cv::CC_STAT_WIDTH), h = stats.at<int>(i, cv::CC_STAT_HEIGHT);
+    pieces += w >= 4 * h && h <= 5;
+  }
+  // 68 pieces of rules along the table's rows; taken for grain, 19 of them
+  // in the shadow went.
+  EXPECT_GE(pieces, 60);
+}
+
 // The end of a chapter: a paperback page photographed in dim light, twelve
 // rows of print at its top and the rest of it blank. Its paper stays well
 // under the normalised paper level, and in the saved black and white the
