@@ -61,6 +61,11 @@ constexpr float kMaxPrintGain = 2.0f;
 // a core of their own paler than this share of its print are its grain.
 constexpr float kDimPaper = 238.0f;
 constexpr float kGrainShare = 0.45f;
+// Show-through beside the print: a mark without a core of its own lighter
+// than this share of the print around it on average, and at its darkest
+// than this share of that print's darkest.
+constexpr float kSoakShare = 0.4f;
+constexpr float kPeakShare = 0.35f;
 
 // How much the print of a page must be deepened for the scan binary's bars:
 // 1 unless the page holds text (the analysis found glyph-sized marks) whose
@@ -412,22 +417,38 @@ BinarizationResult scanBinary(const BookEffectRequest& request, const Binarizati
   // tallies, summed afterwards: minima, counts and the sums of `Evidence`
   // (whole and half grey levels) come out the same in any order.
   std::vector<float> minG(static_cast<size_t>(sn), 255.0f);
+  std::vector<double> sDark(static_cast<size_t>(sn), 0.0);
   {
     std::mutex merge;
     folica::banded::forEachRowBand(rows, [&](int y0, int y1) {
       std::vector<float> own(static_cast<size_t>(sn), 255.0f);
+      std::vector<double> ownDark(static_cast<size_t>(sn), 0.0);
       for (int y = y0; y < y1; ++y) {
         const int* lr = sl.ptr<int>(y);
         const uchar* gr = grey.ptr<uchar>(y);
         for (int x = 0; x < cols; ++x) {
-          if (lr[x] > 0)
+          if (lr[x] > 0) {
             own[static_cast<size_t>(lr[x])] = std::min(own[static_cast<size_t>(lr[x])], static_cast<float>(gr[x]));
+            ownDark[static_cast<size_t>(lr[x])] += 245.0f - static_cast<float>(gr[x]);
+          }
         }
       }
       const std::lock_guard<std::mutex> lock(merge);
-      for (size_t i = 0; i < own.size(); ++i) minG[i] = std::min(minG[i], own[i]);
+      for (size_t i = 0; i < own.size(); ++i) {
+        minG[i] = std::min(minG[i], own[i]);
+        sDark[i] += ownDark[i];
+      }
     });
   }
+  // A piece of a pale rule lies straight along a row or a column; a piece
+  // of a pencilled underline is thicker, but still a thin bar along a row.
+  const int ruleThin = std::max(4, static_cast<int>(std::lround(2.0f * w)));
+  auto ruleShape = [ruleThin](int wide, int high) {
+    return (wide >= 4 * high && high <= ruleThin) || (high >= 4 * wide && wide <= ruleThin);
+  };
+  auto lineShape = [&](int wide, int high) {
+    return ruleShape(wide, high) || (2 * wide >= 5 * high && high <= 0.35f * T && wide >= 0.5f * T);
+  };
   std::vector<uchar> isCore(static_cast<size_t>(sn), 0);
   int cores = 0;
   for (int i = 1; i < sn; ++i) {
@@ -483,6 +504,74 @@ BinarizationResult scanBinary(const BookEffectRequest& request, const Binarizati
       for (const int i : specks) isCore[static_cast<size_t>(i)] = 0, --cores;
     }
   }
+  // How dark the print around each place typically is: the median darkness
+  // of the glyph-sized cores within a cell of 2.5 text heights and its eight
+  // neighbours, 0 where fewer than four lie there. Small print comes out
+  // paler than the page's headings, so paler than what lies beside it is
+  // what tells show-through from it.
+  const float cell = 2.5f * std::max(T, 1.0f);
+  const int gx = std::max(1, static_cast<int>(std::ceil(cols / cell)));
+  const int gy = std::max(1, static_cast<int>(std::ceil(rows / cell)));
+  cv::Mat localPrint(gy, gx, CV_32FC1, cv::Scalar(0.0f));
+  cv::Mat localPeak(gy, gx, CV_32FC1, cv::Scalar(0.0f));
+  auto cellOf = [&](double x, double y) {
+    return cv::Point(std::clamp(static_cast<int>(x / cell), 0, gx - 1),
+                     std::clamp(static_cast<int>(y / cell), 0, gy - 1));
+  };
+  {
+    std::vector<std::vector<float>> byCell(static_cast<size_t>(gx) * gy);
+    std::vector<std::vector<float>> peakByCell(static_cast<size_t>(gx) * gy);
+    for (int i = 1; i < sn; ++i) {
+      const float area = static_cast<float>(ss.at<int>(i, cv::CC_STAT_AREA));
+      if (!isCore[static_cast<size_t>(i)] || area < std::max(8.0f * w * w, 20.0f)) continue;
+      const cv::Point c = cellOf(sc.at<double>(i, 0), sc.at<double>(i, 1));
+      byCell[static_cast<size_t>(c.y) * gx + c.x].push_back(static_cast<float>(sDark[static_cast<size_t>(i)] / area));
+      peakByCell[static_cast<size_t>(c.y) * gx + c.x].push_back(245.0f - minG[static_cast<size_t>(i)]);
+    }
+    std::vector<float> near, nearPeak;
+    for (int y = 0; y < gy; ++y)
+      for (int x = 0; x < gx; ++x) {
+        near.clear();
+        nearPeak.clear();
+        for (int yy = std::max(0, y - 1); yy <= std::min(gy - 1, y + 1); ++yy)
+          for (int xx = std::max(0, x - 1); xx <= std::min(gx - 1, x + 1); ++xx) {
+            const auto& v = byCell[static_cast<size_t>(yy) * gx + xx];
+            near.insert(near.end(), v.begin(), v.end());
+            const auto& pv = peakByCell[static_cast<size_t>(yy) * gx + xx];
+            nearPeak.insert(nearPeak.end(), pv.begin(), pv.end());
+          }
+        if (near.size() >= 4) {
+          localPrint.at<float>(y, x) = detail::quantile(near, 0.5);
+          localPeak.at<float>(y, x) = detail::quantile(nearPeak, 0.5);
+        }
+      }
+  }
+  auto printNear = [&](double x, double y) {
+    const cv::Point c = cellOf(x, y);
+    return localPrint.at<float>(c.y, c.x);
+  };
+  auto peakNear = [&](double x, double y) {
+    const cv::Point c = cellOf(x, y);
+    return localPeak.at<float>(c.y, c.x);
+  };
+  if (s2 > 0.0f && T > 0.0f) {
+    // The show-through of an old page's back can reach the core bar where
+    // its ink soaked through, and the rest of it, within reach of that core,
+    // then stays as print. A core far paler than the glyphs around it and no
+    // longer than a glyph and a half is such a soaked spot.
+    for (int i = 1; i < sn; ++i) {
+      if (!isCore[static_cast<size_t>(i)]) continue;
+      const int wide = ss.at<int>(i, cv::CC_STAT_WIDTH), high = ss.at<int>(i, cv::CC_STAT_HEIGHT);
+      const float area = static_cast<float>(ss.at<int>(i, cv::CC_STAT_AREA));
+      const float around = printNear(sc.at<double>(i, 0), sc.at<double>(i, 1));
+      if (around > 0.0f && sDark[static_cast<size_t>(i)] / area < kSoakShare * around &&
+          std::max(wide, high) < 1.5f * T && !lineShape(wide, high))
+        isCore[static_cast<size_t>(i)] = 0, --cores;
+    }
+  }
+  // The zone within reach of a core is marked 128; a core's own pixels and
+  // those a hair's breadth from them 255, as a glyph's stroke broken off by
+  // blur lies there.
   cv::Mat coreZone = folica::banded::zeros(request.image.size(), CV_8UC1);
   folica::banded::forEachRowBand(rows, [&](int y0, int y1) {
     for (int y = y0; y < y1; ++y) {
@@ -493,15 +582,30 @@ BinarizationResult scanBinary(const BookEffectRequest& request, const Binarizati
       }
     }
   });
+  cv::Mat atCore;
+  const int hair = 2 * std::max(2, static_cast<int>(std::lround(0.15f * T))) + 1;
+  folica::banded::dilate(coreZone, atCore, cv::getStructuringElement(cv::MORPH_ELLIPSE, cv::Size(hair, hair)));
   folica::banded::dilate(coreZone, coreZone,
                          cv::getStructuringElement(cv::MORPH_RECT, cv::Size(std::max(3, oddRound(2.4 * T)),
                                                                             std::max(3, oddRound(0.7 * T)))));
+  folica::banded::forEachRowBand(rows, [&](int y0, int y1) {
+    for (int y = y0; y < y1; ++y) {
+      const uchar* ar = atCore.ptr<uchar>(y);
+      uchar* zr = coreZone.ptr<uchar>(y);
+      for (int x = 0; x < cols; ++x) {
+        if (zr[x] != 0 && ar[x] == 0) zr[x] = 128;
+      }
+    }
+  });
+  atCore.release();
   cv::Mat inkZone;
   folica::banded::dilate(sauvola, inkZone, cv::Mat::ones(3, 3, CV_8U));
   cv::Mat C = folica::banded::copy(sauvola);
 
   struct Evidence {
     int inCore = 0;
+    int atCore = 0;
+    float peak = 0.0f;
     double darkSum = 0.0;
     double valleySum = 0.0;
     double paperSum = 0.0;
@@ -523,7 +627,9 @@ BinarizationResult scanBinary(const BookEffectRequest& request, const Binarizati
           if (lr[x] == 0) continue;
           Evidence& e = own[static_cast<size_t>(lr[x])];
           if (zr[x] != 0) ++e.inCore;
+          if (zr[x] == 255) ++e.atCore;
           e.darkSum += 245.0f - static_cast<float>(gr[x]);
+          e.peak = std::max(e.peak, 245.0f - static_cast<float>(gr[x]));
           e.valleySum += vr[x];
           e.paperSum += std::min(kPaperLevel, kPaperGainLimit * static_cast<float>(br[x]));
         }
@@ -531,6 +637,8 @@ BinarizationResult scanBinary(const BookEffectRequest& request, const Binarizati
       const std::lock_guard<std::mutex> lock(merge);
       for (size_t i = 0; i < own.size(); ++i) {
         ev[i].inCore += own[i].inCore;
+        ev[i].atCore += own[i].atCore;
+        ev[i].peak = std::max(ev[i].peak, own[i].peak);
         ev[i].darkSum += own[i].darkSum;
         ev[i].valleySum += own[i].valleySum;
         ev[i].paperSum += own[i].paperSum;
@@ -593,9 +701,24 @@ BinarizationResult scanBinary(const BookEffectRequest& request, const Binarizati
     for (int i = 1; i < cn; ++i) {
       if (i % 256 == 0) processingCheckpoint();
       const Evidence& e = cEv[static_cast<size_t>(i)];
-      if (e.inCore != 0) continue;
       const float area = static_cast<float>(cs.at<int>(i, cv::CC_STAT_AREA));
       const float maxDim = static_cast<float>(std::max(cs.at<int>(i, cv::CC_STAT_WIDTH), cs.at<int>(i, cv::CC_STAT_HEIGHT)));
+      const int wide = cs.at<int>(i, cv::CC_STAT_WIDTH), high = cs.at<int>(i, cv::CC_STAT_HEIGHT);
+      if (e.inCore != 0) {
+        // Show-through beside a row lies within reach of its glyphs' cores
+        // without a core of its own; far paler than the print around it, it
+        // joined the row as a smudge between or after its words. A glyph's
+        // own thin strokes, pale as they may be, reach as dark at their
+        // darkest as the glyphs beside them nearly.
+        const double x = cc.at<double>(i, 0), y = cc.at<double>(i, 1);
+        const float around = printNear(x, y);
+        if (s2 > 0.0f && e.atCore == 0 && around > 0.0f && !lineShape(wide, high) && maxDim < 1.5f * T &&
+            e.darkSum / area < kSoakShare * around && e.peak < kPeakShare * peakNear(x, y)) {
+          remove[static_cast<size_t>(i)] = 1;
+          any = true;
+        }
+        continue;
+      }
       const bool speckle = s1 > 0.0f &&
                            area < std::max((3.0f * s1 + 1.0f) * w * w, 0.012f * s1 * T * T) &&
                            maxDim < std::max(0.16f * T, 3.0f);
@@ -610,10 +733,7 @@ BinarizationResult scanBinary(const BookEffectRequest& request, const Binarizati
       // strokes. Far paler than the page's own print, away from any core and
       // shorter than a glyph and a half, they are not its print; a piece of a
       // pale rule lies straight along a row or a column and stays.
-      const int wide = cs.at<int>(i, cv::CC_STAT_WIDTH), high = cs.at<int>(i, cv::CC_STAT_HEIGHT);
-      const int thin = std::max(4, static_cast<int>(std::lround(2.0f * w)));
-      const bool rule = (wide >= 4 * high && high <= thin) || (high >= 4 * wide && wide <= thin);
-      const bool dimGrain = printTypical > 0.0f && !rule && e.paperSum / area < kDimPaper &&
+      const bool dimGrain = printTypical > 0.0f && !ruleShape(wide, high) && e.paperSum / area < kDimPaper &&
                             e.darkSum / area < kGrainShare * printTypical && maxDim < 1.5f * T;
       if (speckle || showThrough || dimGrain) {
         remove[static_cast<size_t>(i)] = 1;

@@ -922,6 +922,47 @@ TEST(ClassicalFlattening, ADimPagesBlankHalfIsSavedWhite) {
   EXPECT_GE(cv::countNonZero(black(text) & print), 0.85 * cv::countNonZero(print));
 }
 
+// A page of an eighteenth-century book whose back page shows through all
+// over it: in the colour page the show-through lies far paler than the
+// print, but in the saved black and white it came out black where it lay
+// beside the rows, between their words and after their ends, within reach
+// of the print that kept it, and joined the rows as smudges. Saved now, the
+// marks over which the colour page shows nothing like print are few, and
+// the print keeps its strokes.
+TEST(ClassicalFlattening, AnOldPagesShowThroughBesideItsRowsIsSavedWhite) {
+  const std::vector<devset::Photo> set = devset::photos(devset::bookFolder());
+  const auto photo =
+      std::find_if(set.begin(), set.end(), [](const devset::Photo& p) { return p.name == "euler_rechenkunst_1.jpg"; });
+  ASSERT_NE(photo, set.end());
+  BookPipeline pipeline(devset::automaticCaptureConfig());
+  const devset::Row row = devset::run(*photo, pipeline);
+  ASSERT_TRUE(row.page) << row.message;
+  const cv::Mat saved = devset::blackAndWhite(row.flat, nullptr, row.coverage);
+  ASSERT_EQ(saved.size(), row.flat.size());
+  const cv::Mat black = saved < 128;
+  cv::Mat grey, paper, darkness;
+  cv::cvtColor(row.flat, grey, cv::COLOR_BGR2GRAY);
+  cv::morphologyEx(grey, paper, cv::MORPH_CLOSE, cv::getStructuringElement(cv::MORPH_ELLIPSE, cv::Size(9, 9)));
+  cv::subtract(paper, grey, darkness);
+  // Each black mark of the saved page, and the darkest it lies over in the
+  // colour page: print lies 60 levels and more under its paper.
+  cv::Mat labels, stats, centres;
+  const int n = cv::connectedComponentsWithStats(black, labels, stats, centres, 8);
+  std::vector<int> darkest(static_cast<size_t>(n), 0);
+  for (int y = 0; y < labels.rows; ++y)
+    for (int x = 0; x < labels.cols; ++x) {
+      const int l = labels.at<int>(y, x);
+      if (l > 0)
+        darkest[static_cast<size_t>(l)] = std::max(darkest[static_cast<size_t>(l)], int{darkness.at<uchar>(y, x)});
+    }
+  int overNothing = 0;
+  for (int i = 1; i < n; ++i)
+    if (darkest[static_cast<size_t>(i)] < 40) overNothing += stats.at<int>(i, cv::CC_STAT_AREA);
+  EXPECT_LE(overNothing, 1000) << "black marks over show-through";
+  const cv::Mat print = darkness >= 60;
+  EXPECT_GE(cv::countNonZero(black & print), 0.92 * cv::countNonZero(print));
+}
+
 // A left page held up against a window, its top bowing up between its
 // corners: the running head (the page number and the book's title in
 // spaced capitals) lies on the chord between the top corners the page was

@@ -496,7 +496,7 @@ TEST(GridSampling, DetailBoostSharpensPrintButNotOldPaper) {
     plainEdges += edges(plain);
     detailEdges += edges(detail);
   }
-  ASSERT_GT(plainSpecks, 100);  // the fixture's paper does show through
+  ASSERT_GT(plainSpecks, 50);  // the fixture's paper does show through
   EXPECT_LE(detailSpecks, 1.1 * plainSpecks) << plainSpecks;
   EXPECT_GE(detailEdges, 1.05 * plainEdges);
 }

@@ -383,3 +383,61 @@ TEST(BookEffect, ACapturedPagesBlackAndWhiteLosesTheStrokesAlongItsBorder) {
     EXPECT_EQ(cv::countNonZero((plainBlack != capturedBlack) & ~strokes), 0);
   }
 }
+
+// An old page whose back page shows through beside its rows, pale and
+// blurred, between the words and after the rows' ends, and a word of thin
+// pale letters among the bold ones: the show-through lay within reach of
+// the print and came out black, as smudges joining the rows. The thin
+// letters, as pale on average against the bold ones as the show-through,
+// but half as dark as the print at their darkest, stay.
+TEST(BookEffect, ShowThroughBesideTheRowsIsWhiteAndThinPaleLettersStay) {
+  cv::Mat page(900, 1100, CV_8UC3, cv::Scalar(232, 232, 232));
+  cv::Mat back(page.size(), CV_8UC1, cv::Scalar(0)), thin(page.size(), CV_8UC1, cv::Scalar(0));
+  const auto letters = [&](const char* which, int x, int base) {
+    // The back page's letters, mirrored, in a gap of the row.
+    cv::Mat word(40, 60, CV_8UC1, cv::Scalar(0));
+    for (int k = 0; which[k] != 0; ++k)
+      cv::putText(word, std::string(1, which[k]), {4 + 28 * k, 30}, cv::FONT_HERSHEY_COMPLEX, 1.0, cv::Scalar(255), 3,
+                  cv::LINE_AA);
+    cv::flip(word, word, 1);
+    word.copyTo(back(cv::Rect(x, base - 30, 60, 40)), word);
+  };
+  for (int row = 0; row < 16; ++row) {
+    const int base = 60 + row * 50;
+    for (const int left : {30, 570}) {
+      cv::putText(page, "Zehenmahl", {left, base}, cv::FONT_HERSHEY_COMPLEX, 1.0, cv::Scalar(25, 25, 25), 3,
+                  cv::LINE_AA);
+      cv::putText(page, "tausend", {left + 264, base}, cv::FONT_HERSHEY_COMPLEX, 1.0, cv::Scalar(25, 25, 25), 3,
+                  cv::LINE_AA);
+      letters(row % 2 == 0 ? "dS" : "Sb", left + 198, base);
+      if (row % 2 == 0) {
+        // Thin pale rings of the height of the bold letters' bowls after the
+        // row's last word.
+        for (int k = 0; k < 2; ++k)
+          cv::circle(thin, {left + 420 + 26 * k, base - 9}, 9, cv::Scalar(255), 1, cv::LINE_AA);
+      } else {
+        letters("le", left + 408, base);
+      }
+    }
+  }
+  cv::GaussianBlur(back, back, cv::Size(0, 0), 2.0);
+  for (int y = 0; y < page.rows; ++y)
+    for (int x = 0; x < page.cols; ++x) {
+      cv::Vec3b& p = page.at<cv::Vec3b>(y, x);
+      const double through = 30.0 * back.at<uchar>(y, x) / 255.0, ring = 100.0 * thin.at<uchar>(y, x) / 255.0;
+      for (int c = 0; c < 3; ++c)
+        p[c] = cv::saturate_cast<uchar>(std::min<double>(p[c], 232.0 - std::max(through, ring)));
+    }
+  BookEffectRequest request;
+  request.image = page;
+  request.preset = 2;
+  BookEffectResult result;
+  ASSERT_EQ(zv_bookscan_render_effect(&request, &result), 0) << result.error;
+  cv::Mat grey = result.image;
+  if (grey.channels() == 3) cv::cvtColor(grey, grey, cv::COLOR_BGR2GRAY);
+  ASSERT_EQ(grey.size(), page.size());
+  const cv::Mat black = grey < 128;
+  const cv::Mat shown = back > 96, rings = thin > 96;
+  EXPECT_LE(cv::countNonZero(black & shown), 0.05 * cv::countNonZero(shown)) << "the show-through came out black";
+  EXPECT_GE(cv::countNonZero(black & rings), 0.6 * cv::countNonZero(rings)) << "the thin letters went white";
+}
