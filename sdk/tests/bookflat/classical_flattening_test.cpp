@@ -855,20 +855,38 @@ double letterHeightOfTheWidth(const cv::Mat& page) {
          static_cast<double>(to - from) / page.cols;
 }
 
+// The default Book capture of the photo `name` of the set in `folder`: its
+// colour page in `row`, and the black and white the Book module saves of it
+// (the effect given the page's coverage) in `saved`.
+void captureSaved(const std::string& folder, const std::string& name, devset::Row& row, cv::Mat& saved) {
+  const std::vector<devset::Photo> set = devset::photos(folder);
+  const auto photo = std::find_if(set.begin(), set.end(), [&](const devset::Photo& p) { return p.name == name; });
+  ASSERT_NE(photo, set.end()) << name;
+  BookPipeline pipeline(devset::automaticCaptureConfig());
+  row = devset::run(*photo, pipeline);
+  ASSERT_TRUE(row.page) << row.message;
+  saved = devset::blackAndWhite(row.flat, nullptr, row.coverage);
+  ASSERT_EQ(saved.size(), row.flat.size());
+}
+
+// How far each pixel of a colour page lies under its paper around it.
+cv::Mat darknessUnderPaper(const cv::Mat& bgr) {
+  cv::Mat grey, paper, darkness;
+  cv::cvtColor(bgr, grey, cv::COLOR_BGR2GRAY);
+  cv::morphologyEx(grey, paper, cv::MORPH_CLOSE, cv::getStructuringElement(cv::MORPH_ELLIPSE, cv::Size(9, 9)));
+  cv::subtract(paper, grey, darkness);
+  return darkness;
+}
+
 // A curled invoice half in the shadow of the hand holding the camera: the
 // pale rules of its table's empty rows come out of the black and white in
 // pieces on the dim paper, and a piece of a rule is print, not the paper's
 // grain, however pale it is.
 TEST(ClassicalFlattening, ADimInvoicesPaleRulesKeepTheirPieces) {
-  const std::vector<devset::Photo> set = devset::photos(std::string(LEAFWRIGHT_SOURCE_DIR) + "/sdk/tests/data/real/book");
-  const auto photo = std::find_if(set.begin(), set.end(),
-                                  [](const devset::Photo& p) { return p.name == "inv3d_06288_curled_shadow.jpg"; });
-  ASSERT_NE(photo, set.end());
-  BookPipeline pipeline(devset::automaticCaptureConfig());
-  const devset::Row row = devset::run(*photo, pipeline);
-  ASSERT_TRUE(row.page) << row.message;
-  const cv::Mat saved = devset::blackAndWhite(row.flat, nullptr, row.coverage);
-  ASSERT_EQ(saved.size(), row.flat.size());
+  devset::Row row;
+  cv::Mat saved;
+  ASSERT_NO_FATAL_FAILURE(captureSaved(std::string(LEAFWRIGHT_SOURCE_DIR) + "/sdk/tests/data/real/book",
+                                       "inv3d_06288_curled_shadow.jpg", row, saved));
   cv::Mat labels, stats, centroids;
   const int n = cv::connectedComponentsWithStats(saved < 128, labels, stats, centroids, 8);
   int pieces = 0;
@@ -888,16 +906,10 @@ TEST(ClassicalFlattening, ADimInvoicesPaleRulesKeepTheirPieces) {
 // as a field of short black strokes, which the reader took for print; then
 // as clusters of them around specks of dust dark enough to pass for print.
 TEST(ClassicalFlattening, ADimPagesBlankHalfIsSavedWhite) {
-  const std::vector<devset::Photo> set =
-      devset::photos(std::string(LEAFWRIGHT_SOURCE_DIR) + "/sdk/tests/data/real/openbook_hard");
-  const auto photo = std::find_if(set.begin(), set.end(),
-                                  [](const devset::Photo& p) { return p.name == "booksnap_vineland_217_box.jpg"; });
-  ASSERT_NE(photo, set.end());
-  BookPipeline pipeline(devset::automaticCaptureConfig());
-  const devset::Row row = devset::run(*photo, pipeline);
-  ASSERT_TRUE(row.page) << row.message;
-  const cv::Mat saved = devset::blackAndWhite(row.flat, nullptr, row.coverage);
-  ASSERT_EQ(saved.size(), row.flat.size());
+  devset::Row row;
+  cv::Mat saved;
+  ASSERT_NO_FATAL_FAILURE(captureSaved(std::string(LEAFWRIGHT_SOURCE_DIR) + "/sdk/tests/data/real/openbook_hard",
+                                       "booksnap_vineland_217_box.jpg", row, saved));
   const cv::Mat black = saved < 128;
   const std::vector<cv::Rect> rows = rowsOfPrintFromTheTop(row.flat);
   ASSERT_FALSE(rows.empty());
@@ -913,10 +925,7 @@ TEST(ClassicalFlattening, ADimPagesBlankHalfIsSavedWhite) {
   EXPECT_LE(cv::countNonZero(black(blank)), 0.005 * blank.area());
   // And the rows keep their print: its strokes, clearly darker than their
   // paper in the colour page.
-  cv::Mat grey, paper, darkness;
-  cv::cvtColor(row.flat, grey, cv::COLOR_BGR2GRAY);
-  cv::morphologyEx(grey, paper, cv::MORPH_CLOSE, cv::getStructuringElement(cv::MORPH_ELLIPSE, cv::Size(9, 9)));
-  cv::subtract(paper, grey, darkness);
+  const cv::Mat darkness = darknessUnderPaper(row.flat);
   const cv::Rect text(0, 0, row.flat.cols, lastRow);
   const cv::Mat print = darkness(text) >= 40;
   EXPECT_GE(cv::countNonZero(black(text) & print), 0.85 * cv::countNonZero(print));
@@ -930,20 +939,11 @@ TEST(ClassicalFlattening, ADimPagesBlankHalfIsSavedWhite) {
 // marks over which the colour page shows nothing like print are few, and
 // the print keeps its strokes.
 TEST(ClassicalFlattening, AnOldPagesShowThroughBesideItsRowsIsSavedWhite) {
-  const std::vector<devset::Photo> set = devset::photos(devset::bookFolder());
-  const auto photo =
-      std::find_if(set.begin(), set.end(), [](const devset::Photo& p) { return p.name == "euler_rechenkunst_1.jpg"; });
-  ASSERT_NE(photo, set.end());
-  BookPipeline pipeline(devset::automaticCaptureConfig());
-  const devset::Row row = devset::run(*photo, pipeline);
-  ASSERT_TRUE(row.page) << row.message;
-  const cv::Mat saved = devset::blackAndWhite(row.flat, nullptr, row.coverage);
-  ASSERT_EQ(saved.size(), row.flat.size());
+  devset::Row row;
+  cv::Mat saved;
+  ASSERT_NO_FATAL_FAILURE(captureSaved(devset::bookFolder(), "euler_rechenkunst_1.jpg", row, saved));
   const cv::Mat black = saved < 128;
-  cv::Mat grey, paper, darkness;
-  cv::cvtColor(row.flat, grey, cv::COLOR_BGR2GRAY);
-  cv::morphologyEx(grey, paper, cv::MORPH_CLOSE, cv::getStructuringElement(cv::MORPH_ELLIPSE, cv::Size(9, 9)));
-  cv::subtract(paper, grey, darkness);
+  const cv::Mat darkness = darknessUnderPaper(row.flat);
   // Each black mark of the saved page, and the darkest it lies over in the
   // colour page: print lies 60 levels and more under its paper.
   cv::Mat labels, stats, centres;
