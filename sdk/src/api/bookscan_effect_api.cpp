@@ -461,6 +461,14 @@ BinarizationResult scanBinary(const BookEffectRequest& request, const Binarizati
       ++cores;
     }
   }
+  // The cores are looked up by cells of 2.5 text heights.
+  const float cell = 2.5f * std::max(T, 1.0f);
+  const int gx = std::max(1, static_cast<int>(std::ceil(cols / cell)));
+  const int gy = std::max(1, static_cast<int>(std::ceil(rows / cell)));
+  auto cellOf = [&](double x, double y) {
+    return cv::Point(std::clamp(static_cast<int>(x / cell), 0, gx - 1),
+                     std::clamp(static_cast<int>(y / cell), 0, gy - 1));
+  };
   {
     // On a dim page a speck of dust can reach the core bar, and the grain
     // within reach of it stays with it. A core far smaller than a glyph with
@@ -474,21 +482,19 @@ BinarizationResult scanBinary(const BookEffectRequest& request, const Binarizati
         if (cr[x] >= 0.9f) paperLevels.push_back(std::min(kPaperLevel, kPaperGainLimit * static_cast<float>(br[x])));
     }
     if (!paperLevels.empty() && detail::quantile(paperLevels, 0.5) < kDimPaper && T > 0.0f) {
-      const float cell = 2.5f * T;
-      const int gx = std::max(1, static_cast<int>(std::ceil(cols / cell))), gy = std::max(1, static_cast<int>(std::ceil(rows / cell)));
       std::vector<std::vector<int>> grid(static_cast<size_t>(gx) * gy);
       for (int i = 1; i < sn; ++i) {
         if (!isCore[static_cast<size_t>(i)]) continue;
-        const int cx = std::min(gx - 1, static_cast<int>(sc.at<double>(i, 0) / cell));
-        const int cy = std::min(gy - 1, static_cast<int>(sc.at<double>(i, 1) / cell));
-        grid[static_cast<size_t>(cy) * gx + cx].push_back(i);
+        const cv::Point c = cellOf(sc.at<double>(i, 0), sc.at<double>(i, 1));
+        grid[static_cast<size_t>(c.y) * gx + c.x].push_back(i);
       }
       const float small = 4.0f * std::max(2.0f * w * w, 5.0f);
       std::vector<int> specks;
       for (int i = 1; i < sn; ++i) {
         if (!isCore[static_cast<size_t>(i)] || ss.at<int>(i, cv::CC_STAT_AREA) >= small) continue;
         const double x = sc.at<double>(i, 0), y = sc.at<double>(i, 1);
-        const int cx = std::min(gx - 1, static_cast<int>(x / cell)), cy = std::min(gy - 1, static_cast<int>(y / cell));
+        const cv::Point c = cellOf(x, y);
+        const int cx = c.x, cy = c.y;
         bool beside = false;
         for (int yy = std::max(0, cy - 1); yy <= std::min(gy - 1, cy + 1) && !beside; ++yy)
           for (int xx = std::max(0, cx - 1); xx <= std::min(gx - 1, cx + 1) && !beside; ++xx)
@@ -509,15 +515,8 @@ BinarizationResult scanBinary(const BookEffectRequest& request, const Binarizati
   // neighbours, 0 where fewer than four lie there. Small print comes out
   // paler than the page's headings, so paler than what lies beside it is
   // what tells show-through from it.
-  const float cell = 2.5f * std::max(T, 1.0f);
-  const int gx = std::max(1, static_cast<int>(std::ceil(cols / cell)));
-  const int gy = std::max(1, static_cast<int>(std::ceil(rows / cell)));
   cv::Mat localPrint(gy, gx, CV_32FC1, cv::Scalar(0.0f));
   cv::Mat localPeak(gy, gx, CV_32FC1, cv::Scalar(0.0f));
-  auto cellOf = [&](double x, double y) {
-    return cv::Point(std::clamp(static_cast<int>(x / cell), 0, gx - 1),
-                     std::clamp(static_cast<int>(y / cell), 0, gy - 1));
-  };
   {
     std::vector<std::vector<float>> byCell(static_cast<size_t>(gx) * gy);
     std::vector<std::vector<float>> peakByCell(static_cast<size_t>(gx) * gy);
