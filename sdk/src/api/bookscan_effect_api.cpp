@@ -228,6 +228,263 @@ PrintGainMap paleGlyphGains(const cv::Mat& grey, const cv::Mat& cov, const cv::M
   return map;
 }
 
+// Inverted print: light letters on a solid dark field, the header band of an
+// invoice's table, a total's shaded cell. The local threshold takes such a
+// field wider than its window for paper, so it came out as a black frame
+// round outlined letters, or as noise where the field was halftoned. A field
+// darker than the paper around it by kFieldDepth, solid over a third of a
+// text height, a block, flat but for the marks in it, and holding rows of
+// glyph-sized light marks (kFieldLift over its level around), is given black
+// with its letters white. A gutter's shade, a picture or a drawing holds no
+// such rows or is no flat block, and stays as the threshold gave it. Dark
+// print on the field (kFieldPrint under it, in rows as well) keeps the
+// threshold's look around it: a block of shaded cells holds both.
+constexpr float kFieldDepth = 45.0f;
+constexpr float kFieldLift = 30.0f;
+constexpr float kFieldPrint = 15.0f;
+
+void invertedFields(const BookPageAnalysis& a, float T, cv::Mat& ink, cv::Mat& labels) {
+  if (T <= 0.0f) return;
+  const cv::Mat& cov = a.coverage;
+  const int rows = cov.rows, cols = cov.cols;
+  // The analysis' paper level follows a field as wide as a cell down, so
+  // the field is read against the brightest paper within three text heights
+  // of it, found on a page an eighth the size.
+  cv::Mat paper(a.background.size(), CV_8UC1);
+  folica::banded::forEachRowBand(rows, [&](int y0, int y1) {
+    for (int y = y0; y < y1; ++y) {
+      const uchar* br = a.background.ptr<uchar>(y);
+      const float* cr = cov.ptr<float>(y);
+      uchar* pr = paper.ptr<uchar>(y);
+      for (int x = 0; x < cols; ++x) pr[x] = cr[x] >= 0.5f ? br[x] : 0;
+    }
+  });
+  cv::Mat small;
+  folica::banded::resizeArea(paper, small, cv::Size(), 0.125, 0.125);
+  const int reach = std::max(3, oddRound(0.75 * T));
+  cv::dilate(small, small, cv::getStructuringElement(cv::MORPH_RECT, cv::Size(reach, reach)));
+  cv::resize(small, paper, cov.size(), 0.0, 0.0, cv::INTER_LINEAR);
+  cv::Mat grey(cov.size(), CV_8UC1), dark(cov.size(), CV_8UC1);
+  folica::banded::forEachRowBand(rows, [&](int y0, int y1) {
+    for (int y = y0; y < y1; ++y) {
+      const uchar* nr = a.normalized.ptr<uchar>(y);
+      const uchar* br = a.background.ptr<uchar>(y);
+      const uchar* pr = paper.ptr<uchar>(y);
+      const float* cr = cov.ptr<float>(y);
+      uchar* gr = grey.ptr<uchar>(y);
+      uchar* dr = dark.ptr<uchar>(y);
+      for (int x = 0; x < cols; ++x) {
+        const float level = cr[x] >= 0.5f && pr[x] > 0
+                                ? static_cast<float>(nr[x]) * std::min(1.0f, static_cast<float>(br[x]) / pr[x])
+                                : 255.0f;
+        gr[x] = cv::saturate_cast<uchar>(level);
+        dr[x] = level < kPaperLevel - kFieldDepth ? 255 : 0;
+      }
+    }
+  });
+  paper.release();
+  const int s = std::max(5, oddRound(0.35 * T));
+  const cv::Mat square = cv::getStructuringElement(cv::MORPH_RECT, cv::Size(s, s));
+  cv::Mat solid;
+  folica::banded::erode(dark, solid, square);
+  if (cv::countNonZero(solid) == 0) return;
+  folica::banded::dilate(solid, solid, square);
+  cv::Mat stats, centres;
+  const int n = folica::banded::connectedComponentsWithStats(solid, labels, stats, centres, 8);
+  const float minArea = 4.0f * T * T;
+  for (int i = 1; i < n; ++i) {
+    if (stats.at<int>(i, cv::CC_STAT_AREA) < minArea) continue;
+    processingCheckpoint();
+    const cv::Rect box = cv::Rect(stats.at<int>(i, cv::CC_STAT_LEFT), stats.at<int>(i, cv::CC_STAT_TOP),
+                                  stats.at<int>(i, cv::CC_STAT_WIDTH), stats.at<int>(i, cv::CC_STAT_HEIGHT));
+    // What reaches the page's border is the desk or the shade beyond it.
+    if (box.x <= 1 || box.y <= 1 || box.br().x >= cols - 1 || box.br().y >= rows - 1) continue;
+    const cv::Mat own = labels(box) == i;
+    // The field reaches beyond its solid part by the opening's square,
+    // between letters set closer than the square and round their ends.
+    cv::Mat near;
+    cv::dilate(own, near, cv::getStructuringElement(cv::MORPH_RECT, cv::Size(2 * s + 1, 2 * s + 1)));
+    const cv::Mat g = grey(box);
+    const cv::Mat fieldPx = near & dark(box);
+    // The field's level and its letters' level are read around each place:
+    // a band's ink fades along it, and its halftoned end stands paler.
+    const auto around = [&](const cv::Mat& where, int side, cv::Mat& mean) {
+      cv::Mat weight, sum, values;
+      where.convertTo(weight, CV_32F, 1.0 / 255.0);
+      g.convertTo(values, CV_32F);
+      values = values.mul(weight);
+      cv::boxFilter(weight, weight, CV_32F, cv::Size(side, side), cv::Point(-1, -1), false, cv::BORDER_CONSTANT);
+      cv::boxFilter(values, sum, CV_32F, cv::Size(side, side), cv::Point(-1, -1), false, cv::BORDER_CONSTANT);
+      mean = sum / cv::max(weight, 1e-3f);
+      return weight;
+    };
+    cv::Mat fieldLevel;
+    const cv::Mat fieldWeight = around(own & dark(box), std::max(3, oddRound(2.0 * T)), fieldLevel);
+    // Light and dark marks within the field: glyph-sized, and ringed by it.
+    // A halftoned field's dots would come out as noise round its letters.
+    cv::Mat smooth;
+    cv::GaussianBlur(g, smooth, cv::Size(0, 0), std::max(0.8, 0.04 * T));
+    cv::Mat lifted(box.size(), CV_8UC1), sunk(box.size(), CV_8UC1);
+    for (int y = 0; y < box.height; ++y) {
+      const uchar* gr = smooth.ptr<uchar>(y);
+      const uchar* nr = near.ptr<uchar>(y);
+      const float* fr = fieldLevel.ptr<float>(y);
+      const float* wr = fieldWeight.ptr<float>(y);
+      uchar* lr = lifted.ptr<uchar>(y);
+      uchar* sr = sunk.ptr<uchar>(y);
+      for (int x = 0; x < box.width; ++x) {
+        const bool known = nr[x] != 0 && wr[x] >= 1.0f;
+        lr[x] = known && gr[x] > fr[x] + kFieldLift ? 255 : 0;
+        sr[x] = known && gr[x] < fr[x] - kFieldPrint ? 255 : 0;
+      }
+    }
+    struct Mark {
+      cv::Rect box;    // the mark's own bounds
+      cv::Rect reach;  // those bounds and two pixels round, within the field's box
+      cv::Mat mask;    // the mark's pixels within `reach`
+      float contrast;  // how far it lies off the field around, on average
+    };
+    cv::Mat lightMarks = cv::Mat::zeros(box.size(), CV_8UC1), darkMarks = cv::Mat::zeros(box.size(), CV_8UC1);
+    const auto marks = [&](const cv::Mat& m, bool light) {
+      cv::Mat ml, ms, mc;
+      const int mn = cv::connectedComponentsWithStats(m, ml, ms, mc, 8, CV_32S);
+      const cv::Mat ringKernel = cv::getStructuringElement(cv::MORPH_ELLIPSE, cv::Size(5, 5));
+      const float leastArea = (light ? 0.03f : 0.1f) * T * T;
+      std::vector<Mark> found;
+      for (int j = 1; j < mn; ++j) {
+        const int wide = ms.at<int>(j, cv::CC_STAT_WIDTH), high = ms.at<int>(j, cv::CC_STAT_HEIGHT);
+        const int area = ms.at<int>(j, cv::CC_STAT_AREA);
+        if (std::max(wide, high) < 0.3f * T || std::max(wide, high) > 4.0f * T || area < leastArea) continue;
+        const cv::Rect own = cv::Rect(ms.at<int>(j, cv::CC_STAT_LEFT), ms.at<int>(j, cv::CC_STAT_TOP), wide, high);
+        // A mark the field's bounds cut lies beside the field, not within it.
+        if (own.x == 0 || own.y == 0 || own.br().x >= box.width || own.br().y >= box.height) continue;
+        const cv::Rect mb = cv::Rect(own.x - 2, own.y - 2, wide + 4, high + 4) & cv::Rect(0, 0, box.width, box.height);
+        const cv::Mat mark = ml(mb) == j;
+        cv::Mat ring;
+        cv::dilate(mark, ring, ringKernel);
+        ring &= ~mark;
+        const int ringPx = cv::countNonZero(ring);
+        // Within the field all round: paper hugging the field's edge is no letter.
+        if (ringPx == 0 || cv::countNonZero(ring & fieldPx(mb)) < 0.6 * ringPx ||
+            cv::countNonZero(ring & near(mb)) < 0.95 * ringPx)
+          continue;
+        double off = 0.0;
+        for (int y = 0; y < mb.height; ++y) {
+          const uchar* mr = mark.ptr<uchar>(y);
+          const uchar* gr = smooth(mb).ptr<uchar>(y);
+          const float* fr = fieldLevel(mb).ptr<float>(y);
+          for (int x = 0; x < mb.width; ++x)
+            if (mr[x] != 0) off += std::abs(static_cast<float>(gr[x]) - fr[x]);
+        }
+        found.push_back({own, mb, mark, static_cast<float>(off / area)});
+      }
+      return found;
+    };
+    // Letters stand in rows: a mark beside another of about its height,
+    // level with it, less than one and a half heights away.
+    const auto paired = [](const std::vector<Mark>& found) {
+      std::vector<uchar> inRow(found.size(), 0);
+      int pairs = 0;
+      for (size_t p = 0; p < found.size(); ++p)
+        for (size_t r = p + 1; r < found.size(); ++r) {
+          const cv::Rect& one = found[p].box;
+          const cv::Rect& two = found[r].box;
+          const int tall = std::max(one.height, two.height);
+          const int gap = std::max(one.x, two.x) - std::min(one.x + one.width, two.x + two.width);
+          if (tall <= 1.6 * std::min(one.height, two.height) &&
+              std::abs((one.y + 0.5 * one.height) - (two.y + 0.5 * two.height)) <= 0.5 * tall && gap <= 1.5 * tall) {
+            ++pairs;
+            inRow[p] = inRow[r] = 1;
+          }
+        }
+      return std::make_pair(pairs, inRow);
+    };
+    // A sharpened photograph rings its letters with a halo of the other
+    // polarity, lighter round dark print, darker round light: of two marks
+    // that touch, the one lying nearer the field's level is the halo.
+    std::vector<Mark> letters = marks(lifted, true);
+    std::vector<Mark> print = marks(sunk, false);
+    const auto dropHalos = [&](std::vector<Mark>& these, const std::vector<Mark>& others) {
+      cv::Mat strength = cv::Mat::zeros(box.size(), CV_32FC1);
+      for (const Mark& k : others) strength(k.reach).setTo(k.contrast, k.mask);
+      const cv::Mat ringKernel = cv::getStructuringElement(cv::MORPH_ELLIPSE, cv::Size(5, 5));
+      std::vector<Mark> kept;
+      for (Mark& k : these) {
+        cv::Mat ring;
+        cv::dilate(k.mask, ring, ringKernel);
+        double strongest = 0.0;
+        cv::minMaxLoc(strength(k.reach), nullptr, &strongest, nullptr, nullptr, ring);
+        if (strongest <= k.contrast) kept.push_back(std::move(k));
+      }
+      these = std::move(kept);
+    };
+    {
+      const std::vector<Mark> lightBefore = letters;
+      dropHalos(letters, print);
+      dropHalos(print, lightBefore);
+    }
+    // The highlights of a picture or a drawing lie about at random, and its
+    // field is no flat ground: more than a quarter of it lies 20 levels off
+    // the level around.
+    const int pairs = paired(letters).first;
+    if (pairs < 2 || pairs < 0.3 * static_cast<double>(letters.size())) continue;
+    for (const Mark& k : letters) lightMarks(k.reach).setTo(255, k.mask);
+    // A band or a cell is a block; a drawing's shade follows its shapes.
+    if (cv::countNonZero(own) + cv::countNonZero(lightMarks) < 0.7 * box.area()) continue;
+    int ground = 0, rough = 0;
+    for (int y = 0; y < box.height; ++y) {
+      const uchar* orow = own.ptr<uchar>(y);
+      const uchar* dr = dark(box).ptr<uchar>(y);
+      const uchar* gr = smooth.ptr<uchar>(y);
+      const float* fr = fieldLevel.ptr<float>(y);
+      const float* wr = fieldWeight.ptr<float>(y);
+      for (int x = 0; x < box.width; ++x) {
+        if (orow[x] == 0 || dr[x] == 0 || wr[x] < 1.0f) continue;
+        ++ground;
+        if (std::abs(static_cast<float>(gr[x]) - fr[x]) > 20.0f) ++rough;
+      }
+    }
+    if (rough > 0.25 * ground) continue;
+    cv::Mat letterLevel;
+    const cv::Mat letterWeight = around(lightMarks, std::max(3, oddRound(3.0 * T)), letterLevel);
+    // A block of shaded cells can hold dark print in some and light in
+    // others: each part of the field takes the look of the marks nearest it.
+    // Dark print, as faint as it may be on a dark band, stands in rows too;
+    // a darker spot of the band's ink stands alone.
+    const std::vector<uchar> printInRow = paired(print).second;
+    bool printed = false;
+    for (size_t k = 0; k < print.size(); ++k) {
+      if (!printInRow[k]) continue;
+      darkMarks(print[k].reach).setTo(255, print[k].mask);
+      printed = true;
+    }
+    cv::Mat toLight, toDark;
+    if (printed) {
+      cv::distanceTransform(~lightMarks, toLight, cv::DIST_L2, 3);
+      cv::distanceTransform(~darkMarks, toDark, cv::DIST_L2, 3);
+    }
+    cv::Mat out = ink(box);
+    for (int y = 0; y < box.height; ++y) {
+      const uchar* rr = fieldPx.ptr<uchar>(y);
+      const uchar* gr = smooth.ptr<uchar>(y);
+      const float* fr = fieldLevel.ptr<float>(y);
+      const float* wr = fieldWeight.ptr<float>(y);
+      const float* lr = letterLevel.ptr<float>(y);
+      const float* lw = letterWeight.ptr<float>(y);
+      uchar* outr = out.ptr<uchar>(y);
+      for (int x = 0; x < box.width; ++x) {
+        if (rr[x] == 0 || wr[x] < 1.0f) continue;
+        if (printed && toDark.at<float>(y, x) <= toLight.at<float>(y, x)) continue;
+        // Halfway to the letters around, no further than the lift that
+        // told them from the field: a pale figure beside whiter words keeps
+        // its strokes.
+        const float lift = lw[x] >= 1.0f ? std::min(kFieldLift, 0.5f * (lr[x] - fr[x])) : kFieldLift;
+        outr[x] = gr[x] < fr[x] + lift ? 255 : 0;
+      }
+    }
+  }
+}
+
 // Sauvola with stroke evidence, cores and speckle clean-up.
 BinarizationResult scanBinary(const BookEffectRequest& request, const BinarizationConfig& config) {
   checkStrengths(config);
@@ -821,6 +1078,13 @@ BinarizationResult scanBinary(const BookEffectRequest& request, const Binarizati
   }
   processingCheckpoint();
   result.metrics.repairedPixels = folica::banded::countSetOnlyInFirst(repaired, C);
+  sauvola.release();
+  strong.release();
+  inkZone.release();
+  coreZone.release();
+  v.release();
+  q.release();
+  invertedFields(a, T, repaired, labels);
   result.binary = folica::banded::inverted(repaired);
   result.metrics.elapsedMs = static_cast<double>(std::chrono::duration_cast<std::chrono::nanoseconds>(
                                                      std::chrono::steady_clock::now() - start)

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include <opencv2/core/utility.hpp>
@@ -26,6 +28,20 @@ void expectDefaults(const BookEffectResult& r) {
   EXPECT_FLOAT_EQ(r.binarization.faintInkRetention, 0.5f);
   EXPECT_TRUE(r.binarization.repairStrokes);
   EXPECT_TRUE(r.stampRegions.empty());
+}
+
+// The black of the default black and white of a drawn page, given no
+// coverage: 255 where the saved page is black.
+void blackOfScan(const cv::Mat& page, cv::Mat& black) {
+  BookEffectRequest request;
+  request.image = page;
+  request.preset = 2;
+  BookEffectResult result;
+  ASSERT_EQ(zv_bookscan_render_effect(&request, &result), 0) << result.error;
+  cv::Mat grey = result.image;
+  if (grey.channels() == 3) cv::cvtColor(grey, grey, cv::COLOR_BGR2GRAY);
+  ASSERT_EQ(grey.size(), page.size());
+  black = grey < 128;
 }
 
 }  // namespace
@@ -428,16 +444,75 @@ TEST(BookEffect, ShowThroughBesideTheRowsIsWhiteAndThinPaleLettersStay) {
       for (int c = 0; c < 3; ++c)
         p[c] = cv::saturate_cast<uchar>(std::min<double>(p[c], 232.0 - std::max(through, ring)));
     }
-  BookEffectRequest request;
-  request.image = page;
-  request.preset = 2;
-  BookEffectResult result;
-  ASSERT_EQ(zv_bookscan_render_effect(&request, &result), 0) << result.error;
-  cv::Mat grey = result.image;
-  if (grey.channels() == 3) cv::cvtColor(grey, grey, cv::COLOR_BGR2GRAY);
-  ASSERT_EQ(grey.size(), page.size());
-  const cv::Mat black = grey < 128;
+  cv::Mat black;
+  ASSERT_NO_FATAL_FAILURE(blackOfScan(page, black));
   const cv::Mat shown = back > 96, rings = thin > 96;
   EXPECT_LE(cv::countNonZero(black & shown), 0.05 * cv::countNonZero(shown)) << "the show-through came out black";
   EXPECT_GE(cv::countNonZero(black & rings), 0.6 * cv::countNonZero(rings)) << "the thin letters went white";
+}
+
+// White letters on a dark band, an invoice table's header, wider than the
+// threshold's window: the band came out as a black frame round outlined
+// letters. It comes out black with its letters white. A grey block of two
+// cells, light letters in one and dark digits in the other, keeps the
+// digits black on white. A dark block whose light spots lie about as a
+// picture's highlights do, and a drawing's triangle of shade hatched with a
+// row of light strokes, stay as the threshold gives them.
+TEST(BookEffect, LightLettersOnADarkBandAreSavedWhiteOnBlack) {
+  cv::Mat page(1000, 1200, CV_8UC3, cv::Scalar(232, 232, 232));
+  for (int row = 0; row < 6; ++row)
+    cv::putText(page, "Doormat multicolour stripe 8023", {60, 80 + 40 * row}, cv::FONT_HERSHEY_SIMPLEX, 0.9,
+                cv::Scalar(30, 30, 30), 2, cv::LINE_AA);
+  const cv::Rect band(60, 340, 1080, 70), cells(400, 480, 740, 90), cell(700, 480, 440, 90), block(80, 640, 420, 260);
+  page(band).setTo(cv::Scalar(120, 55, 50));
+  cv::Mat letters(page.size(), CV_8UC1, cv::Scalar(0));
+  for (const auto& [word, x] : std::vector<std::pair<const char*, int>>{{"Item #", 90}, {"Description", 330},
+                                                                       {"Quantity", 700}, {"Total", 960}})
+    cv::putText(letters, word, {x, 387}, cv::FONT_HERSHEY_SIMPLEX, 0.9, cv::Scalar(255), 2, cv::LINE_AA);
+  page.setTo(cv::Scalar(228, 228, 228), letters > 128);
+  page(cells).setTo(cv::Scalar(150, 150, 150));
+  cv::Mat labels(page.size(), CV_8UC1, cv::Scalar(0));
+  cv::putText(labels, "Sales Tax", {440, 540}, cv::FONT_HERSHEY_SIMPLEX, 0.9, cv::Scalar(255), 2, cv::LINE_AA);
+  page.setTo(cv::Scalar(230, 230, 230), labels > 128);
+  cv::Mat digits(page.size(), CV_8UC1, cv::Scalar(0));
+  cv::putText(digits, "226.84", {760, 540}, cv::FONT_HERSHEY_SIMPLEX, 1.0, cv::Scalar(255), 2, cv::LINE_AA);
+  page.setTo(cv::Scalar(25, 25, 25), digits > 128);
+  page(block).setTo(cv::Scalar(70, 80, 75));
+  cv::Mat spots(page.size(), CV_8UC1, cv::Scalar(0));
+  for (const auto& [x, y, r] : std::vector<std::tuple<int, int, int>>{
+           {140, 690, 9}, {300, 700, 16}, {210, 800, 6}, {420, 760, 12}, {150, 860, 14}, {360, 850, 8}})
+    cv::circle(spots, {x, y}, r, cv::Scalar(255), -1, cv::LINE_AA);
+  page.setTo(cv::Scalar(225, 225, 225), spots > 128);
+  cv::Mat shade(page.size(), CV_8UC1, cv::Scalar(0)), hatch(page.size(), CV_8UC1, cv::Scalar(0));
+  const std::vector<cv::Point> triangle{{620, 900}, {1140, 900}, {1140, 620}};
+  cv::fillConvexPoly(shade, triangle, cv::Scalar(255), cv::LINE_AA);
+  page.setTo(cv::Scalar(70, 80, 75), shade > 128);
+  for (int x = 900; x < 1120; x += 18) cv::rectangle(hatch, cv::Rect(x, 840, 6, 22), cv::Scalar(255), -1);
+  page.setTo(cv::Scalar(225, 225, 225), hatch > 128);
+  cv::GaussianBlur(page, page, cv::Size(3, 3), 0.8);
+
+  cv::Mat black;
+  ASSERT_NO_FATAL_FAILURE(blackOfScan(page, black));
+  const auto share = [](const cv::Mat& of, const cv::Mat& within) {
+    return static_cast<double>(cv::countNonZero(of & within)) / std::max(1, cv::countNonZero(within));
+  };
+  const auto inside = [&](const cv::Rect& r, int margin) {
+    cv::Mat m(page.size(), CV_8UC1, cv::Scalar(0));
+    m(cv::Rect(r.x + margin, r.y + margin, r.width - 2 * margin, r.height - 2 * margin)).setTo(255);
+    return m;
+  };
+  cv::Mat nearLetters, letterCores, nearDigits, nearSpots;
+  cv::dilate(letters > 128, nearLetters, cv::Mat::ones(9, 9, CV_8U));
+  cv::erode((letters > 128) | (labels > 128), letterCores, cv::Mat::ones(2, 2, CV_8U));
+  cv::dilate(digits > 128, nearDigits, cv::Mat::ones(9, 9, CV_8U));
+  cv::dilate(spots > 128, nearSpots, cv::Mat::ones(9, 9, CV_8U));
+  cv::Mat shadeInside, nearHatch;
+  cv::erode(shade > 128, shadeInside, cv::Mat::ones(17, 17, CV_8U));
+  cv::dilate(hatch > 128, nearHatch, cv::Mat::ones(9, 9, CV_8U));
+  EXPECT_GE(share(black, inside(band, 6) & ~nearLetters), 0.95) << "the band's ground went white";
+  EXPECT_LE(share(black, letterCores), 0.1) << "the light letters went black";
+  EXPECT_GE(share(black, digits > 128), 0.8) << "the grey cell's dark digits were lost";
+  EXPECT_LE(share(black, inside(cell, 8) & ~nearDigits), 0.2) << "the grey cell with dark print turned black";
+  EXPECT_LE(share(black, inside(block, 8) & ~nearSpots), 0.3) << "a block of scattered light spots turned black";
+  EXPECT_LE(share(black, shadeInside & ~nearHatch), 0.3) << "a drawing's hatched shade turned black";
 }
