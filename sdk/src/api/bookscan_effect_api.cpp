@@ -431,15 +431,19 @@ void invertedFields(const BookPageAnalysis& a, float T, cv::Mat& ink, cv::Mat& l
     for (const Mark& k : letters) lightMarks(k.reach).setTo(255, k.mask);
     // A band or a cell is a block; a drawing's shade follows its shapes.
     if (cv::countNonZero(own) + cv::countNonZero(lightMarks) < 0.7 * box.area()) continue;
+    cv::Mat marked = lightMarks.clone();
+    for (const Mark& k : print) marked(k.reach).setTo(255, k.mask);
+    cv::dilate(marked, marked, cv::Mat::ones(7, 7, CV_8U));
     int ground = 0, rough = 0;
     for (int y = 0; y < box.height; ++y) {
+      const uchar* mk = marked.ptr<uchar>(y);
       const uchar* orow = own.ptr<uchar>(y);
       const uchar* dr = dark(box).ptr<uchar>(y);
       const uchar* gr = smooth.ptr<uchar>(y);
       const float* fr = fieldLevel.ptr<float>(y);
       const float* wr = fieldWeight.ptr<float>(y);
       for (int x = 0; x < box.width; ++x) {
-        if (orow[x] == 0 || dr[x] == 0 || wr[x] < 1.0f) continue;
+        if (orow[x] == 0 || dr[x] == 0 || wr[x] < 1.0f || mk[x] != 0) continue;
         ++ground;
         if (std::abs(static_cast<float>(gr[x]) - fr[x]) > 20.0f) ++rough;
       }

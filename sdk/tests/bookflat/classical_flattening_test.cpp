@@ -963,41 +963,54 @@ TEST(ClassicalFlattening, AnOldPagesShowThroughBesideItsRowsIsSavedWhite) {
   EXPECT_GE(cv::countNonZero(black & print), 0.92 * cv::countNonZero(print));
 }
 
-// A curled invoice whose table's header is a band of white letters on dark
-// blue, halftoned towards its right end. The saved black and white gave it
-// as a black frame round outlined letters on white, and as noise where it
-// was halftoned, which the ruler read as a bent row. It is saved black with
-// its letters white.
+// Curled invoices whose table's header is a band of light letters on dark
+// blue: 12117's halftoned towards its right end, 04345's of pale capitals
+// curled along its length. The saved black and white gave them as a black
+// frame round outlined letters on white, and as noise where the band was
+// halftoned, which the ruler read as a bent row. They are saved black with
+// their letters white.
 TEST(ClassicalFlattening, AnInvoicesDarkHeaderBandIsSavedBlackWithItsLettersWhite) {
-  devset::Row row;
-  cv::Mat saved;
-  ASSERT_NO_FATAL_FAILURE(captureSaved(std::string(LEAFWRIGHT_SOURCE_DIR) + "/sdk/tests/data/real/book",
-                                       "inv3d_12117_curled_bright.jpg", row, saved));
-  cv::Mat grey;
-  cv::cvtColor(row.flat, grey, cv::COLOR_BGR2GRAY);
-  // The band in the colour page: the one wide solid dark region.
-  cv::Mat dark = grey < 140, solid;
-  cv::morphologyEx(dark, solid, cv::MORPH_OPEN, cv::getStructuringElement(cv::MORPH_RECT, cv::Size(15, 15)));
-  cv::Mat labels, stats, centres;
-  const int n = cv::connectedComponentsWithStats(solid, labels, stats, centres, 8);
-  int band = 0;
-  for (int i = 1; i < n; ++i)
-    if (stats.at<int>(i, cv::CC_STAT_WIDTH) >= 0.6 * grey.cols) band = i;
-  ASSERT_GT(band, 0) << "no header band in the colour page";
-  cv::Mat field, ground, inner, letters;
-  cv::dilate(labels == band, field, cv::Mat::ones(15, 15, CV_8U));
-  field &= dark;
-  cv::erode(field, ground, cv::Mat::ones(7, 7, CV_8U));
-  // The letters: clearly lighter than the band, well within its outline.
-  cv::morphologyEx(field, inner, cv::MORPH_CLOSE, cv::Mat::ones(41, 41, CV_8U));
-  cv::erode(inner, inner, cv::Mat::ones(21, 21, CV_8U));
-  const double level = cv::mean(grey, ground)[0];
-  cv::erode(inner & (grey >= level + 50), letters, cv::Mat::ones(2, 2, CV_8U));
-  ASSERT_GT(cv::countNonZero(letters), 500) << "no letters in the band";
-  const cv::Mat black = saved < 128;
-  // Before, 32 % of the band's ground was saved black.
-  EXPECT_GE(cv::countNonZero(black & ground), 0.9 * cv::countNonZero(ground)) << "the band's ground was saved white";
-  EXPECT_LE(cv::countNonZero(black & letters), 0.3 * cv::countNonZero(letters)) << "the band's letters were saved black";
+  struct Case {
+    const char* photo;
+    double groundBefore;  // the share of the band's ground saved black before
+    bool readLetters;     // its letters read clearly lighter than the band in grey
+  };
+  for (const Case& c : {Case{"inv3d_12117_curled_bright.jpg", 0.32, true},
+                        Case{"inv3d_04345_curled_bright.jpg", 0.31, false}}) {
+    SCOPED_TRACE(c.photo);
+    devset::Row row;
+    cv::Mat saved;
+    ASSERT_NO_FATAL_FAILURE(
+        captureSaved(std::string(LEAFWRIGHT_SOURCE_DIR) + "/sdk/tests/data/real/book", c.photo, row, saved));
+    cv::Mat grey;
+    cv::cvtColor(row.flat, grey, cv::COLOR_BGR2GRAY);
+    // The band in the colour page: the lowest wide solid dark region.
+    cv::Mat dark = grey < 140, solid;
+    cv::morphologyEx(dark, solid, cv::MORPH_OPEN, cv::getStructuringElement(cv::MORPH_RECT, cv::Size(15, 15)));
+    cv::Mat labels, stats, centres;
+    const int n = cv::connectedComponentsWithStats(solid, labels, stats, centres, 8);
+    int band = 0;
+    for (int i = 1; i < n; ++i)
+      if (stats.at<int>(i, cv::CC_STAT_WIDTH) >= 0.6 * grey.cols) band = i;
+    ASSERT_GT(band, 0) << "no header band in the colour page";
+    cv::Mat field, ground;
+    cv::dilate(labels == band, field, cv::Mat::ones(15, 15, CV_8U));
+    field &= dark;
+    cv::erode(field, ground, cv::Mat::ones(7, 7, CV_8U));
+    const cv::Mat black = saved < 128;
+    EXPECT_GE(cv::countNonZero(black & ground), 0.9 * cv::countNonZero(ground))
+        << "the band's ground was saved white (before, " << c.groundBefore << " of it was black)";
+    if (!c.readLetters) continue;
+    // The letters: clearly lighter than the band, well within its outline.
+    cv::Mat inner, letters;
+    cv::morphologyEx(field, inner, cv::MORPH_CLOSE, cv::Mat::ones(41, 41, CV_8U));
+    cv::erode(inner, inner, cv::Mat::ones(21, 21, CV_8U));
+    const double level = cv::mean(grey, ground)[0];
+    cv::erode(inner & (grey >= level + 50), letters, cv::Mat::ones(2, 2, CV_8U));
+    ASSERT_GT(cv::countNonZero(letters), 500) << "no letters in the band";
+    EXPECT_LE(cv::countNonZero(black & letters), 0.3 * cv::countNonZero(letters))
+        << "the band's letters were saved black";
+  }
 }
 
 // A left page held up against a window, its top bowing up between its
