@@ -345,10 +345,10 @@ void invertedFields(const BookPageAnalysis& a, float T, cv::Mat& ink, cv::Mat& l
       float contrast;  // how far it lies off the field around, on average
     };
     cv::Mat lightMarks = cv::Mat::zeros(box.size(), CV_8UC1), darkMarks = cv::Mat::zeros(box.size(), CV_8UC1);
+    const cv::Mat ringKernel = cv::getStructuringElement(cv::MORPH_ELLIPSE, cv::Size(5, 5));
     const auto marks = [&](const cv::Mat& m, bool light) {
       cv::Mat ml, ms, mc;
       const int mn = cv::connectedComponentsWithStats(m, ml, ms, mc, 8, CV_32S);
-      const cv::Mat ringKernel = cv::getStructuringElement(cv::MORPH_ELLIPSE, cv::Size(5, 5));
       const float leastArea = (light ? 0.03f : 0.1f) * T * T;
       std::vector<Mark> found;
       for (int j = 1; j < mn; ++j) {
@@ -407,7 +407,6 @@ void invertedFields(const BookPageAnalysis& a, float T, cv::Mat& ink, cv::Mat& l
     const auto dropHalos = [&](std::vector<Mark>& these, const std::vector<Mark>& others) {
       cv::Mat strength = cv::Mat::zeros(box.size(), CV_32FC1);
       for (const Mark& k : others) strength(k.reach).setTo(k.contrast, k.mask);
-      const cv::Mat ringKernel = cv::getStructuringElement(cv::MORPH_ELLIPSE, cv::Size(5, 5));
       std::vector<Mark> kept;
       for (Mark& k : these) {
         cv::Mat ring;
@@ -423,14 +422,14 @@ void invertedFields(const BookPageAnalysis& a, float T, cv::Mat& ink, cv::Mat& l
       dropHalos(letters, print);
       dropHalos(print, lightBefore);
     }
-    // The highlights of a picture or a drawing lie about at random, and its
-    // field is no flat ground: more than a quarter of it lies 20 levels off
-    // the level around.
+    // The highlights of a picture or a drawing lie about at random.
     const int pairs = paired(letters).first;
     if (pairs < 2 || pairs < 0.3 * static_cast<double>(letters.size())) continue;
     for (const Mark& k : letters) lightMarks(k.reach).setTo(255, k.mask);
     // A band or a cell is a block; a drawing's shade follows its shapes.
     if (cv::countNonZero(own) + cv::countNonZero(lightMarks) < 0.7 * box.area()) continue;
+    // Nor is a picture's field flat ground: beside its marks, more than a
+    // quarter of it lies 20 levels off the level around.
     cv::Mat marked = lightMarks.clone();
     for (const Mark& k : print) marked(k.reach).setTo(255, k.mask);
     cv::dilate(marked, marked, cv::Mat::ones(7, 7, CV_8U));
