@@ -21,6 +21,7 @@
 
 #include "bookscan/bands/rigid_bands.h"
 #include "bookscan/detection/book_detector.h"
+#include "bookscan/detection/classical/stages.h"
 #include "bookscan/dewarp/text_stages.h"
 #include "bookscan/dewarp/uvdoc_dewarper.h"
 #include "bookscan/text/text_flatness.h"
@@ -2074,10 +2075,10 @@ TEST(ClassicalFlattening, PageOfABookEndsAtItsTopSheetNotAtTheStackedEdgesBeside
 // the stacked edges and the board down its outer side (overlap with the
 // marked page 0.85), which came out as a dark band down the saved page. It
 // now ends at its top sheet's edge, and so does the outline it is read
-// within. A paper area's split keeps its sides:
-// on the textbook page whose split took the desk beside it for the facing
-// page, the outer side so found was the page's gutter, and moving it in to
-// a "top sheet" cut into the gutter's margin.
+// within. On the textbook page whose paper area's split took the desk
+// beside it for the facing page, the outer side so found is the page's
+// gutter, and moving it in to a "top sheet" would cut into the gutter's
+// margin: it stays.
 TEST(ClassicalFlattening, EachPageOfASpreadGivenWholeEndsAtItsTopSheet) {
   const std::vector<devset::Photo> set = devset::photos(devset::bookFolder());
   for (const auto& [name, atTopSheet] : std::vector<std::pair<const char*, bool>>{
@@ -2110,6 +2111,101 @@ TEST(ClassicalFlattening, EachPageOfASpreadGivenWholeEndsAtItsTopSheet) {
     for (const cv::Point2f& p : page.outline)
       EXPECT_GE(p.x, std::min(photo->corners[0].x, photo->corners[3].x) - 0.02 * width) << p;
   }
+}
+
+// A textbook spread photographed open under glass on a white ground, its
+// paper area split at the gutter: beside the left page's outer side the
+// stacked page edges draw a few fine grey lines, with the white ground
+// beyond them. The split pages kept the sides the paper area gave them,
+// out past the stack, and the saved black and white showed the lines as
+// black dashes down the page's side (12 % to 23 % of the outer twentieth
+// black on these photos). The page now ends at its top sheet's edge.
+TEST(ClassicalFlattening, ASpreadOnAWhiteGroundEndsAtItsTopSheetsAndSavesNoStackedLines) {
+  const std::vector<devset::Photo> set = devset::photos(devset::bookFolder());
+  for (const char* name : {"ndl_1029114_5.jpg", "ndl_1029114_8.jpg"}) {
+    SCOPED_TRACE(name);
+    const auto photo = std::find_if(set.begin(), set.end(), [&](const devset::Photo& p) { return p.name == name; });
+    ASSERT_NE(photo, set.end());
+    const cv::Mat image = cv::imread(photo->file, cv::IMREAD_COLOR);
+    ASSERT_FALSE(image.empty());
+    const DetectionResult found = detectInLayout(image, true);
+    const int kept = devset::capturedPage(found, image.size());
+    ASSERT_TRUE(found.ok && kept >= 0) << found.message;
+    EXPECT_NE(found.message.find("top sheets' edges"), std::string::npos) << found.message;
+    const auto& q = found.pages[static_cast<size_t>(kept)].corners;
+    EXPECT_GE(devset::polygonOverlap({q.begin(), q.end()}, {photo->corners.begin(), photo->corners.end()}, image.size()),
+              0.96);
+    EXPECT_EQ(devset::inkCutOff(image, {q.begin(), q.end()}, *photo), 0);
+    devset::Row row;
+    cv::Mat saved;
+    ASSERT_NO_FATAL_FAILURE(captureSaved(devset::bookFolder(), name, row, saved));
+    const cv::Mat side = saved(cv::Range(saved.rows / 20, saved.rows * 19 / 20), cv::Range(0, saved.cols / 20));
+    EXPECT_LE(cv::countNonZero(side < 128), 0.02 * static_cast<double>(side.total()));
+  }
+}
+
+// Moving a page's outer side in to where its top sheet's edge seems to be
+// must give up none of its print: a page of a Japanese block-printed book
+// carries its title down a column outside its ruled frame, which the fine
+// lines of the stacked edges beside it run into, and a line found through
+// that column cuts it. A side moved across the stack only, or out of the
+// white ground onto the stack, gives nothing up; one moved a tenth of the
+// page in, through the starts of its rows, does.
+TEST(ClassicalFlattening, AnOuterSideMovedInIsRefusedWhereItWouldCutPrint) {
+  const std::vector<devset::Photo> set = devset::photos(devset::bookFolder());
+  const auto load = [&](const char* name) {
+    const auto photo = std::find_if(set.begin(), set.end(), [&](const devset::Photo& p) { return p.name == name; });
+    return photo == set.end() ? cv::Mat() : cv::imread(photo->file, cv::IMREAD_COLOR);
+  };
+  const auto inBy = [](Quad q, int side, double share) {
+    const int o0 = side == 0 ? 0 : 1, o1 = side == 0 ? 3 : 2, i0 = side == 0 ? 1 : 0, i1 = side == 0 ? 2 : 3;
+    q[static_cast<size_t>(o0)] += (q[static_cast<size_t>(i0)] - q[static_cast<size_t>(o0)]) * static_cast<float>(share);
+    q[static_cast<size_t>(o1)] += (q[static_cast<size_t>(i1)] - q[static_cast<size_t>(o1)]) * static_cast<float>(share);
+    return q;
+  };
+  // The pages of ndl_1029114_5: the left page as the paper area gave it,
+  // out on the white ground past the stack, and where its top sheet ends.
+  const cv::Mat textbook = load("ndl_1029114_5.jpg");
+  ASSERT_FALSE(textbook.empty());
+  const Quad paperArea = {cv::Point2f(147, 96), cv::Point2f(826, 88), cv::Point2f(837, 1129), cv::Point2f(173, 1136)};
+  const Quad topSheet = {cv::Point2f(166, 96), cv::Point2f(826, 88), cv::Point2f(837, 1129), cv::Point2f(186, 1136)};
+  EXPECT_FALSE(classical::movedSideCutsPrint(textbook, 1.0, 1.0, paperArea, topSheet, 0)) << "across the stack";
+  EXPECT_TRUE(classical::movedSideCutsPrint(textbook, 1.0, 1.0, topSheet, inBy(topSheet, 0, 0.1), 0))
+      << "through the rows' starts";
+  // ndl_2568591_14's right page: its outer side and the line the fine-line
+  // search finds through its title column.
+  const cv::Mat titled = load("ndl_2568591_14.jpg");
+  ASSERT_FALSE(titled.empty());
+  const DetectionResult found = detectInLayout(titled, true);
+  ASSERT_TRUE(found.ok && found.pages.size() == 2) << found.message;
+  EXPECT_EQ(found.message.find("top sheets' edges"), std::string::npos) << found.message;
+  // Sought as the detector seeks it, in the photo at its analysis size.
+  const double s = static_cast<double>(devset::automaticCaptureConfig().analysisSize) / std::max(titled.cols, titled.rows);
+  cv::Mat analysed;
+  cv::resize(titled, analysed, cv::Size(), s, s, cv::INTER_AREA);
+  PageGeometry right = found.pages[1];
+  for (cv::Point2f& p : right.corners) p *= static_cast<float>(s);
+  const Quad outer = right.corners;
+  ASSERT_TRUE(classical::endPageAtTopSheet(analysed, right, 1)) << "no top sheet's edge found to refuse";
+  EXPECT_GT(outer[1].x - right.corners[1].x, 0.01f * analysed.cols);
+  EXPECT_TRUE(classical::movedSideCutsPrint(titled, 1.0 / s, 1.0 / s, outer, right.corners, 1)) << "through the title column";
+}
+
+// A cookbook page of small pale print whose right column runs uphill by
+// 7 % once the page is flattened (its spread's paper area split, the page
+// ended at its top sheet). Levelling brings the column level, but the
+// measure, which broke its steep rows into pieces at their word gaps,
+// finds fewer rows on the levelled page (61 of 70) and levelling was
+// refused as though it had torn rows apart. The rows it finds are as long
+// in all as before: pieces joined again, and the column is levelled.
+TEST(ClassicalFlattening, APaleColumnRunningUphillIsLevelledThoughItsBrokenRowsJoin) {
+  devset::Row row;
+  cv::Mat saved;
+  ASSERT_NO_FATAL_FAILURE(
+      captureSaved(std::string(LEAFWRIGHT_SOURCE_DIR) + "/sdk/tests/data/real/openbook_hard", "soviet_cookbook_30.jpg", row, saved));
+  const TextFlatness flat = measureTextFlatness(row.flat);
+  EXPECT_LT(flat.tiltP90, 2.0) << row.geometryNote;
+  EXPECT_NE(row.geometryNote.find("row levelling: "), std::string::npos) << row.geometryNote;
 }
 
 // A yellowed cookbook page under a lamp, its facing page's strip at the

@@ -42,6 +42,13 @@ double medianTilt(const TextFlatness& f) {
   return median(std::move(tilts));
 }
 
+// The measured lines' length, summed along the page.
+double rowLength(const TextFlatness& f) {
+  double length = 0.0;
+  for (const FlatnessLine& l : f.fits) length += l.right - l.left;
+  return length;
+}
+
 // One measured line as evidence of the slope of the print around it.
 struct SlopeLine {
   double left = 0.0, right = 0.0, y = 0.0, slope = 0.0;
@@ -320,7 +327,9 @@ TextLineRefinement levelTextRows(const cv::Mat& page) {
     const double medianAfter = medianTilt(after);
     // A line the measure no longer finds was torn or merged with its
     // neighbour by the field: the text around it is worse, however level.
-    if (after.lines < before.lines - std::max(1.0, 0.05 * before.lines)) {
+    // Fewer lines as long in all are pieces of steep rows (light print
+    // broken at its word gaps) joined again as the rows run level.
+    if (after.lines < before.lines - std::max(1.0, 0.05 * before.lines) && rowLength(after) < rowLength(before)) {
       last = "levelled rows are no longer found";
       continue;
     }

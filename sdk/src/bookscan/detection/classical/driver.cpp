@@ -212,9 +212,10 @@ static void splitSpreadOfAutomaticLayout(const cv::Mat& image, DetectionResult& 
   // the stacked page edges beyond its outer side; the outline and edges
   // traced round the paper ran out over them, so the page's are now its
   // corners' own, as where a page is ended at its gutter. (A paper area's
-  // pages have their outer sides set where the paper area is fitted to the
-  // book; its split, from the print alone, may take the desk beside a page
-  // for the facing page and that page's gutter for its outer side.)
+  // pages are ended at their top sheets where the paper area is fitted to
+  // the book, and only where that cuts no print: its split, from the print
+  // alone, may take the desk beside a page for the facing page and that
+  // page's gutter for its outer side.)
   bool stacked = false;
   if (result.method.find("-fallback") == std::string::npos)
     for (int side = 0; side < 2; ++side) {
@@ -427,6 +428,21 @@ static DetectionResult paperPage(const std::vector<cv::Point>& paper, Layout lay
     } else if (result.pages.size() == 2 && outerSideOutToTopSheet(image, page.corners, &page == &result.pages[0] ? 0 : 1)) {
       page.outputSize = quadSize(page.corners);
       outward = true;
+    } else if (result.pages.size() == 2) {
+      // Its outer side where the paper area set it takes in the stacked page
+      // edges beyond the top sheet (fine dark lines along the page, black
+      // in black and white). The split may have come from the print alone
+      // and taken a page's gutter for its outer side: no move gives up print.
+      const int side = &page == &result.pages[0] ? 0 : 1;
+      const Quad before = page.corners;
+      if (endPageAtTopSheet(image, page, side)) {
+        if (movedSideCutsPrint(source, sx, sy, before, page.corners, side)) {
+          page.corners = before;
+          page.outputSize = quadSize(before);
+        } else {
+          stacked = true;
+        }
+      }
     }
     tightened = tightened || !moved.empty();
     // The outer side lies across the page from its gutter: the last cut
@@ -461,7 +477,10 @@ static DetectionResult paperPage(const std::vector<cv::Point>& paper, Layout lay
     if (atRim) page.outputSize = quadSize(page.corners);
   }
   if (tightened) result.message += " The page ends where its paper ends, not at the board or desk around it.";
-  if (stacked) result.message += " The page ends at its top sheet's edge, not at the stacked page edges beside it.";
+  if (stacked)
+    result.message += result.pages.size() == 2
+                          ? " Its pages end at their top sheets' edges, not at the stacked page edges beside them."
+                          : " The page ends at its top sheet's edge, not at the stacked page edges beside it.";
   if (cleared) result.message += " The page's outer side cut into its print: it now runs along the page's edge beyond it.";
   if (atRim) result.message += " The page ends at the book's rim, not at the pale ground beyond it.";
   if (outward)

@@ -595,7 +595,10 @@ static bool topSheetEdge(const cv::Mat& grey, const Quad& quad, int side, double
 // band that a fine dark line runs down (its median across the band's rows
 // dark against the columns beside it), with at least one more such line
 // beyond it and the ground just beyond it a shade darker than the page; a
-// rule printed down the margin has the page's own paper beyond it.
+// rule printed down the margin has the page's own paper beyond it. That
+// ground is read out to the outermost line only: a book photographed on a
+// white ground under glass shows a stack a few lines narrow, and the white
+// beyond it would pass for the page's paper.
 static bool topSheetEdgeByFineLines(const cv::Mat& grey, const Quad& quad, int side, double& top, double& bottom) {
   OuterBand b;
   if (!outerBand(grey, quad, b)) return false;
@@ -620,9 +623,10 @@ static bool topSheetEdgeByFineLines(const cv::Mat& grey, const Quad& quad, int s
     };
     for (int e = reach; e >= 2 * k; --e) {
       if (!peak(e)) continue;
-      int more = 0;
-      for (int d = 1; d < e - 1; ++d) more += peak(d) && line[static_cast<size_t>(d)] > line[static_cast<size_t>(d + 1)];
-      std::vector<double> beyond(level.begin() + std::max(0, e - 4 * k), level.begin() + e);
+      int more = 0, outermost = e - 2;
+      for (int d = e - 2; d >= 1; --d)
+        if (peak(d) && line[static_cast<size_t>(d)] > line[static_cast<size_t>(d + 1)]) ++more, outermost = d;
+      std::vector<double> beyond(level.begin() + std::max({0, e - 4 * k, outermost}), level.begin() + e);
       std::nth_element(beyond.begin(), beyond.begin() + beyond.size() / 2, beyond.end());
       if (more >= 1 && beyond[beyond.size() / 2] <= own - kShade) cuts.emplace_back(static_cast<float>(e + 1), 0.5f * (y0 + y1));
       break;
@@ -899,6 +903,65 @@ bool endPageAtTopSheet(const cv::Mat& image, PageGeometry& page, int side) {
   page.corners[side == 0 ? 3 : 2] = ends[1];
   page.outputSize = quadSize(page.corners);
   return true;
+}
+
+// Whether moving a page's outer side in from `page` to `moved` gives up
+// print: a row of glyphs the new side cuts, or a word left wholly in the
+// strip between the two. The stacked edges' fine lines break into dashes
+// there too, one above the other and thin, not side by side along a row.
+// `image` at the print's own resolution (`sx`, `sy` times the detection
+// size), as for outerSideClearOfPrint.
+bool movedSideCutsPrint(const cv::Mat& image, double sx, double sy, const Quad& page, const Quad& moved, int side) {
+  Quad quad = page;
+  for (cv::Point2f& p : quad) p = cv::Point2f(static_cast<float>(p.x * sx), static_cast<float>(p.y * sy));
+  const cv::Size size = quadSize(quad);
+  if (size.width < 60 || size.height < 60) return false;
+  const double scale = std::min(1.0, 1000.0 / std::max(size.width, size.height));
+  const int W = static_cast<int>(std::lround(size.width * scale)), H = static_cast<int>(std::lround(size.height * scale));
+  const cv::Mat toView = cv::Mat(cv::Matx33d(scale, 0, 0, 0, scale, 0, 0, 0, 1)) * quadHomography(quad);
+  cv::Mat grey, view;
+  cv::cvtColor(image, grey, cv::COLOR_BGR2GRAY);
+  cv::warpPerspective(grey, view, toView, cv::Size(W, H), cv::INTER_AREA, cv::BORDER_REPLICATE);
+  // The new side in the old page's view, as a column per row.
+  const int o0 = side == 0 ? 0 : 1, o1 = side == 0 ? 3 : 2;
+  std::vector<cv::Point2f> ends = {cv::Point2f(static_cast<float>(moved[o0].x * sx), static_cast<float>(moved[o0].y * sy)),
+                                   cv::Point2f(static_cast<float>(moved[o1].x * sx), static_cast<float>(moved[o1].y * sy))};
+  cv::perspectiveTransform(ends, ends, toView);
+  const auto newSide = [&](double y) {
+    return ends[0].x + (ends[1].x - ends[0].x) * (y - ends[0].y) / std::max(1.0f, ends[1].y - ends[0].y);
+  };
+  // Beyond the new side: left of it for a left side, right of it for a right.
+  const auto beyond = [&](double x, double y) { return side == 0 ? x < newSide(y) : x > newSide(y); };
+  cv::Mat labels, stats, centroids;
+  const int n = cv::connectedComponentsWithStats(printMask(view), labels, stats, centroids, 8, CV_32S);
+  std::vector<cv::Rect> glyphs;
+  for (int i = 1; i < n; ++i) {
+    const cv::Rect r(stats.at<int>(i, cv::CC_STAT_LEFT), stats.at<int>(i, cv::CC_STAT_TOP), stats.at<int>(i, cv::CC_STAT_WIDTH),
+                     stats.at<int>(i, cv::CC_STAT_HEIGHT));
+    if (r.height >= std::max(3.0, 0.005 * H) && r.height <= 0.045 * H && r.width <= 0.06 * W && 2 * r.width >= r.height &&
+        stats.at<int>(i, cv::CC_STAT_AREA) >= 5)
+      glyphs.push_back(r);
+  }
+  const auto onOneRow = [](const cv::Rect& g, const cv::Rect& h) {
+    const double gap = std::max(h.x - (g.x + g.width), g.x - (h.x + h.width));
+    const int tall = std::max(g.height, h.height);
+    return &g != &h && 2 * std::min(g.height, h.height) >= tall && gap <= 1.5 * tall &&
+           std::abs(h.y + 0.5 * h.height - (g.y + 0.5 * g.height)) <= 0.5 * tall;
+  };
+  for (const cv::Rect& g : glyphs) {
+    const double cy = g.y + 0.5 * g.height;
+    const bool out = beyond(g.x + 0.5 * g.width, cy);
+    if (!out) continue;
+    int inRow = 0;
+    for (const cv::Rect& h : glyphs) {
+      if (!onOneRow(g, h)) continue;
+      // Its row runs on across the new side: the side cuts it.
+      if (!beyond(h.x + 0.5 * h.width, h.y + 0.5 * h.height)) return true;
+      ++inRow;
+    }
+    if (inRow >= 3) return true;
+  }
+  return false;
 }
 
 // Warm light across a page's outer margin tints its paper past what the
