@@ -919,9 +919,11 @@ bool movedSideCutsPrint(const cv::Mat& image, double sx, double sy, const Quad& 
   const double scale = std::min(1.0, 1000.0 / std::max(size.width, size.height));
   const int W = static_cast<int>(std::lround(size.width * scale)), H = static_cast<int>(std::lround(size.height * scale));
   const cv::Mat toView = cv::Mat(cv::Matx33d(scale, 0, 0, 0, scale, 0, 0, 0, 1)) * quadHomography(quad);
-  cv::Mat grey, view;
-  cv::cvtColor(image, grey, cv::COLOR_BGR2GRAY);
-  cv::warpPerspective(grey, view, toView, cv::Size(W, H), cv::INTER_AREA, cv::BORDER_REPLICATE);
+  // The photo is seen at the print's resolution: turned grey only once
+  // rectified to the page's view, not whole.
+  cv::Mat colour, view;
+  cv::warpPerspective(image, colour, toView, cv::Size(W, H), cv::INTER_AREA, cv::BORDER_REPLICATE);
+  cv::cvtColor(colour, view, cv::COLOR_BGR2GRAY);
   // The new side in the old page's view, as a column per row.
   const int o0 = side == 0 ? 0 : 1, o1 = side == 0 ? 3 : 2;
   std::vector<cv::Point2f> ends = {cv::Point2f(static_cast<float>(moved[o0].x * sx), static_cast<float>(moved[o0].y * sy)),
