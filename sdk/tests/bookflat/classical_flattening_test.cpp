@@ -2075,14 +2075,26 @@ TEST(ClassicalFlattening, PageOfABookEndsAtItsTopSheetNotAtTheStackedEdgesBeside
 // the stacked edges and the board down its outer side (overlap with the
 // marked page 0.85), which came out as a dark band down the saved page. It
 // now ends at its top sheet's edge, and so does the outline it is read
-// within. On the textbook page whose paper area's split took the desk
-// beside it for the facing page, the outer side so found is the page's
-// gutter, and moving it in to a "top sheet" would cut into the gutter's
-// margin: it stays.
+// within. A textbook spread photographed open under glass on a white
+// ground (ndl_1029114), its paper area split at the gutter: beside the left
+// page's outer side the stacked page edges draw a few fine grey lines, with
+// the white ground beyond them. The split pages kept the sides the paper
+// area gave them, out past the stack, and the saved black and white showed
+// the lines as black dashes down the page's side (12 % to 23 % of the
+// outer twentieth black); each page now ends at its top sheet's edge too.
+// On the textbook page whose paper area's split took the desk beside it
+// for the facing page, the outer side so found is the page's gutter, and
+// moving it in to a "top sheet" would cut into the gutter's margin: it
+// stays.
 TEST(ClassicalFlattening, EachPageOfASpreadGivenWholeEndsAtItsTopSheet) {
   const std::vector<devset::Photo> set = devset::photos(devset::bookFolder());
-  for (const auto& [name, atTopSheet] : std::vector<std::pair<const char*, bool>>{
-           {"ndl_3048008_25.jpg", true}, {"decapod_textbook_84_b.jpg", false}}) {
+  struct Case {
+    const char* name;
+    bool atTopSheet, onWhiteGround;
+  };
+  for (const auto& [name, atTopSheet, onWhiteGround] :
+       {Case{"ndl_3048008_25.jpg", true, false}, Case{"ndl_1029114_5.jpg", true, true},
+        Case{"ndl_1029114_8.jpg", true, true}, Case{"decapod_textbook_84_b.jpg", false, false}}) {
     SCOPED_TRACE(name);
     const auto photo = std::find_if(set.begin(), set.end(), [&](const devset::Photo& p) { return p.name == name; });
     ASSERT_NE(photo, set.end());
@@ -2110,32 +2122,7 @@ TEST(ClassicalFlattening, EachPageOfASpreadGivenWholeEndsAtItsTopSheet) {
     ASSERT_FALSE(page.outline.empty());
     for (const cv::Point2f& p : page.outline)
       EXPECT_GE(p.x, std::min(photo->corners[0].x, photo->corners[3].x) - 0.02 * width) << p;
-  }
-}
-
-// A textbook spread photographed open under glass on a white ground, its
-// paper area split at the gutter: beside the left page's outer side the
-// stacked page edges draw a few fine grey lines, with the white ground
-// beyond them. The split pages kept the sides the paper area gave them,
-// out past the stack, and the saved black and white showed the lines as
-// black dashes down the page's side (12 % to 23 % of the outer twentieth
-// black on these photos). The page now ends at its top sheet's edge.
-TEST(ClassicalFlattening, ASpreadOnAWhiteGroundEndsAtItsTopSheetsAndSavesNoStackedLines) {
-  const std::vector<devset::Photo> set = devset::photos(devset::bookFolder());
-  for (const char* name : {"ndl_1029114_5.jpg", "ndl_1029114_8.jpg"}) {
-    SCOPED_TRACE(name);
-    const auto photo = std::find_if(set.begin(), set.end(), [&](const devset::Photo& p) { return p.name == name; });
-    ASSERT_NE(photo, set.end());
-    const cv::Mat image = cv::imread(photo->file, cv::IMREAD_COLOR);
-    ASSERT_FALSE(image.empty());
-    const DetectionResult found = detectInLayout(image, true);
-    const int kept = devset::capturedPage(found, image.size());
-    ASSERT_TRUE(found.ok && kept >= 0) << found.message;
-    EXPECT_NE(found.message.find("top sheets' edges"), std::string::npos) << found.message;
-    const auto& q = found.pages[static_cast<size_t>(kept)].corners;
-    EXPECT_GE(devset::polygonOverlap({q.begin(), q.end()}, {photo->corners.begin(), photo->corners.end()}, image.size()),
-              0.96);
-    EXPECT_EQ(devset::inkCutOff(image, {q.begin(), q.end()}, *photo), 0);
+    if (!onWhiteGround) continue;
     devset::Row row;
     cv::Mat saved;
     ASSERT_NO_FATAL_FAILURE(captureSaved(devset::bookFolder(), name, row, saved));
