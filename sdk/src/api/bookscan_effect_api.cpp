@@ -292,14 +292,49 @@ void invertedFields(const BookPageAnalysis& a, float T, cv::Mat& ink, cv::Mat& l
   cv::Mat stats, centres;
   const int n = folica::banded::connectedComponentsWithStats(solid, labels, stats, centres, 8);
   const float minArea = 4.0f * T * T;
+  const auto boxOf = [](const cv::Mat& st, int i) {
+    return cv::Rect(st.at<int>(i, cv::CC_STAT_LEFT), st.at<int>(i, cv::CC_STAT_TOP), st.at<int>(i, cv::CC_STAT_WIDTH),
+                    st.at<int>(i, cv::CC_STAT_HEIGHT));
+  };
+  // What reaches the page's border is the desk or the shade beyond it.
+  const auto atBorder = [&](const cv::Rect& b) { return b.x <= 1 || b.y <= 1 || b.br().x >= cols - 1 || b.br().y >= rows - 1; };
+  // A field is a component of `labels`, or a part of one that its mask
+  // holds.
+  struct Field {
+    cv::Rect box;
+    int label = 0;
+    cv::Mat part;
+  };
+  std::vector<Field> fields;
   for (int i = 1; i < n; ++i) {
     if (stats.at<int>(i, cv::CC_STAT_AREA) < minArea) continue;
+    const cv::Rect box = boxOf(stats, i);
+    if (!atBorder(box)) {
+      fields.push_back({box, i, cv::Mat()});
+      continue;
+    }
+    // A band in the shade of a hand across the page runs into that shade,
+    // which the paper around reads as dark too, and on out to the border.
+    // Against the analysis' paper level, which follows the broad shade
+    // down but not a band a text height or two high, the shade lies about
+    // as far under the paper as a field must, the band twice as far.
+    cv::Mat inked = (labels(box) == i) & (a.normalized(box) < kPaperLevel - 2.0f * kFieldDepth);
+    cv::erode(inked, inked, square);
+    if (cv::countNonZero(inked) == 0) continue;
+    cv::dilate(inked, inked, square);
+    cv::Mat subLabels, subStats, subCentres;
+    const int m = cv::connectedComponentsWithStats(inked, subLabels, subStats, subCentres, 8, CV_32S);
+    for (int j = 1; j < m; ++j) {
+      if (subStats.at<int>(j, cv::CC_STAT_AREA) < minArea) continue;
+      const cv::Rect sub = boxOf(subStats, j);
+      const cv::Rect inPage = sub + box.tl();
+      if (!atBorder(inPage)) fields.push_back({inPage, 0, subLabels(sub) == j});
+    }
+  }
+  for (const Field& field : fields) {
     processingCheckpoint();
-    const cv::Rect box = cv::Rect(stats.at<int>(i, cv::CC_STAT_LEFT), stats.at<int>(i, cv::CC_STAT_TOP),
-                                  stats.at<int>(i, cv::CC_STAT_WIDTH), stats.at<int>(i, cv::CC_STAT_HEIGHT));
-    // What reaches the page's border is the desk or the shade beyond it.
-    if (box.x <= 1 || box.y <= 1 || box.br().x >= cols - 1 || box.br().y >= rows - 1) continue;
-    const cv::Mat own = labels(box) == i;
+    const cv::Rect& box = field.box;
+    const cv::Mat own = field.part.empty() ? labels(box) == field.label : field.part;
     // The field reaches beyond its solid part by the opening's square,
     // between letters set closer than the square and round their ends.
     cv::Mat near;

@@ -969,15 +969,19 @@ TEST(ClassicalFlattening, AnOldPagesShowThroughBesideItsRowsIsSavedWhite) {
 // curled along its length. The saved black and white gave them as a black
 // frame round outlined letters on white, and as noise where the band was
 // halftoned, which the ruler read as a bent row. They are saved black with
-// their letters white.
+// their letters white. So is 06288's dark red band, half in the shade of
+// the hand holding the camera: the shade across the page ran on from the
+// band to the page's border, and the band was left outlined.
 TEST(ClassicalFlattening, AnInvoicesDarkHeaderBandIsSavedBlackWithItsLettersWhite) {
   struct Case {
     const char* photo;
     double groundBefore;  // the share of the band's ground saved black before
     bool readLetters;     // its letters read clearly lighter than the band in grey
+    int darkBelow;        // the band's grey in the colour page (the shade lies under 140)
   };
-  for (const Case& c : {Case{"inv3d_12117_curled_bright.jpg", 0.32, true},
-                        Case{"inv3d_04345_curled_bright.jpg", 0.31, false}}) {
+  for (const Case& c : {Case{"inv3d_12117_curled_bright.jpg", 0.32, true, 140},
+                        Case{"inv3d_04345_curled_bright.jpg", 0.31, false, 140},
+                        Case{"inv3d_06288_curled_shadow.jpg", 0.72, true, 100}}) {
     SCOPED_TRACE(c.photo);
     devset::Row row;
     cv::Mat saved;
@@ -986,7 +990,7 @@ TEST(ClassicalFlattening, AnInvoicesDarkHeaderBandIsSavedBlackWithItsLettersWhit
     cv::Mat grey;
     cv::cvtColor(row.flat, grey, cv::COLOR_BGR2GRAY);
     // The band in the colour page: the lowest wide solid dark region.
-    cv::Mat dark = grey < 140, solid;
+    cv::Mat dark = grey < c.darkBelow, solid;
     cv::morphologyEx(dark, solid, cv::MORPH_OPEN, cv::getStructuringElement(cv::MORPH_RECT, cv::Size(15, 15)));
     cv::Mat labels, stats, centres;
     const int n = cv::connectedComponentsWithStats(solid, labels, stats, centres, 8);
