@@ -1,6 +1,8 @@
 // Quadrilaterals, spine tracing and the spread split on values that catch
 // ordering, rounding and threshold faults.
 
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 #include <opencv2/imgproc.hpp>
@@ -137,4 +139,48 @@ TEST(PageQuads, AnalysisQuadFallsBackToTheBoundingRectangle) {
   const Quad over = inImageAnalysisQuad(inside, {90, 80}, &fellBack);
   EXPECT_TRUE(fellBack);
   expectQuad(over, {{10, 10}, {90, 10}, {90, 60}, {10, 60}});
+}
+
+// A page region with a corner cut off by a thumb, and regions whose short
+// side is no cut: their corner would lie off the photo or far from square,
+// or the side is nearly as long as the page's own. Where a thumb cut it, the
+// quad is the page's own: its sides run on past the cut and meet at its corner, and
+// the outline runs through that corner in place of the cut. Elsewhere the
+// quad and the outline stay as they were.
+TEST(PageQuads, ACornerAThumbCutOffIsRestoredAndNothingElseIs) {
+  const cv::Size frame(1000, 480);
+  struct Case {
+    const char* what;
+    std::vector<cv::Point> contour;
+    bool restored;
+  };
+  const std::vector<Case> cases{
+      {"a thumb over the top left corner", {{200, 40}, {400, 40}, {400, 440}, {100, 440}, {100, 140}}, true},
+      // A curl at the foot rounds a second corner off: both cuts go.
+      {"a thumb above, a curl below", {{200, 40}, {400, 40}, {400, 440}, {130, 440}, {100, 410}, {100, 140}}, true},
+      // The page's sides meet beyond the photo's edge.
+      {"a corner off the photo", {{40, 10}, {400, 0}, {400, 440}, {100, 440}, {5, 80}}, false},
+      // The sides beside the short one would meet at 130 degrees, and the
+      // quad through that corner is no tighter.
+      {"a corner far from square", {{478, 60}, {750, 60}, {750, 440}, {58, 440}, {350, 113}}, false},
+      // A cut nearly as long as the page's sides may be a side of its own.
+      {"a cut as long as a side", {{215, 60}, {500, 60}, {500, 440}, {100, 440}, {100, 200}}, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<cv::Point> contour = c.contour;
+    const Quad before = contourQuad(contour);
+    const Quad after = quadOverCutCorner(contour, before, frame);
+    if (!c.restored) {
+      expectQuad(after, {before.begin(), before.end()});
+      EXPECT_EQ(contour, c.contour);
+      continue;
+    }
+    for (int i = 0; i < 4; ++i) {
+      const cv::Point2f expected[] = {{100, 40}, {400, 40}, {400, 440}, {100, 440}};
+      EXPECT_NEAR(after[i].x, expected[i].x, 0.5) << "corner " << i;
+      EXPECT_NEAR(after[i].y, expected[i].y, 0.5) << "corner " << i;
+    }
+    EXPECT_NE(std::find(contour.begin(), contour.end(), cv::Point(100, 40)), contour.end());
+    EXPECT_NEAR(cv::contourArea(contour), 300.0 * 400.0, 1.0);
+  }
 }

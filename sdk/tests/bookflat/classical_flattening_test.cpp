@@ -2387,9 +2387,11 @@ TEST(ClassicalFlattening, APagesOuterSideEndsWhereTheColourStepsToItsPaper) {
 //   sheet (overlap 0.53, its running head and its last lines cut). A block
 //   with print along every side is no sheet; the book is the region above
 //   the dark ground that holds it, as at the photo's own size, where the
-//   smaller print never closed into a block. At its own size the page found
-//   there takes in a strip beyond the gutter (overlap 0.87), hence the lower
-//   bound.
+//   smaller print never closed into a block. The thumb over the top of its
+//   gutter cut that corner off the page's region, and the quad enclosing
+//   it leaned across the cut, out onto the desk and over the facing page
+//   (overlap 0.87 at its own size, 0.91 enlarged). The page's sides run on
+//   past a thumb's cut meet at its corner.
 // - A paperback page held open by its foot over a box, its paper grained.
 //   Read thinned, as a speckled counter's smooth spots are where they carry
 //   the paper out over it, the page's own smooth spots parted it, and
@@ -2419,7 +2421,7 @@ TEST(ClassicalFlattening, APageIsFramedAlikeInAPhotoTwiceAsLarge) {
            {real + "openbook_hard", "soviet_cookbook_34.jpg"},
            {real + "openbook_hard", "textfairy_tiled_floor_152.jpg"},
            {real + "openbook_hard", "soviet_cookbook_30.jpg"},
-           {real + "openbook_hard", "textfairy_nom_de_plume_199.jpg", 0.85},
+           {real + "openbook_hard", "textfairy_nom_de_plume_199.jpg", 0.94},
            {real + "openbook_hard", "booksnap_vineland_217_box.jpg", 0.9, 4},
            {real + "openbook_hard", "soviet_cookbook_20.jpg", 0.75}}) {
     const std::vector<devset::Photo> set = devset::photos(folder);
@@ -2629,7 +2631,8 @@ TEST(ClassicalFlattening, APageIsFramedAlikeInAPhotoFittedToA1080Frame) {
 // the paperback page held in the hand kept the bar's edge as its side
 // (0.69). A small photo, enlarged to the frame's height, is read as a larger
 // photo is: the paperback page on the pale desk is framed as its photo
-// enlarged 2x is (see above; 0.53 before). The paperback page on a marble
+// enlarged 2x is (see above; 0.53 before, 0.90 while its quad leaned across
+// the thumb's cut). The paperback page on a marble
 // table, this small, showed the marble's veins as lone wide marks beside
 // its outer side; taken for print the side cut, they carried that side out
 // to the photo's edge (0.70). The paperback page on the pale speckled
@@ -2655,7 +2658,7 @@ TEST(ClassicalFlattening, APhotoBetweenTheFramesBlackBarsIsFramedAsOnItsOwn) {
                          {devset::bookFolder(), "ndl_3508165_12.jpg", 2, 0, 0.87},
                          {real + "openbook_hard", "inv3d_09874_fewfold.jpg", 0, 0, 0.87},
                          {real + "openbook_hard", "textfairy_hippos_tale_199.jpg", 0, 0, 0.87},
-                         {real + "openbook_hard", "textfairy_nom_de_plume_199.jpg", 0, 0, 0.87},
+                         {real + "openbook_hard", "textfairy_nom_de_plume_199.jpg", 0, 0, 0.94},
                          {real + "openbook_hard", "booksnap_giovanni_82.jpg", 0, 0, 0.87},
                          {devset::bookFolder(), "booksnap_untergeher_158.jpg", 0, 0, 0.87},
                          {real + "openbook_hard", "booksnap_vermessung_spread.jpg", 1, 95, 0.78}}) {
@@ -3392,10 +3395,12 @@ TEST(ClassicalFlattening, NeitherAPictureOnThePageNorTheFacingPagesStripIsTakenF
       // a thumb over the top of its gutter: the frame's split parts the lap
       // from desk and pages together, and no fixed level falls in the
       // narrow step between the desk and the page. Before, no page was
-      // given at all; now the spread's region is split at its gutter, the
-      // page taking in a few of the facing page's marks beside the fold
-      // (23 now).
-      {"textfairy_nom_de_plume_199.jpg", 0.85, 40, 0}};
+      // given at all; now the spread's region is split at its gutter. The
+      // thumb cuts that corner off the page's region, and the page's quad,
+      // leaning across the cut, took in 23 of the facing page's marks
+      // beside the fold and a wedge of the desk above (overlap 0.87); its
+      // sides run on past the cut now meet at its corner.
+      {"textfairy_nom_de_plume_199.jpg", 0.94, 0, 0}};
   BookPipeline pipeline(devset::automaticCaptureConfig());
   for (const auto& c : cases) {
     SCOPED_TRACE(c.photo);

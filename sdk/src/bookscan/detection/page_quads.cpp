@@ -33,6 +33,41 @@ Quad rectified(cv::Size size) {
   return {cv::Point2f(0, 0), cv::Point2f(w, 0), cv::Point2f(w, h), cv::Point2f(0, h)};
 }
 
+// The quad with the corners' perspective that takes in the whole contour.
+Quad enclosingQuad(const std::vector<cv::Point>& contour, const Quad& corners) {
+  const cv::Size size = quadSize(corners);
+  const cv::Mat h = quadHomography(corners);
+  std::vector<cv::Point2f> points(contour.begin(), contour.end());
+  const std::vector<cv::Point2f> mapped = mapPoints(points, h);
+  float minX = 0, minY = 0, maxX = static_cast<float>(size.width - 1), maxY = static_cast<float>(size.height - 1);
+  for (const auto& p : mapped) {
+    minX = std::min(minX, p.x);
+    minY = std::min(minY, p.y);
+    maxX = std::max(maxX, p.x);
+    maxY = std::max(maxY, p.y);
+  }
+  const Quad box = {cv::Point2f(minX, minY), cv::Point2f(maxX, minY), cv::Point2f(maxX, maxY),
+                    cv::Point2f(minX, maxY)};
+  return transform(box, h.inv());
+}
+
+// Corners in the quad's order: the one nearest the top left first, then
+// clockwise on the screen.
+Quad orderedCorners(std::array<cv::Point2f, 4> corners) {
+  cv::Point2f centroid(0, 0);
+  for (const auto& c : corners) centroid += c;
+  centroid *= 0.25f;
+  std::stable_sort(corners.begin(), corners.end(), [&](const cv::Point2f& a, const cv::Point2f& b) {
+    return ::atan2f(a.y - centroid.y, a.x - centroid.x) < ::atan2f(b.y - centroid.y, b.x - centroid.x);
+  });
+  int first = 0;
+  for (int i = 1; i < 4; ++i)
+    if (corners[i].x + corners[i].y < corners[first].x + corners[first].y) first = i;
+  Quad ordered;
+  for (int i = 0; i < 4; ++i) ordered[i] = corners[(first + i) % 4];
+  return ordered;
+}
+
 }  // namespace
 
 cv::Size quadSize(const Quad& q) {
@@ -80,33 +115,8 @@ Quad contourQuad(const std::vector<cv::Point>& contour) {
     cv::minAreaRect(contour).points(corners.data());
   }
 
-  cv::Point2f centroid(0, 0);
-  for (const auto& c : corners) centroid += c;
-  centroid *= 0.25f;
-  std::stable_sort(corners.begin(), corners.end(), [&](const cv::Point2f& a, const cv::Point2f& b) {
-    return ::atan2f(a.y - centroid.y, a.x - centroid.x) < ::atan2f(b.y - centroid.y, b.x - centroid.x);
-  });
-  int first = 0;
-  for (int i = 1; i < 4; ++i)
-    if (corners[i].x + corners[i].y < corners[first].x + corners[first].y) first = i;
-  Quad ordered;
-  for (int i = 0; i < 4; ++i) ordered[i] = corners[(first + i) % 4];
-
-  // Enclose the whole contour while keeping the perspective of the corners.
-  const cv::Size size = quadSize(ordered);
-  const cv::Mat h = quadHomography(ordered);
-  std::vector<cv::Point2f> points(contour.begin(), contour.end());
-  const std::vector<cv::Point2f> mapped = mapPoints(points, h);
-  float minX = 0, minY = 0, maxX = static_cast<float>(size.width - 1), maxY = static_cast<float>(size.height - 1);
-  for (const auto& p : mapped) {
-    minX = std::min(minX, p.x);
-    minY = std::min(minY, p.y);
-    maxX = std::max(maxX, p.x);
-    maxY = std::max(maxY, p.y);
-  }
-  const Quad box = {cv::Point2f(minX, minY), cv::Point2f(maxX, minY), cv::Point2f(maxX, maxY),
-                    cv::Point2f(minX, maxY)};
-  return transform(box, h.inv());
+  const Quad ordered = orderedCorners(corners);
+  return enclosingQuad(contour, ordered);
 }
 
 Quad transform(const Quad& quad, const cv::Mat& homography) {
@@ -303,6 +313,97 @@ Quad inImageAnalysisQuad(const std::vector<cv::Point>& contour, cv::Size imageSi
   const float x0 = static_cast<float>(b.x), y0 = static_cast<float>(b.y);
   const float x1 = static_cast<float>(b.x + b.width - 1), y1 = static_cast<float>(b.y + b.height - 1);
   return {cv::Point2f(x0, y0), cv::Point2f(x1, y0), cv::Point2f(x1, y1), cv::Point2f(x0, y1)};
+}
+
+// A hand or a thumb over a page's corner cuts that corner off the region
+// found, and a page curling into its gutter rounds another: the region's
+// hull has five or six sides, the cuts short beside the page's own four.
+// The quad through the hull's four most prominent corners then leans across
+// a cut, and enclosing the region pushes it out past the page's far corner
+// onto the desk. The page's four sides, run on past the cuts, meet at its
+// corners; the region's outline, which its edges are traced along, then
+// runs through them in place of the cuts.
+Quad quadOverCutCorner(std::vector<cv::Point>& contour, const Quad& quad, cv::Size imageSize) {
+  std::vector<cv::Point> hull;
+  cv::convexHull(contour, hull);
+  const double perimeter = cv::arcLength(hull, true);
+  std::vector<cv::Point> p;
+  cv::approxPolyDP(hull, p, 0.012 * perimeter, true);
+  const int n = static_cast<int>(p.size());
+  if (n < 5 || n > 8 || !cv::isContourConvex(p)) return quad;
+  const auto at = [&](int i) { return cv::Point2d(p[static_cast<size_t>((i % n + n) % n)]); };
+  std::vector<double> length(static_cast<size_t>(n));
+  std::vector<int> order(static_cast<size_t>(n));
+  for (int i = 0; i < n; ++i) {
+    length[static_cast<size_t>(i)] = cv::norm(at(i + 1) - at(i));
+    order[static_cast<size_t>(i)] = i;
+  }
+  std::stable_sort(order.begin(), order.end(),
+                   [&](int x, int y) { return length[static_cast<size_t>(x)] > length[static_cast<size_t>(y)]; });
+  std::vector<int> sides(order.begin(), order.begin() + 4);
+  std::sort(sides.begin(), sides.end());
+  const double shortestSide = length[static_cast<size_t>(order[3])];
+  double kept = 0.0;
+  for (int side : sides) kept += length[static_cast<size_t>(side)];
+  if (kept < 0.75 * perimeter || length[static_cast<size_t>(order[4])] > 0.75 * shortestSide) return quad;
+  std::array<cv::Point2f, 4> corners;
+  std::vector<std::array<cv::Point, 3>> cuts;  // from, to, the corner that stands for them
+  for (int k = 0; k < 4; ++k) {
+    // The side k runs a -> b; the next side kept, c -> d.
+    const int first = sides[static_cast<size_t>(k)], next = sides[static_cast<size_t>((k + 1) % 4)];
+    const cv::Point2d a = at(first), b = at(first + 1), c = at(next), d = at(next + 1);
+    if (next == (first + 1) % n) {
+      corners[static_cast<size_t>(k)] = cv::Point2f(b);
+      continue;
+    }
+    const cv::Point2d u = b - a, v = d - c;
+    const double cross = u.x * v.y - u.y * v.x;
+    if (std::abs(cross) < 1e-9 * cv::norm(u) * cv::norm(v)) return quad;
+    const double t = ((c - a).x * v.y - (c - a).y * v.x) / cross;
+    const cv::Point2d corner = a + t * u;
+    // The two sides meet beyond the cut and near it: a corner, not the
+    // point of a wedge (whose sides, meeting within the cut's length of its
+    // ends, stand at least 60 degrees apart).
+    const double cutLength = cv::norm(c - b);
+    if (t < 1.0 || (corner - c).dot(v) > 0.0) return quad;
+    if (cv::norm(corner - b) > cutLength || cv::norm(corner - c) > cutLength) return quad;
+    if (corner.x < 0.0 || corner.y < 0.0 || corner.x > imageSize.width - 1.0 || corner.y > imageSize.height - 1.0)
+      return quad;
+    corners[static_cast<size_t>(k)] = cv::Point2f(corner);
+    cuts.push_back({p[static_cast<size_t>((first + 1) % n)], p[static_cast<size_t>(next)],
+                    cv::Point(cvRound(corner.x), cvRound(corner.y))});
+  }
+  // The hull's corners are points of the contour; the cut is the shorter way
+  // round between them.
+  std::vector<cv::Point> restored = contour;
+  for (const auto& cut : cuts) {
+    const auto from = std::find(restored.begin(), restored.end(), cut[0]);
+    const auto to = std::find(restored.begin(), restored.end(), cut[1]);
+    if (from == restored.end() || to == restored.end() || from == to) return quad;
+    const size_t m = restored.size(), i = static_cast<size_t>(from - restored.begin()),
+                 j = static_cast<size_t>(to - restored.begin());
+    double forward = 0.0;
+    for (size_t k = i; k != j; k = (k + 1) % m) forward += cv::norm(restored[(k + 1) % m] - restored[k]);
+    const bool viaForward = forward <= 0.5 * cv::arcLength(restored, true);
+    std::vector<cv::Point> next;
+    next.reserve(m + 1);
+    const size_t start = viaForward ? j : i, end = viaForward ? i : j;
+    // Keep the long way round from start to end, then the corner.
+    for (size_t k = start;; k = (k + 1) % m) {
+      next.push_back(restored[k]);
+      if (k == end) break;
+    }
+    next.push_back(cut[2]);
+    restored = std::move(next);
+  }
+  const Quad turned = enclosingQuad(restored, orderedCorners(corners));
+  const auto area = [](const Quad& q) {
+    return std::abs(cv::contourArea(std::vector<cv::Point2f>(q.begin(), q.end())));
+  };
+  // Both take in the whole region; the page's own is clearly the tighter.
+  if (area(turned) >= 0.97 * area(quad)) return quad;
+  contour = std::move(restored);
+  return turned;
 }
 
 }  // namespace varnel::bookscan

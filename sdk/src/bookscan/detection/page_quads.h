@@ -46,5 +46,9 @@ int largestContourIndex(const std::vector<std::vector<cv::Point>>& contours);
 std::vector<int> firstRowsOf(const cv::Mat& mask, int lo, int hi, bool fromTop);
 
 Quad inImageAnalysisQuad(const std::vector<cv::Point>& contour, cv::Size imageSize, bool* fellBack);
+// The contour's quad with a corner a hand cut off the region restored, and
+// the contour run through that corner; `quad`, the contour untouched, where
+// it shows no such cut.
+Quad quadOverCutCorner(std::vector<cv::Point>& contour, const Quad& quad, cv::Size imageSize);
 
 }  // namespace varnel::bookscan

@@ -71,7 +71,8 @@ bool splitRegion(const cv::Mat& regionMask, const Candidate& best, const Quad& q
     const size_t largest = static_cast<size_t>(largestContourIndex(contours));
     const double share = std::abs(cv::contourArea(contours[largest])) / best.area;
     if (share < 0.18 || share > 0.82) return false;
-    const Quad pq = inImageAnalysisQuad(contours[largest], regionMask.size(), nullptr);
+    const Quad pq = quadOverCutCorner(contours[largest], inImageAnalysisQuad(contours[largest], regionMask.size(), nullptr),
+                                      regionMask.size());
     const Quad rq = transform(pq, M);
     int first = 0;
     for (int i = 1; i < 4; ++i)
