@@ -2,6 +2,9 @@
 // ordering, rounding and threshold faults.
 
 #include <algorithm>
+#include <array>
+#include <cmath>
+#include <string>
 
 #include <gtest/gtest.h>
 
@@ -182,5 +185,44 @@ TEST(PageQuads, ACornerAThumbCutOffIsRestoredAndNothingElseIs) {
     }
     EXPECT_NE(std::find(contour.begin(), contour.end(), cv::Point(100, 40)), contour.end());
     EXPECT_NEAR(cv::contourArea(contour), 300.0 * 400.0, 1.0);
+  }
+}
+
+// A page drawn turned a little, a round bite (a thumb's tip) taken out of
+// one corner or another, its region traced as the detector traces one: the
+// corner comes back where the page's sides meet, and the quad still takes in
+// the whole region.
+TEST(PageQuads, AThumbsBiteOutOfAnyCornerOfATurnedPageGivesThatCornerBack) {
+  const cv::Size frame(900, 900);
+  cv::RNG rng(9517);
+  for (int trial = 0; trial < 24; ++trial) {
+    const double turn = rng.uniform(-0.15, 0.15);
+    const cv::Point2f centre(450.f + rng.uniform(-30.f, 30.f), 450.f + rng.uniform(-30.f, 30.f));
+    const cv::Size2f half(rng.uniform(220.f, 300.f), rng.uniform(280.f, 340.f));
+    std::array<cv::Point2f, 4> page;
+    const cv::Point2f unit[4] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
+    for (int i = 0; i < 4; ++i) {
+      const float x = unit[i].x * half.width, y = unit[i].y * half.height;
+      page[static_cast<size_t>(i)] = centre + cv::Point2f(static_cast<float>(x * std::cos(turn) - y * std::sin(turn)),
+                                                          static_cast<float>(x * std::sin(turn) + y * std::cos(turn)));
+    }
+    const int bitten = trial % 4;
+    const float radius = rng.uniform(45.f, 70.f);
+    SCOPED_TRACE("trial " + std::to_string(trial) + ", corner " + std::to_string(bitten));
+    cv::Mat mask = cv::Mat::zeros(frame, CV_8U);
+    std::vector<cv::Point> polygon;
+    for (const auto& p : page) polygon.emplace_back(cvRound(p.x), cvRound(p.y));
+    cv::fillConvexPoly(mask, polygon, cv::Scalar(255));
+    cv::circle(mask, polygon[static_cast<size_t>(bitten)], cvRound(radius), cv::Scalar(0), cv::FILLED);
+    std::vector<std::vector<cv::Point>> contours;
+    cv::findContours(mask, contours, cv::RETR_EXTERNAL, cv::CHAIN_APPROX_SIMPLE);
+    ASSERT_EQ(contours.size(), 1u);
+    std::vector<cv::Point> contour = contours[0];
+    const double before = cv::contourArea(contour);
+    const Quad quad = quadOverCutCorner(contour, contourQuad(contour), frame);
+    EXPECT_LT(cv::norm(quad[static_cast<size_t>(bitten)] - page[static_cast<size_t>(bitten)]), 2.5) << radius;
+    for (const cv::Point& p : contours[0])
+      EXPECT_GE(cv::pointPolygonTest(std::vector<cv::Point2f>(quad.begin(), quad.end()), cv::Point2f(p), true), -1.0);
+    EXPECT_GT(cv::contourArea(contour), before);
   }
 }
