@@ -115,8 +115,7 @@ Quad contourQuad(const std::vector<cv::Point>& contour) {
     cv::minAreaRect(contour).points(corners.data());
   }
 
-  const Quad ordered = orderedCorners(corners);
-  return enclosingQuad(contour, ordered);
+  return enclosingQuad(contour, orderedCorners(corners));
 }
 
 Quad transform(const Quad& quad, const cv::Mat& homography) {
@@ -317,7 +316,7 @@ Quad inImageAnalysisQuad(const std::vector<cv::Point>& contour, cv::Size imageSi
 
 // A hand or a thumb over a page's corner cuts that corner off the region
 // found, and a page curling into its gutter rounds another: the region's
-// hull has five or six sides, the cuts short beside the page's own four.
+// hull has five to eight sides, the cuts short beside the page's own four.
 // The quad through the hull's four most prominent corners then leans across
 // a cut, and enclosing the region pushes it out past the page's far corner
 // onto the desk. The page's four sides, run on past the cuts, meet at its
