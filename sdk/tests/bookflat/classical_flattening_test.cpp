@@ -375,6 +375,48 @@ TEST(ClassicalFlattening, TheTextLinesReadAPreviewOfTheBaseGridKept) {
   }
 }
 
+// A curled page filling the frame: held loosely, the sheet's rows have a
+// shallow valley at the cubic sheet's focal length and one twice as deep at
+// a focal length half as long again. The photo as taken reached the deep
+// one from the cubic's lens; shifted by a pixel or two (a camera moved a
+// hair, coded again), the descent stopped in the shallow one, with rows
+// 4.9 px off the sheet against 2.7 px. Started from other lenses too, the
+// fit reaches the deep valley however the photo lies.
+TEST(ClassicalFlattening, ALooselyHeldSheetFindsItsDeepestFitWhereverThePhotoLies) {
+  const std::optional<devset::Photo> photo = devset::photo("paperedge_1.jpg");
+  ASSERT_TRUE(photo.has_value()) << "no such photo";
+  const cv::Mat image = cv::imread(photo->file, cv::IMREAD_COLOR);
+  ASSERT_FALSE(image.empty());
+  const struct {
+    const char* name;
+    int dx, dy;
+  } cases[] = {{"as taken", 0, 0}, {"a pixel to the left and up", 1, 1}, {"two pixels to the left", 2, 0}};
+  BookPipeline pipeline(devset::automaticCaptureConfig());
+  // The loosely held sheet's row error as the record gives it.
+  const auto looseRows = [](const std::string& note) {
+    const size_t at = note.find("; loosely held sheet fit: ");
+    if (at == std::string::npos) return -1.0;
+    const size_t to = note.find(" px flat -> ", at);
+    return to == std::string::npos ? -1.0 : std::stod(note.substr(to + 12));
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    devset::Photo moved = *photo;
+    if (c.dx != 0 || c.dy != 0) {
+      moved.file = testing::TempDir() + "/paperedge_1_moved_" + std::to_string(c.dx) + std::to_string(c.dy) + ".jpg";
+      ASSERT_TRUE(cv::imwrite(moved.file, image(cv::Rect(c.dx, c.dy, image.cols - c.dx, image.rows - c.dy)),
+                              {cv::IMWRITE_JPEG_QUALITY, 95}));
+    }
+    for (cv::Point2f& q : moved.corners)
+      q = cv::Point2f(std::max(0.f, q.x - static_cast<float>(c.dx)), std::max(0.f, q.y - static_cast<float>(c.dy)));
+    const devset::Row row = devset::run(moved, pipeline);
+    ASSERT_TRUE(row.page) << row.message;
+    const double rows = looseRows(row.geometryNote);
+    ASSERT_GT(rows, 0.0) << row.geometryNote;
+    EXPECT_LE(rows, 3.2) << row.geometryNote;
+  }
+}
+
 // The page of the fixture above with its rows drooping over their last
 // fifth, without the photograph: what the whole-row field is given once the
 // sheet and the text stages have done what they can.

@@ -1,6 +1,7 @@
 #include "bookscan/text/page_sheet.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <numeric>
 #include <vector>
@@ -805,23 +806,48 @@ PageSheetFits fitPageSheets(const cv::Mat& bgr, const std::array<cv::Point2f, 4>
   // a quarter of the print's height and more). Held loosely, the rows shape
   // the sheet and the corners only keep it from sliding along them.
   // Both start from the cubic's valley and are fitted side by side.
+  // Held loosely, the rows have valleys of their own in the focal length:
+  // from the cubic's lens that descent can stop in a shallow one (a curled
+  // page filling the frame, shifted by a pixel, kept a row error of 4.9 px
+  // where one of 2.7 px lay at a focal length half as long again). Where
+  // the lens is free, it also starts from the cubic's with the focal length
+  // scaled as the cubic's probes scale theirs, and the sheet that fits the
+  // rows best is kept.
   const auto startOf = [](const cv::Mat& p, int n) { return SheetProblem::full(p).rowRange(0, n).clone(); };
   constexpr double kLooseHold = 0.05;
+  constexpr std::array<double, 3> kLooseLenses = {1.0, 0.65, 1.6};
   cv::Mat bent = startOf(params, SheetProblem::kBentParams);
-  cv::Mat loose = startOf(params, SheetProblem::kBentParams);
+  std::array<cv::Mat, kLooseLenses.size()> looseFrom;
+  std::array<PageSheet, kLooseLenses.size()> looseFits;
+  const size_t looseStarts = problem->fixedLens ? 1 : kLooseLenses.size();
   processingParallelFor(
-      2,
+      1 + static_cast<int>(looseStarts),
       [&](int k) {
         const cv::Ptr<SheetProblem> own = ownProblem(besideOthers);
         own->freeParams = SheetProblem::kBentParams;
-        if (k == 1) own->cornerHold = kLooseHold;
+        // The corners' hold weighs them as the spans are set.
+        if (k >= 1) own->cornerHold = kLooseHold;
         own->setSpans(allSpans);
-        cv::Mat& p = k == 0 ? bent : loose;
+        if (k == 0) {
+          fitInTwoRounds(own, *cv::LMSolver::create(own, kBendIterations), bent);
+          fits.bent = sheetOf(*own, bent, "bent sheet fit");
+          return;
+        }
+        const size_t s = static_cast<size_t>(k - 1);
+        cv::Mat p = startOf(params, SheetProblem::kBentParams);
+        p.at<double>(8) += std::log(kLooseLenses[s]);
         fitInTwoRounds(own, *cv::LMSolver::create(own, kBendIterations), p);
-        (k == 0 ? fits.bent : fits.loose) =
-            sheetOf(*own, p, k == 0 ? "bent sheet fit" : "loosely held sheet fit");
+        looseFits[s] = sheetOf(*own, p, "loosely held sheet fit");
+        looseFrom[s] = p;
       },
       workers);
+  // In the starts' order, as one core would choose.
+  size_t deepest = 0;
+  for (size_t s = 1; s < looseStarts; ++s)
+    if (looseFits[s].fitted && (!looseFits[deepest].fitted || looseFits[s].sheetRms < looseFits[deepest].sheetRms))
+      deepest = s;
+  fits.loose = looseFits[deepest];
+  cv::Mat loose = looseFrom[deepest];
   // Held firmly from the cubic's valley, the corners can keep the descent in
   // a shallow valley: a page lying flat at its head and curled at its foot
   // stops there with a fifth of its taper, the lens and the slopes making up
