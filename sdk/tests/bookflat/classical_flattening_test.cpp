@@ -2820,6 +2820,20 @@ TEST(ClassicalFlattening, PageOfASpreadKeepsThePrintItsOuterSideRanThrough) {
   const cv::Scalar paper = cv::mean(image(cv::Rect(215, 560, 20, 80)));
   const std::vector<cv::Point> band = {{112, 30}, {206, 30}, {124, 1170}, {36, 1170}};
   cv::fillPoly(plain, std::vector<std::vector<cv::Point>>{band}, paper);
+  // The photo shifted by a pixel and coded again: the chord then
+  // only grazes the left column's last lines (it passed the third start of
+  // a band by ten pixels of the thousand the side is read at) and took the
+  // page number off; it is moved all the same.
+  const auto shifted = [&](int dx, int dy, devset::Photo& moved) {
+    std::vector<uchar> coded;
+    cv::imencode(".jpg", image(cv::Rect(dx, dy, image.cols - dx, image.rows - dy)), coded, {cv::IMWRITE_JPEG_QUALITY, 95});
+    moved = *photo;
+    for (auto& c : moved.corners) c -= cv::Point2f(static_cast<float>(dx), static_cast<float>(dy));
+    for (auto& g : moved.gutter) g -= cv::Point2f(static_cast<float>(dx), static_cast<float>(dy));
+    return cv::imdecode(coded, cv::IMREAD_COLOR);
+  };
+  devset::Photo byOne;
+  const cv::Mat oneOver = shifted(1, 1, byOne);
   const struct {
     const char* what;
     const cv::Mat& image;
@@ -2829,6 +2843,8 @@ TEST(ClassicalFlattening, PageOfASpreadKeepsThePrintItsOuterSideRanThrough) {
     bool movedOut;  // the record says the side was moved out of the print
   } cases[] = {{"single-page layout", image, *photo, false, 0.93, true},
                {"automatic layout, single-page choice", image, *photo, true, 0.93, true},
+               {"shifted a pixel left and up, single-page layout", oneOver, byOne, false, 0.93, true},
+               {"shifted a pixel left and up, automatic layout", oneOver, byOne, true, 0.93, true},
                // In the small frame the side already ends at the book's dark
                // rim, short of the print, before anything has to move it.
                {"preview frame, automatic layout", small, preview, true, 0.85, false},

@@ -1171,7 +1171,13 @@ bool outerSideClearOfPrint(const cv::Mat& image, double sx, double sy, Quad& fou
   // mark's: a side across the print cuts the starts of several lines in a
   // band, while a lone fleck beyond the page that passed for print (a knot
   // in the desk's grain, sharper in a larger photo) is no print to keep.
-  double cutDepth = 0.0, widest = -1e9;
+  // A side that only grazes the print's first column in one band, within
+  // two hundredths of the width, and leaves a wide margin in another leans
+  // across the print's edge as surely: a paper area's chord run from the
+  // stacked edges at the page's head to the print at its foot, shifted by a
+  // pixel, cut the print by five pixels or passed it by ten.
+  constexpr double kGraze = 0.02;
+  double cutDepth = -1e9, widest = -1e9;
   for (int band = 0; band < 10; ++band) {
     const int y0 = band * H / 10, y1 = (band + 1) * H / 10;
     std::vector<int> starts;
@@ -1183,7 +1189,8 @@ bool outerSideClearOfPrint(const cv::Mat& image, double sx, double sy, Quad& fou
     cutDepth = std::max(cutDepth, -gap);
     widest = std::max(widest, gap);
   }
-  if (cutDepth < 2.0 || widest + cutDepth < 0.08 * W) return false;
+  const bool cuts = cutDepth >= 2.0;
+  if ((!cuts && cutDepth < -kGraze * W) || widest + cutDepth < 0.08 * W) return false;
   // Per row the outermost column a side may take, clear of the print by a
   // margin.
   const int margin = std::max(2, W / 100), k = std::max(3, W / 120);
@@ -1242,7 +1249,9 @@ bool outerSideClearOfPrint(const cv::Mat& image, double sx, double sy, Quad& fou
   for (const auto& [a, b, score] : lines)
     if (score >= 0.5 * bestScore && (bestA < 0 || a + b > bestA + bestB)) bestA = a, bestB = b;
   if (bestScore < 1.0) {
-    // No edge shows: the side moves out, parallel, until it clears the print.
+    // No edge shows: the side moves out, parallel, until it clears the print;
+    // one that only grazes it stays.
+    if (!cuts) return false;
     double shift = 0.0;
     for (int y = 0; y < H; ++y) shift = std::max(shift, oldSide(y) - clear[y]);
     bestA = static_cast<int>(std::floor(oldSide(0) - shift));
