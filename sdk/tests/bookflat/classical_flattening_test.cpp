@@ -1217,6 +1217,38 @@ TEST(ClassicalFlattening, TheTextStagesPageIsKeptWhereItIsTheFlatterAsSaved) {
   expectSavedPageBowAtMost("euler_rechenkunst_0.jpg", 0.40);
 }
 
+// A page saved narrower than the preview's width is read as saved already,
+// but its base grid was scored on a render of the grid: a cookbook page
+// under a lamp, shifted two pixels and coded again, had its base grid read
+// 0.36 there against the stages' 0.53, and 0.86 once sampled as saved. The
+// base grid was kept and lost to the plain crop; read as saved before the
+// stages' page is thrown away, the stages' page is kept.
+TEST(ClassicalFlattening, ANarrowPagesBaseGridIsReadAsSavedBeforeTheStagesPageIsThrownAway) {
+  const std::vector<devset::Photo> set =
+      devset::photos(std::string(LEAFWRIGHT_SOURCE_DIR) + "/sdk/tests/data/real/openbook_hard");
+  const auto photo =
+      std::find_if(set.begin(), set.end(), [](const devset::Photo& p) { return p.name == "soviet_cookbook_20.jpg"; });
+  ASSERT_NE(photo, set.end());
+  const cv::Mat image = cv::imread(photo->file, cv::IMREAD_COLOR);
+  ASSERT_FALSE(image.empty());
+  devset::Photo moved = *photo;
+  moved.file = testing::TempDir() + "/soviet_cookbook_20_moved.jpg";
+  ASSERT_TRUE(cv::imwrite(moved.file, image(cv::Rect(2, 0, image.cols - 2, image.rows)), {cv::IMWRITE_JPEG_QUALITY, 95}));
+  for (auto& c : moved.corners) c.x -= 2.f;
+  for (auto& g : moved.gutter) g.x -= 2.f;
+  BookPipeline pipeline(devset::automaticCaptureConfig());
+  const devset::Row row = devset::run(moved, pipeline);
+  ASSERT_TRUE(row.page) << row.message;
+  ASSERT_LT(row.flat.cols, 1000) << row.geometryNote;
+  const size_t read = row.geometryNote.find("; as saved: staged p90=");
+  ASSERT_NE(read, std::string::npos) << row.geometryNote;
+  EXPECT_NE(row.geometryNote.find("kept=staged", read), std::string::npos) << row.geometryNote;
+  EXPECT_NE(row.route, "plain crop") << row.geometryNote;
+  const TextFlatness rows = measureRowFlatness(row.flat);
+  ASSERT_TRUE(rows.measured());
+  EXPECT_LE(rows.p90, 0.6) << row.geometryNote;
+}
+
 // On real pages: the saved page's top rows no longer drop toward the gutter
 // at their right ends (markups, whose rows' ends the stages before left
 // bowed 0.92 by this measure; the ice queen novel 0.44). One whole-row

@@ -1695,9 +1695,12 @@ DewarpResult UvDocDewarper::Impl::run(const cv::Mat& bgr, const PageGeometry& pa
           // stages' work is thrown away, both pages are read again as they
           // would be saved, the size the page is judged at from here on; the
           // staged page stays only where it is clearly the flatter there. A
-          // page of a spread was read at its own size, not as saved.
+          // page saved narrower than the preview's width was read as saved,
+          // but its base grid was read on a render of the grid, not as
+          // sampled: a cookbook page's base grid read 0.36 there and 0.86 as
+          // saved. A page of a spread was read at its own size, not as saved.
           bool stagedHolds = false;
-          if (!shared && result.image.size() == stagedPage.image.size() && result.image.size() != shown.size()) {
+          if (!shared && result.image.size() == stagedPage.image.size()) {
             processingCheckpoint();
             const TextFlatness stagedSaved = measureRowFlatness(stagedPage.image);
             const TextFlatness baseSaved = measureRowFlatness(result.image);
