@@ -2364,6 +2364,40 @@ TEST(ClassicalFlattening, AHeldPageEndsAtItsTopSheetWhereTheForeEdgesAreLitBrigh
             0.92);
 }
 
+// The same held page with the photo moved by a pixel and coded again: its
+// lines bow by 1.26 character heights instead of 1.19, and a limit of 1.25
+// on that bow, meant to keep a curled page's fits from turning it, left its
+// top on the box at the photo's top edge (the saved page 0.93 by the ruler
+// against 0.31). Its lines still meet in one point, so its top and bottom
+// are turned to them as before.
+TEST(ClassicalFlattening, AHeldPageWhoseLinesBowMoreThanACharacterIsStillTurnedToThem) {
+  const std::vector<devset::Photo> set =
+      devset::photos(std::string(LEAFWRIGHT_SOURCE_DIR) + "/sdk/tests/data/real/openbook_hard");
+  const auto photo =
+      std::find_if(set.begin(), set.end(), [](const devset::Photo& p) { return p.name == "booksnap_vineland_217_box.jpg"; });
+  ASSERT_NE(photo, set.end());
+  const cv::Mat image = cv::imread(photo->file, cv::IMREAD_COLOR);
+  ASSERT_FALSE(image.empty());
+  std::vector<uchar> coded;
+  cv::imencode(".jpg", image(cv::Rect(1, 1, image.cols - 1, image.rows - 1)), coded, {cv::IMWRITE_JPEG_QUALITY, 95});
+  const cv::Mat moved = cv::imdecode(coded, cv::IMREAD_COLOR);
+  std::array<cv::Point2f, 4> marked = photo->corners;
+  for (auto& c : marked) c -= cv::Point2f(1.f, 1.f);
+  for (const auto& [what, frame, corners] :
+       {std::tuple<const char*, const cv::Mat&, std::array<cv::Point2f, 4>>{"as photographed", image, photo->corners},
+        {"moved by a pixel", moved, marked}}) {
+    SCOPED_TRACE(what);
+    const DetectionResult found = detectInLayout(frame, true);
+    const int kept = devset::capturedPage(found, frame.size());
+    ASSERT_TRUE(found.ok && kept >= 0) << found.message;
+    const auto& q = found.pages[static_cast<size_t>(kept)].corners;
+    EXPECT_NE(found.message.find("turned to its printed lines"), std::string::npos) << found.message;
+    // The top's outer corner on the page, not on the box above it.
+    EXPECT_GT(q[0].y, 0.5f * corners[0].y) << found.message;
+    EXPECT_GE(devset::polygonOverlap({q.begin(), q.end()}, {corners.begin(), corners.end()}, frame.size()), 0.9);
+  }
+}
+
 // Single pages held open over a pale desk, each one's outer side at the
 // left: a cream paperback page on a grey speckled worktop as bright as its
 // paper, and a page held up in the shade of the hand beside its fore-edges,

@@ -20,12 +20,6 @@ constexpr int kReadWidth = 1000;
 constexpr double kLongLine = 0.25;
 // Fewer lines than this are too little evidence to turn a page by.
 constexpr size_t kFewestLines = 10;
-// Where most lines bow by more than this many character heights, their
-// straight fits show the curl of the page, not the direction of its print.
-// A page held up in the hand curls into it and its lines bow by a little
-// more than a character height, yet their fits still meet in one point
-// (below): the test that they meet is what tells print from curl.
-constexpr double kCurledPage = 1.25;
 // The lines meet in one point to within this angle (median, radians): the
 // print of one flat page seen in perspective.
 constexpr double kLinesMeet = 0.01;
@@ -89,7 +83,11 @@ bool turnedToPrint(const cv::Mat& print, std::array<cv::Point2f, 4>& corners, st
   cv::Mat crop;
   cv::warpPerspective(source, crop, cv::Mat(M), cv::Size(W, H), cv::INTER_LINEAR, cv::BORDER_REPLICATE);
   const TextFlatness f = measureTextFlatness(crop);
-  if (f.p90 > kCurledPage || f.charHeight < 4.0) return false;
+  // How far the lines bow does not tell print from curl: a page held up in
+  // the hand curls into it and its lines bow by more than a character
+  // height (1.19 to 1.26 as the photo moved by a pixel), yet their straight
+  // fits still meet in one point. That they meet (below) is the test.
+  if (f.charHeight < 4.0) return false;
   // Normalised coordinates: the crop's centre at 0, its half width 1.
   const double s = 0.5 * (W - 1), cx = 0.5 * (W - 1), cy = 0.5 * (H - 1);
   const auto norm = [&](double x, double y) { return cv::Point2d((x - cx) / s, (y - cy) / s); };
