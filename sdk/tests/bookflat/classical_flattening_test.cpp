@@ -1224,11 +1224,9 @@ TEST(ClassicalFlattening, TheTextStagesPageIsKeptWhereItIsTheFlatterAsSaved) {
 // base grid was kept and lost to the plain crop; read as saved before the
 // stages' page is thrown away, the stages' page is kept.
 TEST(ClassicalFlattening, ANarrowPagesBaseGridIsReadAsSavedBeforeTheStagesPageIsThrownAway) {
-  const std::vector<devset::Photo> set =
-      devset::photos(std::string(LEAFWRIGHT_SOURCE_DIR) + "/sdk/tests/data/real/openbook_hard");
-  const auto photo =
-      std::find_if(set.begin(), set.end(), [](const devset::Photo& p) { return p.name == "soviet_cookbook_20.jpg"; });
-  ASSERT_NE(photo, set.end());
+  const std::optional<devset::Photo> photo =
+      devset::photo(std::string(LEAFWRIGHT_SOURCE_DIR) + "/sdk/tests/data/real/openbook_hard", "soviet_cookbook_20.jpg");
+  ASSERT_TRUE(photo);
   const cv::Mat image = cv::imread(photo->file, cv::IMREAD_COLOR);
   ASSERT_FALSE(image.empty());
   devset::Photo moved = *photo;
@@ -2283,11 +2281,9 @@ TEST(ClassicalFlattening, APaleColumnRunningUphillIsLevelledThoughItsBrokenRowsJ
 // margin of plain paper (the band painted over in the page's colour, two
 // rules drawn on it) leave the side where it was.
 TEST(ClassicalFlattening, AnAgedPageEndsAtItsTopSheetWhereTheForeEdgesAreLitAsBrightly) {
-  const std::vector<devset::Photo> set =
-      devset::photos(std::string(LEAFWRIGHT_SOURCE_DIR) + "/sdk/tests/data/real/openbook_hard");
-  const auto photo =
-      std::find_if(set.begin(), set.end(), [](const devset::Photo& p) { return p.name == "soviet_cookbook_129.jpg"; });
-  ASSERT_NE(photo, set.end());
+  const std::optional<devset::Photo> photo =
+      devset::photo(std::string(LEAFWRIGHT_SOURCE_DIR) + "/sdk/tests/data/real/openbook_hard", "soviet_cookbook_129.jpg");
+  ASSERT_TRUE(photo);
   const cv::Mat image = cv::imread(photo->file, cv::IMREAD_COLOR);
   ASSERT_FALSE(image.empty());
   cv::Mat ruled = image.clone();
@@ -2328,11 +2324,9 @@ TEST(ClassicalFlattening, AnAgedPageEndsAtItsTopSheetWhereTheForeEdgesAreLitAsBr
 // page to the lit edges now ends it at the top sheet. The band painted over
 // in the page's own grey leaves no such step: the side stays out there.
 TEST(ClassicalFlattening, AHeldPageEndsAtItsTopSheetWhereTheForeEdgesAreLitBrighterThanThePage) {
-  const std::vector<devset::Photo> set =
-      devset::photos(std::string(LEAFWRIGHT_SOURCE_DIR) + "/sdk/tests/data/real/openbook_hard");
-  const auto photo =
-      std::find_if(set.begin(), set.end(), [](const devset::Photo& p) { return p.name == "booksnap_vineland_217_box.jpg"; });
-  ASSERT_NE(photo, set.end());
+  const std::optional<devset::Photo> photo =
+      devset::photo(std::string(LEAFWRIGHT_SOURCE_DIR) + "/sdk/tests/data/real/openbook_hard", "booksnap_vineland_217_box.jpg");
+  ASSERT_TRUE(photo);
   const cv::Mat image = cv::imread(photo->file, cv::IMREAD_COLOR);
   ASSERT_FALSE(image.empty());
   // The band between the top sheet's edge and the box, in the photo.
@@ -2371,11 +2365,9 @@ TEST(ClassicalFlattening, AHeldPageEndsAtItsTopSheetWhereTheForeEdgesAreLitBrigh
 // against 0.31). Its lines still meet in one point, so its top and bottom
 // are turned to them as before.
 TEST(ClassicalFlattening, AHeldPageWhoseLinesBowMoreThanACharacterIsStillTurnedToThem) {
-  const std::vector<devset::Photo> set =
-      devset::photos(std::string(LEAFWRIGHT_SOURCE_DIR) + "/sdk/tests/data/real/openbook_hard");
-  const auto photo =
-      std::find_if(set.begin(), set.end(), [](const devset::Photo& p) { return p.name == "booksnap_vineland_217_box.jpg"; });
-  ASSERT_NE(photo, set.end());
+  const std::optional<devset::Photo> photo =
+      devset::photo(std::string(LEAFWRIGHT_SOURCE_DIR) + "/sdk/tests/data/real/openbook_hard", "booksnap_vineland_217_box.jpg");
+  ASSERT_TRUE(photo);
   const cv::Mat image = cv::imread(photo->file, cv::IMREAD_COLOR);
   ASSERT_FALSE(image.empty());
   std::vector<uchar> coded;
@@ -3231,10 +3223,9 @@ TEST(ClassicalFlattening, APageOfASpreadHeldTurnedEndsAtItsPaperNotAtTheDeskSqua
 // keeps its corners alone.
 TEST(ClassicalFlattening, AFoldedSheetOfLightPrintLyingAcrossIsOnePageTurnedToItsLines) {
   BookPipeline pipeline(devset::automaticCaptureConfig());
-  const std::vector<devset::Photo> set =
-      devset::photos(std::string(LEAFWRIGHT_SOURCE_DIR) + "/sdk/tests/data/real/openbook_hard");
-  const auto photo = std::find_if(set.begin(), set.end(), [](const devset::Photo& p) { return p.name == "inv3d_09874_fewfold.jpg"; });
-  ASSERT_NE(photo, set.end()) << "no such photo";
+  const std::optional<devset::Photo> photo =
+      devset::photo(std::string(LEAFWRIGHT_SOURCE_DIR) + "/sdk/tests/data/real/openbook_hard", "inv3d_09874_fewfold.jpg");
+  ASSERT_TRUE(photo) << "no such photo";
   // As the default capture saves it: the whole sheet, standing.
   const devset::Row row = devset::run(*photo, pipeline);
   ASSERT_TRUE(row.page) << row.message;
@@ -3551,11 +3542,9 @@ TEST(ClassicalFlattening, NeitherAPictureOnThePageNorTheFacingPagesStripIsTakenF
 // corner is too far from page controls"), and the user got no page. The
 // default capture saves the marked page.
 TEST(ClassicalFlattening, APhotoWhoseFrameCutsTheFacingPagesSlantingTopGivesItsPage) {
-  const std::vector<devset::Photo> set =
-      devset::photos(std::string(LEAFWRIGHT_SOURCE_DIR) + "/sdk/tests/data/real/openbook_hard");
-  const auto photo = std::find_if(set.begin(), set.end(),
-                                  [](const devset::Photo& p) { return p.name == "textfairy_nom_de_plume_199.jpg"; });
-  ASSERT_NE(photo, set.end());
+  const std::optional<devset::Photo> photo = devset::photo(
+      std::string(LEAFWRIGHT_SOURCE_DIR) + "/sdk/tests/data/real/openbook_hard", "textfairy_nom_de_plume_199.jpg");
+  ASSERT_TRUE(photo);
   BookPipeline pipeline(devset::automaticCaptureConfig());
   const devset::Row row = devset::run(*photo, pipeline);
   ASSERT_TRUE(row.page) << row.message;

@@ -124,12 +124,15 @@ inline std::vector<Photo> photos(const std::string& from) {
 
 inline std::vector<Photo> photos() { return photos(folder()); }
 
-// The photo of that file name; nullopt when the set does not hold it.
-inline std::optional<Photo> photo(const std::string& name) {
-  for (const Photo& p : photos())
+// The photo of that file name in the set at `from`; nullopt when the set
+// does not hold it.
+inline std::optional<Photo> photo(const std::string& from, const std::string& name) {
+  for (const Photo& p : photos(from))
     if (p.name == name) return p;
   return std::nullopt;
 }
+
+inline std::optional<Photo> photo(const std::string& name) { return photo(folder(), name); }
 
 // The page of `corners` as a plain perspective crop: what the user gets
 // without any flattening.

@@ -23,6 +23,9 @@ constexpr int kSpanPreviewWidth = 1000;
 constexpr int kMaxSamplesPerSpan = 24;
 // Iterations of each short descent that looks for the fit's start.
 constexpr int kProbeIterations = 12;
+// The focal lengths those descents start from, as factors of the first
+// guess: the rows have valleys of their own in it.
+constexpr std::array<double, 3> kLensFactors = {1.0, 0.65, 1.6};
 // Iterations of the descent that lets the cubic sheet bend at its side edges
 // and taper down the page: it starts where the cubic's fit ended, near its
 // valley.
@@ -649,7 +652,7 @@ PageSheetFits fitPageSheets(const cv::Mat& bgr, const std::array<cv::Point2f, 4>
       double lens, a, b;
     };
     std::vector<Start> starts;
-    for (const double lens : {1.0, 0.65, 1.6})
+    for (const double lens : kLensFactors)
       for (const auto& [a, b] : {std::pair{0.0, 0.0}, std::pair{-0.5, 0.5}, std::pair{0.5, -0.5}})
         starts.push_back({lens, a, b});
     cv::Mat flatStart = params.clone();
@@ -815,11 +818,10 @@ PageSheetFits fitPageSheets(const cv::Mat& bgr, const std::array<cv::Point2f, 4>
   // rows best is kept.
   const auto startOf = [](const cv::Mat& p, int n) { return SheetProblem::full(p).rowRange(0, n).clone(); };
   constexpr double kLooseHold = 0.05;
-  constexpr std::array<double, 3> kLooseLenses = {1.0, 0.65, 1.6};
   cv::Mat bent = startOf(params, SheetProblem::kBentParams);
-  std::array<cv::Mat, kLooseLenses.size()> looseFrom;
-  std::array<PageSheet, kLooseLenses.size()> looseFits;
-  const size_t looseStarts = problem->fixedLens ? 1 : kLooseLenses.size();
+  std::array<cv::Mat, kLensFactors.size()> looseFrom;
+  std::array<PageSheet, kLensFactors.size()> looseFits;
+  const size_t looseStarts = problem->fixedLens ? 1 : kLensFactors.size();
   processingParallelFor(
       1 + static_cast<int>(looseStarts),
       [&](int k) {
@@ -835,7 +837,7 @@ PageSheetFits fitPageSheets(const cv::Mat& bgr, const std::array<cv::Point2f, 4>
         }
         const size_t s = static_cast<size_t>(k - 1);
         cv::Mat p = startOf(params, SheetProblem::kBentParams);
-        p.at<double>(8) += std::log(kLooseLenses[s]);
+        p.at<double>(8) += std::log(kLensFactors[s]);
         fitInTwoRounds(own, *cv::LMSolver::create(own, kBendIterations), p);
         looseFits[s] = sheetOf(*own, p, "loosely held sheet fit");
         looseFrom[s] = p;
