@@ -1227,13 +1227,8 @@ TEST(ClassicalFlattening, ANarrowPagesBaseGridIsReadAsSavedBeforeTheStagesPageIs
   const std::optional<devset::Photo> photo =
       devset::photo(std::string(LEAFWRIGHT_SOURCE_DIR) + "/sdk/tests/data/real/openbook_hard", "soviet_cookbook_20.jpg");
   ASSERT_TRUE(photo);
-  const cv::Mat image = cv::imread(photo->file, cv::IMREAD_COLOR);
-  ASSERT_FALSE(image.empty());
-  devset::Photo moved = *photo;
-  moved.file = testing::TempDir() + "/soviet_cookbook_20_moved.jpg";
-  ASSERT_TRUE(cv::imwrite(moved.file, image(cv::Rect(2, 0, image.cols - 2, image.rows)), {cv::IMWRITE_JPEG_QUALITY, 95}));
-  for (auto& c : moved.corners) c.x -= 2.f;
-  for (auto& g : moved.gutter) g.x -= 2.f;
+  const devset::Photo moved = devset::moved(*photo, 2, 0, testing::TempDir());
+  ASSERT_FALSE(moved.file.empty());
   BookPipeline pipeline(devset::automaticCaptureConfig());
   const devset::Row row = devset::run(moved, pipeline);
   ASSERT_TRUE(row.page) << row.message;
@@ -1245,6 +1240,60 @@ TEST(ClassicalFlattening, ANarrowPagesBaseGridIsReadAsSavedBeforeTheStagesPageIs
   const TextFlatness rows = measureRowFlatness(row.flat);
   ASSERT_TRUE(rows.measured());
   EXPECT_LE(rows.p90, 0.6) << row.geometryNote;
+}
+
+// An old Japanese spread on a grey board, a colour chart above it: moved
+// two pixels, the paper area reached up over the chart, and the region,
+// then hardly wider than tall, was taken for one page, since its thin
+// fold shaded no band as wide as a foreshortened spread's gutter does.
+// In a region wider than tall, a fold of half that width counts. The
+// page's top then lay across water stains that turn strip after strip to
+// paper late, each later than the last across the page: the line most
+// strips agreed on ran too steeply to be the page's top, and the line none
+// turns to paper short of, flat, is. The app's outline, found at 640 px,
+// split the photo as taken no better.
+TEST(ClassicalFlattening, AStainedSpreadBelowAColourChartIsSplitAtItsFoldWhereverThePhotoLies) {
+  const std::optional<devset::Photo> photo = devset::photo(devset::bookFolder(), "ndl_3508165_8.jpg");
+  ASSERT_TRUE(photo);
+  BookPipeline pipeline(devset::automaticCaptureConfig());
+  for (const auto& [dx, dy] : {std::pair{0, 0}, std::pair{2, 0}}) {
+    SCOPED_TRACE("moved " + std::to_string(dx) + "," + std::to_string(dy));
+    const devset::Photo taken = devset::moved(*photo, dx, dy, testing::TempDir());
+    ASSERT_FALSE(taken.file.empty());
+    const devset::Row row = devset::run(taken, pipeline);
+    ASSERT_TRUE(row.page) << row.message;
+    EXPECT_NE(row.method.find("-gutter-split"), std::string::npos) << row.method;
+    EXPECT_GE(row.overlap, 0.9) << row.method;
+  }
+  DetectorConfig outline;
+  outline.analysisMaxSide = 640;
+  const DetectionResult shown =
+      BookDetector(outline).detect(cv::imread(photo->file, cv::IMREAD_COLOR), Layout::Automatic);
+  ASSERT_EQ(shown.pages.size(), 2u) << shown.method;
+  const cv::Size size = cv::imread(photo->file, cv::IMREAD_UNCHANGED).size();
+  EXPECT_GE(devset::polygonOverlap({shown.pages[0].corners.begin(), shown.pages[0].corners.end()},
+                                   {photo->corners.begin(), photo->corners.end()}, size),
+            0.9)
+      << shown.method;
+}
+
+// A paperback page held up at a slant over a marble table, moved two
+// pixels: its foot falls across the view more steeply than a side is
+// taken at, so the page ran down to the photo's bottom edge, over the hand
+// and the table. The flat line no strip along the foot turns to paper
+// short of gives up only what lies below the page.
+TEST(ClassicalFlattening, AHeldPagesFootIsTheLineNoStripTurnsToPaperShortOf) {
+  const std::optional<devset::Photo> photo =
+      devset::photo(std::string(LEAFWRIGHT_SOURCE_DIR) + "/sdk/tests/data/real/openbook_hard", "booksnap_giovanni_82.jpg");
+  ASSERT_TRUE(photo);
+  const devset::Photo taken = devset::moved(*photo, 2, 0, testing::TempDir());
+  ASSERT_FALSE(taken.file.empty());
+  BookPipeline pipeline(devset::automaticCaptureConfig());
+  const devset::Row row = devset::run(taken, pipeline);
+  ASSERT_TRUE(row.page) << row.message;
+  const cv::Size size = cv::imread(taken.file, cv::IMREAD_UNCHANGED).size();
+  EXPECT_LT(std::max(row.found[2].y, row.found[3].y), 0.95f * size.height) << row.method;
+  EXPECT_GE(row.overlap, 0.9) << row.method;
 }
 
 // On real pages: the saved page's top rows no longer drop toward the gutter

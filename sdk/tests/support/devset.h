@@ -134,6 +134,25 @@ inline std::optional<Photo> photo(const std::string& from, const std::string& na
 
 inline std::optional<Photo> photo(const std::string& name) { return photo(folder(), name); }
 
+// `photo` as a camera moved by a pixel or two gives it: cut by `dx` columns
+// at its left and `dy` rows at its top, coded again as JPEG at quality 95
+// into `dir`, its marked corners and gutter moved with it. Empty file name
+// where the photo cannot be read or written.
+inline Photo moved(const Photo& photo, int dx, int dy, const std::string& dir) {
+  Photo out = photo;
+  out.file.clear();
+  const cv::Mat image = cv::imread(photo.file, cv::IMREAD_COLOR);
+  if (image.empty() || dx < 0 || dy < 0 || dx >= image.cols || dy >= image.rows) return out;
+  const std::string file = dir + "/" + photo.name + ".moved" + std::to_string(dx) + "_" + std::to_string(dy) + ".jpg";
+  if (!cv::imwrite(file, image(cv::Rect(dx, dy, image.cols - dx, image.rows - dy)), {cv::IMWRITE_JPEG_QUALITY, 95}))
+    return out;
+  out.file = file;
+  const cv::Point2f by(static_cast<float>(dx), static_cast<float>(dy));
+  for (cv::Point2f& c : out.corners) c = cv::Point2f(std::max(0.f, c.x - by.x), std::max(0.f, c.y - by.y));
+  for (cv::Point2f& g : out.gutter) g -= by;
+  return out;
+}
+
 // The page of `corners` as a plain perspective crop: what the user gets
 // without any flattening.
 inline cv::Mat perspectiveCrop(const cv::Mat& image, const std::array<cv::Point2f, 4>& c) {

@@ -220,6 +220,9 @@ static bool splitAlongSpine(const Quad& quad, const SpinePath& spine, DetectionR
 // where the ordinary test takes over, counts when its gutter runs down the
 // middle fifth, shades a band there and both halves carry print; a rule
 // printed between two columns or a fold elsewhere on a single page does not.
+// In a region wider than tall, which a single page seldom is, the band may
+// be as narrow as the thin fold of an old stitched book (a spread on a
+// board whose paper area reached up over a colour chart above it).
 bool splitSpreadAtGutter(const cv::Mat& image, const Quad& quad, DetectionResult& split, bool narrow) {
   const cv::Size size = quadSize(quad);
   if (size.width < (narrow ? 0.7 : 1.1) * size.height) return false;
@@ -238,7 +241,7 @@ bool splitSpreadAtGutter(const cv::Mat& image, const Quad& quad, DetectionResult
     for (const cv::Point2f& p : spine.points) x += p.x;
     x /= static_cast<double>(spine.points.size()) * size.width;
     if (x < 0.4 || x > 0.6) return false;
-    if (gutterDipWidth(rectifiedGrey, spine) < 0.007 * size.width) return false;
+    if (gutterDipWidth(rectifiedGrey, spine) < (size.width >= size.height ? 0.005 : 0.007) * size.width) return false;
     if (!printedPaperOnBothSides(image, quad, spine)) return false;
   }
   return splitAlongSpine(quad, spine, split);

@@ -236,12 +236,32 @@ Quad paperOfTheBook(const cv::Mat& image, const Quad& quad, std::string* note, i
     // when as many strips as a line needs agree on it. Not at the sides,
     // where the stacked page edges beside the top sheet are paper too and
     // turn a strip to paper early.
+    const std::vector<cv::Point2f> noneShort = lowest;
     if (rows && lowest.size() >= 6) agree = std::move(lowest);
     if (agree.size() < 6) {
       if (lowest.size() < 4) return false;
       agree = std::move(lowest);
     }
     if (!fitDepthLine(agree, slope, offset)) return false;
+    // At a top or bottom, the line most strips agree on may run too
+    // steeply across the view to be taken: stains along an old page's edge
+    // turn strip after strip to paper late, each later than the last, or
+    // the foot of a page held up at a slant falls across it. The line none
+    // turns to paper short of, where it lies flat and as many strips agree
+    // on it as such a line needs, gives up only what lies beyond the page.
+    const auto steepestFor = [&](size_t agreeing) {
+      return rows && (besideObjects || fold >= 0) && agreeing >= 9 ? 0.4
+             : (besideObjects || fold >= 0) && agreeing >= 10      ? 0.2
+                                                                   : 0.1;
+    };
+    if (rows && agree.size() > noneShort.size() && noneShort.size() >= 4 && std::abs(slope) >= steepestFor(agree.size())) {
+      double flatSlope = 0.0, flatOffset = 0.0;
+      if (fitDepthLine(noneShort, flatSlope, flatOffset) && std::abs(flatSlope) < 0.1) {
+        agree = noneShort;
+        slope = flatSlope;
+        offset = flatOffset;
+      }
+    }
     // What the side gives up, beyond that line, is unlike the paper
     // throughout: light falling off across a page that fills the frame
     // changes its paper by degrees. Where much of it is dark desk, the pale
@@ -308,9 +328,7 @@ Quad paperOfTheBook(const cv::Mat& image, const Quad& quad, std::string* note, i
     // toward the gutter, where the fold's shade and the holding hand leave
     // some strips late: there three strips in four agreeing on one line
     // mark the page's edge, up to twice the lean.
-    const double steepest = rows && (besideObjects || fold >= 0) && agree.size() >= 9 ? 0.4
-                            : (besideObjects || fold >= 0) && agree.size() >= 10 ? 0.2
-                                                                                 : 0.1;
+    const double steepest = steepestFor(agree.size());
     if (std::abs(slope) >= steepest) return false;
     // The strips the line agrees with, each carried out to the paper's own
     // edge, give the side; nowhere inside the line they agreed on.
