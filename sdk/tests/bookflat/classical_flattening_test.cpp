@@ -1296,6 +1296,29 @@ TEST(ClassicalFlattening, AHeldPagesFootIsTheLineNoStripTurnsToPaperShortOf) {
   EXPECT_GE(row.overlap, 0.9) << row.method;
 }
 
+// A paperback page held up against a window, curling into the hand at its
+// foot, moved a pixel left and up: its last rows curl away from the others,
+// so the lines the page's top and bottom were turned to stopped four lines
+// above its foot, and its last paragraph lay further below them than print
+// near the lines was reached for. Every line found counts for where the
+// page's print ends.
+TEST(ClassicalFlattening, AHeldPagesLastParagraphStaysOnThePageWhereItsRowsCurlAway) {
+  const std::optional<devset::Photo> photo = devset::photo(
+      std::string(LEAFWRIGHT_SOURCE_DIR) + "/sdk/tests/data/real/openbook_hard", "booksnap_vineland_81_window.jpg");
+  ASSERT_TRUE(photo);
+  BookPipeline pipeline(devset::automaticCaptureConfig());
+  for (const auto& [dx, dy] : {std::pair{0, 0}, std::pair{1, 1}}) {
+    SCOPED_TRACE("moved " + std::to_string(dx) + "," + std::to_string(dy));
+    const devset::Photo taken = devset::moved(*photo, dx, dy, testing::TempDir());
+    ASSERT_FALSE(taken.file.empty());
+    const devset::Row row = devset::run(taken, pipeline);
+    ASSERT_TRUE(row.page) << row.message;
+    const cv::Mat image = cv::imread(taken.file, cv::IMREAD_COLOR);
+    EXPECT_EQ(devset::inkCutOff(image, {row.found.begin(), row.found.end()}, taken), 0) << row.message;
+    EXPECT_GE(row.overlap, 0.9) << row.message;
+  }
+}
+
 // On real pages: the saved page's top rows no longer drop toward the gutter
 // at their right ends (markups, whose rows' ends the stages before left
 // bowed 0.92 by this measure; the ice queen novel 0.44). One whole-row
