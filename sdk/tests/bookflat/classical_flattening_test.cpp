@@ -1319,6 +1319,30 @@ TEST(ClassicalFlattening, AHeldPagesLastParagraphStaysOnThePageWhereItsRowsCurlA
   }
 }
 
+// A verse page under a lamp on a dark desk, its fold just inside the
+// photo's left edge and the stacked page edges, the desk and a pen beyond
+// its outer side. As taken, a strip of the facing page also showed at the
+// right and the page was held to its book there; moved a pixel left and
+// up, only the fold showed, and the page kept the desk and the pen down
+// its side, black bands in black and white. A page ended at its fold is a
+// book's page, its outer side ended as any other's.
+TEST(ClassicalFlattening, APageEndedAtItsFoldLeavesTheDeskBeyondItsOuterSide) {
+  const std::optional<devset::Photo> photo = devset::photo(devset::bookFolder(), "markups_sidenote_verse.jpg");
+  ASSERT_TRUE(photo);
+  BookPipeline pipeline(devset::automaticCaptureConfig());
+  for (const auto& [dx, dy] : {std::pair{0, 0}, std::pair{1, 1}}) {
+    SCOPED_TRACE("moved " + std::to_string(dx) + "," + std::to_string(dy));
+    const devset::Photo taken = devset::moved(*photo, dx, dy, testing::TempDir());
+    ASSERT_FALSE(taken.file.empty());
+    const devset::Row row = devset::run(taken, pipeline);
+    ASSERT_TRUE(row.page) << row.message;
+    EXPECT_NE(row.method.find("-fold-left"), std::string::npos) << row.method;
+    const cv::Mat image = cv::imread(taken.file, cv::IMREAD_COLOR);
+    EXPECT_EQ(devset::inkCutOff(image, {row.found.begin(), row.found.end()}, taken), 0) << row.message;
+    EXPECT_GE(row.overlap, 0.95) << row.message;
+  }
+}
+
 // On real pages: the saved page's top rows no longer drop toward the gutter
 // at their right ends (markups, whose rows' ends the stages before left
 // bowed 0.92 by this measure; the ice queen novel 0.44). One whole-row

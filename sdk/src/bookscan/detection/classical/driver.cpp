@@ -365,9 +365,14 @@ static DetectionResult paperPage(const std::vector<cv::Point>& paper, Layout lay
   const cv::Mat& source = print.empty() ? image : print;
   const double sx = static_cast<double>(source.cols) / image.cols, sy = static_cast<double>(source.rows) / image.rows;
   // Only the pages of an open book: a sheet alone keeps its paper area,
-  // whose light may fall off towards the frame.
+  // whose light may fall off towards the frame. A page ended at a fold
+  // beside the frame is a book's too: its outer side takes in the stacked
+  // page edges and the desk beyond them as any other page's does (a verse
+  // page moved by a pixel, whose facing page's strip no longer showed,
+  // kept the desk and a pen down its outer side).
   const bool book = result.pages.size() == 2 || result.method.find("-dominant-") != std::string::npos ||
-                    result.method.find("-gutter-") != std::string::npos;
+                    result.method.find("-gutter-") != std::string::npos ||
+                    result.method.find("-fold-") != std::string::npos;
   bool tightened = false, stacked = false, cleared = false, atRim = false, outward = false;
   std::string ends;
   for (PageGeometry& page : result.pages) {
