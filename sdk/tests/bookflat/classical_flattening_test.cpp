@@ -1242,6 +1242,25 @@ TEST(ClassicalFlattening, ANarrowPagesBaseGridIsReadAsSavedBeforeTheStagesPageIs
   EXPECT_LE(rows.p90, 0.6) << row.geometryNote;
 }
 
+// The Book capture of `photo` as taken and moved by each of `moves`: a page
+// whose method names `method` (where given), that leaves at most `leftOut`
+// marks of the marked page's print out and overlaps it by `overlap`.
+void expectFramedWhereverItLies(const devset::Photo& photo, std::initializer_list<std::pair<int, int>> moves,
+                                const char* method, double overlap, int leftOut = 0) {
+  BookPipeline pipeline(devset::automaticCaptureConfig());
+  for (const auto& [dx, dy] : moves) {
+    SCOPED_TRACE("moved " + std::to_string(dx) + "," + std::to_string(dy));
+    const devset::Photo taken = devset::moved(photo, dx, dy, testing::TempDir());
+    ASSERT_FALSE(taken.file.empty());
+    const devset::Row row = devset::run(taken, pipeline);
+    ASSERT_TRUE(row.page) << row.message;
+    if (method != nullptr) EXPECT_NE(row.method.find(method), std::string::npos) << row.method;
+    const cv::Mat image = cv::imread(taken.file, cv::IMREAD_COLOR);
+    EXPECT_LE(devset::inkCutOff(image, {row.found.begin(), row.found.end()}, taken), leftOut) << row.message;
+    EXPECT_GE(row.overlap, overlap) << row.message;
+  }
+}
+
 // An old Japanese spread on a grey board, a colour chart above it: moved
 // two pixels, the paper area reached up over the chart, and the region,
 // then hardly wider than tall, was taken for one page, since its thin
@@ -1255,16 +1274,8 @@ TEST(ClassicalFlattening, ANarrowPagesBaseGridIsReadAsSavedBeforeTheStagesPageIs
 TEST(ClassicalFlattening, AStainedSpreadBelowAColourChartIsSplitAtItsFoldWhereverThePhotoLies) {
   const std::optional<devset::Photo> photo = devset::photo(devset::bookFolder(), "ndl_3508165_8.jpg");
   ASSERT_TRUE(photo);
-  BookPipeline pipeline(devset::automaticCaptureConfig());
-  for (const auto& [dx, dy] : {std::pair{0, 0}, std::pair{2, 0}}) {
-    SCOPED_TRACE("moved " + std::to_string(dx) + "," + std::to_string(dy));
-    const devset::Photo taken = devset::moved(*photo, dx, dy, testing::TempDir());
-    ASSERT_FALSE(taken.file.empty());
-    const devset::Row row = devset::run(taken, pipeline);
-    ASSERT_TRUE(row.page) << row.message;
-    EXPECT_NE(row.method.find("-gutter-split"), std::string::npos) << row.method;
-    EXPECT_GE(row.overlap, 0.9) << row.method;
-  }
+  // The top runs a few pixels inside the stains' flecks at its gutter end.
+  expectFramedWhereverItLies(*photo, {{0, 0}, {2, 0}}, "-gutter-split", 0.9, 1);
   DetectorConfig outline;
   outline.analysisMaxSide = 640;
   const DetectionResult shown =
@@ -1306,17 +1317,7 @@ TEST(ClassicalFlattening, AHeldPagesLastParagraphStaysOnThePageWhereItsRowsCurlA
   const std::optional<devset::Photo> photo = devset::photo(
       std::string(LEAFWRIGHT_SOURCE_DIR) + "/sdk/tests/data/real/openbook_hard", "booksnap_vineland_81_window.jpg");
   ASSERT_TRUE(photo);
-  BookPipeline pipeline(devset::automaticCaptureConfig());
-  for (const auto& [dx, dy] : {std::pair{0, 0}, std::pair{1, 1}}) {
-    SCOPED_TRACE("moved " + std::to_string(dx) + "," + std::to_string(dy));
-    const devset::Photo taken = devset::moved(*photo, dx, dy, testing::TempDir());
-    ASSERT_FALSE(taken.file.empty());
-    const devset::Row row = devset::run(taken, pipeline);
-    ASSERT_TRUE(row.page) << row.message;
-    const cv::Mat image = cv::imread(taken.file, cv::IMREAD_COLOR);
-    EXPECT_EQ(devset::inkCutOff(image, {row.found.begin(), row.found.end()}, taken), 0) << row.message;
-    EXPECT_GE(row.overlap, 0.9) << row.message;
-  }
+  expectFramedWhereverItLies(*photo, {{0, 0}, {1, 1}}, nullptr, 0.9);
 }
 
 // A verse page under a lamp on a dark desk, its fold just inside the
@@ -1329,18 +1330,7 @@ TEST(ClassicalFlattening, AHeldPagesLastParagraphStaysOnThePageWhereItsRowsCurlA
 TEST(ClassicalFlattening, APageEndedAtItsFoldLeavesTheDeskBeyondItsOuterSide) {
   const std::optional<devset::Photo> photo = devset::photo(devset::bookFolder(), "markups_sidenote_verse.jpg");
   ASSERT_TRUE(photo);
-  BookPipeline pipeline(devset::automaticCaptureConfig());
-  for (const auto& [dx, dy] : {std::pair{0, 0}, std::pair{1, 1}}) {
-    SCOPED_TRACE("moved " + std::to_string(dx) + "," + std::to_string(dy));
-    const devset::Photo taken = devset::moved(*photo, dx, dy, testing::TempDir());
-    ASSERT_FALSE(taken.file.empty());
-    const devset::Row row = devset::run(taken, pipeline);
-    ASSERT_TRUE(row.page) << row.message;
-    EXPECT_NE(row.method.find("-fold-left"), std::string::npos) << row.method;
-    const cv::Mat image = cv::imread(taken.file, cv::IMREAD_COLOR);
-    EXPECT_EQ(devset::inkCutOff(image, {row.found.begin(), row.found.end()}, taken), 0) << row.message;
-    EXPECT_GE(row.overlap, 0.95) << row.message;
-  }
+  expectFramedWhereverItLies(*photo, {{0, 0}, {1, 1}}, "-fold-left", 0.95);
 }
 
 // On real pages: the saved page's top rows no longer drop toward the gutter
