@@ -1320,6 +1320,25 @@ TEST(ClassicalFlattening, AHeldPagesLastParagraphStaysOnThePageWhereItsRowsCurlA
   expectFramedWhereverItLies(*photo, {{0, 0}, {1, 1}}, nullptr, 0.9);
 }
 
+// The same rows counted on a paperback spread turned 5 degrees in the
+// photo: a short line set apart above the block (a heading's line, which
+// the lines' common point leaves out) carried the reach for print out over
+// the margin above it, and the page's top rose with it; the flattened page
+// then read 0.34 by the measure against 0.16. Only a row running most of
+// the block's width counts as one of its rows.
+TEST(ClassicalFlattening, AShortLineSetApartDoesNotCarryATurnedPagesTopOut) {
+  const std::optional<devset::Photo> photo = devset::photo(devset::bookFolder(), "decapod_paperback_1.jpg");
+  ASSERT_TRUE(photo);
+  const devset::Photo taken = devset::turned(*photo, 5.0, testing::TempDir());
+  ASSERT_FALSE(taken.file.empty());
+  BookPipeline pipeline(devset::automaticCaptureConfig());
+  const devset::Row row = devset::run(taken, pipeline);
+  ASSERT_TRUE(row.page) << row.message;
+  ASSERT_TRUE(row.after.measured()) << row.message;
+  EXPECT_LE(row.after.p90, 0.25) << row.message;
+  EXPECT_GE(row.overlap, 0.9) << row.message;
+}
+
 // A verse page under a lamp on a dark desk, its fold just inside the
 // photo's left edge and the stacked page edges, the desk and a pen beyond
 // its outer side. As taken, a strip of the facing page also showed at the

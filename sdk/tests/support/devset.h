@@ -153,6 +153,35 @@ inline Photo moved(const Photo& photo, int dx, int dy, const std::string& dir) {
   return out;
 }
 
+// `photo` as a camera turned by `degrees` (anticlockwise) gives it: turned
+// about its centre and cut to the largest frame of its own shape inside,
+// coded again as JPEG at quality 92 into `dir`, its marked corners and
+// gutter turned with it. Empty file name where the photo cannot be read or
+// written.
+inline Photo turned(const Photo& photo, double degrees, const std::string& dir) {
+  Photo out = photo;
+  out.file.clear();
+  const cv::Mat image = cv::imread(photo.file, cv::IMREAD_COLOR);
+  if (image.empty()) return out;
+  const double a = degrees * CV_PI / 180.0, c = std::abs(std::cos(a)), s = std::abs(std::sin(a));
+  const double w = image.cols, h = image.rows;
+  const double k = std::min(w / (w * c + h * s), h / (w * s + h * c));
+  const cv::Size size(static_cast<int>(w * k), static_cast<int>(h * k));
+  cv::Mat M = cv::getRotationMatrix2D(cv::Point2f(static_cast<float>(w / 2), static_cast<float>(h / 2)), degrees, 1.0);
+  M.at<double>(0, 2) += size.width / 2.0 - w / 2;
+  M.at<double>(1, 2) += size.height / 2.0 - h / 2;
+  cv::Mat view;
+  cv::warpAffine(image, view, M, size, cv::INTER_CUBIC, cv::BORDER_REPLICATE);
+  const std::string file = dir + "/" + photo.name + ".turned" + std::to_string(static_cast<int>(std::lround(degrees * 10))) + ".jpg";
+  if (!cv::imwrite(file, view, {cv::IMWRITE_JPEG_QUALITY, 92})) return out;
+  out.file = file;
+  std::vector<cv::Point2f> corners;
+  cv::transform(std::vector<cv::Point2f>(photo.corners.begin(), photo.corners.end()), corners, M);
+  std::copy(corners.begin(), corners.end(), out.corners.begin());
+  if (!photo.gutter.empty()) cv::transform(photo.gutter, out.gutter, M);
+  return out;
+}
+
 // The page of `corners` as a plain perspective crop: what the user gets
 // without any flattening.
 inline cv::Mat perspectiveCrop(const cv::Mat& image, const std::array<cv::Point2f, 4>& c) {

@@ -139,19 +139,32 @@ bool turnedToPrint(const cv::Mat& print, std::array<cv::Point2f, 4>& corners, st
   // further out where print lies beyond them: the lines, and every
   // character-sized blob of ink near the block of lines (a running head,
   // a page number) stay on the page. Blobs further out are the desk's.
-  // Every line counts, also one that points elsewhere: the last rows of a
-  // page held up in the hand curl away from the others at its foot, and
-  // below them its last paragraph lies further than blobs are reached
-  // from the lines kept (moved by a pixel, a page cut off four lines).
+  // A row of the block that points elsewhere counts too, where it runs
+  // most of the block's width: the last rows of a page held up in the hand
+  // curl away from the others at its foot, and below them its last
+  // paragraph lies further than blobs are reached from the lines kept
+  // (moved by a pixel, a page cut off four lines). A short line set apart
+  // (a heading, a caption) is reached as its blobs are: counted as a row,
+  // it carries the reach out over whatever lies beyond it.
   const double ch = f.charHeight / s;
   double top = std::max(tl.y, tr.y), bottom = std::min(bl.y, br.y);
   double first = 1e9, last = -1e9, left = 1e9, right = -1e9;
-  for (const Line& line : lines)
-    for (const cv::Point2d& p : {line.left, line.right}) {
-      const cv::Point2d g = apply(G, p);
+  for (size_t i = 0; i < lines.size(); ++i)
+    if (kept[i])
+      for (const cv::Point2d& p : {lines[i].left, lines[i].right}) {
+        const double x = apply(G, p).x;
+        left = std::min(left, x), right = std::max(right, x);
+      }
+  constexpr double kRowOfTheBlock = 0.75;
+  const double blockWidth = right - left;
+  for (size_t i = 0; i < lines.size(); ++i) {
+    const cv::Point2d a = apply(G, lines[i].left), b = apply(G, lines[i].right);
+    if (!kept[i] && std::abs(b.x - a.x) < kRowOfTheBlock * blockWidth) continue;
+    for (const cv::Point2d& g : {a, b}) {
       first = std::min(first, g.y), last = std::max(last, g.y);
       left = std::min(left, g.x), right = std::max(right, g.x);
     }
+  }
   top = std::min(top, first - 2.0 * ch);
   bottom = std::max(bottom, last + 2.0 * ch);
   const double reach = 8.0 * ch;
