@@ -1339,6 +1339,41 @@ TEST(ClassicalFlattening, AShortLineSetApartDoesNotCarryATurnedPagesTopOut) {
   EXPECT_GE(row.overlap, 0.9) << row.message;
 }
 
+// Japanese spreads of vertical print photographed for an archive, the
+// camera turned a few degrees to the book, so that the paper fills the
+// frame and the fold leans in it. Its columns of print run down the view as
+// a page lying turned a quarter shows its lines; an upright fold alone told
+// the two apart, and the whole spread was taken as one page turned, the
+// facing page's print with it. Where the region is the frame, the fold
+// counts straight about its own line.
+TEST(ClassicalFlattening, ASpreadFillingTheFrameOfATurnedCameraIsSplitAtItsLeaningFold) {
+  BookPipeline pipeline(devset::automaticCaptureConfig());
+  for (const auto& [name, degrees] : {std::pair<const char*, double>{"ndl_2568591_16.jpg", 5.0},
+                                      {"ndl_3508165_10.jpg", 5.0}, {"ndl_2568591_19.jpg", -5.0}}) {
+    SCOPED_TRACE(std::string(name) + " turned " + std::to_string(degrees));
+    const std::optional<devset::Photo> photo = devset::photo(devset::bookFolder(), name);
+    ASSERT_TRUE(photo);
+    const devset::Photo taken = devset::turned(*photo, degrees, testing::TempDir());
+    ASSERT_FALSE(taken.file.empty());
+    const devset::Row row = devset::run(taken, pipeline);
+    ASSERT_TRUE(row.page) << row.message;
+    EXPECT_NE(row.method.find("-gutter-split"), std::string::npos) << row.method;
+    EXPECT_LE(row.beyondGutter, 2) << row.message;
+    EXPECT_GE(row.overlap, 0.8) << row.message;
+  }
+}
+
+// Where the region has a side of its own, its view is squared to the book,
+// and a fold leaning in it is none: a cookbook spread moved a pixel, whose
+// paper area's left side ran aslant over the stacked page edges, showed
+// its left page's column rule leaning there, straight; taken for the fold,
+// the spread went to its right page.
+TEST(ClassicalFlattening, AColumnRuleLeaningInARegionWithItsOwnSidesIsNoFold) {
+  const std::optional<devset::Photo> photo = devset::photo(devset::bookFolder(), "soviet_cookbook_306.jpg");
+  ASSERT_TRUE(photo);
+  expectFramedWhereverItLies(*photo, {{0, 0}, {1, 1}}, nullptr, 0.9);
+}
+
 // A verse page under a lamp on a dark desk, its fold just inside the
 // photo's left edge and the stacked page edges, the desk and a pen beyond
 // its outer side. As taken, a strip of the facing page also showed at the

@@ -396,15 +396,60 @@ static cv::Mat withoutPrint(const cv::Mat& grey, bool framesOut = false) {
 
 // A fold between two pages runs straight down the middle of their region
 // over its central rows; print or a curl shadow wanders or stands off-centre.
-bool runsStraightDownTheMiddle(const SpinePath& spine, cv::Size size) {
-  std::vector<float> xs;
+// Upright, where the region has the book's own sides: its view is squared to
+// them, and a straight printed rule leaning in the view of a region whose
+// side runs aslant is no fold (a cookbook's column rule, in a paper area
+// whose left side took in the stacked page edges, leaned by 0.12 there).
+// Where the region is the frame itself, the book's paper filling the view,
+// a camera turned a few degrees to the book leans the fold in it (a
+// Japanese spread turned by 5° leaned its fold by 0.09 of the height and was
+// taken for a page lying turned): there the fold's line is fitted, its
+// middle read where it crosses half the height and its wander about the
+// line, with a lean up to 0.12, beyond what a turned camera gives.
+bool runsStraightDownTheMiddle(const SpinePath& spine, cv::Size size, bool mayLean) {
+  std::vector<cv::Point2f> along;
   for (const cv::Point2f& p : spine.points)
-    if (p.y >= 0.1f * size.height && p.y <= 0.9f * size.height) xs.push_back(p.x);
-  if (xs.size() < 8) return false;
-  std::sort(xs.begin(), xs.end());
-  const double middle = xs[xs.size() / 2] / size.width;
-  const double wander = (xs[xs.size() * 9 / 10] - xs[xs.size() / 10]) / static_cast<double>(size.width);
+    if (p.y >= 0.1f * size.height && p.y <= 0.9f * size.height) along.push_back(p);
+  if (along.size() < 8) return false;
+  double lean = 0.0, at = 0.0;
+  if (mayLean) {
+    // x = at + lean * (y - half), by least squares.
+    const double half = 0.5 * size.height;
+    double my = 0.0, mx = 0.0;
+    for (const cv::Point2f& p : along) {
+      my += p.y - half;
+      mx += p.x;
+    }
+    my /= static_cast<double>(along.size());
+    mx /= static_cast<double>(along.size());
+    double syy = 0.0, sxy = 0.0;
+    for (const cv::Point2f& p : along) {
+      syy += (p.y - half - my) * (p.y - half - my);
+      sxy += (p.y - half - my) * (p.x - mx);
+    }
+    lean = syy > 0.0 ? sxy / syy : 0.0;
+    if (std::abs(lean) > 0.12) return false;
+    at = mx - lean * my;
+  }
+  std::vector<double> off;
+  for (const cv::Point2f& p : along) off.push_back(p.x - lean * (p.y - 0.5 * size.height));
+  std::sort(off.begin(), off.end());
+  const double middle = (mayLean ? at : off[off.size() / 2]) / size.width;
+  const double wander = (off[off.size() * 9 / 10] - off[off.size() / 10]) / static_cast<double>(size.width);
   return middle >= 0.4 && middle <= 0.6 && wander <= 0.03;
+}
+
+// The region is the photo's frame: the paper fills the view, and the region
+// says nothing of how the book lies in it.
+bool regionIsTheFrame(const Quad& quad, cv::Size image) {
+  const double near = 0.005 * std::max(image.width, image.height) + 1.0;
+  const cv::Point2f frame[4] = {{0.f, 0.f},
+                                {static_cast<float>(image.width - 1), 0.f},
+                                {static_cast<float>(image.width - 1), static_cast<float>(image.height - 1)},
+                                {0.f, static_cast<float>(image.height - 1)}};
+  for (int i = 0; i < 4; ++i)
+    if (cv::norm(quad[static_cast<size_t>(i)] - frame[i]) > near) return false;
+  return true;
 }
 
 // A spread of vertical print lying flat shows hardly any fold shading, and
@@ -424,7 +469,7 @@ bool foldUnderVerticalPrint(const cv::Mat& image, const Quad& quad, SpinePath& f
   cv::warpPerspective(grey, view, quadHomography(quad), size, cv::INTER_LINEAR, cv::BORDER_REPLICATE);
   const auto isFold = [&](const SpinePath& spine) {
     return spine.meanResponse >= 0.08 && spine.coverage >= 0.85 && spine.longestGap < 0.1 &&
-           runsStraightDownTheMiddle(spine, size);
+           runsStraightDownTheMiddle(spine, size, regionIsTheFrame(quad, image.size()));
   };
   const SpinePath spine = followSpine(withoutPrint(view), false);
   // A printed frame's side beside the fold can print darker than the fold

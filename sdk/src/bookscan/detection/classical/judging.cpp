@@ -288,7 +288,7 @@ bool foldDownTheMiddle(const cv::Mat& image, const Quad& quad) {
   const SpinePath spine = followSpine(view, false);
   const bool line = spine.meanResponse >= 0.08 && spine.coverage >= 0.85 && spine.longestGap < 0.1;
   if ((!spine.valid && !line) || spine.points.size() < 8) return false;
-  return runsStraightDownTheMiddle(spine, size);
+  return runsStraightDownTheMiddle(spine, size, regionIsTheFrame(quad, image.size()));
 }
 
 }  // namespace varnel::bookscan::classical

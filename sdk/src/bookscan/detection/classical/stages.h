@@ -78,7 +78,8 @@ bool splitRegion(const cv::Mat& regionMask, const Candidate& best, const Quad& q
 bool notchSupported(const cv::Mat& regionMask, const cv::Mat& M, cv::Size size, const SpinePath& spine);
 double gutterDipWidth(const cv::Mat& grey, const SpinePath& spine);
 bool splitSpreadAtGutter(const cv::Mat& image, const Quad& quad, DetectionResult& split, bool narrow = false);
-bool runsStraightDownTheMiddle(const SpinePath& spine, cv::Size size);
+bool runsStraightDownTheMiddle(const SpinePath& spine, cv::Size size, bool mayLean);
+bool regionIsTheFrame(const Quad& quad, cv::Size image);
 bool foldUnderVerticalPrint(const cv::Mat& image, const Quad& quad, SpinePath& fold);
 bool splitSpreadAtItsGutter(const cv::Mat& image, const Quad& region, const cv::Mat& print,
                             DetectionResult& split, std::string& how);
