@@ -1320,6 +1320,33 @@ TEST(ClassicalFlattening, AHeldPagesLastParagraphStaysOnThePageWhereItsRowsCurlA
   expectFramedWhereverItLies(*photo, {{0, 0}, {1, 1}}, nullptr, 0.9);
 }
 
+// The same page with the camera turned by 2 and 3 degrees: its paper's
+// corners alone put the page's top left corner down the facing page's
+// strip and its foot across its last rows, and the page came out sheared,
+// its rows climbing by a third. Curled in the hand, its rows' straight fits
+// met to 0.017, and a page's top and bottom were turned only to rows that
+// meet as a flat page's do (0.01). A page held up against the light is
+// turned to rows that meet to twice that.
+TEST(ClassicalFlattening, AHeldPageTakenWithTheCameraTurnedRunsWithItsCurledRows) {
+  tesseract::TessBaseAPI ocr;
+  ASSERT_EQ(ocr.Init(nullptr, "eng"), 0);
+  ocr.SetPageSegMode(tesseract::PSM_AUTO);
+  const std::optional<devset::Photo> photo = devset::photo(
+      std::string(LEAFWRIGHT_SOURCE_DIR) + "/sdk/tests/data/real/openbook_hard", "booksnap_vineland_81_window.jpg");
+  ASSERT_TRUE(photo);
+  BookPipeline pipeline(devset::automaticCaptureConfig());
+  for (const double degrees : {2.0, 3.0}) {
+    SCOPED_TRACE("turned " + std::to_string(degrees));
+    const devset::Photo taken = devset::turned(*photo, degrees, testing::TempDir());
+    ASSERT_FALSE(taken.file.empty());
+    const devset::Row row = devset::run(taken, pipeline);
+    ASSERT_TRUE(row.page) << row.message;
+    EXPECT_GE(row.overlap, 0.88) << row.message;
+    EXPECT_LT(measureRowFlatness(row.flat).tiltP90, 10.0) << row.pageMessage;
+    EXPECT_GE(devset::readPage(ocr, row.flat).sureWords, 250) << row.pageMessage;
+  }
+}
+
 // The same rows counted on a paperback spread turned 5 degrees in the
 // photo: a short line set apart above the block (a heading's line, which
 // the lines' common point leaves out) carried the reach for print out over

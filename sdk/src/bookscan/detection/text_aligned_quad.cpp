@@ -20,9 +20,6 @@ constexpr int kReadWidth = 1000;
 constexpr double kLongLine = 0.25;
 // Fewer lines than this are too little evidence to turn a page by.
 constexpr size_t kFewestLines = 10;
-// The lines meet in one point to within this angle (median, radians): the
-// print of one flat page seen in perspective.
-constexpr double kLinesMeet = 0.01;
 // Lines that already run level to within this (slope and its change across
 // the crop) leave the corners alone.
 constexpr double kLevelEnough = 0.03;
@@ -63,7 +60,7 @@ cv::Point2d apply(const cv::Matx33d& g, cv::Point2d p) {
 
 namespace {
 
-bool turnedToPrint(const cv::Mat& print, std::array<cv::Point2f, 4>& corners, std::string* note) {
+bool turnedToPrint(const cv::Mat& print, std::array<cv::Point2f, 4>& corners, std::string* note, double linesMeet) {
   const auto& c = corners;
   const double width = 0.5 * (cv::norm(c[1] - c[0]) + cv::norm(c[2] - c[3]));
   const double height = 0.5 * (cv::norm(c[3] - c[0]) + cv::norm(c[2] - c[1]));
@@ -123,7 +120,7 @@ bool turnedToPrint(const cv::Mat& print, std::array<cv::Point2f, 4>& corners, st
     if (kept[i]) off.push_back(angleOff(lines[i], v));
   if (off.size() < kFewestLines || off.size() < 0.6 * lines.size()) return false;
   std::nth_element(off.begin(), off.begin() + off.size() / 2, off.end());
-  if (off[off.size() / 2] > kLinesMeet) return false;
+  if (off[off.size() / 2] > linesMeet) return false;
   if (std::abs(v[0]) < 1e-9) return false;
   // k: the lines' slope at the crop's centre; q: how fast it changes across
   // the crop (the lines' perspective).
@@ -210,14 +207,15 @@ bool turnedToPrint(const cv::Mat& print, std::array<cv::Point2f, 4>& corners, st
 
 }  // namespace
 
-bool alignQuadToPrint(const cv::Mat& print, std::array<cv::Point2f, 4>& corners, std::string* note) {
+bool alignQuadToPrint(const cv::Mat& print, std::array<cv::Point2f, 4>& corners, std::string* note,
+                      double linesMeet) {
   if (print.empty() || print.type() != CV_8UC3) return false;
   for (const cv::Point2f& p : corners)
     if (!std::isfinite(p.x) || !std::isfinite(p.y)) return false;
   // A quad the warp cannot read (its corners on one line) leaves the page
   // as the paper area gave it, never the capture without a page.
   try {
-    return turnedToPrint(print, corners, note);
+    return turnedToPrint(print, corners, note, linesMeet);
   } catch (const cv::Exception&) {
     return false;
   }

@@ -13,6 +13,13 @@ namespace varnel::bookscan {
 // `print`) so that the lines run level between them, keeping the sides.
 // False leaves `corners` as they were: too few lines, lines that do not
 // meet in one point, or lines already level.
-bool alignQuadToPrint(const cv::Mat& print, std::array<cv::Point2f, 4>& corners, std::string* note = nullptr);
+//
+// The lines meet to within `linesMeet` (median angle, radians): the print
+// of one flat page seen in perspective meets to 0.01. A page held up in the
+// hand curls into it, and the straight fits of its bowed rows meet less
+// tightly.
+constexpr double kFlatPageLinesMeet = 0.01;
+bool alignQuadToPrint(const cv::Mat& print, std::array<cv::Point2f, 4>& corners, std::string* note = nullptr,
+                      double linesMeet = kFlatPageLinesMeet);
 
 }  // namespace varnel::bookscan

@@ -336,7 +336,8 @@ static DetectionResult reviewedFallback(const std::vector<cv::Point>& contour, L
 // A page held by corners its outline only guesses (the paper area, or a
 // region cut off by the frame) runs as its printed lines show: its top and
 // bottom are turned to them, its sides kept.
-static DetectionResult turnedToPrint(DetectionResult result, const cv::Mat& image, const cv::Mat& print) {
+static DetectionResult turnedToPrint(DetectionResult result, const cv::Mat& image, const cv::Mat& print,
+                                     double linesMeet = kFlatPageLinesMeet) {
   const cv::Mat& source = print.empty() ? image : print;
   const double sx = static_cast<double>(source.cols) / image.cols, sy = static_cast<double>(source.rows) / image.rows;
   for (size_t i = 0; i < result.pages.size(); ++i) {
@@ -344,7 +345,7 @@ static DetectionResult turnedToPrint(DetectionResult result, const cv::Mat& imag
     Quad q = page.corners;
     for (auto& p : q) p = cv::Point2f(static_cast<float>(p.x * sx), static_cast<float>(p.y * sy));
     std::string turned;
-    if (!alignQuadToPrint(source, q, &turned)) continue;
+    if (!alignQuadToPrint(source, q, &turned, linesMeet)) continue;
     for (auto& p : q) p = cv::Point2f(static_cast<float>(p.x / sx), static_cast<float>(p.y / sy));
     page.corners = q;
     page.outputSize = quadSize(q);
@@ -357,7 +358,8 @@ static DetectionResult turnedToPrint(DetectionResult result, const cv::Mat& imag
 // The paper area's outline follows whatever light surface touches the sheet,
 // so the page is held by its corners alone and its text shapes the surface.
 static DetectionResult paperPage(const std::vector<cv::Point>& paper, Layout layout, const cv::Mat& image,
-                                 const std::string& note, const cv::Mat& print) {
+                                 const std::string& note, const cv::Mat& print,
+                                 double linesMeet = kFlatPageLinesMeet) {
   DetectionResult result = reviewedFallback(paper, layout, image, note, print, kPaperAreaMethod);
   // Its top and bottom take in whatever light paper lies above and below
   // the page, and then run askew to the print: each page's lines set them.
@@ -491,7 +493,7 @@ static DetectionResult paperPage(const std::vector<cv::Point>& paper, Layout lay
   if (outward)
     result.message += " The page's outer side lay inside its tinted margin: it now runs out to its top sheet's edge.";
   if (!ends.empty()) result.message += " " + ends;
-  result = turnedToPrint(std::move(result), image, print);
+  result = turnedToPrint(std::move(result), image, print, linesMeet);
   for (PageGeometry& page : result.pages) page.outline.assign(page.corners.begin(), page.corners.end());
   return result;
 }
@@ -537,6 +539,10 @@ static void sheetRoundPrintBlock(const cv::Mat& image, std::vector<Candidate>& c
   if (!round.empty()) candidates = std::move(round);
 }
 
+// How tightly the rows of a page held up in the hand meet for its top and
+// bottom to be turned to them: twice a flat page's.
+constexpr double kHeldPageLinesMeet = 2.0 * kFlatPageLinesMeet;
+
 static DetectionResult detectPages(const cv::Mat& image, Layout layout, const cv::Mat& print) {
   DetectionResult result;
   result.method = "classical-opencv";
@@ -546,10 +552,13 @@ static DetectionResult detectPages(const cv::Mat& image, Layout layout, const cv
     std::vector<cv::Point> paper;
     // Before the paper area, which would take the bright ground.
     if (paperDarkerThanItsGround(image, paper)) {
+      // Held up in the hand, the page curls into it: turned by 2°, a
+      // novel's page against a window had rows whose fits met to 0.017, and
+      // the paper's corners alone left it sheared across the frame.
       DetectionResult held = paperPage(paper, layout, image,
                                        "The page is darker than the bright ground behind it: its printed paper was "
                                        "taken as the page.",
-                                       print);
+                                       print, kHeldPageLinesMeet);
       bool rows = false;
       for (PageGeometry& page : held.pages)
         if (quadHoldsItsRows(image, page.corners)) {
