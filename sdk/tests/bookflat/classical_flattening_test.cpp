@@ -3407,6 +3407,31 @@ TEST(ClassicalFlattening, AFoldedSheetOfLightPrintLyingAcrossIsOnePageTurnedToIt
   EXPECT_EQ(devset::inkCutOff(image, {row.found.begin(), row.found.end()}, *photo), 0) << row.method;
 }
 
+// The same sheet with the camera turned a few degrees: cut to the frame,
+// the sheet reaches three of its sides, no region stands clear of them, and
+// the paper area is taken. Its upright box, in which a spread's gutter is
+// looked for where the area's quad lies askew over the desk, was half desk
+// around the sheet turned by 35 degrees: a fold was taken for the gutter,
+// and the left half of the frame was kept (overlap 0.49, a hundred marks of
+// the sheet's print cut off).
+TEST(ClassicalFlattening, AFoldedSheetLyingTurnedInTheFrameIsNoSpreadInItsUprightBox) {
+  BookPipeline pipeline(devset::automaticCaptureConfig());
+  const std::optional<devset::Photo> photo =
+      devset::photo(std::string(LEAFWRIGHT_SOURCE_DIR) + "/sdk/tests/data/real/openbook_hard", "inv3d_09874_fewfold.jpg");
+  ASSERT_TRUE(photo) << "no such photo";
+  for (const double degrees : {2.0, 5.0}) {
+    SCOPED_TRACE("turned " + std::to_string(degrees));
+    const devset::Photo taken = devset::turned(*photo, degrees, testing::TempDir());
+    ASSERT_FALSE(taken.file.empty());
+    const devset::Row row = devset::run(taken, pipeline);
+    ASSERT_TRUE(row.page) << row.message;
+    EXPECT_EQ(row.method.find("-dominant"), std::string::npos) << row.method;
+    EXPECT_GE(row.overlap, 0.75) << row.method;
+    const cv::Mat image = cv::imread(taken.file, cv::IMREAD_COLOR);
+    EXPECT_LE(devset::inkCutOff(image, {row.found.begin(), row.found.end()}, taken), 10) << row.method;
+  }
+}
+
 // An invoice folded in three and opened again, lying askew on a floor of
 // grey stone tiles, its top corner and its right one at the frame. The
 // tile beside its top right is pale enough to pass the paper's level, and

@@ -32,6 +32,18 @@ static Quad uprightBox(const Quad& corners, const cv::Mat& image) {
   return {cv::Point2f(left, top), cv::Point2f(right, top), cv::Point2f(right, bottom), cv::Point2f(left, bottom)};
 }
 
+// A book photographed from above stands upright in the frame, and its
+// region fills most of its upright box. A region filling less than two
+// thirds of it lies turned on the desk (a folded sheet at an angle, turned
+// 35 degrees, filled half of it): its upright box is mostly desk, and a
+// fold or a column of its print found there is no gutter of a spread.
+static bool standsUpright(const Quad& region, const cv::Mat& image) {
+  const Quad box = uprightBox(region, image);
+  const double area = std::abs(cv::contourArea(std::vector<cv::Point2f>(region.begin(), region.end())));
+  const double boxArea = std::abs(cv::contourArea(std::vector<cv::Point2f>(box.begin(), box.end())));
+  return area >= 2.0 / 3.0 * boxArea;
+}
+
 // How far a split's gutter leans across the photo, per unit of its height.
 static float gutterLean(const DetectionResult& split) {
   const cv::Point2f top = split.pages[0].corners[1], bottom = split.pages[0].corners[2];
@@ -49,7 +61,8 @@ constexpr float kUprightGutterLean = 0.1f;
 // its gutter stands upright.
 static bool splitCutRegionInItsUprightBox(const cv::Mat& image, const DetectionResult& result, const cv::Mat& print,
                                           DetectionResult& split, std::string& how) {
-  if (!result.partial || result.method != "classical-opencv-fallback") return false;
+  if (!result.partial || result.method != "classical-opencv-fallback" || !standsUpright(result.pages[0].corners, image))
+    return false;
   DetectionResult upright;
   std::string uprightHow;
   if (!splitSpreadAtItsGutter(image, uprightBox(result.pages[0].corners, image), print, upright, uprightHow) ||
@@ -73,7 +86,7 @@ static void splitCutRegionUpright(const cv::Mat& image, const DetectionResult& r
 // where the paper area stopped short of it), then in the region itself.
 static bool splitAtPrintGapOfRegion(const cv::Mat& image, const Quad& region, const std::string& method,
                                     const cv::Mat& print, DetectionResult& split, std::string& how) {
-  if (method.rfind(kPaperAreaMethod, 0) == 0 &&
+  if (method.rfind(kPaperAreaMethod, 0) == 0 && standsUpright(region, image) &&
       splitSpreadAtPrintGap(image, uprightBox(region, image), print, split, how))
     return true;
   return splitSpreadAtPrintGap(image, region, print, split, how);
@@ -153,7 +166,8 @@ static void splitSpreadOfAutomaticLayout(const cv::Mat& image, DetectionResult& 
   // the gap between the pages' print in the region's upright box serves
   // instead, where that gap stands upright. A spread seen at a slant leans
   // its print gap as it leans its gutter, and keeps its trace.
-  if (found && result.method == kPaperAreaMethod && split.pages.size() == 2 && gutterLean(split) > kUprightGutterLean) {
+  if (found && result.method == kPaperAreaMethod && split.pages.size() == 2 && gutterLean(split) > kUprightGutterLean &&
+      standsUpright(result.pages[0].corners, image)) {
     DetectionResult gap;
     std::string gapHow;
     if (splitSpreadAtPrintGap(image, uprightBox(result.pages[0].corners, image), print, gap, gapHow) &&
@@ -169,7 +183,7 @@ static void splitSpreadOfAutomaticLayout(const cv::Mat& image, DetectionResult& 
   // lie askew over it, and its gutter then runs aslant across their view,
   // while a book photographed from above stands upright in the frame: such a
   // spread is also looked at in the upright box of its region.
-  if (!found && result.method.rfind(kPaperAreaMethod, 0) == 0) {
+  if (!found && result.method.rfind(kPaperAreaMethod, 0) == 0 && standsUpright(result.pages[0].corners, image)) {
     split = DetectionResult();
     how.clear();
     found = splitSpreadAtItsGutter(image, uprightBox(result.pages[0].corners, image), print, split, how);
