@@ -3564,6 +3564,33 @@ TEST(ClassicalFlattening, ADimPageOverAPrintedBoxGivesAPageWithAllItsPrint) {
   EXPECT_LE(row.after.p90, 0.45) << row.pageMessage;
 }
 
+// The same page with the camera turned back by 2 and 3 degrees. Its grained
+// paper, read as smooth only in its margins, came apart into the margin
+// round its print and a piece of its top left margin beside the stacked
+// page edges; the larger alone spanned too little of the frame for a page
+// filling it, and the capture saved nothing. A small printed piece of paper
+// beside it (under a quarter of its size: the facing page's paper is
+// larger) is the same page's.
+TEST(ClassicalFlattening, AGrainedPagesPaperComingApartStillSpansThePage) {
+  tesseract::TessBaseAPI ocr;
+  ASSERT_EQ(ocr.Init(nullptr, "eng"), 0);
+  ocr.SetPageSegMode(tesseract::PSM_AUTO);
+  BookPipeline pipeline(devset::automaticCaptureConfig());
+  const std::optional<devset::Photo> photo = devset::photo(
+      std::string(LEAFWRIGHT_SOURCE_DIR) + "/sdk/tests/data/real/openbook_hard", "booksnap_vineland_216_box.jpg");
+  ASSERT_TRUE(photo) << "no such photo";
+  for (const double degrees : {-2.0, -3.0}) {
+    SCOPED_TRACE("turned " + std::to_string(degrees));
+    const devset::Photo taken = devset::turned(*photo, degrees, testing::TempDir());
+    ASSERT_FALSE(taken.file.empty());
+    const devset::Row row = devset::run(taken, pipeline);
+    ASSERT_TRUE(row.page) << row.message;
+    EXPECT_GE(row.overlap, 0.8) << row.message;
+    EXPECT_LE(row.beyondGutter, 5) << row.message;
+    EXPECT_GE(devset::readPage(ocr, row.flat).sureWords, 120) << row.pageMessage;
+  }
+}
+
 // Pages held up in one hand and curling into it, taken as the paper area,
 // whose outline bends round the thumb: a page before a window, seen at a
 // slant from below, and a page over a printed box, mostly blank. The rows'

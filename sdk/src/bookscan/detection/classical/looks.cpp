@@ -227,14 +227,19 @@ static bool extendIntoShade(const cv::Mat& blurred, const cv::Mat& paleSmooth, c
 // is the box the paper spans (the frame, where the paper reaches all four
 // sides); what lies inside it (the picture, the fingers) is on the page. A
 // sheet lying in a corner of the frame, or a strip of paper along one edge,
-// spans too little of it.
-static bool pageFillsTheFrame(const std::vector<cv::Point>& paper, cv::Size size) {
+// spans too little of it. `parts`: more of the page's paper, apart from
+// `paper`; `spanned` takes the points the page spans.
+static bool pageFillsTheFrame(const std::vector<cv::Point>& paper, cv::Size size, std::vector<cv::Point>* spanned = nullptr,
+                              const std::vector<std::vector<cv::Point>>& parts = {}) {
   const double N = static_cast<double>(size.area());
   if (std::abs(cv::contourArea(paper)) < 0.15 * N) return false;
-  const cv::Rect r = cv::boundingRect(paper);
+  std::vector<cv::Point> all = paper;
+  for (const auto& part : parts) all.insert(all.end(), part.begin(), part.end());
+  const cv::Rect r = cv::boundingRect(all);
   const int sides = (r.x <= 1) + (r.y <= 1) + (r.x + r.width >= size.width - 1) + (r.y + r.height >= size.height - 1);
   std::vector<cv::Point> hull;
-  cv::convexHull(paper, hull);
+  cv::convexHull(all, hull);
+  if (spanned != nullptr) *spanned = std::move(all);
   return sides >= 3 && std::abs(cv::contourArea(hull)) >= 0.6 * N;
 }
 
@@ -409,8 +414,26 @@ bool paperArea(const cv::Mat& image, std::vector<cv::Point>& contour, bool filli
   for (double share : {0.2, 0.3, 0.4})
     if (extendIntoShade(blurred, paleSmooth, kernel, ink, region, print, share * p95, level, lit)) break;
   if (std::abs(cv::contourArea(lit)) <= 0.3 * N) {
-    if (!filling || !pageFillsTheFrame(lit, grey.size())) return false;
-    const cv::Rect box = cv::boundingRect(lit);
+    if (!filling) return false;
+    std::vector<cv::Point> spanned = lit;
+    // Grained paper reads as smooth only in parts, and its margin round the
+    // print can come apart from a piece of it (its top corner beside the
+    // stacked page edges, with the camera turned by 2 degrees): the pieces
+    // that carry print count with it. A piece a quarter of its size or more
+    // is paper of its own, the facing page's.
+    if (!pageFillsTheFrame(lit, grey.size())) {
+      std::vector<std::vector<cv::Point>> found, parts;
+      cv::findContours(paper.clone(), found, cv::RETR_EXTERNAL, cv::CHAIN_APPROX_SIMPLE);
+      for (auto& part : found) {
+        const double a = std::abs(cv::contourArea(part));
+        if (a < 0.02 * N || a >= 0.25 * std::abs(cv::contourArea(lit))) continue;
+        const cv::Mat inside = filledContour(part, grey.size());
+        if (inkShare(ink, inside) <= 0.006) continue;
+        parts.push_back(std::move(part));
+      }
+      if (parts.empty() || !pageFillsTheFrame(lit, grey.size(), &spanned, parts)) return false;
+    }
+    const cv::Rect box = cv::boundingRect(spanned);
     lit = {box.tl(), {box.x + box.width - 1, box.y}, box.br() - cv::Point(1, 1), {box.x, box.y + box.height - 1}};
   }
   contour = std::move(lit);
