@@ -6,6 +6,7 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <functional>
 #include <numeric>
 #include <optional>
 #include <set>
@@ -1261,6 +1262,21 @@ void expectFramedWhereverItLies(const devset::Photo& photo, std::initializer_lis
   }
 }
 
+// The Book capture of `photo` with the camera turned by each of `turns`
+// (about the photo's centre, cut to the frame): a page, handed to `check`
+// with the copy it was found on.
+void forEachTurnedCapture(const devset::Photo& photo, std::initializer_list<double> turns, BookPipeline& pipeline,
+                          const std::function<void(const devset::Photo&, const devset::Row&)>& check) {
+  for (const double degrees : turns) {
+    SCOPED_TRACE("turned " + std::to_string(degrees));
+    const devset::Photo taken = devset::turned(photo, degrees, testing::TempDir());
+    ASSERT_FALSE(taken.file.empty());
+    const devset::Row row = devset::run(taken, pipeline);
+    ASSERT_TRUE(row.page) << row.message;
+    check(taken, row);
+  }
+}
+
 // An old Japanese spread on a grey board, a colour chart above it: moved
 // two pixels, the paper area reached up over the chart, and the region,
 // then hardly wider than tall, was taken for one page, since its thin
@@ -1335,16 +1351,11 @@ TEST(ClassicalFlattening, AHeldPageTakenWithTheCameraTurnedRunsWithItsCurledRows
       std::string(LEAFWRIGHT_SOURCE_DIR) + "/sdk/tests/data/real/openbook_hard", "booksnap_vineland_81_window.jpg");
   ASSERT_TRUE(photo);
   BookPipeline pipeline(devset::automaticCaptureConfig());
-  for (const double degrees : {2.0, 3.0}) {
-    SCOPED_TRACE("turned " + std::to_string(degrees));
-    const devset::Photo taken = devset::turned(*photo, degrees, testing::TempDir());
-    ASSERT_FALSE(taken.file.empty());
-    const devset::Row row = devset::run(taken, pipeline);
-    ASSERT_TRUE(row.page) << row.message;
+  forEachTurnedCapture(*photo, {2.0, 3.0}, pipeline, [&](const devset::Photo&, const devset::Row& row) {
     EXPECT_GE(row.overlap, 0.88) << row.message;
     EXPECT_LT(measureRowFlatness(row.flat).tiltP90, 10.0) << row.pageMessage;
     EXPECT_GE(devset::readPage(ocr, row.flat).sureWords, 250) << row.pageMessage;
-  }
+  });
 }
 
 // The same rows counted on a paperback spread turned 5 degrees in the
@@ -3419,17 +3430,12 @@ TEST(ClassicalFlattening, AFoldedSheetLyingTurnedInTheFrameIsNoSpreadInItsUprigh
   const std::optional<devset::Photo> photo =
       devset::photo(std::string(LEAFWRIGHT_SOURCE_DIR) + "/sdk/tests/data/real/openbook_hard", "inv3d_09874_fewfold.jpg");
   ASSERT_TRUE(photo) << "no such photo";
-  for (const double degrees : {2.0, 5.0}) {
-    SCOPED_TRACE("turned " + std::to_string(degrees));
-    const devset::Photo taken = devset::turned(*photo, degrees, testing::TempDir());
-    ASSERT_FALSE(taken.file.empty());
-    const devset::Row row = devset::run(taken, pipeline);
-    ASSERT_TRUE(row.page) << row.message;
+  forEachTurnedCapture(*photo, {2.0, 5.0}, pipeline, [](const devset::Photo& taken, const devset::Row& row) {
     EXPECT_EQ(row.method.find("-dominant"), std::string::npos) << row.method;
     EXPECT_GE(row.overlap, 0.75) << row.method;
     const cv::Mat image = cv::imread(taken.file, cv::IMREAD_COLOR);
     EXPECT_LE(devset::inkCutOff(image, {row.found.begin(), row.found.end()}, taken), 10) << row.method;
-  }
+  });
 }
 
 // An invoice folded in three and opened again, lying askew on a floor of
@@ -3579,16 +3585,11 @@ TEST(ClassicalFlattening, AGrainedPagesPaperComingApartStillSpansThePage) {
   const std::optional<devset::Photo> photo = devset::photo(
       std::string(LEAFWRIGHT_SOURCE_DIR) + "/sdk/tests/data/real/openbook_hard", "booksnap_vineland_216_box.jpg");
   ASSERT_TRUE(photo) << "no such photo";
-  for (const double degrees : {-2.0, -3.0}) {
-    SCOPED_TRACE("turned " + std::to_string(degrees));
-    const devset::Photo taken = devset::turned(*photo, degrees, testing::TempDir());
-    ASSERT_FALSE(taken.file.empty());
-    const devset::Row row = devset::run(taken, pipeline);
-    ASSERT_TRUE(row.page) << row.message;
+  forEachTurnedCapture(*photo, {-2.0, -3.0}, pipeline, [&](const devset::Photo&, const devset::Row& row) {
     EXPECT_GE(row.overlap, 0.8) << row.message;
     EXPECT_LE(row.beyondGutter, 5) << row.message;
     EXPECT_GE(devset::readPage(ocr, row.flat).sureWords, 120) << row.pageMessage;
-  }
+  });
 }
 
 // Pages held up in one hand and curling into it, taken as the paper area,
