@@ -3675,6 +3675,22 @@ TEST(ClassicalFlattening, ALampLitCookbookPageKeepsItsFaintPrintInBlackAndWhite)
   }
 }
 
+// A cookbook spread under a warm lamp, the camera turned by a few degrees.
+// Its paper's channels part by 1.195 where they clip, against 1.20 as
+// taken, and the light was left as it was: the paper fell apart round the
+// pictures, and the refrigerator's picture on the facing page was taken
+// for the page (overlap 0, 63 marks of the facing page's print in it).
+TEST(ClassicalFlattening, ALampLitSpreadTakenWithTheCameraTurnedKeepsItsPage) {
+  BookPipeline pipeline(devset::automaticCaptureConfig());
+  const std::optional<devset::Photo> photo = devset::photo(
+      std::string(LEAFWRIGHT_SOURCE_DIR) + "/sdk/tests/data/real/openbook_hard", "soviet_cookbook_34.jpg");
+  ASSERT_TRUE(photo) << "no such photo";
+  forEachTurnedCapture(*photo, {2.0, -3.0}, pipeline, [](const devset::Photo&, const devset::Row& row) {
+    EXPECT_GE(row.overlap, 0.9) << row.message;
+    EXPECT_EQ(row.beyondGutter, 0) << row.message;
+  });
+}
+
 // A paperback lying open on a beige tiled floor under a dim light, a shoe
 // beside it. Brightened for its paper, the floor passes a level the book
 // passes too and, run out to the frame, outscored the book on its size: the

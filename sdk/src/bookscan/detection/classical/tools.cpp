@@ -289,9 +289,12 @@ bool neutraliseLight(cv::Mat& image) {
   const double low = std::min({paper[0], paper[1], paper[2]});
   // Where the brightest channel clips, the camera held less of the tint than
   // the light gave: a warm lamp's red runs past 255 while the other channels
-  // still rise, so the measured parting is the least it can be.
+  // still rise, so the measured parting is the least it can be: a
+  // cookbook spread under a warm lamp parted by 1.20 as taken and by 1.195
+  // with the camera turned a few degrees, and left as it was, its paper
+  // fell apart round its pictures and one of them was taken for the page.
   const bool clipped = top >= 250.0;
-  const bool tinted = top >= 150.0 && (top >= 1.3 * low || (clipped && top >= 1.2 * low));
+  const bool tinted = top >= 150.0 && (top >= 1.3 * low || (clipped && top >= 1.18 * low));
   const bool dim = top >= 60.0 && top < 160.0 && top < 1.3 * low;
   if (!tinted && !dim) return false;
   if (cv::countNonZero(smoothPixels(grey, kSmoothGrain) & brightest) < 0.55 * cv::countNonZero(brightest)) return false;
