@@ -3691,6 +3691,39 @@ TEST(ClassicalFlattening, ALampLitSpreadTakenWithTheCameraTurnedKeepsItsPage) {
   });
 }
 
+// Cookbook spreads under a warm lamp, taken darker (at 0.85 and 0.7 of the
+// light). As taken, their paper's red channel clips, and their lamp's tint,
+// the least it could be there, was taken off the working copy. Darker, the
+// red no longer clipped, the channels parted by 1.22 to 1.26, under the bar
+// for unclipped paper, and the tint was left: most of the paper then failed
+// the colourless test of the paper area. No page was found (270 at both,
+// 306 at 0.85), or the spread's right half (240, 0.38 and 0.40). (306 at
+// 0.7 now gives both pages, its left one short at the foot by the stacked
+// page edges, and the single-page choice takes the right one.)
+TEST(ClassicalFlattening, ALampLitSpreadTakenDarkerKeepsItsPage) {
+  BookPipeline pipeline(devset::automaticCaptureConfig());
+  const struct {
+    const char* photo;
+    std::vector<double> exposures;
+  } cases[] = {{"soviet_cookbook_240.jpg", {0.85, 0.7}},
+               {"soviet_cookbook_270.jpg", {0.85, 0.7}},
+               {"soviet_cookbook_306.jpg", {0.85}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.photo);
+    const std::optional<devset::Photo> photo = devset::photo(devset::bookFolder(), c.photo);
+    ASSERT_TRUE(photo) << "no such photo";
+    for (const double exposure : c.exposures) {
+      SCOPED_TRACE("exposure " + std::to_string(exposure));
+      const devset::Photo taken = devset::darker(*photo, exposure, testing::TempDir());
+      ASSERT_FALSE(taken.file.empty());
+      const devset::Row row = devset::run(taken, pipeline);
+      ASSERT_TRUE(row.page) << row.message;
+      EXPECT_GE(row.overlap, 0.85) << row.message;
+      EXPECT_LE(row.beyondGutter, 5) << row.message;
+    }
+  }
+}
+
 // A paperback lying open on a beige tiled floor under a dim light, a shoe
 // beside it. Brightened for its paper, the floor passes a level the book
 // passes too and, run out to the frame, outscored the book on its size: the

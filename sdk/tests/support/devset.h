@@ -182,6 +182,22 @@ inline Photo turned(const Photo& photo, double degrees, const std::string& dir) 
   return out;
 }
 
+// `photo` as a camera exposed for less light gives it: every channel scaled
+// by `exposure` (below 1), coded again as JPEG at quality 92 into `dir`. Empty
+// file name where the photo cannot be read or written.
+inline Photo darker(const Photo& photo, double exposure, const std::string& dir) {
+  Photo out = photo;
+  out.file.clear();
+  const cv::Mat image = cv::imread(photo.file, cv::IMREAD_COLOR);
+  if (image.empty()) return out;
+  cv::Mat view;
+  image.convertTo(view, CV_8U, exposure);
+  const std::string file = dir + "/" + photo.name + ".exposed" + std::to_string(static_cast<int>(std::lround(exposure * 100))) + ".jpg";
+  if (!cv::imwrite(file, view, {cv::IMWRITE_JPEG_QUALITY, 92})) return out;
+  out.file = file;
+  return out;
+}
+
 // The page of `corners` as a plain perspective crop: what the user gets
 // without any flattening.
 inline cv::Mat perspectiveCrop(const cv::Mat& image, const std::array<cv::Point2f, 4>& c) {

@@ -265,6 +265,21 @@ float outlineEdgeAt(const cv::Mat& mask, int column, bool fromTop) {
   return found.empty() ? -1.0f : static_cast<float>(found[found.size() / 2]);
 }
 
+// The share of a photo's paper level (grey at 0.65 of its brightest
+// twentieth or above, as the paper area counts it) whose colour fails the
+// paper area's colourless test, a saturation above 80.
+static double colouredPaperShare(const cv::Mat& image, const cv::Mat& grey) {
+  cv::Mat blurred, hsv;
+  cv::GaussianBlur(grey, blurred, {5, 5}, 0);
+  const cv::Mat paper = blurred > 0.65 * brightestTwentieth(blurred);
+  const int n = cv::countNonZero(paper);
+  if (n == 0) return 0.0;
+  cv::cvtColor(image, hsv, cv::COLOR_BGR2HSV);
+  cv::Mat saturation;
+  cv::extractChannel(hsv, saturation, 1);
+  return cv::countNonZero(paper & (saturation > 80)) / static_cast<double>(n);
+}
+
 // A capture is exposed for the page, under white light: the brightest part
 // of a photo of a page, its paper, is bright and grey within a few percent
 // (yellowed paper or sunlight a little more). Under a warm lamp or a cold
@@ -293,8 +308,14 @@ bool neutraliseLight(cv::Mat& image) {
   // cookbook spread under a warm lamp parted by 1.20 as taken and by 1.195
   // with the camera turned a few degrees, and left as it was, its paper
   // fell apart round its pictures and one of them was taken for the page.
+  // The same spread taken a little darker no longer clips, while its
+  // paper's colour stays as it was: there the tint shows in the paper itself,
+  // most of whose level then fails the paper area's colourless test (0.6 to
+  // 0.8 of it on the lamp-lit cookbook spreads, at most a third on pages
+  // whose brightest part parts as far under daylight), and the paper area
+  // finds no page.
   const bool clipped = top >= 250.0;
-  const bool tinted = top >= 150.0 && (top >= 1.3 * low || (clipped && top >= 1.18 * low));
+  const bool tinted = top >= 150.0 && (top >= 1.3 * low || (top >= 1.18 * low && (clipped || colouredPaperShare(image, grey) >= 0.5)));
   const bool dim = top >= 60.0 && top < 160.0 && top < 1.3 * low;
   if (!tinted && !dim) return false;
   if (cv::countNonZero(smoothPixels(grey, kSmoothGrain) & brightest) < 0.55 * cv::countNonZero(brightest)) return false;
