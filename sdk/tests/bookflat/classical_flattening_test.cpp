@@ -3724,6 +3724,43 @@ TEST(ClassicalFlattening, ALampLitSpreadTakenDarkerKeepsItsPage) {
   }
 }
 
+// Pages whose paper reads dark in their shade, under a median lightness
+// of 120, below which the book's paper was not looked for at all: the page
+// kept the paper area's top and foot. A paperback held up against a window,
+// in the outline the app shows at 640 px (lightness 105; the outline ran
+// from the frame's top to its foot, overlap 0.60). A paperback page curving
+// strongly over a grey marble table, taken at 0.85 of the light (114; 133
+// as taken): its outer side ran out over the marble (overlap 0.69).
+TEST(ClassicalFlattening, APageWhosePaperReadsDarkInItsShadeEndsAtItsOwnPaper) {
+  const std::string hard = std::string(LEAFWRIGHT_SOURCE_DIR) + "/sdk/tests/data/real/openbook_hard";
+  {
+    SCOPED_TRACE("held up against a window, outline at 640 px");
+    const std::optional<devset::Photo> photo = devset::photo(hard, "booksnap_vineland_81_window.jpg");
+    ASSERT_TRUE(photo) << "no such photo";
+    DetectorConfig outline;
+    outline.analysisMaxSide = 640;
+    const cv::Mat image = cv::imread(photo->file, cv::IMREAD_COLOR);
+    const DetectionResult shown = BookDetector(outline).detect(image, Layout::SinglePage);
+    ASSERT_EQ(shown.pages.size(), 1u) << shown.method;
+    const auto& c = shown.pages[0].corners;
+    EXPECT_GE(devset::polygonOverlap({c.begin(), c.end()}, {photo->corners.begin(), photo->corners.end()}, image.size()),
+              0.72)
+        << shown.method;
+  }
+  {
+    SCOPED_TRACE("curved over a marble table, taken at 0.85 of the light");
+    const std::optional<devset::Photo> photo = devset::photo(hard, "booksnap_guns_of_august_86.jpg");
+    ASSERT_TRUE(photo) << "no such photo";
+    const devset::Photo taken = devset::darker(*photo, 0.85, testing::TempDir());
+    ASSERT_FALSE(taken.file.empty());
+    BookPipeline pipeline(devset::automaticCaptureConfig());
+    const devset::Row row = devset::run(taken, pipeline);
+    ASSERT_TRUE(row.page) << row.message;
+    EXPECT_GE(row.overlap, 0.72) << row.message;
+    EXPECT_LE(row.beyondGutter, 5) << row.message;
+  }
+}
+
 // A paperback lying open on a beige tiled floor under a dim light, a shoe
 // beside it. Brightened for its paper, the floor passes a level the book
 // passes too and, run out to the frame, outscored the book on its size: the

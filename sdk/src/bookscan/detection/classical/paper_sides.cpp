@@ -58,7 +58,10 @@ Quad paperOfTheBook(const cv::Mat& image, const Quad& quad, std::string* note, i
     return static_cast<double>(v[v.size() / 2]);
   };
   const double L0 = medianOf(planes[0]), a0 = medianOf(planes[1]), b0 = medianOf(planes[2]);
-  if (L0 < 120) return quad;
+  // Paper in a page's shade still parts from its ground by colour: a page
+  // held up against a window reads about 100 here, a curved page taken a
+  // little darker 114. Only near-black paper is left as the area gave it.
+  if (L0 < 90) return quad;
   cv::Mat paper = cv::Mat::zeros(H, W, CV_8U);
   for (int y = 0; y < H; ++y) {
     const cv::Vec3b* row = lab.ptr<cv::Vec3b>(y);
