@@ -356,7 +356,7 @@ bool paperArea(const cv::Mat& image, std::vector<cv::Point>& contour, bool filli
   if (0.65 * p95 < otsu) cv::threshold(blurred, bright, level, 255, cv::THRESH_BINARY);
   cv::Mat planes[3];
   cv::split(hsv, planes);
-  cv::threshold(planes[1], pale, 80, 255, cv::THRESH_BINARY_INV);
+  cv::threshold(planes[1], pale, kPaleSaturation, 255, cv::THRESH_BINARY_INV);
   const int s = std::min(grey.rows, grey.cols);
   const int k = std::max(5, (s / 18) | 1);
   const cv::Mat kernel = cv::getStructuringElement(cv::MORPH_ELLIPSE, {k, k});
@@ -568,7 +568,7 @@ bool paperDarkerThanItsGround(const cv::Mat& image, std::vector<cv::Point>& cont
   // The print on the paper is part of the page; an opening as wide as the
   // closing of the paper area parts the page from what only touches it
   // along a thin seam (a window's sill below it, the facing page's strip).
-  const cv::Mat band = ((blurred >= 0.75 * paperLevel) & (blurred <= 1.25 * paperLevel) & (planes[1] <= 80) &
+  const cv::Mat band = ((blurred >= 0.75 * paperLevel) & (blurred <= 1.25 * paperLevel) & (planes[1] <= kPaleSaturation) &
                         smoothSurface(grey)) |
                        (ink & printed);
   cv::Mat sheet;

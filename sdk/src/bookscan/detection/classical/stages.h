@@ -30,6 +30,8 @@ constexpr double kSmoothGrain = 3.0;
 // The same for a page of grained paper whose grain the phone sharpened: its
 // blank paper lies above kSmoothGrain, though below this.
 constexpr double kGrainedPaper = 4.0;
+// The HSV saturation up to which a pixel is colourless enough for paper.
+constexpr int kPaleSaturation = 80;
 // Inline: it is called for every pixel of a region being split.
 inline int roundEven(double v) { return static_cast<int>(std::nearbyint(v)); }
 cv::Mat closed(const cv::Mat& mask, const cv::Mat& kernel);

@@ -267,7 +267,7 @@ float outlineEdgeAt(const cv::Mat& mask, int column, bool fromTop) {
 
 // The share of a photo's paper level (grey at 0.65 of its brightest
 // twentieth or above, as the paper area counts it) whose colour fails the
-// paper area's colourless test, a saturation above 80.
+// paper area's colourless test.
 static double colouredPaperShare(const cv::Mat& image, const cv::Mat& grey) {
   cv::Mat blurred, hsv;
   cv::GaussianBlur(grey, blurred, {5, 5}, 0);
@@ -277,7 +277,7 @@ static double colouredPaperShare(const cv::Mat& image, const cv::Mat& grey) {
   cv::cvtColor(image, hsv, cv::COLOR_BGR2HSV);
   cv::Mat saturation;
   cv::extractChannel(hsv, saturation, 1);
-  return cv::countNonZero(paper & (saturation > 80)) / static_cast<double>(n);
+  return cv::countNonZero(paper & (saturation > kPaleSaturation)) / static_cast<double>(n);
 }
 
 // A capture is exposed for the page, under white light: the brightest part
@@ -315,7 +315,8 @@ bool neutraliseLight(cv::Mat& image) {
   // whose brightest part parts as far under daylight), and the paper area
   // finds no page.
   const bool clipped = top >= 250.0;
-  const bool tinted = top >= 150.0 && (top >= 1.3 * low || (top >= 1.18 * low && (clipped || colouredPaperShare(image, grey) >= 0.5)));
+  const bool tinted =
+      top >= 150.0 && (top >= 1.3 * low || (top >= 1.18 * low && (clipped || colouredPaperShare(image, grey) >= 0.5)));
   const bool dim = top >= 60.0 && top < 160.0 && top < 1.3 * low;
   if (!tinted && !dim) return false;
   if (cv::countNonZero(smoothPixels(grey, kSmoothGrain) & brightest) < 0.55 * cv::countNonZero(brightest)) return false;
