@@ -3761,6 +3761,28 @@ TEST(ClassicalFlattening, APageWhosePaperReadsDarkInItsShadeEndsAtItsOwnPaper) {
   }
 }
 
+// A paperback page held up over a white marble table, the camera tilted
+// toward one edge of the frame, by 8 % of the frame: the marble beside the
+// page magnified. The book's own paper moved the page's outer side in to
+// its edge, and the check for print that side cut then took a few of the
+// marble's veins, in pairs, for the starts of lines: the side went back
+// out over the marble to the frame (overlap 0.70 to 0.72).
+TEST(ClassicalFlattening, APageOnMarbleSeenAtASlantEndsAtItsOwnEdge) {
+  BookPipeline pipeline(devset::automaticCaptureConfig());
+  const std::optional<devset::Photo> photo = devset::photo(
+      std::string(LEAFWRIGHT_SOURCE_DIR) + "/sdk/tests/data/real/openbook_hard", "booksnap_giovanni_82.jpg");
+  ASSERT_TRUE(photo) << "no such photo";
+  for (const devset::NearEdge near : {devset::NearEdge::Top, devset::NearEdge::Left, devset::NearEdge::Right}) {
+    SCOPED_TRACE("near edge " + std::to_string(static_cast<int>(near)));
+    const devset::Photo taken = devset::seenAtASlant(*photo, near, 0.08, testing::TempDir());
+    ASSERT_FALSE(taken.file.empty());
+    const devset::Row row = devset::run(taken, pipeline);
+    ASSERT_TRUE(row.page) << row.message;
+    EXPECT_GE(row.overlap, 0.84) << row.message;
+    EXPECT_EQ(row.beyondGutter, 0) << row.message;
+  }
+}
+
 // A paperback lying open on a beige tiled floor under a dim light, a shoe
 // beside it. Brightened for its paper, the floor passes a level the book
 // passes too and, run out to the frame, outscored the book on its size: the

@@ -198,6 +198,44 @@ inline Photo darker(const Photo& photo, double exposure, const std::string& dir)
   return out;
 }
 
+// The same photo as a camera tilted toward one edge of the frame would
+// take it: that edge nearer, its side of the frame magnified. The frame
+// shows the part of the photo a trapezoid spans, `share` of the frame's
+// width (or height) narrower along the near edge, halved at each of its
+// ends; the marked corners and gutter move with it, the corners held in
+// the frame where the copy cuts them. JPEG at 92, as a camera writes it.
+enum class NearEdge { Top, Bottom, Left, Right };
+inline Photo seenAtASlant(const Photo& photo, NearEdge near, double share, const std::string& dir) {
+  Photo out = photo;
+  out.file.clear();
+  const cv::Mat image = cv::imread(photo.file, cv::IMREAD_COLOR);
+  if (image.empty()) return out;
+  const float w = static_cast<float>(image.cols), h = static_cast<float>(image.rows);
+  const float a = static_cast<float>(share) * w / 2, b = static_cast<float>(share) * h / 2;
+  const cv::Point2f frame[4] = {{0, 0}, {w, 0}, {w, h}, {0, h}};
+  cv::Point2f seen[4] = {{0, 0}, {w, 0}, {w, h}, {0, h}};
+  const char* tag = "";
+  switch (near) {
+    case NearEdge::Top: seen[0].x = a, seen[1].x = w - a, tag = "top"; break;
+    case NearEdge::Bottom: seen[3].x = a, seen[2].x = w - a, tag = "bottom"; break;
+    case NearEdge::Left: seen[0].y = b, seen[3].y = h - b, tag = "left"; break;
+    case NearEdge::Right: seen[1].y = b, seen[2].y = h - b, tag = "right"; break;
+  }
+  const cv::Mat toPhoto = cv::getPerspectiveTransform(frame, seen);
+  cv::Mat view;
+  cv::warpPerspective(image, view, toPhoto, image.size(), cv::INTER_CUBIC | cv::WARP_INVERSE_MAP, cv::BORDER_REPLICATE);
+  const cv::Mat toFrame = toPhoto.inv();
+  std::vector<cv::Point2f> corners(photo.corners.begin(), photo.corners.end());
+  cv::perspectiveTransform(corners, corners, toFrame);
+  for (size_t i = 0; i < 4; ++i)
+    out.corners[i] = {std::clamp(corners[i].x, 0.f, w - 1), std::clamp(corners[i].y, 0.f, h - 1)};
+  if (!photo.gutter.empty()) cv::perspectiveTransform(photo.gutter, out.gutter, toFrame);
+  const std::string file = dir + "/" + photo.name + ".near" + tag + std::to_string(static_cast<int>(std::lround(share * 100))) + ".jpg";
+  if (!cv::imwrite(file, view, {cv::IMWRITE_JPEG_QUALITY, 92})) return out;
+  out.file = file;
+  return out;
+}
+
 // The page of `corners` as a plain perspective crop: what the user gets
 // without any flattening.
 inline cv::Mat perspectiveCrop(const cv::Mat& image, const std::array<cv::Point2f, 4>& c) {

@@ -1167,21 +1167,39 @@ bool outerSideClearOfPrint(const cv::Mat& image, double sx, double sy, Quad& fou
     }
     glyphs = std::move(lined);
   }
-  // A mark alone on its line, more than three of its heights out beyond the
-  // side, is no line's start the side cut off: in a small frame the veins of
-  // a marble desk are such marks, wide and scattered, and taken for print
-  // they carry the side out to the photo's edge.
+  // A mark more than three of its heights out beyond the side is a line's
+  // start the side cut off where its line runs on to the side, the marks in
+  // line with it reaching the side one after the other, or where it stands
+  // in a word of three marks or more (a page number, the figures of a table
+  // set apart by leaders). The veins of a marble desk are such marks alone
+  // or in pairs, wide and scattered: in a small frame, or beside a page
+  // seen at a slant, its near side magnified, taken for print they carry
+  // the side out to the photo's edge.
   {
     const auto inLine = [](const cv::Rect& g, const cv::Rect& h) {
       return h.x > g.x && h.x - (g.x + g.width) <= 3 * g.height &&
              std::abs(h.y + 0.5 * h.height - (g.y + 0.5 * g.height)) <= 0.5 * std::max(g.height, h.height);
     };
-    std::vector<cv::Rect> print;
-    for (const cv::Rect& g : glyphs) {
-      bool kept = g.x + g.width + 3 * g.height > oldSide(g.y + 0.5 * g.height);
-      for (size_t j = 0; j < glyphs.size() && !kept; ++j) kept = inLine(g, glyphs[j]) || inLine(glyphs[j], g);
-      if (kept) print.push_back(g);
+    // The marks of each line or word, joined mark by mark.
+    std::vector<size_t> word(glyphs.size());
+    for (size_t i = 0; i < word.size(); ++i) word[i] = i;
+    const auto root = [&](size_t i) {
+      while (word[i] != i) i = word[i] = word[word[i]];
+      return i;
+    };
+    for (size_t i = 0; i < glyphs.size(); ++i)
+      for (size_t j = 0; j < glyphs.size(); ++j)
+        if (i != j && inLine(glyphs[i], glyphs[j])) word[root(i)] = root(j);
+    std::vector<int> marks(glyphs.size(), 0);
+    std::vector<uchar> reachesSide(glyphs.size(), 0);
+    for (size_t i = 0; i < glyphs.size(); ++i) {
+      const cv::Rect& g = glyphs[i];
+      ++marks[root(i)];
+      if (g.x + g.width + 3 * g.height > oldSide(g.y + 0.5 * g.height)) reachesSide[root(i)] = 1;
     }
+    std::vector<cv::Rect> print;
+    for (size_t i = 0; i < glyphs.size(); ++i)
+      if (reachesSide[root(i)] || marks[root(i)] >= 3) print.push_back(glyphs[i]);
     glyphs = std::move(print);
   }
   // The side cuts into the print where it leans across the print's edge:
