@@ -3783,6 +3783,25 @@ TEST(ClassicalFlattening, APageOnMarbleSeenAtASlantEndsAtItsOwnEdge) {
   }
 }
 
+// A cookbook spread under a warm lamp, the camera tilted toward the top of
+// the frame by 8 %. The left page's paper area stops short of its outer
+// corner at the foot, where the lamp falls off: the paper area's corners
+// ran that page's outer side at a slant across it, its quad lost a wedge
+// that the facing page's kept, and the facing page passed for the clearly
+// larger one and was kept (overlap 0.01, 4230 marks beyond the gutter).
+TEST(ClassicalFlattening, ALampLitSpreadWhosePaperStopsShortAtTheFootKeepsItsLeftPage) {
+  BookPipeline pipeline(devset::automaticCaptureConfig());
+  const std::optional<devset::Photo> photo = devset::photo(
+      std::string(LEAFWRIGHT_SOURCE_DIR) + "/sdk/tests/data/real/openbook_hard", "soviet_cookbook_20.jpg");
+  ASSERT_TRUE(photo) << "no such photo";
+  const devset::Photo taken = devset::seenAtASlant(*photo, devset::NearEdge::Top, 0.08, testing::TempDir());
+  ASSERT_FALSE(taken.file.empty());
+  const devset::Row row = devset::run(taken, pipeline);
+  ASSERT_TRUE(row.page) << row.message;
+  EXPECT_GE(row.overlap, 0.7) << row.message;
+  EXPECT_LE(row.beyondGutter, 5) << row.message;
+}
+
 // A paperback lying open on a beige tiled floor under a dim light, a shoe
 // beside it. Brightened for its paper, the floor passes a level the book
 // passes too and, run out to the frame, outscored the book on its size: the

@@ -126,6 +126,22 @@ static void endGutterAtOutline(const DetectionResult& region, DetectionResult& s
   right.outputSize = quadSize(right.corners);
 }
 
+// How large a page of a split spread is, to tell the main page by. The
+// corner fit of a paper area may run a page's outer side at a slant across
+// the page, where the paper stopped short of its outer corner (in a lamp's
+// falloff, round a picture at the corner, or where a camera tilted toward
+// the other page narrowed it): that page's quad then leaves out a wedge of
+// it that the facing page's keeps, and passed for the clearly smaller page.
+// Of a paper area's pages, the upright boxes of their corners are
+// compared, which that wedge does not shrink.
+static double sizeForTheMainPage(const PageGeometry& page, const std::string& method) {
+  if (method.rfind(kPaperAreaMethod, 0) != 0) return pageArea(page);
+  float left = page.corners[0].x, top = page.corners[0].y, right = left, bottom = top;
+  for (const cv::Point2f& c : page.corners)
+    left = std::min(left, c.x), top = std::min(top, c.y), right = std::max(right, c.x), bottom = std::max(bottom, c.y);
+  return static_cast<double>(right - left) * static_cast<double>(bottom - top);
+}
+
 // Single-page mode keeps the spread's main page: the one the frame does not
 // cut, else the clearly larger one, else the left one.
 static void keepMainPageOfSpread(const cv::Mat& image, DetectionResult& result, const cv::Mat& print) {
@@ -143,7 +159,10 @@ static void keepMainPageOfSpread(const cv::Mat& image, DetectionResult& result, 
   // Of two whole pages the left one, unless the right one is clearly the
   // larger, as the single-page selection of a detected spread chooses.
   const size_t kept = cut >= 0 ? static_cast<size_t>(1 - cut)
-                               : (pageArea(split.pages[1]) > 1.25 * pageArea(split.pages[0]) ? 1 : 0);
+                               : (sizeForTheMainPage(split.pages[1], result.method) >
+                                          1.25 * sizeForTheMainPage(split.pages[0], result.method)
+                                      ? 1
+                                      : 0);
   keepPageOfSpread(result, split, kept, how);
 }
 
@@ -214,7 +233,8 @@ static void splitSpreadOfAutomaticLayout(const cv::Mat& image, DetectionResult& 
   const bool contact = cornersOnTheBorder(split.pages[0], image) != cornersOnTheBorder(split.pages[1], image);
   const bool frameCutsBoth = cornersOnTheBorder(split.pages[0], image) == 4 && cornersOnTheBorder(split.pages[1], image) == 4;
   const double clearly = frameCutsBoth ? 1.5 : 1.25;
-  const double left = pageArea(split.pages[0]), right = pageArea(split.pages[1]);
+  const double left = sizeForTheMainPage(split.pages[0], result.method),
+               right = sizeForTheMainPage(split.pages[1], result.method);
   if (contact || right > clearly * left || left > clearly * right) {
     const int cut = pageTheFrameCuts(split, image);
     keepPageOfSpread(result, split, cut >= 0 ? static_cast<size_t>(1 - cut) : (right > clearly * left ? 1 : 0), how);
