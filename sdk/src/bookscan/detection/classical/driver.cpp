@@ -134,12 +134,10 @@ static void endGutterAtOutline(const DetectionResult& region, DetectionResult& s
 // it that the facing page's keeps, and passed for the clearly smaller page.
 // Of a paper area's pages, the upright boxes of their corners are
 // compared, which that wedge does not shrink.
-static double sizeForTheMainPage(const PageGeometry& page, const std::string& method) {
+static double sizeForTheMainPage(const PageGeometry& page, const std::string& method, const cv::Mat& image) {
   if (method.rfind(kPaperAreaMethod, 0) != 0) return pageArea(page);
-  float left = page.corners[0].x, top = page.corners[0].y, right = left, bottom = top;
-  for (const cv::Point2f& c : page.corners)
-    left = std::min(left, c.x), top = std::min(top, c.y), right = std::max(right, c.x), bottom = std::max(bottom, c.y);
-  return static_cast<double>(right - left) * static_cast<double>(bottom - top);
+  const Quad box = uprightBox(page.corners, image);
+  return static_cast<double>(box[2].x - box[0].x) * static_cast<double>(box[2].y - box[0].y);
 }
 
 // Single-page mode keeps the spread's main page: the one the frame does not
@@ -159,8 +157,8 @@ static void keepMainPageOfSpread(const cv::Mat& image, DetectionResult& result, 
   // Of two whole pages the left one, unless the right one is clearly the
   // larger, as the single-page selection of a detected spread chooses.
   const size_t kept = cut >= 0 ? static_cast<size_t>(1 - cut)
-                               : (sizeForTheMainPage(split.pages[1], result.method) >
-                                          1.25 * sizeForTheMainPage(split.pages[0], result.method)
+                               : (sizeForTheMainPage(split.pages[1], result.method, image) >
+                                          1.25 * sizeForTheMainPage(split.pages[0], result.method, image)
                                       ? 1
                                       : 0);
   keepPageOfSpread(result, split, kept, how);
@@ -233,8 +231,8 @@ static void splitSpreadOfAutomaticLayout(const cv::Mat& image, DetectionResult& 
   const bool contact = cornersOnTheBorder(split.pages[0], image) != cornersOnTheBorder(split.pages[1], image);
   const bool frameCutsBoth = cornersOnTheBorder(split.pages[0], image) == 4 && cornersOnTheBorder(split.pages[1], image) == 4;
   const double clearly = frameCutsBoth ? 1.5 : 1.25;
-  const double left = sizeForTheMainPage(split.pages[0], result.method),
-               right = sizeForTheMainPage(split.pages[1], result.method);
+  const double left = sizeForTheMainPage(split.pages[0], result.method, image),
+               right = sizeForTheMainPage(split.pages[1], result.method, image);
   if (contact || right > clearly * left || left > clearly * right) {
     const int cut = pageTheFrameCuts(split, image);
     keepPageOfSpread(result, split, cut >= 0 ? static_cast<size_t>(1 - cut) : (right > clearly * left ? 1 : 0), how);
