@@ -3802,6 +3802,26 @@ TEST(ClassicalFlattening, ALampLitSpreadWhosePaperStopsShortAtTheFootKeepsItsLef
   EXPECT_LE(row.beyondGutter, 5) << row.message;
 }
 
+// The same cookbook at pp. 314-315, the camera tilted toward the left edge
+// of the frame: no spine shows, and the spread is cut where its print
+// leaves a blank column. A picture far darker than the small, pale body
+// text set the threshold the print was read by, so only the headings read
+// as print, and the blank column between the left page's two columns, a
+// heading on either side of it, passed for that gap: the right page was
+// kept with the left page's second column (overlap 0.26).
+TEST(ClassicalFlattening, ASpreadWhosePalePrintReadAsNoneIsNotCutBetweenAPagesColumns) {
+  BookPipeline pipeline(devset::automaticCaptureConfig());
+  const std::optional<devset::Photo> photo = devset::photo(
+      std::string(LEAFWRIGHT_SOURCE_DIR) + "/sdk/tests/data/real/openbook_hard", "soviet_cookbook_314.jpg");
+  ASSERT_TRUE(photo) << "no such photo";
+  const devset::Photo taken = devset::seenAtASlant(*photo, devset::NearEdge::Left, 0.08, testing::TempDir());
+  ASSERT_FALSE(taken.file.empty());
+  const devset::Row row = devset::run(taken, pipeline);
+  ASSERT_TRUE(row.page) << row.message;
+  EXPECT_GE(row.overlap, 0.9) << row.message;
+  EXPECT_LE(row.beyondGutter, 5) << row.message;
+}
+
 // A paperback lying open on a beige tiled floor under a dim light, a shoe
 // beside it. Brightened for its paper, the floor passes a level the book
 // passes too and, run out to the frame, outscored the book on its size: the

@@ -283,6 +283,25 @@ TEST(TextRows, SpreadGutterIsFoundAlongItsSlant) {
   EXPECT_NEAR(two.top, 660, 25);
 }
 
+// A spread of pale body text under dark headings, a picture on the facing
+// page far darker than either: one threshold over the whole spread falls
+// between the picture and the paper, and only the headings read as print.
+// The blank column between the left page's two columns, headings on both
+// sides of it, then passed for the gutter. Read with the pale print too,
+// the spread has two such columns and no single gutter.
+TEST(TextRows, AColumnGapBetweenHeadingsAlonePassesForNoGutter) {
+  cv::Mat spread = twoColumnPage(2000, 420, 20, 520, 11);
+  TextPageOptions o;
+  o.size = {920, 1200};
+  o.seed = 23;
+  makeTextPage(o).image.copyTo(spread(cv::Rect(1040, 0, 920, 1200)));
+  const cv::Mat dark = spread.clone();
+  spread.convertTo(spread, -1, 0.35, 0.65 * 230);
+  dark(cv::Rect(0, 0, 940, 330)).copyTo(spread(cv::Rect(0, 0, 940, 330)));
+  cv::rectangle(spread, cv::Rect(1100, 450, 700, 450), cv::Scalar::all(35), -1);
+  EXPECT_FALSE(runningTextGutter(spread, 20, 0.1).found);
+}
+
 // The rows of a render are kept for the next request on the same pixels;
 // a render changed in place must be read afresh, and a refused page keeps
 // reporting why.

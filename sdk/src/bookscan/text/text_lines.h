@@ -86,8 +86,10 @@ TextRowList globalTextRows(const cv::Mat& page, std::string& note);
 // least 1000 columns wide, such as the one that makes the row finder refuse
 // a page: the widest run at least `minWidth` in 1000 columns wide, sought
 // along lines that lean by up to `maxSlant` columns per row; none where
-// some lean shows two such runs (three columns of text). `top` and `bottom`
-// are its x on the first and the last row of the page.
+// some lean shows two such runs (three columns of text), or where the print
+// read against its own surroundings (pale print beside dark) shows none
+// there. `top` and `bottom` are its x on the first and the last row of the
+// page.
 struct TextGutter {
   bool found = false;
   double top = 0.0, bottom = 0.0;

@@ -322,15 +322,13 @@ struct InkStats {
   bool ok = false;
 };
 
-InkStats textInk(const cv::Mat& page) {
+InkStats glyphInk(const cv::Mat& labels, const cv::Mat& stats, int n) {
   InkStats s;
-  cv::Mat labels, stats;
-  const int n = inkComponents(page, labels, stats);
   std::vector<double> samples;
   const std::vector<uchar> keep = glyphSizeComponents(stats, n, samples);
   if (samples.size() < 80) return s;
   s.med = quantile(samples, 0.5);
-  s.mask.create(page.size(), CV_32F);
+  s.mask.create(labels.size(), CV_32F);
   for (int y = 0; y < labels.rows; ++y) {
     const int* l = labels.ptr<int>(y);
     float* m = s.mask.ptr<float>(y);
@@ -338,6 +336,25 @@ InkStats textInk(const cv::Mat& page) {
   }
   s.ok = true;
   return s;
+}
+
+InkStats textInk(const cv::Mat& page) {
+  cv::Mat labels, stats;
+  const int n = inkComponents(page, labels, stats);
+  return glyphInk(labels, stats, n);
+}
+
+// The print read against its own surroundings, not by one threshold over
+// the page as textInk reads it: there a spread's picture, far darker than
+// its print, sets the threshold below a small, pale body text, which then
+// reads as no glyphs at all.
+InkStats localTextInk(const cv::Mat& page) {
+  cv::Mat gray, ink, labels, stats, centroids;
+  cv::cvtColor(page, gray, cv::COLOR_BGR2GRAY);
+  folica::banded::adaptiveThreshold(gray, ink, 255, cv::ADAPTIVE_THRESH_MEAN_C, cv::THRESH_BINARY_INV,
+                                    std::max(15, (page.cols / 50) | 1), 12);
+  const int n = folica::banded::connectedComponentsWithStats(ink, labels, stats, centroids, 8);
+  return glyphInk(labels, stats, n);
 }
 
 struct GutterRun {
@@ -855,16 +872,17 @@ ColumnGap textColumnGap(const cv::Mat& page) {
   return gap;
 }
 
-TextGutter runningTextGutter(const cv::Mat& page, int minWidth, double maxSlant) {
+namespace {
+
+TextGutter gutterOfInk(InkStats ink, int cols, int rows, int minWidth, double maxSlant) {
   TextGutter found;
-  InkStats ink = textInk(page);
   if (!ink.ok) return found;
   // A wider page is read at its own size, where its glyphs have the sizes
   // the ink test expects, and measured on 1000 columns.
-  const double scale = 1000.0 / page.cols;
-  if (page.cols != 1000) {
+  const double scale = 1000.0 / cols;
+  if (cols != 1000) {
     folica::banded::resizeArea(ink.mask, ink.mask,
-                               cv::Size(1000, std::max(1, static_cast<int>(std::lround(page.rows * scale)))));
+                               cv::Size(1000, std::max(1, static_cast<int>(std::lround(rows * scale)))));
     ink.med *= scale;
   }
   const double mid = 0.5 * (ink.mask.rows - 1);
@@ -905,6 +923,25 @@ TextGutter runningTextGutter(const cv::Mat& page, int minWidth, double maxSlant)
     found.top = (run.middle - slant * mid) / scale;
     found.bottom = (run.middle + slant * mid) / scale;
   }
+  return found;
+}
+
+}  // namespace
+
+TextGutter runningTextGutter(const cv::Mat& page, int minWidth, double maxSlant) {
+  const TextGutter found = gutterOfInk(textInk(page), page.cols, page.rows, minWidth, maxSlant);
+  if (!found.found) return found;
+  // Read by one threshold, a spread whose pale body text reads as none
+  // keeps only its headings, and the blank column between one page's two
+  // columns, a heading on either side of it, passes for the gutter. The
+  // gutter must hold with the pale print read too. It is not sought in that
+  // reading alone: there the blank between the pages' print of a spread
+  // whose one page has the wider inner margin is a wedge, read aslant
+  // across the fold, where a later look finds the fold itself.
+  const TextGutter again = gutterOfInk(localTextInk(page), page.cols, page.rows, minWidth, maxSlant);
+  const double near = 0.015 * page.cols;
+  if (!again.found || std::abs(again.top - found.top) > near || std::abs(again.bottom - found.bottom) > near)
+    return {};
   return found;
 }
 
