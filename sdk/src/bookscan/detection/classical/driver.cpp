@@ -164,6 +164,38 @@ static void keepMainPageOfSpread(const cv::Mat& image, DetectionResult& result, 
   keepPageOfSpread(result, split, kept, how);
 }
 
+// A page ended at the facing page's gutter, or at the fold beside the
+// frame, is a book's page: the outline traced round its paper may run its
+// outer side down the stacked page edges beyond its top sheet, fine lines
+// that come out as a grey band down the page's side in black and white (an
+// old arithmetic book's page). That side ends at the top sheet's edge, as a
+// paper area's page does once fitted to the book, where no print is given
+// up by it.
+static void endOuterSideAtTopSheet(const cv::Mat& image, const cv::Mat& print, DetectionResult& result) {
+  if (result.pages.size() != 1 || result.method.rfind(kPaperAreaMethod, 0) == 0) return;
+  int outer = -1;
+  size_t at = 0;
+  for (const auto& [suffix, side] : std::initializer_list<std::pair<const char*, int>>{
+           {"-gutter-left", 1}, {"-gutter-right", 0}, {"-fold-left", 1}, {"-fold-right", 0}}) {
+    const size_t found = result.method.rfind(suffix);
+    if (found != std::string::npos && found >= at) at = found, outer = side;
+  }
+  if (outer < 0) return;
+  PageGeometry& page = result.pages[0];
+  const Quad before = page.corners;
+  if (!endPageAtTopSheet(image, page, outer)) return;
+  const cv::Mat& source = print.empty() ? image : print;
+  const double sx = static_cast<double>(source.cols) / image.cols, sy = static_cast<double>(source.rows) / image.rows;
+  if (movedSideCutsPrint(source, sx, sy, before, page.corners, outer)) {
+    page.corners = before;
+    page.outputSize = quadSize(before);
+    return;
+  }
+  page.outline.assign(page.corners.begin(), page.corners.end());
+  for (auto& edge : page.edges) edge.clear();
+  result.message += " The page ends at its top sheet's edge, not at the stacked page edges beside it.";
+}
+
 // Automatic layout gives both pages of a spread, cut where single-page mode
 // would cut it; the caller picks the page it wants, and the user may switch
 // to the other. A region that is no spread may still be a page in full view
@@ -212,6 +244,7 @@ static void splitSpreadOfAutomaticLayout(const cv::Mat& image, DetectionResult& 
   if (!found) {
     endPageAtFacingGutter(image, result);
     endPageAtFoldBesideTheFrame(image, result);
+    endOuterSideAtTopSheet(image, print, result);
     return;
   }
   // Both pages go to the caller only where they are alike. A spread the
@@ -316,6 +349,7 @@ static void keepPagesOfLayout(const cv::Mat& image, Layout layout, DetectionResu
     keepMainPageOfSpread(image, result, print);
     endPageAtFacingGutter(image, result);
     endPageAtFoldBesideTheFrame(image, result);
+    endOuterSideAtTopSheet(image, print, result);
   }
   if (layout == Layout::Automatic) splitSpreadOfAutomaticLayout(image, result, print);
   if (layout != Layout::Spread) turnPageStandingOnItsHead(image, result, print);
