@@ -2323,35 +2323,41 @@ TEST(ClassicalFlattening, PageOfABookEndsAtItsTopSheetNotAtTheStackedEdgesBeside
   }
 }
 
-// An old arithmetic book's left page on a dark ground, a strip of the
-// facing page at its right. The page's own outline, no paper area, ran its
-// outer side down the stacked page edges beside the top sheet, and the page
-// was ended at the facing page's gutter only: the edges' fine lines came
-// out as a black band down the saved page's left side (24 % of its outer
-// twentieth black, overlap with the marked page 0.94).
+// Old arithmetic book's left pages on a dark ground, a strip of the facing
+// page at their right. The page's own outline, no paper area, ran its outer
+// side down the stacked page edges beside the top sheet, and the page was
+// ended at the facing page's gutter only: the edges' fine lines came out as
+// a black band down the saved page's left side (24 % and 22 % of its outer
+// twentieth black, overlap with the marked page 0.94 and 0.96). On the
+// second the outline leans out across the stack, which at the page's head
+// runs narrower than the search for the top sheet's edge keeps clear of
+// the side: it is sought again from a side moved out over the ground.
 TEST(ClassicalFlattening, APageEndedAtTheFacingGutterAlsoEndsAtItsTopSheet) {
   const std::vector<devset::Photo> set = devset::photos(devset::bookFolder());
-  const auto photo = std::find_if(set.begin(), set.end(), [](const devset::Photo& p) { return p.name == "euler_rechenkunst_2.jpg"; });
-  ASSERT_NE(photo, set.end());
-  const cv::Mat image = cv::imread(photo->file, cv::IMREAD_COLOR);
-  ASSERT_FALSE(image.empty());
-  for (const bool automatic : {false, true}) {
-    SCOPED_TRACE(automatic ? "automatic layout, single-page choice" : "single-page layout");
-    const DetectionResult found = detectInLayout(image, automatic);
-    const int kept = automatic ? devset::capturedPage(found, image.size()) : 0;
-    ASSERT_TRUE(found.ok && kept >= 0) << found.message;
-    const auto& q = found.pages[static_cast<size_t>(kept)].corners;
-    EXPECT_GE(devset::polygonOverlap({q.begin(), q.end()}, {photo->corners.begin(), photo->corners.end()}, image.size()),
-              0.97)
-        << found.method;
-    EXPECT_EQ(devset::inkCutOff(image, {q.begin(), q.end()}, *photo), 0);
-    EXPECT_NE(found.message.find("top sheet's edge"), std::string::npos) << found.message;
+  for (const char* name : {"euler_rechenkunst_2.jpg", "euler_rechenkunst_0.jpg"}) {
+    SCOPED_TRACE(name);
+    const auto photo = std::find_if(set.begin(), set.end(), [&](const devset::Photo& p) { return p.name == name; });
+    ASSERT_NE(photo, set.end());
+    const cv::Mat image = cv::imread(photo->file, cv::IMREAD_COLOR);
+    ASSERT_FALSE(image.empty());
+    for (const bool automatic : {false, true}) {
+      SCOPED_TRACE(automatic ? "automatic layout, single-page choice" : "single-page layout");
+      const DetectionResult found = detectInLayout(image, automatic);
+      const int kept = automatic ? devset::capturedPage(found, image.size()) : 0;
+      ASSERT_TRUE(found.ok && kept >= 0) << found.message;
+      const auto& q = found.pages[static_cast<size_t>(kept)].corners;
+      EXPECT_GE(devset::polygonOverlap({q.begin(), q.end()}, {photo->corners.begin(), photo->corners.end()}, image.size()),
+                0.975)
+          << found.method;
+      EXPECT_EQ(devset::inkCutOff(image, {q.begin(), q.end()}, *photo), 0);
+      EXPECT_NE(found.message.find("top sheet's edge"), std::string::npos) << found.message;
+    }
+    devset::Row row;
+    cv::Mat saved;
+    ASSERT_NO_FATAL_FAILURE(captureSaved(devset::bookFolder(), photo->name, row, saved));
+    const cv::Mat side = saved(cv::Range(saved.rows / 20, saved.rows * 19 / 20), cv::Range(0, saved.cols / 20));
+    EXPECT_LE(cv::countNonZero(side < 128), 0.02 * static_cast<double>(side.total()));
   }
-  devset::Row row;
-  cv::Mat saved;
-  ASSERT_NO_FATAL_FAILURE(captureSaved(devset::bookFolder(), photo->name, row, saved));
-  const cv::Mat side = saved(cv::Range(saved.rows / 20, saved.rows * 19 / 20), cv::Range(0, saved.cols / 20));
-  EXPECT_LE(cv::countNonZero(side < 128), 0.02 * static_cast<double>(side.total()));
 }
 
 // A hardback spread lying open on a grey board, both pages whole, the

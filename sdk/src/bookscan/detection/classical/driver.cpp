@@ -183,7 +183,38 @@ static void endOuterSideAtTopSheet(const cv::Mat& image, const cv::Mat& print, D
   if (outer < 0) return;
   PageGeometry& page = result.pages[0];
   const Quad before = page.corners;
-  if (!endPageAtTopSheet(image, page, outer)) return;
+  if (!endPageAtTopSheet(image, page, outer)) {
+    // The edge is sought some way in from the side, clear of the side's own
+    // step onto the ground: where the outline leans out across the stack,
+    // the stack runs narrower than that at one end of the side. Sought from
+    // a side moved out over the ground by a thirtieth of the page, it is
+    // kept only where it lies within the page as found, and leans against
+    // the side found as that outline does: within that thirtieth of it at
+    // one end, beyond it at the other. A side moved in by about as much all
+    // along is an aged page's tinted margin's edge (a law book's page on a
+    // dark board), not its top sheet's.
+    const int o0 = outer == 0 ? 0 : 1, o1 = outer == 0 ? 3 : 2, i0 = outer == 0 ? 1 : 0, i1 = outer == 0 ? 2 : 3;
+    PageGeometry wider = page;
+    const auto out = [&](int o, int i) {
+      const cv::Point2f p = before[static_cast<size_t>(o)] + (before[static_cast<size_t>(o)] - before[static_cast<size_t>(i)]) * (1.f / 30.f);
+      return cv::Point2f(std::clamp(p.x, 0.f, image.cols - 1.f), p.y);
+    };
+    wider.corners[static_cast<size_t>(o0)] = out(o0, i0);
+    wider.corners[static_cast<size_t>(o1)] = out(o1, i1);
+    if (!endPageAtTopSheet(image, wider, outer)) return;
+    // How far in from the side found each end moved, in thirtieths of the
+    // page's width.
+    const auto in = [&](int o, int i) {
+      const cv::Point2f& a = before[static_cast<size_t>(o)];
+      const cv::Point2f across = before[static_cast<size_t>(i)] - a;
+      const float width = static_cast<float>(cv::norm(across));
+      return width > 0.f ? 30.f * (wider.corners[static_cast<size_t>(o)] - a).dot(across) / (width * width) : -1.f;
+    };
+    const float near = std::min(in(o0, i0), in(o1, i1)), far = std::max(in(o0, i0), in(o1, i1));
+    if (near < 0.f || near >= 1.f || far < 1.f) return;
+    page.corners = wider.corners;
+    page.outputSize = quadSize(page.corners);
+  }
   const cv::Mat& source = print.empty() ? image : print;
   const double sx = static_cast<double>(source.cols) / image.cols, sy = static_cast<double>(source.rows) / image.rows;
   if (movedSideCutsPrint(source, sx, sy, before, page.corners, outer)) {
