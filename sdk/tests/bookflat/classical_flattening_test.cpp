@@ -2298,10 +2298,25 @@ TEST(ClassicalFlattening, PageOfABookBelowAKeyboardEndsWhereItsPaperEnds) {
 // The paper area took that band in as the page's paper (overlap with the
 // marked page 0.89 and 0.94); the page now ends at the top sheet's edge,
 // where the paper steps down from the page's level.
+// Old arithmetic book's left pages on a dark ground, a strip of the facing
+// page at their right: the page's own outline, no paper area, ran its outer
+// side down the stacked page edges, and the page was ended at the facing
+// page's gutter only. The edges' fine lines came out as a black band down
+// the saved page's left side (24 % and 22 % of its outer twentieth black,
+// overlap 0.94 and 0.96). On the second the outline leans out across the
+// stack, which at the page's head runs narrower than the search for the top
+// sheet's edge keeps clear of the side: it is sought again from a side
+// moved out over the ground.
 TEST(ClassicalFlattening, PageOfABookEndsAtItsTopSheetNotAtTheStackedEdgesBesideIt) {
   const std::vector<devset::Photo> set = devset::photos(devset::bookFolder());
-  for (const auto& [name, overlap] : std::vector<std::pair<const char*, double>>{
-           {"excerptor_2.jpg", 0.94}, {"markups_sidenote_verse.jpg", 0.97}}) {
+  struct Case {
+    const char* name;
+    double overlap;
+    bool savedSideClear;
+  };
+  for (const auto& [name, overlap, savedSideClear] :
+       {Case{"excerptor_2.jpg", 0.94, false}, Case{"markups_sidenote_verse.jpg", 0.97, false},
+        Case{"euler_rechenkunst_2.jpg", 0.975, true}, Case{"euler_rechenkunst_0.jpg", 0.975, true}}) {
     SCOPED_TRACE(name);
     const auto photo = std::find_if(set.begin(), set.end(), [&](const devset::Photo& p) { return p.name == name; });
     ASSERT_NE(photo, set.end());
@@ -2318,43 +2333,13 @@ TEST(ClassicalFlattening, PageOfABookEndsAtItsTopSheetNotAtTheStackedEdgesBeside
           overlap)
           << found.method;
       EXPECT_EQ(devset::inkBeyondGutter(image, {q.begin(), q.end()}, *photo), 0);
-      EXPECT_NE(found.message.find("top sheet's edge"), std::string::npos) << found.message;
-    }
-  }
-}
-
-// Old arithmetic book's left pages on a dark ground, a strip of the facing
-// page at their right. The page's own outline, no paper area, ran its outer
-// side down the stacked page edges beside the top sheet, and the page was
-// ended at the facing page's gutter only: the edges' fine lines came out as
-// a black band down the saved page's left side (24 % and 22 % of its outer
-// twentieth black, overlap with the marked page 0.94 and 0.96). On the
-// second the outline leans out across the stack, which at the page's head
-// runs narrower than the search for the top sheet's edge keeps clear of
-// the side: it is sought again from a side moved out over the ground.
-TEST(ClassicalFlattening, APageEndedAtTheFacingGutterAlsoEndsAtItsTopSheet) {
-  const std::vector<devset::Photo> set = devset::photos(devset::bookFolder());
-  for (const char* name : {"euler_rechenkunst_2.jpg", "euler_rechenkunst_0.jpg"}) {
-    SCOPED_TRACE(name);
-    const auto photo = std::find_if(set.begin(), set.end(), [&](const devset::Photo& p) { return p.name == name; });
-    ASSERT_NE(photo, set.end());
-    const cv::Mat image = cv::imread(photo->file, cv::IMREAD_COLOR);
-    ASSERT_FALSE(image.empty());
-    for (const bool automatic : {false, true}) {
-      SCOPED_TRACE(automatic ? "automatic layout, single-page choice" : "single-page layout");
-      const DetectionResult found = detectInLayout(image, automatic);
-      const int kept = automatic ? devset::capturedPage(found, image.size()) : 0;
-      ASSERT_TRUE(found.ok && kept >= 0) << found.message;
-      const auto& q = found.pages[static_cast<size_t>(kept)].corners;
-      EXPECT_GE(devset::polygonOverlap({q.begin(), q.end()}, {photo->corners.begin(), photo->corners.end()}, image.size()),
-                0.975)
-          << found.method;
       EXPECT_EQ(devset::inkCutOff(image, {q.begin(), q.end()}, *photo), 0);
       EXPECT_NE(found.message.find("top sheet's edge"), std::string::npos) << found.message;
     }
+    if (!savedSideClear) continue;
     devset::Row row;
     cv::Mat saved;
-    ASSERT_NO_FATAL_FAILURE(captureSaved(devset::bookFolder(), photo->name, row, saved));
+    ASSERT_NO_FATAL_FAILURE(captureSaved(devset::bookFolder(), name, row, saved));
     const cv::Mat side = saved(cv::Range(saved.rows / 20, saved.rows * 19 / 20), cv::Range(0, saved.cols / 20));
     EXPECT_LE(cv::countNonZero(side < 128), 0.02 * static_cast<double>(side.total()));
   }
