@@ -913,6 +913,17 @@ void captureSaved(const std::string& folder, const std::string& name, devset::Ro
   ASSERT_EQ(saved.size(), row.flat.size());
 }
 
+// The page the Book module saves of the photo `name` of the development
+// set: no black band down its left side (at most 2 % of its outer
+// twentieth black, its top and foot left out).
+void expectSavedLeftSideClear(const std::string& name) {
+  devset::Row row;
+  cv::Mat saved;
+  ASSERT_NO_FATAL_FAILURE(captureSaved(devset::bookFolder(), name, row, saved));
+  const cv::Mat side = saved(cv::Range(saved.rows / 20, saved.rows * 19 / 20), cv::Range(0, saved.cols / 20));
+  EXPECT_LE(cv::countNonZero(side < 128), 0.02 * static_cast<double>(side.total()));
+}
+
 // How far each pixel of a colour page lies under its paper around it.
 cv::Mat darknessUnderPaper(const cv::Mat& bgr) {
   cv::Mat grey, paper, darkness;
@@ -2337,11 +2348,7 @@ TEST(ClassicalFlattening, PageOfABookEndsAtItsTopSheetNotAtTheStackedEdgesBeside
       EXPECT_NE(found.message.find("top sheet's edge"), std::string::npos) << found.message;
     }
     if (!savedSideClear) continue;
-    devset::Row row;
-    cv::Mat saved;
-    ASSERT_NO_FATAL_FAILURE(captureSaved(devset::bookFolder(), name, row, saved));
-    const cv::Mat side = saved(cv::Range(saved.rows / 20, saved.rows * 19 / 20), cv::Range(0, saved.cols / 20));
-    EXPECT_LE(cv::countNonZero(side < 128), 0.02 * static_cast<double>(side.total()));
+    expectSavedLeftSideClear(name);
   }
 }
 
@@ -2399,11 +2406,7 @@ TEST(ClassicalFlattening, EachPageOfASpreadGivenWholeEndsAtItsTopSheet) {
     for (const cv::Point2f& p : page.outline)
       EXPECT_GE(p.x, std::min(photo->corners[0].x, photo->corners[3].x) - 0.02 * width) << p;
     if (!onWhiteGround) continue;
-    devset::Row row;
-    cv::Mat saved;
-    ASSERT_NO_FATAL_FAILURE(captureSaved(devset::bookFolder(), name, row, saved));
-    const cv::Mat side = saved(cv::Range(saved.rows / 20, saved.rows * 19 / 20), cv::Range(0, saved.cols / 20));
-    EXPECT_LE(cv::countNonZero(side < 128), 0.02 * static_cast<double>(side.total()));
+    expectSavedLeftSideClear(name);
   }
 }
 
@@ -3805,43 +3808,40 @@ TEST(ClassicalFlattening, APageOnMarbleSeenAtASlantEndsAtItsOwnEdge) {
   }
 }
 
-// A cookbook spread under a warm lamp, the camera tilted toward the top of
-// the frame by 8 %. The left page's paper area stops short of its outer
-// corner at the foot, where the lamp falls off: the paper area's corners
-// ran that page's outer side at a slant across it, its quad lost a wedge
-// that the facing page's kept, and the facing page passed for the clearly
-// larger one and was kept (overlap 0.01, 4230 marks beyond the gutter).
-TEST(ClassicalFlattening, ALampLitSpreadWhosePaperStopsShortAtTheFootKeepsItsLeftPage) {
+// A cookbook spread under a warm lamp, the camera tilted toward one edge of
+// the frame by 8 %.
+// At pp. 20-21, near edge at the top: the left page's paper area stops
+// short of its outer corner at the foot, where the lamp falls off. The
+// paper area's corners ran that page's outer side at a slant across it, its
+// quad lost a wedge that the facing page's kept, and the facing page passed
+// for the clearly larger one and was kept (overlap 0.01, 4230 marks beyond
+// the gutter).
+// At pp. 314-315, near edge at the left: no spine shows, and the spread is
+// cut where its print leaves a blank column. A picture far darker than the
+// small, pale body text set the threshold the print was read by, so only
+// the headings read as print, and the blank column between the left page's
+// two columns, a heading on either side of it, passed for that gap: the
+// right page was kept with the left page's second column (overlap 0.26).
+TEST(ClassicalFlattening, ALampLitCookbookSpreadSeenAtASlantKeepsItsLeftPage) {
   BookPipeline pipeline(devset::automaticCaptureConfig());
-  const std::optional<devset::Photo> photo = devset::photo(
-      std::string(LEAFWRIGHT_SOURCE_DIR) + "/sdk/tests/data/real/openbook_hard", "soviet_cookbook_20.jpg");
-  ASSERT_TRUE(photo) << "no such photo";
-  const devset::Photo taken = devset::seenAtASlant(*photo, devset::NearEdge::Top, 0.08, testing::TempDir());
-  ASSERT_FALSE(taken.file.empty());
-  const devset::Row row = devset::run(taken, pipeline);
-  ASSERT_TRUE(row.page) << row.message;
-  EXPECT_GE(row.overlap, 0.7) << row.message;
-  EXPECT_LE(row.beyondGutter, 5) << row.message;
-}
-
-// The same cookbook at pp. 314-315, the camera tilted toward the left edge
-// of the frame: no spine shows, and the spread is cut where its print
-// leaves a blank column. A picture far darker than the small, pale body
-// text set the threshold the print was read by, so only the headings read
-// as print, and the blank column between the left page's two columns, a
-// heading on either side of it, passed for that gap: the right page was
-// kept with the left page's second column (overlap 0.26).
-TEST(ClassicalFlattening, ASpreadWhosePalePrintReadAsNoneIsNotCutBetweenAPagesColumns) {
-  BookPipeline pipeline(devset::automaticCaptureConfig());
-  const std::optional<devset::Photo> photo = devset::photo(
-      std::string(LEAFWRIGHT_SOURCE_DIR) + "/sdk/tests/data/real/openbook_hard", "soviet_cookbook_314.jpg");
-  ASSERT_TRUE(photo) << "no such photo";
-  const devset::Photo taken = devset::seenAtASlant(*photo, devset::NearEdge::Left, 0.08, testing::TempDir());
-  ASSERT_FALSE(taken.file.empty());
-  const devset::Row row = devset::run(taken, pipeline);
-  ASSERT_TRUE(row.page) << row.message;
-  EXPECT_GE(row.overlap, 0.9) << row.message;
-  EXPECT_LE(row.beyondGutter, 5) << row.message;
+  struct Case {
+    const char* name;
+    devset::NearEdge near;
+    double overlap;
+  };
+  for (const auto& [name, near, overlap] : {Case{"soviet_cookbook_20.jpg", devset::NearEdge::Top, 0.7},
+                                            Case{"soviet_cookbook_314.jpg", devset::NearEdge::Left, 0.9}}) {
+    SCOPED_TRACE(name);
+    const std::optional<devset::Photo> photo =
+        devset::photo(std::string(LEAFWRIGHT_SOURCE_DIR) + "/sdk/tests/data/real/openbook_hard", name);
+    ASSERT_TRUE(photo) << "no such photo";
+    const devset::Photo taken = devset::seenAtASlant(*photo, near, 0.08, testing::TempDir());
+    ASSERT_FALSE(taken.file.empty());
+    const devset::Row row = devset::run(taken, pipeline);
+    ASSERT_TRUE(row.page) << row.message;
+    EXPECT_GE(row.overlap, overlap) << row.message;
+    EXPECT_LE(row.beyondGutter, 5) << row.message;
+  }
 }
 
 // A paperback lying open on a beige tiled floor under a dim light, a shoe
