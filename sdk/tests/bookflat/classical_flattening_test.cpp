@@ -914,14 +914,18 @@ void captureSaved(const std::string& folder, const std::string& name, devset::Ro
 }
 
 // The page the Book module saves of the photo `name` of the development
-// set: no black band down its left side (at most 2 % of its outer
-// twentieth black, its top and foot left out).
-void expectSavedLeftSideClear(const std::string& name) {
+// set: no black band along its left side or its foot (at most 2 % of that
+// border's outer twentieth black, the border's two ends left out).
+enum class Border { left, foot };
+void expectSavedBorderClear(const std::string& name, Border border = Border::left) {
   devset::Row row;
   cv::Mat saved;
   ASSERT_NO_FATAL_FAILURE(captureSaved(devset::bookFolder(), name, row, saved));
-  const cv::Mat side = saved(cv::Range(saved.rows / 20, saved.rows * 19 / 20), cv::Range(0, saved.cols / 20));
-  EXPECT_LE(cv::countNonZero(side < 128), 0.02 * static_cast<double>(side.total()));
+  const cv::Range along = border == Border::left ? cv::Range(saved.rows / 20, saved.rows * 19 / 20)
+                                                 : cv::Range(saved.cols / 20, saved.cols * 19 / 20);
+  const cv::Mat strip = border == Border::left ? saved(along, cv::Range(0, saved.cols / 20))
+                                               : saved(cv::Range(saved.rows - saved.rows / 20, saved.rows), along);
+  EXPECT_LE(cv::countNonZero(strip < 128), 0.02 * static_cast<double>(strip.total())) << row.geometryNote;
 }
 
 // How far each pixel of a colour page lies under its paper around it.
@@ -2348,8 +2352,18 @@ TEST(ClassicalFlattening, PageOfABookEndsAtItsTopSheetNotAtTheStackedEdgesBeside
       EXPECT_NE(found.message.find("top sheet's edge"), std::string::npos) << found.message;
     }
     if (!savedSideClear) continue;
-    expectSavedLeftSideClear(name);
+    expectSavedBorderClear(name);
   }
+}
+
+// An old law book's page, read from the book's outline beside its fold
+// where no paper area stood out of the photo: its foot curls up off the
+// dark board, and the outline, held at its corners, runs on below the
+// curl. Only pages read from the paper area had such strips of desk painted
+// as paper, so the saved black and white kept the board as a black band
+// across its foot (12 % of the last twentieth black, 16 px deep).
+TEST(ClassicalFlattening, ACurledFootLeavesNoBandOfTheBoardAcrossAPageReadFromTheBooksOutline) {
+  expectSavedBorderClear("estor_rechtsgelehrsamkeit_832.jpg", Border::foot);
 }
 
 // A hardback spread lying open on a grey board, both pages whole, the
@@ -2406,7 +2420,7 @@ TEST(ClassicalFlattening, EachPageOfASpreadGivenWholeEndsAtItsTopSheet) {
     for (const cv::Point2f& p : page.outline)
       EXPECT_GE(p.x, std::min(photo->corners[0].x, photo->corners[3].x) - 0.02 * width) << p;
     if (!onWhiteGround) continue;
-    expectSavedLeftSideClear(name);
+    expectSavedBorderClear(name);
   }
 }
 

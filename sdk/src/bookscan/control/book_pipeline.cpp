@@ -539,9 +539,11 @@ ProcessResult BookPipeline::processOnce(const cv::Mat& image, Layout layout, con
       const auto notePainted = [&page](const char* what, double share) {
         if (share > 0.0) page.geometryNote += cv::format("; %s painted as paper (%.1f%% of the page)", what, 100.0 * share);
       };
-      if (!handSet && detection.method.rfind(kPaperAreaMethod, 0) == 0)
-        notePainted("desk strips along the page border", paintDeskStrips(page));
       if (!handSet) {
+        // Whatever outline a page was read from, where its edge curls in
+        // between the corners the flattened page keeps a strip of the desk
+        // or the board.
+        notePainted("desk strips along the page border", paintDeskStrips(page));
         // The pages of a spread meet at the gutter, the left page on its
         // right side.
         const GutterSide gutter = detection.pages.size() != 2 ? GutterSide::none
