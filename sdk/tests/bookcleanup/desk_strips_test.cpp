@@ -432,3 +432,47 @@ TEST(PageEdgeLine, TheTopSheetsEdgeIsPaintedAndRulesAndPrintKept) {
     EXPECT_EQ(beyond, 0);
   }
 }
+
+// A page read from the book's outline or its print, not from the paper
+// area, may end across a shadow lying on the paper: a wedge at its border as
+// plain and as dark as a desk, with the ends of the rows in it. A desk there
+// is still painted; the shadow and its print stay.
+TEST(DeskStrips, AWedgeHoldingPrintStaysOnAPageNotReadFromThePaperArea) {
+  // 110 px deep at the top right, running out 900 rows down.
+  const auto wedge = [](int x, int y) { return y < 900 && x >= 900 - 110 * (1 - y / 900.0); };
+  for (const bool desk : {false, true}) {
+    SCOPED_TRACE(desk ? "black cloth in the wedge" : "the print in a shadow");
+    // The letter's rows run on to the right edge.
+    vb::DewarpResult page = flattenedLetter(120);
+    cv::flip(page.image, page.image, 1);
+    if (desk) {
+      layDesk(page, photo::Desk::Black, wedge);
+    } else {
+      // The shade takes the paper to under half its light and the print
+      // to a faint grey on it, as the fold's shadow on a leaflet does.
+      const cv::Vec3f paper(235, 238, 240);
+      for (int y = 0; y < 1200; ++y)
+        for (int x = 0; x < 900; ++x)
+          if (wedge(x, y)) {
+            cv::Vec3b& p = page.image.at<cv::Vec3b>(y, x);
+            for (int k = 0; k < 3; ++k) p[k] = cv::saturate_cast<uchar>(0.45 * paper[k] + 0.12 * (p[k] - paper[k]));
+          }
+    }
+    finish(page);
+    cv::Mat inWedge(1200, 900, CV_8U);
+    for (int y = 0; y < 1200; ++y)
+      for (int x = 0; x < 900; ++x) inWedge.at<uchar>(y, x) = wedge(x, y) ? 255 : 0;
+    const cv::Mat before = page.image.clone();
+    const double share = vb::paintDeskStrips(page, false);
+    cv::Mat diff, changed;
+    cv::absdiff(page.image, before, diff);
+    cv::transform(diff, changed, cv::Matx13f(1, 1, 1));
+    const int painted = cv::countNonZero((changed > 0) & inWedge);
+    if (desk) {
+      EXPECT_GT(painted, 0.95 * cv::countNonZero(inWedge)) << share;
+    } else {
+      EXPECT_EQ(share, 0.0);
+      EXPECT_EQ(painted, 0);
+    }
+  }
+}

@@ -28,6 +28,9 @@ constexpr double kWedgeShare = 0.65;
 // depth; a band of even width fills all of it.
 constexpr double kWedgeFill = 0.75;
 // Beside a strip, pixels darker than this share of the paper are its rim.
+// A strip holding this many glyph-sized marks of ink is print in shade, and
+// stays.
+constexpr int kPrintGlyphs = 8;
 constexpr double kRimShare = 0.85;
 // The seam along the border: at most this many pixels deep, inside it paper
 // at least this share of the page's (shade at a corner included), and
@@ -105,9 +108,38 @@ int brightEnd(const int histogram[256], int count) {
   return 255;
 }
 
+// Whether a strip about to be painted holds print: glyph-sized ink against
+// its own surroundings, clear of the strip's edge (where the step from the
+// strip to the paper reads as ink). A shadow lying across the paper is as
+// plain and as dark as a desk where the reduced copy sees it, and the rows
+// running on into it would be painted over. A grained desk, a hand or a
+// finger can hold as many marks.
+bool holdsPrint(const cv::Mat& grey, const cv::Mat& strip, int pageShorter) {
+  const int block = std::max(15, (pageShorter / 60) | 1);
+  cv::Mat ink, edge, labels, stats, centroids;
+  cv::adaptiveThreshold(grey, ink, 255, cv::ADAPTIVE_THRESH_MEAN_C, cv::THRESH_BINARY_INV, block, 10);
+  ink &= strip;
+  cv::dilate(~strip, edge, cv::getStructuringElement(cv::MORPH_RECT, {3, 3}));
+  const int n = cv::connectedComponentsWithStats(ink, labels, stats, centroids, 8, CV_32S);
+  std::vector<uchar> touches(static_cast<size_t>(n), 0);
+  for (int y = 0; y < labels.rows; ++y) {
+    const int* l = labels.ptr<int>(y);
+    const uchar* e = edge.ptr<uchar>(y);
+    for (int x = 0; x < labels.cols; ++x)
+      if (l[x] != 0 && e[x]) touches[static_cast<size_t>(l[x])] = 1;
+  }
+  int glyphs = 0;
+  for (int i = 1; i < n; ++i) {
+    const int w = stats.at<int>(i, cv::CC_STAT_WIDTH), h = stats.at<int>(i, cv::CC_STAT_HEIGHT);
+    glyphs += !touches[static_cast<size_t>(i)] && h >= 4 && h <= pageShorter / 20 && w <= 3 * h &&
+              stats.at<int>(i, cv::CC_STAT_AREA) >= 8;
+  }
+  return glyphs >= kPrintGlyphs;
+}
+
 }  // namespace
 
-double paintDeskStrips(DewarpResult& page) {
+double paintDeskStrips(DewarpResult& page, bool readFromPaperArea) {
   if (page.image.empty() || page.image.type() != CV_8UC3 || page.coverage.type() != CV_32F ||
       page.coverage.size() != page.image.size() || page.image.cols < 100 || page.image.rows < 100)
     return 0.0;
@@ -181,7 +213,7 @@ double paintDeskStrips(DewarpResult& page) {
   // border, narrows along it (a band printed along the edge keeps its
   // width), is dark and is almost perfectly plain (paper tinted by the light
   // is bright, and print in it is texture).
-  std::vector<uchar> strip(n, 0);
+  std::vector<uchar> strip(n, 0), deepWedge(n, 0);
   bool any = false;
   const int shorter = std::min(size.width, size.height);
   for (int i = 1; i < n; ++i) {
@@ -195,6 +227,7 @@ double paintDeskStrips(DewarpResult& page) {
                        area <= kWedgeFill * along * deepest[i] &&
                        static_cast<double>(greySum[i]) <= kWedgeShare * paper * area;
     strip[i] = thin || wedge;
+    deepWedge[i] = wedge && !thin;
     any = any || strip[i];
   }
   if (!any) return 0.0;
@@ -244,6 +277,7 @@ double paintDeskStrips(DewarpResult& page) {
     mask |= rim & (grey < kRimShare * paper) & covered;
     const int count = cv::countNonZero(mask);
     if (count == 0) continue;
+    if (!readFromPaperArea && deepWedge[i] && holdsPrint(grey, mask, std::min(full.width, full.height))) continue;
     if (!copied) {
       ownPixels(page);
       copied = true;

@@ -10,9 +10,13 @@ namespace varnel::bookscan {
 // them (a curled foot, a corner lifted off the book) the flattened page
 // keeps a strip of the desk or of the book's board along its border. Paints
 // such strips with the page's paper colour and takes them out of the
-// coverage, so that effects render them as blank paper.
+// coverage, so that effects render them as blank paper. A page read from the
+// paper area ends where the paper stands out from the desk, so a deep wedge
+// at its border is desk; one read from another outline (the book's, the
+// print's) may end across a shadow lying on the paper, and a wedge holding
+// print is left as it is (readFromPaperArea false).
 // Returns the share of the page's pixels painted (0 when nothing was).
-double paintDeskStrips(DewarpResult& page);
+double paintDeskStrips(DewarpResult& page, bool readFromPaperArea = true);
 
 // A page lying on the book's other pages is often held with their stacked
 // edges beside its own: a bright band along the border, then the dark line

@@ -543,7 +543,8 @@ ProcessResult BookPipeline::processOnce(const cv::Mat& image, Layout layout, con
         // Whatever outline a page was read from, where its edge curls in
         // between the corners the flattened page keeps a strip of the desk
         // or the board.
-        notePainted("desk strips along the page border", paintDeskStrips(page));
+        notePainted("desk strips along the page border",
+                    paintDeskStrips(page, detection.method.rfind(kPaperAreaMethod, 0) == 0));
         // The pages of a spread meet at the gutter, the left page on its
         // right side.
         const GutterSide gutter = detection.pages.size() != 2 ? GutterSide::none
