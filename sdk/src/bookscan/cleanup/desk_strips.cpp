@@ -28,10 +28,10 @@ constexpr double kWedgeShare = 0.65;
 // depth; a band of even width fills all of it.
 constexpr double kWedgeFill = 0.75;
 // Beside a strip, pixels darker than this share of the paper are its rim.
+constexpr double kRimShare = 0.85;
 // A strip holding this many glyph-sized marks of ink is print in shade, and
 // stays.
 constexpr int kPrintGlyphs = 8;
-constexpr double kRimShare = 0.85;
 // The seam along the border: at most this many pixels deep, inside it paper
 // at least this share of the page's (shade at a corner included), and
 // darkening towards the border with this much noise allowed between
