@@ -675,6 +675,48 @@ TEST(ClassicalDetection, ASheetIsToldFromTheGroundRoundItOnlyWhereThatGroundIsDa
   }
 }
 
+// A page-like region inside the paper area: it ends inside printed paper
+// (a table's frame, a shadow line across the page) where the paper beyond
+// carries print as the region does, be it in a shade. A floor round a dim
+// book, brightened with it, passes for paper, its grain for sparse print:
+// far darker and holding well under half the region's ink, it is no
+// printed paper, and the region is the page.
+TEST(ClassicalDetection, APageEndsInsidePrintedPaperOnlyWherePrintRunsOnBeyondIt) {
+  const auto rect = [](int x0, int y0, int x1, int y1) {
+    return std::vector<cv::Point>{{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}};
+  };
+  const auto print = [](cv::Mat& image, const cv::Rect& area, int every) {
+    int cell = 0;
+    for (int y = area.y + 20; y + 20 < area.y + area.height; y += 34)
+      for (int x = area.x + 20; x + 18 < area.x + area.width; x += 26)
+        if (cell++ % every == 0) cv::rectangle(image, {x, y}, {x + 16, y + 18}, cv::Scalar(40, 40, 40), 2);
+  };
+  const struct {
+    const char* name;
+    int beyond;  // grey level of the paper beyond the region
+    int every;   // one mark in `every` cells of the region's print beyond it
+    bool continues;
+  } cases[] = {
+      {"a table's frame across the page", 210, 1, true},
+      {"the page's print running on into a shade, sparser", 165, 3, true},
+      {"a dim floor's grain round the book", 165, 7, false},
+      {"a bare margin beyond", 210, 0, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    cv::Mat image(1000, 900, CV_8UC3, cv::Scalar(30, 30, 30));
+    const cv::Rect paper(60, 60, 780, 880), region(230, 240, 440, 520);
+    cv::rectangle(image, paper, cv::Scalar::all(c.beyond), cv::FILLED);
+    if (c.every > 0) print(image, paper, c.every);
+    cv::rectangle(image, region, cv::Scalar::all(210), cv::FILLED);
+    print(image, region, 1);
+    cv::GaussianBlur(image, image, {3, 3}, 0);
+    EXPECT_EQ(classical::printContinuesBeyond(image, rect(region.x, region.y, region.br().x - 1, region.br().y - 1),
+                                              rect(paper.x, paper.y, paper.br().x - 1, paper.br().y - 1)),
+              c.continues);
+  }
+}
+
 // A sheet lying askew on a dark floor beside a paler tile that reaches the
 // frame: the tile passes the paper's level, and the paper area ran on over
 // it. It is given up where it is a quarter darker than the sheet, bare of

@@ -3885,6 +3885,36 @@ TEST(ClassicalFlattening, ABookOnAnUnevenlyLitFloorIsFramedAtItsOwnEdges) {
   EXPECT_LE(measureRowFlatness(row.flat).p90, 0.46);
 }
 
+// The same paperback taken darker, at 0.85 and 0.7 of the light. Brightened
+// for its paper, the floor round the book passed for paper too, its grain
+// and grout for sparse print, and the book "ended inside printed paper":
+// the page was the floor (overlap 0.17). Once the floor is told apart, the
+// shoe over the right page's foot breaks up that page's region, and its
+// quad ran along the shoe, its gutter foot 140 px below the left page's:
+// that page, the larger, was kept (overlap 0.04). The two pages meet at the
+// spine, and the marked left page is kept, up to its gutter.
+TEST(ClassicalFlattening, ABookOnADimTiledFloorIsFramedAtItsOwnEdges) {
+  BookPipeline pipeline(devset::automaticCaptureConfig());
+  const std::optional<devset::Photo> photo = devset::photo(
+      std::string(LEAFWRIGHT_SOURCE_DIR) + "/sdk/tests/data/real/openbook_hard", "textfairy_tiled_floor_152.jpg");
+  ASSERT_TRUE(photo) << "no such photo";
+  for (const double exposure : {0.85, 0.7}) {
+    SCOPED_TRACE("exposure " + std::to_string(exposure));
+    const devset::Photo taken = devset::darker(*photo, exposure, testing::TempDir());
+    ASSERT_FALSE(taken.file.empty());
+    const DetectionResult found = pipeline.detect(cv::imread(taken.file, cv::IMREAD_COLOR), Layout::Automatic);
+    ASSERT_EQ(found.pages.size(), 2u) << found.method << ": " << found.message;
+    const auto& left = found.pages[0].corners;
+    const auto& right = found.pages[1].corners;
+    EXPECT_LE(cv::norm(left[1] - right[0]), 3.0) << found.method;
+    EXPECT_LE(cv::norm(left[2] - right[3]), 3.0) << found.method;
+    const devset::Row row = devset::run(taken, pipeline);
+    ASSERT_TRUE(row.page) << row.message;
+    EXPECT_GE(row.overlap, 0.85) << row.message;
+    EXPECT_EQ(row.beyondGutter, 0) << row.message;
+  }
+}
+
 // What lies on or beside the page must not be taken for it. A photograph
 // printed on a cookbook's page has straight edges of its own and stood out as
 // the only page-like region: the capture gave a refrigerator's picture from

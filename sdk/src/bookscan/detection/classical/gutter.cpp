@@ -103,6 +103,29 @@ bool splitRegion(const cv::Mat& regionMask, const Candidate& best, const Quad& q
   }
   if (kept.size() < 20) return false;
   if (haveLast && cv::norm(lastUsable - kept.back()) > 0.01) kept.push_back(lastUsable);
+
+  // Both pages meet at the spine. A page whose region a hand, a shoe or the
+  // floor has broken up gets a quad that runs along that break, its gutter
+  // corners far from the facing page's (a paperback on a dim tiled floor, a
+  // shoe over the right page's foot: its foot ran 140 px below the left
+  // page's, along the shoe). That page takes the facing page's gutter
+  // corners; of the two, the one whose corners lie nearer the spine's ends
+  // keeps its own.
+  Quad& left = result[0].corners;
+  Quad& right = result[1].corners;
+  const double gutter = 0.5 * (cv::norm(left[2] - left[1]) + cv::norm(right[3] - right[0]));
+  if (cv::norm(left[1] - right[0]) > 0.1 * gutter || cv::norm(left[2] - right[3]) > 0.1 * gutter) {
+    const auto off = [&](const cv::Point2f& top, const cv::Point2f& foot) {
+      return cv::norm(top - kept.front()) + cv::norm(foot - kept.back());
+    };
+    if (off(left[1], left[2]) <= off(right[0], right[3])) {
+      right[0] = left[1];
+      right[3] = left[2];
+    } else {
+      left[1] = right[0];
+      left[2] = right[3];
+    }
+  }
   pages = std::move(result);
   spineOut = std::move(kept);
   return true;

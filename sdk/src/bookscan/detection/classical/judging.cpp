@@ -22,6 +22,13 @@ namespace varnel::bookscan::classical {
 // is held by the paper's hull rather than the paper: it is no paper itself,
 // and where it stands by the page's edge the paper area may pass round it
 // on one side only (the shade of a curling page falls out of the paper).
+// Under a dim light, brightened for the paper, the paper area runs on over
+// a floor round the book, and the floor's grain and grout pass for sparse
+// print: what the paper adds is no printed paper where it is far darker
+// than the region and holds under a quarter of its share of ink (a tiled
+// floor round a paperback, taken at 0.7 and 0.85 of its exposure, 0.21 and
+// 0.23 of it, gave the whole floor as the page). A page's print running on
+// into a shade keeps more: a note half in a hand's shadow, 0.37.
 bool printContinuesBeyond(const cv::Mat& image, const std::vector<cv::Point>& region,
                           const std::vector<cv::Point>& paper) {
   cv::Mat grey;
@@ -36,7 +43,10 @@ bool printContinuesBeyond(const cv::Mat& image, const std::vector<cv::Point>& re
   // Ink along the region's own border is its traced line, not print beyond.
   const cv::Mat beyond = beyondBorder(inside, sheet);
   if (cv::countNonZero(beyond) < 0.25 * regionArea) return false;
-  return inkShare(printMask(grey), beyond) > 0.006;
+  const cv::Mat ink = printMask(grey);
+  if (medianLevel(grey, beyond) <= medianLevel(grey, inside) - 30 && inkShare(ink, beyond) < 0.25 * inkShare(ink, inside))
+    return false;
+  return inkShare(ink, beyond) > 0.006;
 }
 
 // A page on a desk as pale as its paper, photographed large: a block of print is no sheet.
