@@ -3800,6 +3800,39 @@ TEST(ClassicalFlattening, APageWhosePaperReadsDarkInItsShadeEndsAtItsOwnPaper) {
   }
 }
 
+// A paperback page curving over a grey marble table, taken at 0.7 of the
+// light and brightened for its paper: the marble above its slanting top
+// reads as paper where the top's rise starts, and the fold's shade below
+// its top at the gutter turns that strip to paper late. Eight of the
+// twelve strips agreed on the top, short of the nine asked of a line that
+// steep, and the page kept the marble to the frame's top: flattened, its
+// rows ran at a slant of 28 % and tesseract was sure of 41 words.
+// Only the strips that show an edge at all count toward the three in four.
+TEST(ClassicalFlattening, APageCurvingOverMarbleTakenDarkerEndsAtItsSlantingTop) {
+  tesseract::TessBaseAPI ocr;
+  ASSERT_EQ(ocr.Init(nullptr, "eng"), 0);
+  ocr.SetPageSegMode(tesseract::PSM_AUTO);
+  const std::optional<devset::Photo> photo = devset::photo(
+      std::string(LEAFWRIGHT_SOURCE_DIR) + "/sdk/tests/data/real/openbook_hard", "booksnap_guns_of_august_86.jpg");
+  ASSERT_TRUE(photo) << "no such photo";
+  // Each level cut down to a whole level, not rounded: rounded, one strip
+  // more agreed and the top was found all along.
+  cv::Mat lut(1, 256, CV_8U);
+  for (int level = 0; level < 256; ++level) lut.at<uchar>(level) = static_cast<uchar>(static_cast<float>(level) * 0.7f);
+  cv::Mat dim;
+  cv::LUT(cv::imread(photo->file, cv::IMREAD_COLOR), lut, dim);
+  devset::Photo taken = *photo;
+  taken.file = testing::TempDir() + "/guns_of_august_86.exposed70.jpg";
+  ASSERT_TRUE(cv::imwrite(taken.file, dim, {cv::IMWRITE_JPEG_QUALITY, 92}));
+  BookPipeline pipeline(devset::automaticCaptureConfig());
+  const devset::Row row = devset::run(taken, pipeline);
+  ASSERT_TRUE(row.page) << row.message;
+  EXPECT_GE(row.overlap, 0.8) << row.message;
+  EXPECT_GE(row.found[0].y, 40.f) << row.message;
+  EXPECT_LT(measureRowFlatness(row.flat).tiltP90, 10.0) << row.pageMessage;
+  EXPECT_GE(devset::readPage(ocr, row.flat).sureWords, 100) << row.pageMessage;
+}
+
 // A paperback page held up over a white marble table, the camera tilted
 // toward one edge of the frame, by 8 % of the frame: the marble beside the
 // page magnified. The book's own paper moved the page's outer side in to

@@ -252,8 +252,15 @@ Quad paperOfTheBook(const cv::Mat& image, const Quad& quad, std::string* note, i
     // the foot of a page held up at a slant falls across it. The line none
     // turns to paper short of, where it lies flat and as many strips agree
     // on it as such a line needs, gives up only what lies beyond the page.
+    // A strip that is paper from the rim in shows no edge at all: the
+    // ground beyond reads as paper there (pale marble above a page taken
+    // in a dim room, brightened with it). The strips that show one are
+    // what three in four must agree of.
+    const size_t shown = static_cast<size_t>(
+        std::count_if(edge.begin(), edge.end(), [&](const cv::Point2f& e) { return e.y > tolerance; }));
     const auto steepestFor = [&](size_t agreeing) {
-      return rows && (besideObjects || fold >= 0) && agreeing >= 9 ? 0.4
+      return rows && (besideObjects || fold >= 0) && (agreeing >= 9 || (agreeing >= 8 && 4 * agreeing >= 3 * shown))
+                 ? 0.4
              : (besideObjects || fold >= 0) && agreeing >= 10      ? 0.2
                                                                    : 0.1;
     };
