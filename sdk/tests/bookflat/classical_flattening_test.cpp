@@ -3631,6 +3631,50 @@ TEST(ClassicalFlattening, AGrainedPagesPaperComingApartStillSpansThePage) {
   });
 }
 
+// The hard set's photo `name` as a camera exposed for `exposure` of the
+// light gives it, coded again as JPEG at 92 into the test's folder; with
+// `cut` each level is cut down to a whole level rather than rounded. Empty
+// file name where there is no such photo or it cannot be written.
+devset::Photo hardPhotoTakenDarker(const char* name, double exposure, bool cut = false) {
+  const std::optional<devset::Photo> photo =
+      devset::photo(std::string(LEAFWRIGHT_SOURCE_DIR) + "/sdk/tests/data/real/openbook_hard", name);
+  if (!photo) return {};
+  if (!cut) return devset::darker(*photo, exposure, testing::TempDir());
+  devset::Photo taken = *photo;
+  taken.file.clear();
+  const cv::Mat image = cv::imread(photo->file, cv::IMREAD_COLOR);
+  if (image.empty()) return taken;
+  cv::Mat lut(1, 256, CV_8U), dim;
+  for (int level = 0; level < 256; ++level)
+    lut.at<uchar>(level) = static_cast<uchar>(static_cast<float>(level) * static_cast<float>(exposure));
+  cv::LUT(image, lut, dim);
+  const std::string file = testing::TempDir() + "/" + name + ".cut" + std::to_string(std::lround(exposure * 100)) + ".jpg";
+  if (cv::imwrite(file, dim, {cv::IMWRITE_JPEG_QUALITY, 92})) taken.file = file;
+  return taken;
+}
+
+// The same page taken darker, at 0.85 of the light. Brightened for its
+// paper, more of the box reads as paper, and the paper the grain leaves
+// smooth is a third of the frame: large enough to be taken as it came
+// apart, its margin round the print, the box's printed side below and the
+// hand. It fills under half its hull, and the quad fitted to that hull
+// cut across the page, its bottom left corner at half the page's height:
+// the rows fanned out, and tesseract was sure of 42 words.
+TEST(ClassicalFlattening, AGrainedPageTakenDarkerIsTakenWholeWhereItsPaperComesApart) {
+  tesseract::TessBaseAPI ocr;
+  ASSERT_EQ(ocr.Init(nullptr, "eng"), 0);
+  ocr.SetPageSegMode(tesseract::PSM_AUTO);
+  const devset::Photo taken = hardPhotoTakenDarker("booksnap_vineland_216_box.jpg", 0.85);
+  ASSERT_FALSE(taken.file.empty());
+  BookPipeline pipeline(devset::automaticCaptureConfig());
+  const devset::Row row = devset::run(taken, pipeline);
+  ASSERT_TRUE(row.page) << row.message;
+  EXPECT_GE(row.overlap, 0.75) << row.message;
+  EXPECT_GE(row.found[3].y, 0.9f * taken.corners[3].y) << row.message;
+  EXPECT_LE(row.beyondGutter, 5) << row.message;
+  EXPECT_GE(devset::readPage(ocr, row.flat).sureWords, 200) << row.pageMessage;
+}
+
 // Pages held up in one hand and curling into it, taken as the paper area,
 // whose outline bends round the thumb: a page before a window, seen at a
 // slant from below, and a page over a printed box, mostly blank. The rows'
@@ -3812,18 +3856,10 @@ TEST(ClassicalFlattening, APageCurvingOverMarbleTakenDarkerEndsAtItsSlantingTop)
   tesseract::TessBaseAPI ocr;
   ASSERT_EQ(ocr.Init(nullptr, "eng"), 0);
   ocr.SetPageSegMode(tesseract::PSM_AUTO);
-  const std::optional<devset::Photo> photo = devset::photo(
-      std::string(LEAFWRIGHT_SOURCE_DIR) + "/sdk/tests/data/real/openbook_hard", "booksnap_guns_of_august_86.jpg");
-  ASSERT_TRUE(photo) << "no such photo";
   // Each level cut down to a whole level, not rounded: rounded, one strip
   // more agreed and the top was found all along.
-  cv::Mat lut(1, 256, CV_8U);
-  for (int level = 0; level < 256; ++level) lut.at<uchar>(level) = static_cast<uchar>(static_cast<float>(level) * 0.7f);
-  cv::Mat dim;
-  cv::LUT(cv::imread(photo->file, cv::IMREAD_COLOR), lut, dim);
-  devset::Photo taken = *photo;
-  taken.file = testing::TempDir() + "/guns_of_august_86.exposed70.jpg";
-  ASSERT_TRUE(cv::imwrite(taken.file, dim, {cv::IMWRITE_JPEG_QUALITY, 92}));
+  const devset::Photo taken = hardPhotoTakenDarker("booksnap_guns_of_august_86.jpg", 0.7, true);
+  ASSERT_FALSE(taken.file.empty());
   BookPipeline pipeline(devset::automaticCaptureConfig());
   const devset::Row row = devset::run(taken, pipeline);
   ASSERT_TRUE(row.page) << row.message;

@@ -435,6 +435,20 @@ bool paperArea(const cv::Mat& image, std::vector<cv::Point>& contour, bool filli
     }
     const cv::Rect box = cv::boundingRect(spanned);
     lit = {box.tl(), {box.x + box.width - 1, box.y}, box.br() - cv::Point(1, 1), {box.x, box.y + box.height - 1}};
+  } else if (filling) {
+    // Larger, grained paper under a dim light may still read as smooth in
+    // parts only: the print's block and the page's shaded foot fall out,
+    // and what is left, a third of the frame, fills well under two thirds
+    // of its hull. A quad fitted to that hull cuts across the page (a box's
+    // printed side and a hand beside a paperback, taken at 0.85 of the
+    // light: its corner at half the page's height). Where it spans the
+    // frame it is taken whole, as the smaller one is.
+    std::vector<cv::Point> hull;
+    cv::convexHull(lit, hull);
+    if (std::abs(cv::contourArea(lit)) < 0.6 * std::abs(cv::contourArea(hull)) && pageFillsTheFrame(lit, grey.size())) {
+      const cv::Rect box = cv::boundingRect(lit);
+      lit = {box.tl(), {box.x + box.width - 1, box.y}, box.br() - cv::Point(1, 1), {box.x, box.y + box.height - 1}};
+    }
   }
   contour = std::move(lit);
   return true;
