@@ -254,8 +254,8 @@ Quad paperOfTheBook(const cv::Mat& image, const Quad& quad, std::string* note, i
     // on it as such a line needs, gives up only what lies beyond the page.
     // A strip that is paper from the rim in shows no edge at all: the
     // ground beyond reads as paper there (pale marble above a page taken
-    // in a dim room, brightened with it). The strips that show one are
-    // what three in four must agree of.
+    // in a dim room, brightened with it). Three in four of the strips that
+    // do show one agreeing also mark the edge.
     const size_t shown = static_cast<size_t>(
         std::count_if(edge.begin(), edge.end(), [&](const cv::Point2f& e) { return e.y > tolerance; }));
     const auto steepestFor = [&](size_t agreeing) {
