@@ -679,8 +679,8 @@ TEST(ClassicalDetection, ASheetIsToldFromTheGroundRoundItOnlyWhereThatGroundIsDa
 // (a table's frame, a shadow line across the page) where the paper beyond
 // carries print as the region does, be it in a shade. A floor round a dim
 // book, brightened with it, passes for paper, its grain for sparse print:
-// far darker and holding well under half the region's ink, it is no
-// printed paper, and the region is the page.
+// far darker and holding under a quarter of the region's share of ink,
+// it is no printed paper, and the region is the page.
 TEST(ClassicalDetection, APageEndsInsidePrintedPaperOnlyWherePrintRunsOnBeyondIt) {
   const auto rect = [](int x0, int y0, int x1, int y1) {
     return std::vector<cv::Point>{{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}};

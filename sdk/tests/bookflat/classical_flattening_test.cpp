@@ -3964,12 +3964,9 @@ TEST(ClassicalFlattening, ABookOnAnUnevenlyLitFloorIsFramedAtItsOwnEdges) {
 // spine, and the marked left page is kept, up to its gutter.
 TEST(ClassicalFlattening, ABookOnADimTiledFloorIsFramedAtItsOwnEdges) {
   BookPipeline pipeline(devset::automaticCaptureConfig());
-  const std::optional<devset::Photo> photo = devset::photo(
-      std::string(LEAFWRIGHT_SOURCE_DIR) + "/sdk/tests/data/real/openbook_hard", "textfairy_tiled_floor_152.jpg");
-  ASSERT_TRUE(photo) << "no such photo";
   for (const double exposure : {0.85, 0.7}) {
     SCOPED_TRACE("exposure " + std::to_string(exposure));
-    const devset::Photo taken = devset::darker(*photo, exposure, testing::TempDir());
+    const devset::Photo taken = hardPhotoTakenDarker("textfairy_tiled_floor_152.jpg", exposure);
     ASSERT_FALSE(taken.file.empty());
     const DetectionResult found = pipeline.detect(cv::imread(taken.file, cv::IMREAD_COLOR), Layout::Automatic);
     ASSERT_EQ(found.pages.size(), 2u) << found.method << ": " << found.message;
