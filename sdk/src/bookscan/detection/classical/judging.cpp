@@ -217,7 +217,7 @@ Quad fallbackQuad(const std::vector<cv::Point>& contour, cv::Size size) {
   };
   const Quad raw[3] = {
       contourQuad(contour),
-      contourQuad({box.tl(), {box.x + box.width - 1, box.y}, box.br() - cv::Point(1, 1), {box.x, box.y + box.height - 1}}),
+      contourQuad(boxContour(box)),
       contourQuad({cv::Point(rotated[0]), cv::Point(rotated[1]), cv::Point(rotated[2]), cv::Point(rotated[3])})};
   const std::vector<Quad> clamped{inside(raw[0]), inside(raw[1]), inside(raw[2])};
   std::vector<Quad> moved;

@@ -433,8 +433,7 @@ bool paperArea(const cv::Mat& image, std::vector<cv::Point>& contour, bool filli
       }
       if (parts.empty() || !pageFillsTheFrame(lit, grey.size(), &spanned, parts)) return false;
     }
-    const cv::Rect box = cv::boundingRect(spanned);
-    lit = {box.tl(), {box.x + box.width - 1, box.y}, box.br() - cv::Point(1, 1), {box.x, box.y + box.height - 1}};
+    lit = boxContour(cv::boundingRect(spanned));
   } else if (filling) {
     // Larger, grained paper under a dim light may still read as smooth in
     // parts only: the print's block and the page's shaded foot fall out,
@@ -445,10 +444,8 @@ bool paperArea(const cv::Mat& image, std::vector<cv::Point>& contour, bool filli
     // frame it is taken whole, as the smaller one is.
     std::vector<cv::Point> hull;
     cv::convexHull(lit, hull);
-    if (std::abs(cv::contourArea(lit)) < 0.6 * std::abs(cv::contourArea(hull)) && pageFillsTheFrame(lit, grey.size())) {
-      const cv::Rect box = cv::boundingRect(lit);
-      lit = {box.tl(), {box.x + box.width - 1, box.y}, box.br() - cv::Point(1, 1), {box.x, box.y + box.height - 1}};
-    }
+    if (std::abs(cv::contourArea(lit)) < 0.6 * std::abs(cv::contourArea(hull)) && pageFillsTheFrame(lit, grey.size()))
+      lit = boxContour(cv::boundingRect(lit));
   }
   contour = std::move(lit);
   return true;

@@ -38,6 +38,8 @@ cv::Mat closed(const cv::Mat& mask, const cv::Mat& kernel);
 PageGeometry plainPage(std::vector<cv::Point2f> outline, const Quad& corners);
 int brightestTwentieth(const cv::Mat& grey);
 cv::Mat filledContour(const std::vector<cv::Point>& contour, cv::Size size);
+// The box's four corner pixels as a contour, clockwise from its top left.
+std::vector<cv::Point> boxContour(const cv::Rect& box);
 cv::Mat printMask(const cv::Mat& grey, double depth = 18.0);
 double inkShare(const cv::Mat& ink, const cv::Mat& region);
 int medianLevel(const cv::Mat& grey, const cv::Mat& mask);

@@ -54,6 +54,10 @@ static cv::Mat smoothPixels(const cv::Mat& grey, double grain) {
   return spread < grain;
 }
 
+std::vector<cv::Point> boxContour(const cv::Rect& box) {
+  return {box.tl(), {box.x + box.width - 1, box.y}, box.br() - cv::Point(1, 1), {box.x, box.y + box.height - 1}};
+}
+
 cv::Mat filledContour(const std::vector<cv::Point>& contour, cv::Size size) {
   cv::Mat region = cv::Mat::zeros(size, CV_8U);
   cv::drawContours(region, std::vector<std::vector<cv::Point>>{contour}, 0, cv::Scalar(255), cv::FILLED);
