@@ -1190,6 +1190,40 @@ TEST(ClassicalFlattening, APageRunningOffThePhotographKeepsThePageNumberBelowIts
   }
 }
 
+// A page photographed close, its running head ("A Reader's Guide") and page
+// number ("391") along the photograph's top edge, curling at its sides. The
+// sheet fitted curled bows its rows up toward that edge at both ends: one
+// hundredth above the page found, over half of its row lay beyond the
+// photograph, so its part stopped there, through the middle of the head, and
+// the page saved began with the head's lower half and no number.
+TEST(ClassicalFlattening, APageCurlingAtItsSidesKeepsTheRunningHeadAlongThePhotographsTop) {
+  const std::optional<devset::Photo> photo = devset::photo(devset::bookFolder(), "markups_image.jpg");
+  ASSERT_TRUE(photo.has_value());
+  BookPipeline pipeline(devset::automaticCaptureConfig());
+  const devset::Row row = devset::run(*photo, pipeline);
+  ASSERT_TRUE(row.page) << row.message;
+  const std::vector<cv::Rect> rows = rowsOfPrintFromTheTop(row.flat);
+  const auto body = std::find_if(rows.begin(), rows.end(),
+                                 [&](const cv::Rect& r) { return r.width >= 0.6 * row.flat.cols; });
+  ASSERT_NE(body, rows.end());
+  ASSERT_GT(body->y, 0);
+  // What lies above the text's first row reads as the head and the number.
+  cv::Mat grey;
+  cv::cvtColor(row.flat(cv::Rect(0, 0, row.flat.cols, body->y)), grey, cv::COLOR_BGR2GRAY);
+  tesseract::TessBaseAPI ocr;
+  ASSERT_EQ(ocr.Init(nullptr, "eng"), 0);
+  ocr.SetPageSegMode(tesseract::PSM_SPARSE_TEXT);
+  ocr.SetImage(grey.data, grey.cols, grey.rows, 1, static_cast<int>(grey.step));
+  char* text = ocr.GetUTF8Text();
+  const std::string above = text != nullptr ? text : "";
+  delete[] text;
+  EXPECT_NE(above.find("Guide"), std::string::npos) << above << " | " << row.geometryNote;
+  EXPECT_NE(above.find("391"), std::string::npos) << above << " | " << row.geometryNote;
+  // Still far flatter than the plain crop (bow 1.42 by the whole rows).
+  ASSERT_TRUE(row.after.measured() && row.before.measured());
+  EXPECT_LT(row.after.p90, 0.5 * row.before.p90);
+}
+
 // The whole-row bow of a development-set photo's page as the automatic
 // capture saves it.
 static void expectSavedPageBowAtMost(const char* name, double maxBow) {

@@ -1208,8 +1208,12 @@ cv::Rect2d pageSheetWindowOverPrint(const cv::Mat& bgr, const cv::Mat& support, 
   const int steps = static_cast<int>(std::floor(reach / 0.01 + 1e-9));
   // The new end, but for a tenth of it, on the page read: the page is never
   // taken in beyond it. Where the paper runs off the photograph (a corner
-  // the frame cuts off), the end may run off with it over less than half
-  // of it: the grid is drawn in there (pageSheetGridReaching).
+  // the frame cuts off), the end may run off with it over under two thirds
+  // of it: the grid is drawn in there (pageSheetGridReaching). A sheet
+  // curled at its sides bows its rows up toward the photograph's edge at
+  // both ends, so a running head along that edge lies ahead of a row that
+  // leaves the photograph over more than half of it; a part stopped there
+  // cuts through the head.
   const auto onPage = [&](double y) {
     int off = 0, beyond = 0;
     for (int k = 0; k <= 32; ++k) {
@@ -1219,7 +1223,7 @@ cv::Rect2d pageSheetWindowOverPrint(const cv::Mat& bgr, const cv::Mat& support, 
       else if (!support.empty() && support.at<uchar>(cvRound(p.y), cvRound(p.x)) == 0)
         ++off;
     }
-    return off <= 3 && beyond < 16;
+    return off <= 3 && beyond < 22;
   };
   // Each end moves out a hundredth at a time while print lies within the
   // next three hundredths beyond it, then a hundredth more for the margin

@@ -153,7 +153,7 @@ inline constexpr double kFaintestPrintShare = 1.0 / 3.0;
 // must be, over the print lying just beyond them within `support` (a
 // running head, a page number on paper that reaches past the chord between
 // the page's corners), by up to `reach` of the sheet's height each. An end
-// may run off the photograph over less than half of it, where the paper
+// may run off the photograph over under two thirds of it, where the paper
 // runs off it.
 cv::Rect2d pageSheetWindowOverPrint(const cv::Mat& bgr, const cv::Mat& support, const PageSheet& sheet,
                                     const cv::Rect2d& window, double reach);
