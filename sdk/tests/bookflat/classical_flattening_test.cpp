@@ -879,6 +879,25 @@ std::vector<cv::Rect> rowsOfPrintFromTheTop(const cv::Mat& page) {
   return rows;
 }
 
+// The page the automatic capture saves of the book set's photo `name`; no
+// page, with a message saying so, where the set does not hold it.
+devset::Row automaticCaptureOf(const char* name) {
+  const std::optional<devset::Photo> photo = devset::photo(devset::bookFolder(), name);
+  if (!photo) {
+    devset::Row none;
+    none.message = std::string(name) + " is not in the book set";
+    return none;
+  }
+  BookPipeline pipeline(devset::automaticCaptureConfig());
+  return devset::run(*photo, pipeline);
+}
+
+// The first of `rows` (from rowsOfPrintFromTheTop) that runs across most of
+// a page `cols` wide: the text's first row, below any running head.
+std::vector<cv::Rect>::const_iterator firstRowAcross(const std::vector<cv::Rect>& rows, int cols) {
+  return std::find_if(rows.begin(), rows.end(), [&](const cv::Rect& r) { return r.width >= 0.6 * cols; });
+}
+
 // The height of a page's letters: the middle half of its character-sized
 // ink blobs (a hundredth to a twentieth of the page's width tall, not much
 // wider than tall), averaged, as a share of the page's width.
@@ -1084,17 +1103,11 @@ TEST(ClassicalFlattening, AnInvoicesDarkHeaderBandIsSavedBlackWithItsLettersWhit
 // chord and the sheet fitted to the text at its own top, and the saved page
 // began with "She sang at the Full Moon".
 TEST(ClassicalFlattening, APageHeldUpKeepsTheRunningHeadOnItsTopBowedAboveTheCorners) {
-  const std::vector<devset::Photo> set = devset::photos(devset::bookFolder());
-  const auto photo =
-      std::find_if(set.begin(), set.end(), [](const devset::Photo& p) { return p.name == "booksnap_vineland.jpg"; });
-  ASSERT_NE(photo, set.end());
-  BookPipeline pipeline(devset::automaticCaptureConfig());
-  const devset::Row row = devset::run(*photo, pipeline);
+  const devset::Row row = automaticCaptureOf("booksnap_vineland.jpg");
   ASSERT_TRUE(row.page) << row.message;
   const std::vector<cv::Rect> rows = rowsOfPrintFromTheTop(row.flat);
   // The text's rows run across the page; the first of them.
-  const auto body = std::find_if(rows.begin(), rows.end(),
-                                 [&](const cv::Rect& r) { return r.width >= 0.6 * row.flat.cols; });
+  const auto body = firstRowAcross(rows, row.flat.cols);
   ASSERT_NE(body, rows.end());
   ASSERT_GE(std::distance(rows.begin(), body), 1) << "no print above the text's first row: " << row.geometryNote;
   // Above it the head: a short row, a line or two above the text.
@@ -1197,14 +1210,10 @@ TEST(ClassicalFlattening, APageRunningOffThePhotographKeepsThePageNumberBelowIts
 // photograph, so its part stopped there, through the middle of the head, and
 // the page saved began with the head's lower half and no number.
 TEST(ClassicalFlattening, APageCurlingAtItsSidesKeepsTheRunningHeadAlongThePhotographsTop) {
-  const std::optional<devset::Photo> photo = devset::photo(devset::bookFolder(), "markups_image.jpg");
-  ASSERT_TRUE(photo.has_value());
-  BookPipeline pipeline(devset::automaticCaptureConfig());
-  const devset::Row row = devset::run(*photo, pipeline);
+  const devset::Row row = automaticCaptureOf("markups_image.jpg");
   ASSERT_TRUE(row.page) << row.message;
   const std::vector<cv::Rect> rows = rowsOfPrintFromTheTop(row.flat);
-  const auto body = std::find_if(rows.begin(), rows.end(),
-                                 [&](const cv::Rect& r) { return r.width >= 0.6 * row.flat.cols; });
+  const auto body = firstRowAcross(rows, row.flat.cols);
   ASSERT_NE(body, rows.end());
   ASSERT_GT(body->y, 0);
   // What lies above the text's first row reads as the head and the number.
@@ -1228,11 +1237,7 @@ TEST(ClassicalFlattening, APageCurlingAtItsSidesKeepsTheRunningHeadAlongThePhoto
 // capture saves it.
 static void expectSavedPageBowAtMost(const char* name, double maxBow) {
   SCOPED_TRACE(name);
-  const std::vector<devset::Photo> set = devset::photos(devset::bookFolder());
-  const auto photo = std::find_if(set.begin(), set.end(), [&](const devset::Photo& p) { return p.name == name; });
-  ASSERT_NE(photo, set.end());
-  BookPipeline pipeline(devset::automaticCaptureConfig());
-  const devset::Row row = devset::run(*photo, pipeline);
+  const devset::Row row = automaticCaptureOf(name);
   ASSERT_TRUE(row.page) << row.message;
   const TextFlatness rows = measureRowFlatness(row.flat);
   ASSERT_TRUE(rows.measured());
