@@ -622,6 +622,46 @@ TEST(ClassicalDetection, APagesOuterSideEndsWhereTheColourStepsFromTheDeskToTheP
   }
 }
 
+// A page's foot where the frame cuts the book off just below it: between
+// the page and the frame the tail edges of the sheets below, as bright as
+// the page, and the top sheet's edge, a fine line, dark by the gutter (the
+// right third) and faint elsewhere. The page ends at that edge. It does not
+// where the line is faint all along (a printed rule, a crease), nor where
+// the frame shows more of the book below the page than the paper area took
+// (the rim there is a darker one, sought as before).
+TEST(ClassicalDetection, APageTheFrameCutsOffEndsAtItsTopSheetsEdgeBeforeTheStackedEdges) {
+  const struct {
+    const char* name;
+    bool darkByTheGutter;
+    int below;  // rows of the photo below the quad's foot
+    bool moves;
+  } cases[] = {{"the top sheet's edge", true, 0, true},
+               {"a faint line all along", false, 0, false},
+               {"the frame showing more below the page", true, 40, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    cv::Mat grey(1200 + c.below, 900, CV_8U, cv::Scalar(225));
+    cv::line(grey, {0, 1150}, {899, 1150}, cv::Scalar(212), 3);
+    if (c.darkByTheGutter) cv::line(grey, {600, 1150}, {899, 1150}, cv::Scalar(100), 3);
+    for (int y = 150; y < 1000; y += 30)
+      for (int x = 100; x < 800; x += 22) cv::rectangle(grey, {x, y}, {x + 12, y + 16}, cv::Scalar(50), 2);
+    cv::Mat noise(grey.size(), CV_16S);
+    cv::randn(noise, 0, 2);
+    cv::Mat shown;
+    grey.convertTo(shown, CV_16S);
+    shown += noise;
+    shown.convertTo(grey, CV_8U);
+    cv::GaussianBlur(grey, grey, {3, 3}, 0);
+    cv::Mat image;
+    cv::cvtColor(grey, image, cv::COLOR_GRAY2BGR);
+    dump(std::string("top_sheet_foot_") + std::to_string(&c - cases), image);
+    Quad quad = {cv::Point2f(0.f, 0.f), cv::Point2f(899.f, 0.f), cv::Point2f(899.f, 1199.f), cv::Point2f(0.f, 1199.f)};
+    EXPECT_EQ(classical::endAtTheBooksRim(image, quad, 1), c.moves);
+    for (const size_t i : {size_t{2}, size_t{3}})
+      EXPECT_NEAR(quad[i].y, c.moves ? 1149.f : 1199.f, c.moves ? 6.f : 0.5f) << i;
+  }
+}
+
 // A book on a floor: the region the floor makes round it, run out to the
 // frame, is the best-scored, the book the region inside it. The book is
 // taken only where the ground round it is clearly darker and bare of print:

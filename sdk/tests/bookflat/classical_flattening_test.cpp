@@ -2405,6 +2405,17 @@ TEST(ClassicalFlattening, ACurledFootLeavesNoBandOfTheBoardAcrossAPageReadFromTh
   expectSavedBorderClear("estor_rechtsgelehrsamkeit_832.jpg", Border::foot);
 }
 
+// A cookbook's left page photographed close, the frame cutting the book off
+// just below it: between the page and the frame lie the tail edges of the
+// sheets below, lit as brightly as the page, and the top sheet's edge, a
+// fine dark line, deep by the gutter and faint at the outer corner. The
+// paper area takes those edges for paper down to the frame, and the saved
+// black and white kept the top sheet's edge as a black line across its foot
+// (5 % of the last twentieth black).
+TEST(ClassicalFlattening, APageTheFrameCutsOffJustBelowItEndsAtItsTopSheetsEdge) {
+  expectSavedBorderClear("soviet_cookbook_22.jpg", Border::foot);
+}
+
 // A hardback spread lying open on a grey board, both pages whole, the
 // stacked page edges and the blue cover board beside each outer side: the
 // spread's own outline was split at its gutter, and the left page took in

@@ -714,6 +714,25 @@ bool endAtTheBooksRim(const cv::Mat& image, Quad& quad, int end) {
   }
   std::vector<cv::Point2f> rims;  // (depth, strip centre): fitted as depth against position
   std::vector<std::pair<double, int>> clear;  // strip centre, first print row, on the page's paper
+  // Where the frame cuts the book off just beyond the page (a cookbook
+  // photographed close), the stacked edges of the sheets below lie between
+  // the page and the frame, lit as brightly as the page: the rim is then
+  // the top sheet's edge, a fine dark line, deep where the page bends into
+  // the gutter's shade and faint at its outer corner. Per strip, that line:
+  // the first row from the print outwards that lies a few levels below the
+  // brightest rows within a line's width on both sides of it (a step into a
+  // shade, or light falling off toward the end, is no line).
+  const double frame = end == 0 ? std::max(quad[0].y, quad[1].y)
+                                : image.rows - 1 - std::min(quad[2].y, quad[3].y);
+  const bool atFrame = frame <= 0.01 * image.rows;
+  constexpr double kLineDip = 6.0;
+  const int lineWidth = std::max(3, static_cast<int>(std::lround(0.02 * H)));
+  std::vector<cv::Point2f> lines;
+  struct Profile {
+    double centre, paper;
+    std::vector<double> level;
+  };
+  std::vector<Profile> profiles;
   int onPaper = 0;
   for (int s = 0; s < kStrips; ++s) {
     if (count[s] < 3 || first[s] < 6) continue;
@@ -736,10 +755,39 @@ bool endAtTheBooksRim(const cv::Mat& image, Quad& quad, int end) {
         rims.emplace_back(static_cast<float>(d + 1), static_cast<float>(0.5 * (lo + hi)));
         break;
       }
+    if (!atFrame) continue;
+    const auto brightest = [&](int from, int to) {
+      double most = 0.0;
+      for (int b = std::max(0, from); b <= std::min(first[s] - 1, to); ++b)
+        most = std::max(most, level[static_cast<size_t>(b)]);
+      return most;
+    };
+    for (int d = first[s] - 1 - lineWidth; d >= 1; --d) {
+      const double at = level[static_cast<size_t>(d)];
+      if (std::min(brightest(d + 1, d + lineWidth), brightest(d - lineWidth, d - 1)) - at < kLineDip) continue;
+      lines.emplace_back(static_cast<float>(d + 1), static_cast<float>(0.5 * (lo + hi)));
+      break;
+    }
+    profiles.push_back({0.5 * (lo + hi), paper, level});
   }
-  if (onPaper < 8 || rims.size() < 6 || 2 * rims.size() < static_cast<size_t>(onPaper)) return false;
   double slope = 0.0, offset = 0.0;
-  if (!agreeingColumnLine(rims, 6, 0.4, H, slope, offset)) return false;
+  if (onPaper < 8) return false;
+  if (rims.size() < 6 || 2 * rims.size() < static_cast<size_t>(onPaper) ||
+      !agreeingColumnLine(rims, 6, 0.4, H, slope, offset)) {
+    // The top sheet's edge: one line along two thirds of the strips on
+    // paper, drawn dark enough for a rim by three of them.
+    const size_t most = std::max<size_t>(8, (2 * static_cast<size_t>(onPaper) + 2) / 3);
+    if (!atFrame || lines.size() < most || !agreeingColumnLine(lines, most, 0.4, H, slope, offset)) return false;
+    int dark = 0;
+    for (const Profile& p : profiles) {
+      const int depth = static_cast<int>(std::lround(offset + slope * p.centre));
+      double floor = 255.0;
+      for (int d = std::max(0, depth - lineWidth); d <= std::min(static_cast<int>(p.level.size()) - 1, depth); ++d)
+        floor = std::min(floor, p.level[static_cast<size_t>(d)]);
+      dark += floor < p.paper - 40.0;
+    }
+    if (dark < 3) return false;
+  }
   const auto at = [&](double x) { return offset + slope * x; };
   // Clear of the page's print by a margin, and a real move, within the
   // outer band a desk shows in beside a curled page: the far edge of a
