@@ -1412,6 +1412,38 @@ TEST(ClassicalFlattening, AHeldPageTakenWithTheCameraTurnedRunsWithItsCurledRows
   });
 }
 
+// Pages taken with the camera turned by 3 to 5 degrees, their rows
+// climbing steeply across the paper area's corners: a page held up over a
+// desk (its rows climbing by 17 to 21 % across the corners) and a
+// cookbook page whose paper runs off the photo's top (7 %). Curled, their
+// rows' straight fits met to 0.012-0.02, less tightly than a flat page's
+// (0.01), so the page's top and bottom stayed where the paper area set
+// them, and the page came out with its rows still climbing by 16 to 23 %,
+// or bowed (0.49 by the measure). Rows that climb steeply are turned to
+// where they meet to within a fifth of their climb.
+TEST(ClassicalFlattening, APageTakenWithTheCameraTurnedRunsWithItsSteepRows) {
+  BookPipeline pipeline(devset::automaticCaptureConfig());
+  const std::string hard = std::string(LEAFWRIGHT_SOURCE_DIR) + "/sdk/tests/data/real/openbook_hard";
+  struct Case {
+    std::string folder;
+    const char* name;
+    std::initializer_list<double> turns;
+  };
+  for (const Case& c : {Case{hard, "booksnap_vermessung_spread.jpg", {3.0, 5.0}},
+                        Case{devset::bookFolder(), "soviet_cookbook_306.jpg", {-5.0}}}) {
+    SCOPED_TRACE(c.name);
+    const std::optional<devset::Photo> photo = devset::photo(c.folder, c.name);
+    ASSERT_TRUE(photo);
+    forEachTurnedCapture(*photo, c.turns, pipeline, [&](const devset::Photo&, const devset::Row& row) {
+      const TextFlatness rows = measureRowFlatness(row.flat);
+      ASSERT_TRUE(rows.measured()) << row.message;
+      EXPECT_LT(rows.tiltP90, 3.0) << row.message;
+      EXPECT_LE(rows.p90, 0.42) << row.geometryNote;
+      EXPECT_GE(row.overlap, 0.85) << row.message;
+    });
+  }
+}
+
 // The same rows counted on a paperback spread turned 5 degrees in the
 // photo: a short line set apart above the block (a heading's line, which
 // the lines' common point leaves out) carried the reach for print out over

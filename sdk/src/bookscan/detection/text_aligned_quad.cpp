@@ -23,6 +23,8 @@ constexpr size_t kFewestLines = 10;
 // Lines that already run level to within this (slope and its change across
 // the crop) leave the corners alone.
 constexpr double kLevelEnough = 0.03;
+// How tightly steeply climbing lines must meet, as a share of their slope.
+constexpr double kSteepRowsMeet = 0.2;
 
 struct Line {
   cv::Vec3d h;  // a x + b y + c = 0 with a^2 + b^2 = 1, normalised coordinates
@@ -119,12 +121,17 @@ bool turnedToPrint(const cv::Mat& print, std::array<cv::Point2f, 4>& corners, st
   for (size_t i = 0; i < lines.size(); ++i)
     if (kept[i]) off.push_back(angleOff(lines[i], v));
   if (off.size() < kFewestLines || off.size() < 0.6 * lines.size()) return false;
-  std::nth_element(off.begin(), off.begin() + off.size() / 2, off.end());
-  if (off[off.size() / 2] > linesMeet) return false;
   if (std::abs(v[0]) < 1e-9) return false;
   // k: the lines' slope at the crop's centre; q: how fast it changes across
   // the crop (the lines' perspective).
   const double k = v[1] / v[0], q = v[2] / v[0];
+  // Rows that climb steeply across the crop (the camera turned a few
+  // degrees to the page) are turned where their fits meet to within a fifth
+  // of that climb: a curl bows them a little apart (a page held up over a
+  // desk, its rows climbing by 18 %, met to 0.016), and left as they run
+  // they come out of the flattening still climbing.
+  std::nth_element(off.begin(), off.begin() + off.size() / 2, off.end());
+  if (off[off.size() / 2] > std::max(linesMeet, kSteepRowsMeet * std::abs(k))) return false;
   if (std::abs(q) > 0.5 || std::abs(k) > 0.6) return false;
   if (std::abs(k) + std::abs(q) < kLevelEnough) return false;
   // G sends the common point to the horizontal direction and keeps the

@@ -17,7 +17,8 @@ namespace varnel::bookscan {
 // The lines meet to within `linesMeet` (median angle, radians): the print
 // of one flat page seen in perspective meets to 0.01. A page held up in the
 // hand curls into it, and the straight fits of its bowed rows meet less
-// tightly.
+// tightly. Lines that climb steeply across the corners are turned to where
+// they meet to within a fifth of their slope as well.
 constexpr double kFlatPageLinesMeet = 0.01;
 bool alignQuadToPrint(const cv::Mat& print, std::array<cv::Point2f, 4>& corners, std::string* note = nullptr,
                       double linesMeet = kFlatPageLinesMeet);
