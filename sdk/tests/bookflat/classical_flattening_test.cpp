@@ -3713,6 +3713,31 @@ TEST(ClassicalFlattening, AGrainedPagesPaperComingApartStillSpansThePage) {
   });
 }
 
+// Pages held up in the hand whose top rows curl at the fore-edge, taken
+// with the camera turned by 2 degrees or seen from above: the whole-row
+// field straightened the rows but left them climbing, and the levelling
+// meant to turn them then found no row straight enough to lay, so the page
+// was saved with its top rows still curling (1.1 by the measure). The
+// field now follows the rows once more, kept where the whole rows come out
+// straighter.
+TEST(ClassicalFlattening, RowsLevellingCannotLayAreStraightenedAgain) {
+  BookPipeline pipeline(devset::automaticCaptureConfig());
+  const std::string hard = std::string(LEAFWRIGHT_SOURCE_DIR) + "/sdk/tests/data/real/openbook_hard";
+  const std::optional<devset::Photo> guns = devset::photo(hard, "booksnap_guns_of_august_86.jpg");
+  const std::optional<devset::Photo> box = devset::photo(hard, "booksnap_vineland_216_box.jpg");
+  ASSERT_TRUE(guns && box);
+  for (const devset::Photo& taken : {devset::turned(*guns, 2.0, testing::TempDir()),
+                                     devset::seenAtASlant(*box, devset::NearEdge::Top, 0.08, testing::TempDir())}) {
+    SCOPED_TRACE(taken.file);
+    ASSERT_FALSE(taken.file.empty());
+    const devset::Row row = devset::run(taken, pipeline);
+    ASSERT_TRUE(row.page) << row.message;
+    const TextFlatness rows = measureRowFlatness(row.flat);
+    ASSERT_TRUE(rows.measured()) << row.message;
+    EXPECT_LE(rows.p90, 0.7) << row.geometryNote;
+  }
+}
+
 // The hard set's photo `name` as a camera exposed for `exposure` of the
 // light gives it, coded again as JPEG at 92 into the test's folder; with
 // `cut` each level is cut down to a whole level rather than rounded. Empty

@@ -1600,7 +1600,18 @@ DewarpResult UvDocDewarper::Impl::run(const cv::Mat& bgr, const PageGeometry& pa
         const bool levelledBefore = levelApplied;
         std::string why;
         if (!levelRows(preview, sample)) {
-          why = "levelling not laid";
+          // Levelling finds no row straight enough to lay, yet the rows the
+          // field left bowed read more of their own course now: a second
+          // field follows them, kept where the whole rows come out
+          // straighter again (a page held up, its top rows curling at the
+          // fore-edge, kept a bow of 0.95 after the first).
+          const TextFlatness again = straightenRows(preview, sample);
+          if (again.measured()) {
+            straightened = again;
+            result.geometryNote += "; levelling not laid: the rows straightened again";
+          } else {
+            why = "levelling not laid";
+          }
         } else {
           TextFlatness again = straightenRows(preview, sample);
           if (!again.measured()) again = measureRowFlatness(preview());
