@@ -1487,6 +1487,43 @@ TEST(ClassicalFlattening, ASpreadFillingTheFrameOfATurnedCameraIsSplitAtItsLeani
   }
 }
 
+// A book filling the frame of a camera turned a little runs off its edges,
+// and the paper area's outline leaves the frame's last few rows out at its
+// foot. Its corner fit then drew the page's outer side as a chord from the
+// frame's top corner to a few rows above its foot, across the print: a
+// cookbook page turned 5 degrees lost the starts of its lower lines (IoU
+// 0.81). A spread's page, its outer side drawn across the stacked page
+// edges to where the paper's foot ran a few rows in from the frame's, lost
+// a strip of its print down that side too. Such an end runs along the
+// frame, and the side is read clear of the print as any chord is.
+TEST(ClassicalFlattening, APageRunningOffTheFrameKeepsThePrintItsOuterSideLeaned) {
+  {
+    SCOPED_TRACE("soviet_cookbook_394 turned 5");
+    const std::optional<devset::Photo> photo =
+        devset::photo(std::string(LEAFWRIGHT_SOURCE_DIR) + "/sdk/tests/data/real/openbook_hard", "soviet_cookbook_394.jpg");
+    ASSERT_TRUE(photo);
+    const devset::Photo taken = devset::turned(*photo, 5.0, testing::TempDir());
+    ASSERT_FALSE(taken.file.empty());
+    const cv::Mat image = cv::imread(taken.file, cv::IMREAD_COLOR);
+    expectFramedAsMarked(image, taken, 0.9, true);
+  }
+  {
+    // The right page of the spread, whose paper runs out to its top sheet's
+    // edge at x 1905 to 1910 (read off the photo) along its height.
+    SCOPED_TRACE("soviet_cookbook_22 as a spread");
+    const std::optional<devset::Photo> photo = devset::photo(devset::bookFolder(), "soviet_cookbook_22.jpg");
+    ASSERT_TRUE(photo);
+    const cv::Mat image = cv::imread(photo->file, cv::IMREAD_COLOR);
+    BookPipeline pipeline(devset::bookCaptureConfig());
+    const DetectionResult spread = pipeline.detect(image, Layout::Spread);
+    ASSERT_TRUE(spread.ok) << spread.message;
+    ASSERT_EQ(spread.pages.size(), 2u) << spread.message;
+    const auto& right = spread.pages[1].corners;
+    EXPECT_NEAR(right[1].x, 1905.f, 25.f) << spread.message;
+    EXPECT_NEAR(right[2].x, 1910.f, 25.f) << spread.message;
+  }
+}
+
 // Where the region has a side of its own, its view is squared to the book,
 // and a fold leaning in it is none: a cookbook spread moved a pixel, whose
 // paper area's left side ran aslant over the stacked page edges, showed

@@ -1133,6 +1133,10 @@ bool outerSideOutToTopSheet(const cv::Mat& image, Quad& quad, int side) {
   return true;
 }
 
+// How far (of the frame's height) in from the frame's top or bottom a page's
+// end may run along it and still be the frame's edge.
+constexpr float kEndAlongFrame = 0.025f;
+
 // A spread's paper area reaches past a page's outer edge onto the stacked
 // page edges, the cover and the ground beside the book, and its corner fit
 // can then run the page's outer side at a slant across the page's own print
@@ -1154,14 +1158,20 @@ bool outerSideClearOfPrint(const cv::Mat& image, double sx, double sy, Quad& fou
   // small print runs together.
   // Only a side that runs from the photo's top edge to its bottom edge (or
   // about: the paper's end may have moved a corner a little), not along
-  // either: the chord the corner fit drew across the ground.
+  // either: the chord the corner fit drew across the ground. A page whose
+  // paper runs on past the frame's edge has its end along the frame, a few
+  // rows in where the paper area's outline left the frame's last rows (a
+  // book filling the frame, turned a little): that end is the frame's, and
+  // the chord's corner on it is on the frame.
   {
-    const int o0 = side == 0 ? 0 : 1, o1 = side == 0 ? 3 : 2;
+    const int o0 = side == 0 ? 0 : 1, o1 = side == 0 ? 3 : 2, i0 = side == 0 ? 1 : 0, i1 = side == 0 ? 2 : 3;
     const float rows = static_cast<float>(image.rows / sy), cols = static_cast<float>(image.cols / sx);
     const auto onSide = [&](const cv::Point2f& p) { return p.x <= 1.5f || p.x >= cols - 2.5f; };
-    const float near = std::max(2.5f, 0.01f * rows);
+    const float near = std::max(2.5f, 0.01f * rows), alongFrame = std::max(near, kEndAlongFrame * rows);
     const Quad& across = chord != nullptr ? *chord : found;
-    if (across[o0].y > near || across[o1].y < rows - near || (onSide(across[o0]) && onSide(across[o1]))) return false;
+    const bool fromTop = across[o0].y <= near || (across[o0].y <= alongFrame && across[i0].y <= alongFrame);
+    const bool toBottom = across[o1].y >= rows - near || (across[o1].y >= rows - alongFrame && across[i1].y >= rows - alongFrame);
+    if (!fromTop || !toBottom || (onSide(across[o0]) && onSide(across[o1]))) return false;
   }
   Quad quad = found;
   for (cv::Point2f& p : quad) p = cv::Point2f(static_cast<float>(p.x * sx), static_cast<float>(p.y * sy));
