@@ -1524,6 +1524,30 @@ TEST(ClassicalFlattening, APageRunningOffTheFrameKeepsThePrintItsOuterSideLeaned
   }
 }
 
+// Two pages the frame cuts alike, neither clearly the larger: the left one
+// is the main page. Spreads on a pale desk taken with the camera turned a
+// little gave a paper area that reached the frame's corners; the left
+// page's corners stayed out there while the right page's side moved in to
+// the book, and the single-page choice, which counts the frame's borders
+// each page touches, took the right page (IoU 0 with the marked left page).
+TEST(ClassicalFlattening, TwoAlikePagesOfAPaperAreaKeepTheLeftOneThoughItsCornersReachTheFrame) {
+  const struct {
+    const char* folder;
+    const char* name;
+    double degrees;
+  } cases[] = {{"openbook", "decapod_textbook_84_b.jpg", 5.0}, {"openbook_hard", "soviet_cookbook_84.jpg", 2.0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.name) + " turned " + std::to_string(c.degrees));
+    const std::optional<devset::Photo> photo =
+        devset::photo(std::string(LEAFWRIGHT_SOURCE_DIR) + "/sdk/tests/data/real/" + c.folder, c.name);
+    ASSERT_TRUE(photo);
+    const devset::Photo taken = devset::turned(*photo, c.degrees, testing::TempDir());
+    ASSERT_FALSE(taken.file.empty());
+    const cv::Mat image = cv::imread(taken.file, cv::IMREAD_COLOR);
+    expectFramedAsMarked(image, taken, 0.9, true);
+  }
+}
+
 // Where the region has a side of its own, its view is squared to the book,
 // and a fold leaning in it is none: a cookbook spread moved a pixel, whose
 // paper area's left side ran aslant over the stacked page edges, showed

@@ -12,6 +12,7 @@
 #include "bookscan/detection/classical/stages.h"
 #include "bookscan/detection/page_ends.h"
 #include "bookscan/detection/text_aligned_quad.h"
+#include "varnel/bookscan/single_page_selection.h"
 
 namespace varnel::bookscan::classical {
 
@@ -164,6 +165,33 @@ static void keepMainPageOfSpread(const cv::Mat& image, DetectionResult& result, 
   keepPageOfSpread(result, split, kept, how);
 }
 
+// The page of a spread the layout keeps as its main page: the one the frame
+// does not cut, else the clearly larger one, else the left one.
+static size_t mainPageOfSpread(const DetectionResult& split, const std::string& method, const cv::Mat& image) {
+  const int cut = pageTheFrameCuts(split, image);
+  if (cut >= 0) return static_cast<size_t>(1 - cut);
+  const bool frameCutsBoth =
+      cornersOnTheBorder(split.pages[0], image) == 4 && cornersOnTheBorder(split.pages[1], image) == 4;
+  const double clearly = frameCutsBoth ? 1.5 : 1.25;
+  const double left = sizeForTheMainPage(split.pages[0], method, image),
+               right = sizeForTheMainPage(split.pages[1], method, image);
+  return right > clearly * left ? 1 : 0;
+}
+
+// The page the capture's single-page choice keeps of the two given.
+static int pageTheChoiceKeeps(const DetectionResult& result, const cv::Mat& image) {
+  SinglePageSelectionInput in;
+  in.valid = true;
+  in.imageSize = image.size();
+  in.pageCount = 2;
+  in.method = result.method;
+  for (size_t i = 0; i < 2; ++i)
+    for (const cv::Point2f& p : result.pages[i].corners) in.outlines[i].emplace_back(p.x, p.y);
+  SinglePageSelectionOutput out;
+  zv_bookscan_select_single_page(&in, -1, &out);
+  return out.page;
+}
+
 // A page ended at the facing page's gutter, or at the fold beside the
 // frame, is a book's page: the outline traced round its paper may run its
 // outer side down the stacked page edges beyond its top sheet, fine lines
@@ -298,8 +326,7 @@ static void splitSpreadOfAutomaticLayout(const cv::Mat& image, DetectionResult& 
   const double left = sizeForTheMainPage(split.pages[0], result.method, image),
                right = sizeForTheMainPage(split.pages[1], result.method, image);
   if (contact || right > clearly * left || left > clearly * right) {
-    const int cut = pageTheFrameCuts(split, image);
-    keepPageOfSpread(result, split, cut >= 0 ? static_cast<size_t>(1 - cut) : (right > clearly * left ? 1 : 0), how);
+    keepPageOfSpread(result, split, mainPageOfSpread(split, result.method, image), how);
     return;
   }
   // Of a spread given whole, the outline is the book's own.
@@ -452,12 +479,10 @@ static DetectionResult turnedToPrint(DetectionResult result, const cv::Mat& imag
   return result;
 }
 
-// The paper area's outline follows whatever light surface touches the sheet,
-// so the page is held by its corners alone and its text shapes the surface.
-static DetectionResult paperPage(const std::vector<cv::Point>& paper, Layout layout, const cv::Mat& image,
-                                 const std::string& note, const cv::Mat& print,
-                                 double linesMeet = kFlatPageLinesMeet) {
-  DetectionResult result = reviewedFallback(paper, layout, image, note, print, kPaperAreaMethod);
+// The pages a paper area gave, each held to its book's own paper, clear of
+// its print, and turned to its printed lines.
+static DetectionResult paperPagesRefined(DetectionResult result, const cv::Mat& image, const cv::Mat& print,
+                                         double linesMeet) {
   // Its top and bottom take in whatever light paper lies above and below
   // the page, and then run askew to the print: each page's lines set them.
   // The sides stay, so the pages of a spread still meet at their gutter.
@@ -592,6 +617,36 @@ static DetectionResult paperPage(const std::vector<cv::Point>& paper, Layout lay
   if (!ends.empty()) result.message += " " + ends;
   result = turnedToPrint(std::move(result), image, print, linesMeet);
   for (PageGeometry& page : result.pages) page.outline.assign(page.corners.begin(), page.corners.end());
+  return result;
+}
+
+// The paper area's outline follows whatever light surface touches the sheet,
+// so the page is held by its corners alone and its text shapes the surface.
+static DetectionResult paperPage(const std::vector<cv::Point>& paper, Layout layout, const cv::Mat& image,
+                                 const std::string& note, const cv::Mat& print,
+                                 double linesMeet = kFlatPageLinesMeet) {
+  DetectionResult area = reviewedFallback(paper, layout, image, note, print, kPaperAreaMethod);
+  DetectionResult result = paperPagesRefined(area, image, print, linesMeet);
+  // Both pages of a spread went to the caller as alike, and of two alike
+  // pages the left one is the main page. The sides refined above may leave
+  // the left page's corners out on the pale desk at the frame while the
+  // right page's moved in to the book: the caller's choice, which counts the
+  // frame's borders each page's box touches, would then take the right page,
+  // though the frame cuts it no less and it is not clearly the larger (a
+  // cookbook spread taken with the camera turned 2 degrees kept its right
+  // page). The left page is kept here instead. Where the split's own rule
+  // would take the right page, the caller's choice stands: a paper area's
+  // corners at the frame are no sign that the frame cuts the page there, and
+  // the caller kept the page photographed in every such copy of the set.
+  if (layout == Layout::Automatic && result.pages.size() == 2 &&
+      result.method.find("-gutter-split") != std::string::npos && mainPageOfSpread(result, result.method, image) == 0 &&
+      pageTheChoiceKeeps(result, image) == 1) {
+    area.pages.resize(1);
+    area.spine.clear();
+    area.method += "-dominant-left";
+    area.message += " Its left page was taken as the main page.";
+    result = paperPagesRefined(std::move(area), image, print, linesMeet);
+  }
   return result;
 }
 
