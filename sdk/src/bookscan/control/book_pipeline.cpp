@@ -2,7 +2,6 @@
 // automatic gutter preflight and page processing.
 
 #include "varnel/bookscan/book_pipeline.h"
-#include "varnel/bookscan/single_page_selection.h"
 
 #include <array>
 #include <chrono>
@@ -139,20 +138,6 @@ struct TaskJoin {
 };
 
 }  // namespace
-
-int singlePageKept(const DetectionResult& detection, cv::Size image, int side) {
-  if (detection.pages.empty() || detection.pages.size() > 2) return -1;
-  SinglePageSelectionInput in;
-  in.valid = true;
-  in.imageSize = image;
-  in.pageCount = static_cast<int32_t>(detection.pages.size());
-  in.method = detection.method;
-  for (size_t i = 0; i < detection.pages.size(); ++i)
-    for (const cv::Point2f& p : detection.pages[i].corners) in.outlines[i].emplace_back(p.x, p.y);
-  SinglePageSelectionOutput out;
-  zv_bookscan_select_single_page(&in, side, &out);
-  return out.page;
-}
 
 struct BookPipeline::Impl {
   explicit Impl(const PipelineConfig& c) : config(checked(c)), detector(detectorConfig(config)) {

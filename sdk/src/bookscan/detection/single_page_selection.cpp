@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "common/boundary.h"
+#include "varnel/bookscan/book_pipeline.h"
 #include "varnel/bookscan/single_page_selection.h"
 
 namespace varnel::bookscan {
@@ -110,6 +111,24 @@ void select(const SinglePageSelectionInput& in, int requested, SinglePageSelecti
 }
 
 }  // namespace
+}  // namespace varnel::bookscan
+
+namespace varnel::bookscan {
+
+int singlePageKept(const DetectionResult& detection, cv::Size image, int side) {
+  if (detection.pages.empty() || detection.pages.size() > 2) return -1;
+  SinglePageSelectionInput in;
+  in.valid = true;
+  in.imageSize = image;
+  in.pageCount = static_cast<int32_t>(detection.pages.size());
+  in.method = detection.method;
+  for (size_t i = 0; i < detection.pages.size(); ++i)
+    for (const cv::Point2f& p : detection.pages[i].corners) in.outlines[i].emplace_back(p.x, p.y);
+  SinglePageSelectionOutput out;
+  zv_bookscan_select_single_page(&in, side, &out);
+  return out.page;
+}
+
 }  // namespace varnel::bookscan
 
 extern "C" void zv_bookscan_select_single_page(const varnel::bookscan::SinglePageSelectionInput* input,

@@ -12,7 +12,7 @@
 #include "bookscan/detection/classical/stages.h"
 #include "bookscan/detection/page_ends.h"
 #include "bookscan/detection/text_aligned_quad.h"
-#include "varnel/bookscan/single_page_selection.h"
+#include "varnel/bookscan/book_pipeline.h"
 
 namespace varnel::bookscan::classical {
 
@@ -176,20 +176,6 @@ static size_t mainPageOfSpread(const DetectionResult& split, const std::string& 
   const double left = sizeForTheMainPage(split.pages[0], method, image),
                right = sizeForTheMainPage(split.pages[1], method, image);
   return right > clearly * left ? 1 : 0;
-}
-
-// The page the capture's single-page choice keeps of the two given.
-static int pageTheChoiceKeeps(const DetectionResult& result, const cv::Mat& image) {
-  SinglePageSelectionInput in;
-  in.valid = true;
-  in.imageSize = image.size();
-  in.pageCount = 2;
-  in.method = result.method;
-  for (size_t i = 0; i < 2; ++i)
-    for (const cv::Point2f& p : result.pages[i].corners) in.outlines[i].emplace_back(p.x, p.y);
-  SinglePageSelectionOutput out;
-  zv_bookscan_select_single_page(&in, -1, &out);
-  return out.page;
 }
 
 // A page ended at the facing page's gutter, or at the fold beside the
@@ -640,7 +626,7 @@ static DetectionResult paperPage(const std::vector<cv::Point>& paper, Layout lay
   // the caller kept the page photographed in every such copy of the set.
   if (layout == Layout::Automatic && result.pages.size() == 2 &&
       result.method.find("-gutter-split") != std::string::npos && mainPageOfSpread(result, result.method, image) == 0 &&
-      pageTheChoiceKeeps(result, image) == 1) {
+      singlePageKept(result, image.size(), -1) == 1) {
     area.pages.resize(1);
     area.spine.clear();
     area.method += "-dominant-left";
