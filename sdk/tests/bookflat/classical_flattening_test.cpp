@@ -1548,6 +1548,32 @@ TEST(ClassicalFlattening, TwoAlikePagesOfAPaperAreaKeepTheLeftOneThoughItsCorner
   }
 }
 
+// A cookbook spread on a pale desk, taken with the camera turned 2 degrees:
+// above the left page the frame cuts the desk to a sliver and then to
+// nothing, so the book's dark rim runs out of the frame towards the gutter.
+// The page's top is still where its paper begins past that rim: its top
+// rows kept a wedge of desk and cover and bent into it.
+TEST(ClassicalFlattening, ARimThatTheFrameCutsTheGroundBesideStillEndsThePage) {
+  const std::optional<devset::Photo> photo =
+      devset::photo(std::string(LEAFWRIGHT_SOURCE_DIR) + "/sdk/tests/data/real/openbook", "soviet_cookbook_22.jpg");
+  ASSERT_TRUE(photo);
+  const devset::Photo taken = devset::turned(*photo, 2.0, testing::TempDir());
+  ASSERT_FALSE(taken.file.empty());
+  const cv::Mat image = cv::imread(taken.file, cv::IMREAD_COLOR);
+  const DetectionResult found = detectInLayout(image, true);
+  const int kept = devset::capturedPage(found, image.size());
+  ASSERT_TRUE(found.ok && kept >= 0) << found.message;
+  const auto& q = found.pages[static_cast<size_t>(kept)].corners;
+  const auto& m = taken.corners;
+  const auto topAt = [](cv::Point2f a, cv::Point2f b, float x) { return a.y + (b.y - a.y) * (x - a.x) / (b.x - a.x); };
+  const float height = static_cast<float>(cv::norm(m[3] - m[0]));
+  for (const double across : {0.15, 0.3}) {
+    const float x = m[0].x + static_cast<float>(across) * (m[1].x - m[0].x);
+    EXPECT_NEAR(topAt(q[0], q[1], x), topAt(m[0], m[1], x), 0.03f * height) << across << " " << found.message;
+  }
+  expectFramedAsMarked(image, taken, 0.9, true);
+}
+
 // Where the region has a side of its own, its view is squared to the book,
 // and a fold leaning in it is none: a cookbook spread moved a pixel, whose
 // paper area's left side ran aslant over the stacked page edges, showed

@@ -362,7 +362,14 @@ Quad paperOfTheBook(const cv::Mat& image, const Quad& quad, std::string* note, i
   // cover boards' edge, the shadow under the pages), then the page. The
   // page begins where, past the rim, the paper's brightness holds; in a
   // dozen strips along the side, within its outer tenth, at least eight
-  // agreeing on a nearly straight line.
+  // agreeing on a nearly straight line. A photo taken with the camera a
+  // little turned cuts the ground to a sliver along part of the side and
+  // lets the rim run out of the frame beyond it: there a strip whose
+  // outermost line is still ground, the rim right after, counts too, as
+  // long as a third of the strips show the ground whole. The page's top
+  // then runs as steeply across the view as the turn and its own rise
+  // towards the gutter together make it, and the strips agree on a line
+  // through them, not on one depth.
   cv::Mat viewGrey;
   cv::cvtColor(view, viewGrey, cv::COLOR_BGR2GRAY);
   const double G0 = [&] {
@@ -384,12 +391,19 @@ Quad paperOfTheBook(const cv::Mat& image, const Quad& quad, std::string* note, i
       return static_cast<double>(n) / static_cast<double>(line.total());
     };
     std::vector<cv::Point2f> edge;
+    int grounded = 0;
     for (int s = 0; s < strips; ++s) {
       const int lo = length / 5 + s * (3 * length / 5) / strips, hi = length / 5 + (s + 1) * (3 * length / 5) / strips;
       bool ground = true;
       for (int d = 0; d < outer && ground; ++d) ground = share(d, lo, hi, 0.8) >= 0.8;
-      if (!ground) continue;
-      int d = outer;
+      bool rimAtFrame = !ground && share(0, lo, hi, 0.8) >= 0.8;
+      if (rimAtFrame) {
+        int d = 1;
+        while (d < outer && share(d, lo, hi, 0.8) >= 0.8) ++d;
+        rimAtFrame = share(d, lo, hi, 0.0, 0.6) >= 0.6 || share(d + 1, lo, hi, 0.0, 0.6) >= 0.6;
+      }
+      if (!ground && !rimAtFrame) continue;
+      int d = ground ? outer : 1;
       while (d < reach && share(d, lo, hi, 0.0, 0.6) < 0.6) ++d;
       if (d >= reach) continue;
       int inside = 0, found = -1;
@@ -398,19 +412,23 @@ Quad paperOfTheBook(const cv::Mat& image, const Quad& quad, std::string* note, i
         inside = share(d, lo, hi, 0.7) >= 0.8 ? inside + 1 : 0;
         if (inside >= run) found = d - run + 1;
       }
-      if (found >= 0) edge.emplace_back(0.5f * (lo + hi), static_cast<float>(found));
+      if (found >= 0) edge.emplace_back(0.5f * (lo + hi), static_cast<float>(found)), grounded += ground;
     }
-    if (edge.size() < 8) return false;
-    std::vector<float> depths;
-    for (const cv::Point2f& e : edge) depths.push_back(e.y);
-    std::nth_element(depths.begin(), depths.begin() + depths.size() / 2, depths.end());
-    const double median = depths[depths.size() / 2], tolerance = std::max(2.0, depth / 100.0);
+    if (edge.size() < 8 || grounded < 4) return false;
+    const double tolerance = std::max(2.0, depth / 100.0);
     std::vector<cv::Point2f> agree;
-    for (const cv::Point2f& e : edge)
-      if (std::abs(e.y - median) <= 2.0 * tolerance) agree.push_back({e.y, e.x});
+    for (size_t i = 0; i < edge.size(); ++i)
+      for (size_t j = i + 1; j < edge.size(); ++j) {
+        const double m = (edge[j].y - edge[i].y) / (edge[j].x - edge[i].x), c = edge[i].y - m * edge[i].x;
+        if (std::abs(m) >= 0.15) continue;
+        std::vector<cv::Point2f> near;
+        for (const cv::Point2f& e : edge)
+          if (std::abs(e.y - (c + m * e.x)) <= 2.0 * tolerance) near.push_back({e.y, e.x});
+        if (near.size() > agree.size()) agree = std::move(near);
+      }
     // Fitted as depth against position along the side.
     if (agree.size() < 8 || !fitColumnLine(agree, 8, slope, offset)) return false;
-    return std::abs(slope) < 0.1;
+    return std::abs(slope) < 0.15;
   };
   // Depths from each side: top, right, bottom, left.
   double depthAt[4][2] = {{0, 0}, {0, 0}, {0, 0}, {0, 0}};
