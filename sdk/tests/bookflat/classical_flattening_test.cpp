@@ -1574,6 +1574,22 @@ TEST(ClassicalFlattening, ARimThatTheFrameCutsTheGroundBesideStillEndsThePage) {
   expectFramedAsMarked(image, taken, 0.9, true);
 }
 
+// Seen with the camera tilted away from one edge, the pale desk beside the
+// book and the book's dark rim beyond the page (its cover's edge, a marbled
+// endpaper, the stacked page edges) together reach further in than a tenth
+// of the page from the frame. The page still begins where its paper follows
+// the rim: left at the frame, the cookbook's left page seemed cut by it and
+// the spread went to its right page.
+TEST(ClassicalFlattening, AWideGroundAndRimBesideThePageStillEndIt) {
+  const std::optional<devset::Photo> photo =
+      devset::photo(std::string(LEAFWRIGHT_SOURCE_DIR) + "/sdk/tests/data/real/openbook_hard", "soviet_cookbook_20.jpg");
+  ASSERT_TRUE(photo);
+  const devset::Photo taken = devset::narrowedAlong(*photo, devset::NearEdge::Bottom, 0.08, testing::TempDir());
+  ASSERT_FALSE(taken.file.empty());
+  const cv::Mat image = cv::imread(taken.file, cv::IMREAD_COLOR);
+  expectFramedAsMarked(image, taken, 0.85, true);
+}
+
 // Where the region has a side of its own, its view is squared to the book,
 // and a fold leaning in it is none: a cookbook spread moved a pixel, whose
 // paper area's left side ran aslant over the stacked page edges, showed

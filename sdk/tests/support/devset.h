@@ -236,6 +236,40 @@ inline Photo seenAtASlant(const Photo& photo, NearEdge near, double share, const
   return out;
 }
 
+// The same photo as a camera tilted away from one edge of the frame would
+// take it: that edge farther, the photo `share` of the frame's width (or
+// height) narrower along it, halved at each of its ends. Beside it the frame
+// shows the photo's own border drawn out, as a copy made of the photo must;
+// the marked corners and gutter move with it. JPEG at 92.
+inline Photo narrowedAlong(const Photo& photo, NearEdge edge, double share, const std::string& dir) {
+  Photo out = photo;
+  out.file.clear();
+  const cv::Mat image = cv::imread(photo.file, cv::IMREAD_COLOR);
+  if (image.empty()) return out;
+  const float w = static_cast<float>(image.cols), h = static_cast<float>(image.rows);
+  const float a = static_cast<float>(share) * w / 2, b = static_cast<float>(share) * h / 2;
+  const cv::Point2f frame[4] = {{0, 0}, {w, 0}, {w, h}, {0, h}};
+  cv::Point2f seen[4] = {{0, 0}, {w, 0}, {w, h}, {0, h}};
+  const char* tag = "";
+  switch (edge) {
+    case NearEdge::Top: seen[0].x = a, seen[1].x = w - a, tag = "top"; break;
+    case NearEdge::Bottom: seen[3].x = a, seen[2].x = w - a, tag = "bottom"; break;
+    case NearEdge::Left: seen[0].y = b, seen[3].y = h - b, tag = "left"; break;
+    case NearEdge::Right: seen[1].y = b, seen[2].y = h - b, tag = "right"; break;
+  }
+  const cv::Mat toFrame = cv::getPerspectiveTransform(frame, seen);
+  cv::Mat view;
+  cv::warpPerspective(image, view, toFrame, image.size(), cv::INTER_LINEAR, cv::BORDER_REPLICATE);
+  std::vector<cv::Point2f> corners(photo.corners.begin(), photo.corners.end());
+  cv::perspectiveTransform(corners, corners, toFrame);
+  for (size_t i = 0; i < 4; ++i) out.corners[i] = corners[i];
+  if (!photo.gutter.empty()) cv::perspectiveTransform(photo.gutter, out.gutter, toFrame);
+  const std::string file = dir + "/" + photo.name + ".far" + tag + std::to_string(static_cast<int>(std::lround(share * 100))) + ".jpg";
+  if (!cv::imwrite(file, view, {cv::IMWRITE_JPEG_QUALITY, 92})) return out;
+  out.file = file;
+  return out;
+}
+
 // The page of `corners` as a plain perspective crop: what the user gets
 // without any flattening.
 inline cv::Mat perspectiveCrop(const cv::Mat& image, const std::array<cv::Point2f, 4>& c) {

@@ -361,7 +361,8 @@ Quad paperOfTheBook(const cv::Mat& image, const Quad& quad, std::string* note, i
   // band of ground as bright as the paper, then the book's dark rim (the
   // cover boards' edge, the shadow under the pages), then the page. The
   // page begins where, past the rim, the paper's brightness holds; in a
-  // dozen strips along the side, within its outer tenth, at least eight
+  // dozen strips along the side, within its outer tenth (or a tenth past
+  // the rim's start, where the rim is wider than that), at least eight
   // agreeing on a nearly straight line. A photo taken with the camera a
   // little turned cuts the ground to a sliver along part of the side and
   // lets the rim run out of the frame beyond it: there a strip whose
@@ -407,7 +408,17 @@ Quad paperOfTheBook(const cv::Mat& image, const Quad& quad, std::string* note, i
       while (d < reach && share(d, lo, hi, 0.0, 0.6) < 0.6) ++d;
       if (d >= reach) continue;
       int inside = 0, found = -1;
-      for (; d < reach + run && found < 0; ++d) {
+      // A rim dark throughout, out to where the page would have begun at the
+      // latest, is wider than the frame's tenth allows for (a camera tilted
+      // away from the side widens ground and rim alike): the page may begin
+      // up to a tenth past the rim's start. A rule or a column of print by
+      // the side is dark only in lines.
+      const int latest = reach + run - 1;
+      int darkLines = 0;
+      for (int e = d; e <= latest; ++e) darkLines += share(e, lo, hi, 0.0, 0.6) >= 0.6;
+      const bool wide = d < latest && darkLines >= 0.8 * (latest - d + 1) && share(latest, lo, hi, 0.0, 0.6) >= 0.6;
+      const int until = wide ? std::min(d + reach, depth / 2) + run : reach + run;
+      for (; d < until && found < 0; ++d) {
         // The page's own paper by its rim may lie in the shade of its curl.
         inside = share(d, lo, hi, 0.7) >= 0.8 ? inside + 1 : 0;
         if (inside >= run) found = d - run + 1;
