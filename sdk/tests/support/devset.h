@@ -205,23 +205,29 @@ inline Photo darker(const Photo& photo, double exposure, const std::string& dir)
 // ends; the marked corners and gutter move with it, the corners held in
 // the frame where the copy cuts them. JPEG at 92, as a camera writes it.
 enum class NearEdge { Top, Bottom, Left, Right };
+// The frame mapped onto itself narrowed by `share` along `edge`, halved at
+// each of its ends; `tag` names the edge.
+inline cv::Mat narrowedFrame(cv::Size size, NearEdge edge, double share, const char** tag) {
+  const float w = static_cast<float>(size.width), h = static_cast<float>(size.height);
+  const float a = static_cast<float>(share) * w / 2, b = static_cast<float>(share) * h / 2;
+  const cv::Point2f frame[4] = {{0, 0}, {w, 0}, {w, h}, {0, h}};
+  cv::Point2f seen[4] = {{0, 0}, {w, 0}, {w, h}, {0, h}};
+  switch (edge) {
+    case NearEdge::Top: seen[0].x = a, seen[1].x = w - a, *tag = "top"; break;
+    case NearEdge::Bottom: seen[3].x = a, seen[2].x = w - a, *tag = "bottom"; break;
+    case NearEdge::Left: seen[0].y = b, seen[3].y = h - b, *tag = "left"; break;
+    case NearEdge::Right: seen[1].y = b, seen[2].y = h - b, *tag = "right"; break;
+  }
+  return cv::getPerspectiveTransform(frame, seen);
+}
 inline Photo seenAtASlant(const Photo& photo, NearEdge near, double share, const std::string& dir) {
   Photo out = photo;
   out.file.clear();
   const cv::Mat image = cv::imread(photo.file, cv::IMREAD_COLOR);
   if (image.empty()) return out;
   const float w = static_cast<float>(image.cols), h = static_cast<float>(image.rows);
-  const float a = static_cast<float>(share) * w / 2, b = static_cast<float>(share) * h / 2;
-  const cv::Point2f frame[4] = {{0, 0}, {w, 0}, {w, h}, {0, h}};
-  cv::Point2f seen[4] = {{0, 0}, {w, 0}, {w, h}, {0, h}};
   const char* tag = "";
-  switch (near) {
-    case NearEdge::Top: seen[0].x = a, seen[1].x = w - a, tag = "top"; break;
-    case NearEdge::Bottom: seen[3].x = a, seen[2].x = w - a, tag = "bottom"; break;
-    case NearEdge::Left: seen[0].y = b, seen[3].y = h - b, tag = "left"; break;
-    case NearEdge::Right: seen[1].y = b, seen[2].y = h - b, tag = "right"; break;
-  }
-  const cv::Mat toPhoto = cv::getPerspectiveTransform(frame, seen);
+  const cv::Mat toPhoto = narrowedFrame(image.size(), near, share, &tag);
   cv::Mat view;
   cv::warpPerspective(image, view, toPhoto, image.size(), cv::INTER_CUBIC | cv::WARP_INVERSE_MAP, cv::BORDER_REPLICATE);
   const cv::Mat toFrame = toPhoto.inv();
@@ -246,18 +252,8 @@ inline Photo narrowedAlong(const Photo& photo, NearEdge edge, double share, cons
   out.file.clear();
   const cv::Mat image = cv::imread(photo.file, cv::IMREAD_COLOR);
   if (image.empty()) return out;
-  const float w = static_cast<float>(image.cols), h = static_cast<float>(image.rows);
-  const float a = static_cast<float>(share) * w / 2, b = static_cast<float>(share) * h / 2;
-  const cv::Point2f frame[4] = {{0, 0}, {w, 0}, {w, h}, {0, h}};
-  cv::Point2f seen[4] = {{0, 0}, {w, 0}, {w, h}, {0, h}};
   const char* tag = "";
-  switch (edge) {
-    case NearEdge::Top: seen[0].x = a, seen[1].x = w - a, tag = "top"; break;
-    case NearEdge::Bottom: seen[3].x = a, seen[2].x = w - a, tag = "bottom"; break;
-    case NearEdge::Left: seen[0].y = b, seen[3].y = h - b, tag = "left"; break;
-    case NearEdge::Right: seen[1].y = b, seen[2].y = h - b, tag = "right"; break;
-  }
-  const cv::Mat toFrame = cv::getPerspectiveTransform(frame, seen);
+  const cv::Mat toFrame = narrowedFrame(image.size(), edge, share, &tag);
   cv::Mat view;
   cv::warpPerspective(image, view, toFrame, image.size(), cv::INTER_LINEAR, cv::BORDER_REPLICATE);
   std::vector<cv::Point2f> corners(photo.corners.begin(), photo.corners.end());
