@@ -1574,6 +1574,18 @@ TEST(ClassicalFlattening, ARimThatTheFrameCutsTheGroundBesideStillEndsThePage) {
   expectFramedAsMarked(image, taken, 0.9, true);
 }
 
+// A hard set's photo seen with the camera tilted away from `edge` (that
+// edge 8 % narrower), framed as marked, nothing beyond the gutter.
+void expectNarrowedCopyFramedAsMarked(const char* name, devset::NearEdge edge) {
+  const std::optional<devset::Photo> photo =
+      devset::photo(std::string(LEAFWRIGHT_SOURCE_DIR) + "/sdk/tests/data/real/openbook_hard", name);
+  ASSERT_TRUE(photo);
+  const devset::Photo taken = devset::narrowedAlong(*photo, edge, 0.08, testing::TempDir());
+  ASSERT_FALSE(taken.file.empty());
+  const cv::Mat image = cv::imread(taken.file, cv::IMREAD_COLOR);
+  expectFramedAsMarked(image, taken, 0.85, true);
+}
+
 // Seen with the camera tilted away from one edge, the pale desk beside the
 // book and the book's dark rim beyond the page (its cover's edge, a marbled
 // endpaper, the stacked page edges) together reach further in than a tenth
@@ -1581,13 +1593,19 @@ TEST(ClassicalFlattening, ARimThatTheFrameCutsTheGroundBesideStillEndsThePage) {
 // the rim: left at the frame, the cookbook's left page seemed cut by it and
 // the spread went to its right page.
 TEST(ClassicalFlattening, AWideGroundAndRimBesideThePageStillEndIt) {
-  const std::optional<devset::Photo> photo =
-      devset::photo(std::string(LEAFWRIGHT_SOURCE_DIR) + "/sdk/tests/data/real/openbook_hard", "soviet_cookbook_20.jpg");
-  ASSERT_TRUE(photo);
-  const devset::Photo taken = devset::narrowedAlong(*photo, devset::NearEdge::Bottom, 0.08, testing::TempDir());
-  ASSERT_FALSE(taken.file.empty());
-  const cv::Mat image = cv::imread(taken.file, cv::IMREAD_COLOR);
-  expectFramedAsMarked(image, taken, 0.85, true);
+  expectNarrowedCopyFramedAsMarked("soviet_cookbook_20.jpg", devset::NearEdge::Bottom);
+}
+
+// A cookbook spread seen from its foot: its light print falls below the
+// ink's level, and the pictures down the left page and the stacked page
+// edges running slant across the view beside the frame, all that was read
+// of it, run down. Taken for a spread lying askew, its paper area was held
+// to where the paper's colour began, past the left page's pictures and
+// across its text, and the page kept ran from there over the gutter to the
+// right page's outer side. Nor is it a page lying turned: a handful of
+// strokes down turns no page.
+TEST(ClassicalFlattening, ASpreadSeenFromItsFootKeepsItsPicturesAndStands) {
+  expectNarrowedCopyFramedAsMarked("soviet_cookbook_84.jpg", devset::NearEdge::Top);
 }
 
 // Where the region has a side of its own, its view is squared to the book,

@@ -122,6 +122,14 @@ static bool regionPrint(const cv::Mat& image, const Quad& quad, const cv::Mat& p
   return true;
 }
 
+// Strokes down in a handful of words turn no page: a spread's light print
+// may fall below the ink's level, and then the pictures' strokes and the
+// stacked page edges running slant across the view beside the frame (a
+// spread seen from its foot) are all that is read. A page of print lying
+// turned runs down in many more, even a sparse form's or a page of
+// vertical print's.
+constexpr size_t kWordsDown = 16;
+
 // Lines of print run across a page. When the print in the region's
 // rectified view runs down instead, the page lies turned a quarter in the
 // photo: a portrait page taken across the frame then also looks like a
@@ -133,8 +141,11 @@ static bool regionPrint(const cv::Mat& image, const Quad& quad, const cv::Mat& p
 // page does not lie turned, else by how many corners its numbering moves on
 // so that its print stands (1 or 3): 1 unless the print then leans as
 // upside-down Latin print does. `toTurn`: the page is to be turned by it,
-// so the print must run down read at the next glyph size up as well.
-static int quarterTurnsOfPrint(const cv::Mat& image, const Quad& quad, const cv::Mat& print, bool toTurn = false) {
+// so the print must run down read at the next glyph size up as well, and
+// in kWordsDown words at least. `wordsDown`: how many words the strokes
+// down make, where the print runs down.
+static int quarterTurnsOfPrint(const cv::Mat& image, const Quad& quad, const cv::Mat& print, bool toTurn = false,
+                               size_t* wordsDown = nullptr) {
   const cv::Size size = quadSize(quad);
   if (size.width < 1.1 * size.height) return 0;
   cv::Mat text;
@@ -171,6 +182,9 @@ static int quarterTurnsOfPrint(const cv::Mat& image, const Quad& quad, const cv:
     }
   }
   if (turned < 2.0 * along || turned < 40 * glyph) return 0;
+  const size_t down = wordBoxes(text.t(), glyph, 0.5).size();
+  if (wordsDown) *wordsDown = down;
+  if (toTurn && down < kWordsDown) return 0;
   // Light print that falls apart into its strokes reads its glyphs short,
   // and a letter's stems, standing alone, then pass for words running down
   // (a thin serif face on a spread photographed at 12 MP). Read at the next
@@ -204,10 +218,22 @@ static void renumberPage(DetectionResult& result, int turns) {
 bool spreadAskewInItsPaperArea(const cv::Mat& image, DetectionResult& result, const cv::Mat& print) {
   if (result.pages.size() != 1 || result.method != kPaperAreaMethod) return false;
   PageGeometry& region = result.pages[0];
-  if (quarterTurnsOfPrint(image, region.corners, print) == 0) return false;
+  size_t wordsDown = 0;
+  if (quarterTurnsOfPrint(image, region.corners, print, false, &wordsDown) == 0) return false;
   std::string moved;
   const Quad paper = paperOfTheBook(image, region.corners, &moved);
   if (moved.empty() || quarterTurnsOfPrint(image, paper, print) != 0) return false;
+  // Print read down in a handful of words is no clear sign of a spread
+  // lying askew, and the region is held only where the paper's colour gives
+  // up no word: the board or desk beside the book, not the outer columns
+  // of a page that warm light tints past the paper's colour (a cookbook
+  // spread seen from its foot lost its left page's pictures and text).
+  // Print read down in many words gives up a label card's words beside the
+  // book as well.
+  const cv::Mat& source = print.empty() ? image : print;
+  const double sx = static_cast<double>(source.cols) / image.cols, sy = static_cast<double>(source.rows) / image.rows;
+  for (int side = 0; side < 2 && wordsDown < kWordsDown; ++side)
+    if (movedSideCutsPrint(source, sx, sy, region.corners, paper, side, false)) return false;
   region.corners = paper;
   region.outputSize = quadSize(paper);
   result.message += " The region ends where the book's paper ends, not at the board or desk around it.";

@@ -1015,8 +1015,11 @@ bool endPageAtTopSheet(const cv::Mat& image, PageGeometry& page, int side) {
 // strip between the two. The stacked edges' fine lines break into dashes
 // there too, one above the other and thin, not side by side along a row.
 // `image` at the print's own resolution (`sx`, `sy` times the detection
-// size), as for outerSideClearOfPrint.
-bool movedSideCutsPrint(const cv::Mat& image, double sx, double sy, const Quad& page, const Quad& moved, int side) {
+// size), as for outerSideClearOfPrint. `rowsCut`: false counts only the
+// words left wholly in the strip, as where a ruler's figures run along
+// beneath the book across the new side.
+bool movedSideCutsPrint(const cv::Mat& image, double sx, double sy, const Quad& page, const Quad& moved, int side,
+                        bool rowsCut) {
   Quad quad = page;
   for (cv::Point2f& p : quad) p = cv::Point2f(static_cast<float>(p.x * sx), static_cast<float>(p.y * sy));
   const cv::Size size = quadSize(quad);
@@ -1063,7 +1066,11 @@ bool movedSideCutsPrint(const cv::Mat& image, double sx, double sy, const Quad& 
     for (const cv::Rect& h : glyphs) {
       if (!onOneRow(g, h)) continue;
       // Its row runs on across the new side: the side cuts it.
-      if (!beyond(h.x + 0.5 * h.width, h.y + 0.5 * h.height)) return true;
+      if (!beyond(h.x + 0.5 * h.width, h.y + 0.5 * h.height)) {
+        if (rowsCut) return true;
+        inRow = 0;
+        break;
+      }
       ++inRow;
     }
     if (inRow >= 3) return true;

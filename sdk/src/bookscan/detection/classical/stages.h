@@ -107,7 +107,8 @@ bool endPageAtFoldBesideTheFrame(const cv::Mat& image, DetectionResult& result);
 Quad paperOfTheBook(const cv::Mat& image, const Quad& quad, std::string* note, int gutter = -1, int fold = -1,
                     bool rimOnly = false);
 bool endPageAtTopSheet(const cv::Mat& image, PageGeometry& page, int side);
-bool movedSideCutsPrint(const cv::Mat& image, double sx, double sy, const Quad& page, const Quad& moved, int side);
+bool movedSideCutsPrint(const cv::Mat& image, double sx, double sy, const Quad& page, const Quad& moved, int side,
+                        bool rowsCut = true);
 bool outerSideOutToTopSheet(const cv::Mat& image, Quad& quad, int side);
 bool endAtTheBooksRim(const cv::Mat& image, Quad& quad, int end);
 bool outerSideClearOfPrint(const cv::Mat& image, double sx, double sy, Quad& found, int side,
