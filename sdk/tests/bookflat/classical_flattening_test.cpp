@@ -1487,6 +1487,21 @@ TEST(ClassicalFlattening, ASpreadFillingTheFrameOfATurnedCameraIsSplitAtItsLeani
   }
 }
 
+// A folder of the real photos.
+std::string realFolder(const char* folder) {
+  return std::string(LEAFWRIGHT_SOURCE_DIR) + "/sdk/tests/data/real/" + folder;
+}
+
+// A real photo of `folder` seen with the camera turned by `degrees`, as
+// `devset::turned` writes it, and its image.
+void turnedCopy(const char* folder, const char* name, double degrees, devset::Photo& taken, cv::Mat& image) {
+  const std::optional<devset::Photo> photo = devset::photo(realFolder(folder), name);
+  ASSERT_TRUE(photo);
+  taken = devset::turned(*photo, degrees, testing::TempDir());
+  ASSERT_FALSE(taken.file.empty());
+  image = cv::imread(taken.file, cv::IMREAD_COLOR);
+}
+
 // A book filling the frame of a camera turned a little runs off its edges,
 // and the paper area's outline leaves the frame's last few rows out at its
 // foot. Its corner fit then drew the page's outer side as a chord from the
@@ -1499,12 +1514,9 @@ TEST(ClassicalFlattening, ASpreadFillingTheFrameOfATurnedCameraIsSplitAtItsLeani
 TEST(ClassicalFlattening, APageRunningOffTheFrameKeepsThePrintItsOuterSideLeaned) {
   {
     SCOPED_TRACE("soviet_cookbook_394 turned 5");
-    const std::optional<devset::Photo> photo =
-        devset::photo(std::string(LEAFWRIGHT_SOURCE_DIR) + "/sdk/tests/data/real/openbook_hard", "soviet_cookbook_394.jpg");
-    ASSERT_TRUE(photo);
-    const devset::Photo taken = devset::turned(*photo, 5.0, testing::TempDir());
-    ASSERT_FALSE(taken.file.empty());
-    const cv::Mat image = cv::imread(taken.file, cv::IMREAD_COLOR);
+    devset::Photo taken;
+    cv::Mat image;
+    ASSERT_NO_FATAL_FAILURE(turnedCopy("openbook_hard", "soviet_cookbook_394.jpg", 5.0, taken, image));
     expectFramedAsMarked(image, taken, 0.9, true);
   }
   {
@@ -1538,12 +1550,9 @@ TEST(ClassicalFlattening, TwoAlikePagesOfAPaperAreaKeepTheLeftOneThoughItsCorner
   } cases[] = {{"openbook", "decapod_textbook_84_b.jpg", 5.0}, {"openbook_hard", "soviet_cookbook_84.jpg", 2.0}};
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.name) + " turned " + std::to_string(c.degrees));
-    const std::optional<devset::Photo> photo =
-        devset::photo(std::string(LEAFWRIGHT_SOURCE_DIR) + "/sdk/tests/data/real/" + c.folder, c.name);
-    ASSERT_TRUE(photo);
-    const devset::Photo taken = devset::turned(*photo, c.degrees, testing::TempDir());
-    ASSERT_FALSE(taken.file.empty());
-    const cv::Mat image = cv::imread(taken.file, cv::IMREAD_COLOR);
+    devset::Photo taken;
+    cv::Mat image;
+    ASSERT_NO_FATAL_FAILURE(turnedCopy(c.folder, c.name, c.degrees, taken, image));
     expectFramedAsMarked(image, taken, 0.9, true);
   }
 }
@@ -1554,12 +1563,9 @@ TEST(ClassicalFlattening, TwoAlikePagesOfAPaperAreaKeepTheLeftOneThoughItsCorner
 // The page's top is still where its paper begins past that rim: its top
 // rows kept a wedge of desk and cover and bent into it.
 TEST(ClassicalFlattening, ARimThatTheFrameCutsTheGroundBesideStillEndsThePage) {
-  const std::optional<devset::Photo> photo =
-      devset::photo(std::string(LEAFWRIGHT_SOURCE_DIR) + "/sdk/tests/data/real/openbook", "soviet_cookbook_22.jpg");
-  ASSERT_TRUE(photo);
-  const devset::Photo taken = devset::turned(*photo, 2.0, testing::TempDir());
-  ASSERT_FALSE(taken.file.empty());
-  const cv::Mat image = cv::imread(taken.file, cv::IMREAD_COLOR);
+  devset::Photo taken;
+  cv::Mat image;
+  ASSERT_NO_FATAL_FAILURE(turnedCopy("openbook", "soviet_cookbook_22.jpg", 2.0, taken, image));
   const DetectionResult found = detectInLayout(image, true);
   const int kept = devset::capturedPage(found, image.size());
   ASSERT_TRUE(found.ok && kept >= 0) << found.message;
@@ -1577,8 +1583,7 @@ TEST(ClassicalFlattening, ARimThatTheFrameCutsTheGroundBesideStillEndsThePage) {
 // A hard set's photo seen with the camera tilted away from `edge` (that
 // edge 8 % narrower), framed as marked, nothing beyond the gutter.
 void expectNarrowedCopyFramedAsMarked(const char* name, devset::NearEdge edge) {
-  const std::optional<devset::Photo> photo =
-      devset::photo(std::string(LEAFWRIGHT_SOURCE_DIR) + "/sdk/tests/data/real/openbook_hard", name);
+  const std::optional<devset::Photo> photo = devset::photo(realFolder("openbook_hard"), name);
   ASSERT_TRUE(photo);
   const devset::Photo taken = devset::narrowedAlong(*photo, edge, 0.08, testing::TempDir());
   ASSERT_FALSE(taken.file.empty());
