@@ -1580,10 +1580,10 @@ TEST(ClassicalFlattening, ARimThatTheFrameCutsTheGroundBesideStillEndsThePage) {
   expectFramedAsMarked(image, taken, 0.9, true);
 }
 
-// A hard set's photo seen with the camera tilted away from `edge` (that
-// edge 8 % narrower), framed as marked, nothing beyond the gutter.
-void expectNarrowedCopyFramedAsMarked(const char* name, devset::NearEdge edge) {
-  const std::optional<devset::Photo> photo = devset::photo(realFolder("openbook_hard"), name);
+// A real photo of `folder` seen with the camera tilted away from `edge`
+// (that edge 8 % narrower), framed as marked, nothing beyond the gutter.
+void expectNarrowedCopyFramedAsMarked(const char* name, devset::NearEdge edge, const char* folder = "openbook_hard") {
+  const std::optional<devset::Photo> photo = devset::photo(realFolder(folder), name);
   ASSERT_TRUE(photo);
   const devset::Photo taken = devset::narrowedAlong(*photo, edge, 0.08, testing::TempDir());
   ASSERT_FALSE(taken.file.empty());
@@ -1611,6 +1611,31 @@ TEST(ClassicalFlattening, AWideGroundAndRimBesideThePageStillEndIt) {
 // strokes down turns no page.
 TEST(ClassicalFlattening, ASpreadSeenFromItsFootKeepsItsPicturesAndStands) {
   expectNarrowedCopyFramedAsMarked("soviet_cookbook_84.jpg", devset::NearEdge::Top);
+}
+
+// The verse page whose fold runs just inside the photo's left edge, seen
+// from its foot or its head: the strip of the facing page beyond the fold
+// widens towards the far end, and there the fold lay further in than it was
+// sought. Found in only half the page's height, it ended nothing, and the
+// page kept the facing strip down one side and the desk and the pen down
+// the other.
+TEST(ClassicalFlattening, AFoldBesideTheFrameSeenAtASlantStillEndsThePage) {
+  for (const devset::NearEdge edge : {devset::NearEdge::Top, devset::NearEdge::Bottom}) {
+    SCOPED_TRACE(edge == devset::NearEdge::Top ? "head farther" : "foot farther");
+    expectNarrowedCopyFramedAsMarked("markups_sidenote_verse.jpg", edge, "openbook");
+  }
+}
+
+// A law book's page whose fold runs just inside the photo's right edge, its
+// rows curling into it at mid-height, where their print reaches nearly to
+// the fold: in that band of rows the darkest column sought beside the frame
+// lies in the print. The fold is the line the other bands agree on; fitted
+// through that band too, the line missed most of them and the page ran on
+// past the fold to the frame.
+TEST(ClassicalFlattening, PrintReachingTheFoldInOneBandLeavesTheFoldFound) {
+  const std::optional<devset::Photo> photo = devset::photo(devset::bookFolder(), "estor_rechtsgelehrsamkeit_832.jpg");
+  ASSERT_TRUE(photo);
+  expectFramedWhereverItLies(*photo, {{0, 0}}, "-fold-right", 0.93);
 }
 
 // Where the region has a side of its own, its view is squared to the book,

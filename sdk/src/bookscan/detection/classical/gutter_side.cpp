@@ -385,18 +385,21 @@ bool endPageAtFacingGutter(const cv::Mat& image, DetectionResult& result) {
 // page whose print the frame cuts to a few glyphs. Neither the facing
 // page's print (too little of it) nor its paper's end (the strip is paper
 // too) tells the gutter there; the fold does: a thin dark line down the
-// page's height, nearly straight, within the outer twelfth of the side, a
+// page's height, nearly straight, within the outer tenth of the side, a
 // shade lighter than the print (a rule printed down the page is as dark as
 // its print), with brighter paper beyond it again and the page's own print
-// all within. `side`: 0 left, 1 right; `top`, `bottom`: the page's new side
-// on the first and last row of the rectified page.
+// all within. Seen from the page's foot, the camera tilted, the sliver
+// widens towards its head: a verse page's fold lay seven hundredths of the
+// width in at its foot and nine at its head, past a window of a twelfth in
+// half its bands. `side`: 0 left, 1 right; `top`, `bottom`: the page's
+// new side on the first and last row of the rectified page.
 static bool foldBesideTheFrame(const cv::Mat& grey, const Quad& quad, int side, double& top, double& bottom) {
   const cv::Size size = quadSize(quad);
   if (size.width < 120 || size.height < 120) return false;
   const int W = size.width, H = size.height;
   cv::Mat view;
   cv::warpPerspective(grey, view, quadHomography(quad), size, cv::INTER_LINEAR, cv::BORDER_REPLICATE);
-  const int reach = std::max(8, W / 12), x0 = side == 0 ? 0 : W - reach;
+  const int reach = std::max(8, W / 10), x0 = side == 0 ? 0 : W - reach;
   const int line = std::max(2, W / 60);  // widest the fold's dark line may be
   // The print's own darkness: a rule printed down the page is as dark as its
   // print, the fold's shade lighter.
@@ -456,17 +459,10 @@ static bool foldBesideTheFrame(const cv::Mat& grey, const Quad& quad, int side, 
     const int x = side == 0 ? reach - 1 - in : in;
     folds.emplace_back(static_cast<float>(x0 + x), 0.5f * (y0 + y1));
   }
-  if (folds.size() < 7) return false;
+  // The bands agree on one line; a band whose darkest column lies in the
+  // page's own print (a figure reaching towards the side) is no part of it.
   double slope = 0.0, offset = 0.0;
-  std::vector<cv::Point2f> kept = folds;
-  for (int round = 0; round < 2; ++round) {
-    if (!fitColumnLine(kept, 7, slope, offset)) return false;
-    std::vector<cv::Point2f> near;
-    for (const cv::Point2f& q : folds)
-      if (std::abs(q.x - (offset + slope * q.y)) <= 0.006 * W + 1.0) near.push_back(q);
-    kept = std::move(near);
-  }
-  if (kept.size() < 7 || std::abs(slope) > 0.06) return false;
+  if (folds.size() < 7 || !agreeingColumnLine(folds, 7, 0.06, W, slope, offset, 0.006 * W + 1.0)) return false;
   top = offset;
   bottom = offset + slope * (H - 1);
   // The page's own print stays within: beyond the fold lie at most the few

@@ -58,7 +58,7 @@ int glyphRows(const cv::Mat& ink, cv::Size page, std::vector<double>* rows = nul
               std::vector<int>* heights = nullptr);
 bool fitColumnLine(const std::vector<cv::Point2f>& points, size_t least, double& slope, double& offset);
 bool agreeingColumnLine(const std::vector<cv::Point2f>& cuts, size_t least, double lean, int W, double& slope,
-                        double& offset);
+                        double& offset, double within = 0.0);
 
 // Looks: outlines proposed from the photo. (looks.cpp)
 bool paperArea(const cv::Mat& image, std::vector<cv::Point>& contour, bool filling = false,

@@ -207,19 +207,21 @@ bool fitColumnLine(const std::vector<cv::Point2f>& points, size_t least, double&
 }
 
 // The column line most of `cuts` agree with (x as a function of y): refitted
-// three times to the cuts within 1.5 % of the width of the last fit, then
-// held to at least `least` of them, a lean of at most `lean` and a scatter
-// of at most 1 % of the width. The first fit is to all the cuts; where a
-// stretch of them strays far enough to draw that fit off the rest (a trace
-// leaving the fold for a curl or a ribbon along a third of its length), the
-// refits start again from the cuts within reach of the line through the
-// pair of cuts that most others agree with.
+// three times to the cuts within 1.5 % of the width of the last fit (or
+// `within` columns, where given), then held to at least `least` of them, a
+// lean of at most `lean` and a scatter of at most 1 % of the width (or
+// `within`). The first fit is to all the cuts; where a stretch of them
+// strays far enough to draw that fit off the rest (a trace leaving the fold
+// for a curl or a ribbon along a third of its length), the refits start
+// again from the cuts within reach of the line through the pair of cuts that
+// most others agree with.
 bool agreeingColumnLine(const std::vector<cv::Point2f>& cuts, size_t least, double lean, int W, double& slope,
-                        double& offset) {
+                        double& offset, double within) {
+  const double reach = within > 0.0 ? within : 0.015 * W, scatter = within > 0.0 ? within : 0.01 * W;
   const auto nearLine = [&](double a, double b) {
     std::vector<cv::Point2f> near;
     for (const cv::Point2f& q : cuts)
-      if (std::abs(q.x - (a + b * q.y)) <= 0.015 * W) near.push_back(q);
+      if (std::abs(q.x - (a + b * q.y)) <= reach) near.push_back(q);
     return near;
   };
   for (const bool fromPair : {false, true}) {
@@ -243,7 +245,7 @@ bool agreeingColumnLine(const std::vector<cv::Point2f>& cuts, size_t least, doub
     if (!fitted || kept.size() < least || std::abs(slope) > lean) continue;
     double spread = 0.0;
     for (const cv::Point2f& q : kept) spread += std::pow(q.x - (offset + slope * q.y), 2);
-    if (std::sqrt(spread / kept.size()) <= 0.01 * W) return true;
+    if (std::sqrt(spread / kept.size()) <= scatter) return true;
   }
   return false;
 }
