@@ -1619,11 +1619,20 @@ TEST(ClassicalFlattening, ASpreadSeenFromItsFootKeepsItsPicturesAndStands) {
 // sought. Found in only half the page's height, it ended nothing, and the
 // page kept the facing strip down one side and the desk and the pen down
 // the other.
+// Turned 2 degrees, the fold's thin line is softened across its width and
+// rises less far to the facing strip beyond it, darker than the page in
+// the lamp's light; taken for a page's edge falling to a desk, it ended
+// nothing either.
 TEST(ClassicalFlattening, AFoldBesideTheFrameSeenAtASlantStillEndsThePage) {
   for (const devset::NearEdge edge : {devset::NearEdge::Top, devset::NearEdge::Bottom}) {
     SCOPED_TRACE(edge == devset::NearEdge::Top ? "head farther" : "foot farther");
     expectNarrowedCopyFramedAsMarked("markups_sidenote_verse.jpg", edge, "openbook");
   }
+  devset::Photo taken;
+  cv::Mat image;
+  ASSERT_NO_FATAL_FAILURE(turnedCopy("openbook", "markups_sidenote_verse.jpg", 2.0, taken, image));
+  SCOPED_TRACE("turned 2 degrees");
+  expectFramedAsMarked(image, taken, 0.85, true);
 }
 
 // A law book's page whose fold runs just inside the photo's right edge, its

@@ -448,7 +448,12 @@ static bool foldBesideTheFrame(const cv::Mat& grey, const Quad& quad, int side, 
     double beyond = 0.0;
     std::vector<double> past;
     for (int i = out; i < reach; ++i) beyond = std::max(beyond, at(i)), past.push_back(at(i));
-    if (beyond - at(darkest) < 0.5 * depth) continue;
+    // The facing page, turned from the light, lies well below the page's
+    // own paper, so the line's rise to it is weighed against less than
+    // the line's whole depth: softened across a few pixels (the verse page
+    // turned 2 degrees), a fold's line rose to the facing strip by 0.47 of
+    // its depth below the page.
+    if (beyond - at(darkest) < 0.4 * depth) continue;
     // A line as dark as the print is a printed rule, unless the paper past
     // it stays off the page's own level: another paper, turned away from
     // the light, whose fold a close photo under a lamp shades as dark as print.
