@@ -229,8 +229,7 @@ static void endOuterSideAtTopSheet(const cv::Mat& image, const cv::Mat& print, D
     page.corners = wider.corners;
     page.outputSize = quadSize(page.corners);
   }
-  const cv::Mat& source = print.empty() ? image : print;
-  const double sx = static_cast<double>(source.cols) / image.cols, sy = static_cast<double>(source.rows) / image.rows;
+  const auto [source, sx, sy] = printScale(image, print);
   if (movedSideCutsPrint(source, sx, sy, before, page.corners, outer)) {
     page.corners = before;
     page.outputSize = quadSize(before);
@@ -448,8 +447,7 @@ static DetectionResult reviewedFallback(const std::vector<cv::Point>& contour, L
 // bottom are turned to them, its sides kept.
 static DetectionResult turnedToPrint(DetectionResult result, const cv::Mat& image, const cv::Mat& print,
                                      double linesMeet = kFlatPageLinesMeet) {
-  const cv::Mat& source = print.empty() ? image : print;
-  const double sx = static_cast<double>(source.cols) / image.cols, sy = static_cast<double>(source.rows) / image.rows;
+  const auto [source, sx, sy] = printScale(image, print);
   for (size_t i = 0; i < result.pages.size(); ++i) {
     PageGeometry& page = result.pages[i];
     Quad q = page.corners;
@@ -472,8 +470,7 @@ static DetectionResult paperPagesRefined(DetectionResult result, const cv::Mat& 
   // Its top and bottom take in whatever light paper lies above and below
   // the page, and then run askew to the print: each page's lines set them.
   // The sides stay, so the pages of a spread still meet at their gutter.
-  const cv::Mat& source = print.empty() ? image : print;
-  const double sx = static_cast<double>(source.cols) / image.cols, sy = static_cast<double>(source.rows) / image.rows;
+  const auto [source, sx, sy] = printScale(image, print);
   // Only the pages of an open book: a sheet alone keeps its paper area,
   // whose light may fall off towards the frame. A page ended at a fold
   // beside the frame is a book's too: its outer side takes in the stacked

@@ -230,8 +230,7 @@ bool spreadAskewInItsPaperArea(const cv::Mat& image, DetectionResult& result, co
   // spread seen from its foot lost its left page's pictures and text).
   // Print read down in many words gives up a label card's words beside the
   // book as well.
-  const cv::Mat& source = print.empty() ? image : print;
-  const double sx = static_cast<double>(source.cols) / image.cols, sy = static_cast<double>(source.rows) / image.rows;
+  const auto [source, sx, sy] = printScale(image, print);
   for (int side = 0; side < 2 && wordsDown < kWordsDown; ++side)
     if (movedSideCutsPrint(source, sx, sy, region.corners, paper, side, false)) return false;
   region.corners = paper;

@@ -56,6 +56,16 @@ double pageArea(const PageGeometry& page);
 // centres' rows and their heights where asked.
 int glyphRows(const cv::Mat& ink, cv::Size page, std::vector<double>* rows = nullptr,
               std::vector<int>* heights = nullptr);
+// The photo the print is read in (`print` at its own resolution, else the
+// photo itself) and its scale against the detection image.
+struct PrintScale {
+  const cv::Mat& source;
+  double sx, sy;
+};
+inline PrintScale printScale(const cv::Mat& image, const cv::Mat& print) {
+  const cv::Mat& source = print.empty() ? image : print;
+  return {source, static_cast<double>(source.cols) / image.cols, static_cast<double>(source.rows) / image.rows};
+}
 bool fitColumnLine(const std::vector<cv::Point2f>& points, size_t least, double& slope, double& offset);
 bool agreeingColumnLine(const std::vector<cv::Point2f>& cuts, size_t least, double lean, int W, double& slope,
                         double& offset, double within = 0.0);
