@@ -1377,6 +1377,41 @@ TEST(ClassicalFlattening, AHeldPagesFootIsTheLineNoStripTurnsToPaperShortOf) {
   EXPECT_GE(row.overlap, 0.9) << row.method;
 }
 
+// Paperback pages held up at a slant over a wooden floor and a marble
+// table, the thumb over the foot: the page's lower part lies in its own
+// shade, down to half the paper's grey in the middle. By grey the paper
+// began far above the foot, on a line too steep to be taken, and the page
+// ran down to the photo's edge, the floor or the table, the stacked page
+// edges and the hand kept below its last row (overlap 0.82 and 0.87; 0.82
+// at 0.7 of the light). By its colour alone the paper runs on to its edge.
+TEST(ClassicalFlattening, AHeldPagesFootInItsOwnShadeEndsAtItsEdge) {
+  const struct {
+    const char* name;
+    double exposure;
+    int cut;  // marks within the marked page left out
+  } cases[] = {{"booksnap_guns_of_august_86.jpg", 1.0, 0},
+               {"booksnap_guns_of_august_86.jpg", 0.7, 0},
+               // A vein of the marble above the page's curved top, which the
+               // marked corners' straight top takes in.
+               {"booksnap_giovanni_82.jpg", 1.0, 1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.name) + " at " + std::to_string(c.exposure));
+    const std::optional<devset::Photo> photo =
+        devset::photo(std::string(LEAFWRIGHT_SOURCE_DIR) + "/sdk/tests/data/real/openbook_hard", c.name);
+    ASSERT_TRUE(photo);
+    const devset::Photo taken = c.exposure < 1.0 ? devset::darker(*photo, c.exposure, testing::TempDir()) : *photo;
+    ASSERT_FALSE(taken.file.empty());
+    const cv::Mat image = cv::imread(taken.file, cv::IMREAD_COLOR);
+    expectFramedAsMarked(image, taken, 0.92, true, c.cut);
+    const DetectionResult found = detectInLayout(image, true);
+    const int kept = devset::capturedPage(found, image.size());
+    ASSERT_GE(kept, 0) << found.message;
+    const auto& q = found.pages[static_cast<size_t>(kept)].corners;
+    for (const size_t corner : {size_t{2}, size_t{3}})
+      EXPECT_LT(cv::norm(q[corner] - taken.corners[corner]), 0.03 * image.rows) << corner << " " << found.message;
+  }
+}
+
 // A paperback page held up against a window, curling into the hand at its
 // foot, moved a pixel left and up: its last rows curl away from the others,
 // so the lines the page's top and bottom were turned to stopped four lines
@@ -1694,12 +1729,14 @@ TEST(ClassicalFlattening, ARealPagesRowEndsAtTheGutterComeOutStraight) {
 // row ends (1.43 and 1.63 by the page ruler as saved in colour; 0.76 and
 // 1.38 with the field). It is laid on them now, and the page kept is still
 // the straighter of the flattened page and the plain crop by the whole-row
-// bow at its saved size. With their ends straight, giovanni's rows can be
-// levelled, which levelling declined while they curled: levelled and
-// straightened once more, its rows climb 2.8 % instead of 6.7 % and read
-// 0.50 by the ruler. Where the field leaves the whole rows no straighter
-// (euler: a table whose rows' centres follow their figures, 0.59 before and
-// 0.67 after), the page is kept as the stages before left it.
+// bow at its saved size. Each page now ends at its foot, not at the
+// photo's edge: giovanni's rows then lie level to within 1 % and read 0.51
+// straightened. With their ends straight, guns' rows can be levelled, which
+// levelling declined while they curled: levelled and straightened once
+// more, they climb 0.8 % instead of 5.8 % and read 0.38. Where the field
+// leaves the whole rows no straighter (euler: a table whose rows' centres
+// follow their figures, 0.59 before and 0.67 after), the page is kept as
+// the stages before left it.
 TEST(ClassicalFlattening, TheWholeRowFieldIsWeighedBeforeItIsKept) {
   const std::string real = std::string(LEAFWRIGHT_SOURCE_DIR) + "/sdk/tests/data/real/";
   const struct {
@@ -1708,8 +1745,8 @@ TEST(ClassicalFlattening, TheWholeRowFieldIsWeighedBeforeItIsKept) {
     std::vector<const char*> named;
     double maxKept;  // the kept page's whole-row bow at its saved size
   } cases[] = {
-      {"openbook_hard", "booksnap_giovanni_82.jpg", {"whole-row straightening rows=", "; rows levelled again: "}, 0.7},
-      {"openbook_hard", "booksnap_guns_of_august_86.jpg", {"whole-row straightening rows="}, 1.1},
+      {"openbook_hard", "booksnap_giovanni_82.jpg", {"whole-row straightening rows="}, 0.7},
+      {"openbook_hard", "booksnap_guns_of_august_86.jpg", {"whole-row straightening rows=", "; rows levelled again: "}, 0.6},
       {"openbook", "euler_rechenkunst_4.jpg", {"whole-row straightening retained geometry: whole-row field leaves the rows no straighter"}, 0.7},
       // A field that runs rows together is refused for that, not for a bow
       // read over fewer rows.

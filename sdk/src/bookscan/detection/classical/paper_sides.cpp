@@ -164,7 +164,7 @@ Quad paperOfTheBook(const cv::Mat& image, const Quad& quad, std::string* note, i
   // paper for good (a run of paper rows or columns, a fifteenth of the view
   // deep: more than a ruler or a label card beside the book), and the line
   // through them.
-  const auto side = [&](bool rows, bool fromEnd, bool extend, double& offset, double& slope) {
+  const auto side = [&](bool rows, bool fromEnd, bool extend, double& offset, double& slope, bool byHue) {
     const int length = rows ? W : H, depth = rows ? H : W;
     const int run = std::max(3, depth / 15), strips = 12;
     // A side whose rim is already mostly paper lies on the page (or on a
@@ -175,17 +175,37 @@ Quad paperOfTheBook(const cv::Mat& image, const Quad& quad, std::string* note, i
     // grey the board never shows: the rim is looked at just inside it.
     const int rim = std::max(2, depth / 50), skip = clippedGround ? rim : 0;
     const int from = fromEnd ? depth - rim - skip : skip;
-    const cv::Mat outer = rows ? paper(cv::Range(from, from + rim), cv::Range(length / 5, 4 * length / 5))
-                               : paper(cv::Range(length / 5, 4 * length / 5), cv::Range(from, from + rim));
+    const cv::Range across(length / 5, 4 * length / 5), within(from, from + rim);
+    const cv::Mat outerLab = rows ? viewLab(within, across) : viewLab(across, within);
+    const cv::Vec2d ground = colourOf(outerLab);
+    // `byHue`: the paper told by its colour alone. The foot of a page held
+    // up at a slant lies in the page's own shade, down to 0.55 of the
+    // paper's level in the middle, so by grey the paper begins far above
+    // the page's edge, in a line across the view too steep to be taken.
+    // Its colour holds to the edge, where a desk or a table of another
+    // colour (wood, grey marble beside cream paper) begins: one that no
+    // pixel of it could pass for paper in. The thin shadow between the top
+    // sheet and the stacked page edges below it falls under half the
+    // paper's level and ends the sheet there.
+    cv::Mat hue;
+    if (byHue) {
+      if (cv::norm(ground - cv::Vec2d(a0, b0)) <= 12.0) return false;
+      hue = cv::Mat::zeros(H, W, CV_8U);
+      for (int y = 0; y < H; ++y) {
+        const cv::Vec3b* row = lab.ptr<cv::Vec3b>(y);
+        uchar* out = hue.ptr<uchar>(y);
+        for (int x = 0; x < W; ++x)
+          out[x] = row[x][0] >= 0.5 * L0 && std::abs(row[x][1] - a0) <= 6 && std::abs(row[x][2] - b0) <= 6;
+      }
+    }
+    const cv::Mat& own = byHue ? hue : paper;
+    const cv::Mat outer = rows ? own(within, across) : own(across, within);
     const cv::Mat outerDark = rows ? dark(cv::Range(from, from + rim), cv::Range(length / 5, 4 * length / 5))
                                    : dark(cv::Range(length / 5, 4 * length / 5), cv::Range(from, from + rim));
     const bool objectsOnGround = besideObjects && cv::countNonZero(outerDark) >= 0.25 * outerDark.total();
     if (!objectsOnGround && cv::countNonZero(outer) > 0.3 * outer.total()) return false;
     // A pale grey ground beside tinted paper.
-    const cv::Range across(length / 5, 4 * length / 5), within(from, from + rim);
-    const cv::Mat outerLab = rows ? viewLab(within, across) : viewLab(across, within);
     const cv::Mat outerShade = rows ? viewDark(within, across) : viewDark(across, within);
-    const cv::Vec2d ground = colourOf(outerLab);
     const bool tinted = cv::norm(ground - cv::Vec2d(128, 128)) <= 4.0 && cv::norm(ground - cv::Vec2d(a0, b0)) > 8.0 &&
                         cv::countNonZero(outerShade) < 0.1 * outerShade.total();
     std::vector<cv::Point2f> edge;
@@ -195,7 +215,7 @@ Quad paperOfTheBook(const cv::Mat& image, const Quad& quad, std::string* note, i
       int inside = 0, found = -1;
       for (int d = 0; d < depth / 2 && found < 0; ++d) {
         const int at = fromEnd ? depth - 1 - d : d;
-        const cv::Mat line = rows ? paper(cv::Range(at, at + 1), cv::Range(lo, hi)) : paper(cv::Range(lo, hi), cv::Range(at, at + 1));
+        const cv::Mat line = rows ? own(cv::Range(at, at + 1), cv::Range(lo, hi)) : own(cv::Range(lo, hi), cv::Range(at, at + 1));
         inside = cv::countNonZero(line) >= 0.6 * (hi - lo) ? inside + 1 : 0;
         if (inside >= run) found = d - run + 1;
       }
@@ -284,7 +304,7 @@ Quad paperOfTheBook(const cv::Mat& image, const Quad& quad, std::string* note, i
       const int found = std::clamp(std::min(line, static_cast<int>(edge[s].y)), 0, depth / 2);
       if (found <= skip) continue;
       const cv::Range band = fromEnd ? cv::Range(depth - found, depth - skip) : cv::Range(skip, found);
-      const cv::Mat beyond = rows ? paper(band, spans[s]) : paper(spans[s], band);
+      const cv::Mat beyond = rows ? own(band, spans[s]) : own(spans[s], band);
       removed += static_cast<double>(beyond.total());
       paperRemoved += cv::countNonZero(beyond);
       darkRemoved += cv::countNonZero(rows ? dark(band, spans[s]) : dark(spans[s], band));
@@ -453,8 +473,11 @@ Quad paperOfTheBook(const cv::Mat& image, const Quad& quad, std::string* note, i
     // Only a side across the print's lines moves out to the paper's edge:
     // a top or bottom carried out onto the board's last pixel or two would
     // give the page a grey line along it.
-    if ((rimOnly || !side(i % 2 == 0, i == 1 || i == 2, i % 2 == 1 && i != gutter, offset, slope)) &&
-        (i == gutter || !rimOfTheBook(i % 2 == 0, i == 1 || i == 2, offset, slope)))
+    // A top or foot that neither finds is sought once more by the paper's
+    // colour alone, through the same checks.
+    if ((rimOnly || !side(i % 2 == 0, i == 1 || i == 2, i % 2 == 1 && i != gutter, offset, slope, false)) &&
+        (i == gutter || !rimOfTheBook(i % 2 == 0, i == 1 || i == 2, offset, slope)) &&
+        (rimOnly || i % 2 == 1 || !side(true, i == 2, false, offset, slope, true)))
       continue;
     const int depth = i % 2 == 0 ? H : W;
     if (offset < 0.01 * depth && offset + slope * (i % 2 == 0 ? W : H) < 0.01 * depth) continue;
