@@ -1731,9 +1731,8 @@ TEST(ClassicalFlattening, ARealPagesRowEndsAtTheGutterComeOutStraight) {
 // the straighter of the flattened page and the plain crop by the whole-row
 // bow at its saved size. Each page now ends at its foot, not at the
 // photo's edge: giovanni's rows then lie level to within 1 % and read 0.51
-// straightened. With their ends straight, guns' rows can be levelled, which
-// levelling declined while they curled: levelled and straightened once
-// more, they climb 0.8 % instead of 5.8 % and read 0.38. Where the field
+// straightened; guns' rows, levelled and straightened once more, climb
+// 0.8 % instead of 5.8 % and read 0.38. Where the field
 // leaves the whole rows no straighter (euler: a table whose rows' centres
 // follow their figures, 0.59 before and 0.67 after), the page is kept as
 // the stages before left it.
