@@ -62,13 +62,18 @@ Quad paperOfTheBook(const cv::Mat& image, const Quad& quad, std::string* note, i
   // held up against a window reads about 100 here, a curved page taken a
   // little darker 114. Only near-black paper is left as the area gave it.
   if (L0 < 90) return quad;
-  cv::Mat paper = cv::Mat::zeros(H, W, CV_8U);
-  for (int y = 0; y < H; ++y) {
-    const cv::Vec3b* row = lab.ptr<cv::Vec3b>(y);
-    uchar* out = paper.ptr<uchar>(y);
-    for (int x = 0; x < W; ++x)
-      out[x] = row[x][0] >= 0.8 * L0 && std::abs(row[x][1] - a0) <= 6 && std::abs(row[x][2] - b0) <= 6;
-  }
+  // The paper's colour, at least `least` of its level.
+  const auto paperDownTo = [&](double least) {
+    cv::Mat m = cv::Mat::zeros(H, W, CV_8U);
+    for (int y = 0; y < H; ++y) {
+      const cv::Vec3b* row = lab.ptr<cv::Vec3b>(y);
+      uchar* out = m.ptr<uchar>(y);
+      for (int x = 0; x < W; ++x)
+        out[x] = row[x][0] >= least * L0 && std::abs(row[x][1] - a0) <= 6 && std::abs(row[x][2] - b0) <= 6;
+    }
+    return m;
+  };
+  cv::Mat paper = paperDownTo(0.8);
   // A white board lit past what the camera holds is clipped flat white, a
   // shade above the page's own paper, which keeps the grain of its fibres
   // and the grey of its print: there the book's paper is what is not
@@ -190,13 +195,7 @@ Quad paperOfTheBook(const cv::Mat& image, const Quad& quad, std::string* note, i
     cv::Mat hue;
     if (byHue) {
       if (cv::norm(ground - cv::Vec2d(a0, b0)) <= 12.0) return false;
-      hue = cv::Mat::zeros(H, W, CV_8U);
-      for (int y = 0; y < H; ++y) {
-        const cv::Vec3b* row = lab.ptr<cv::Vec3b>(y);
-        uchar* out = hue.ptr<uchar>(y);
-        for (int x = 0; x < W; ++x)
-          out[x] = row[x][0] >= 0.5 * L0 && std::abs(row[x][1] - a0) <= 6 && std::abs(row[x][2] - b0) <= 6;
-      }
+      hue = paperDownTo(0.5);
     }
     const cv::Mat& own = byHue ? hue : paper;
     const cv::Mat outer = rows ? own(within, across) : own(across, within);
