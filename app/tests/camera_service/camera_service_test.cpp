@@ -643,6 +643,9 @@ TEST(FrameSeamDiagSwitch, OffForZeroAndEmptyOnOtherwiseAtMostEveryThreeSeconds)
             {
                 int stage = -1;
                 const int preview = seamLinesWith(c.value, &stage);
+                // The child quits without the environment's tear-down, which
+                // would have removed the home folder it made for itself.
+                QDir(testsupport::QtAppEnvironment::homePath()).removeRecursively();
                 std::_Exit(preview == c.previewLines && stage == c.stageLines ? 0 : 1);
             },
             ::testing::ExitedWithCode(0), "")
