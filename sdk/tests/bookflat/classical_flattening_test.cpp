@@ -1412,6 +1412,54 @@ TEST(ClassicalFlattening, AHeldPagesFootInItsOwnShadeEndsAtItsEdge) {
   }
 }
 
+// The left page of an old cookbook lying on a pale backdrop, the stacked
+// page edges fanning out beside it down to the cover: the paper area took
+// in the backdrop above the outer top corner and gave out in the shade of
+// the outer bottom corner, so its outer side ran from the cover's corner at
+// the top across the top sheet's edge to some 80 px inside the page at the
+// bottom (100 px and more off at either end). The saved page kept a wedge of
+// the stacked edges, black lines in black and white, down its top left. Seen
+// from a side moved out past the stack, the top sheet's edge is found down
+// the whole side, as taken, moved by two pixels, turned by 2 degrees, at 0.7
+// of the light and with the camera tilted away from its left edge; and so
+// for another spread of the book with the camera turned by 2 degrees. Taken
+// as a spread, the left page of the two ends there too.
+TEST(ClassicalFlattening, AnOuterSideAcrossTheTopSheetsEdgeEndsAtIt) {
+  const std::string folder = std::string(LEAFWRIGHT_SOURCE_DIR) + "/sdk/tests/data/real/openbook";
+  const std::optional<devset::Photo> photo = devset::photo(folder, "soviet_cookbook_240.jpg");
+  const std::optional<devset::Photo> other = devset::photo(folder, "soviet_cookbook_22.jpg");
+  ASSERT_TRUE(photo && other);
+  const std::string dir = testing::TempDir();
+  const struct {
+    const char* name;
+    devset::Photo taken;
+  } cases[] = {{"as taken", *photo},
+               {"moved", devset::moved(*photo, 2, 2, dir)},
+               {"turned", devset::turned(*photo, 2.0, dir)},
+               {"darker", devset::darker(*photo, 0.7, dir)},
+               {"its left edge farther", devset::narrowedAlong(*photo, devset::NearEdge::Left, 0.08, dir)},
+               {"another spread turned", devset::turned(*other, 2.0, dir)}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_FALSE(c.taken.file.empty());
+    const cv::Mat image = cv::imread(c.taken.file, cv::IMREAD_COLOR);
+    expectFramedAsMarked(image, c.taken, 0.95, false);
+    const DetectionResult found = detectInLayout(image, true);
+    const int kept = devset::capturedPage(found, image.size());
+    ASSERT_GE(kept, 0) << found.message;
+    const auto& q = found.pages[static_cast<size_t>(kept)].corners;
+    for (const size_t corner : {size_t{0}, size_t{3}})
+      EXPECT_LT(std::abs(q[corner].x - c.taken.corners[corner].x), 0.01f * image.cols) << corner << " " << found.message;
+  }
+  const cv::Mat image = cv::imread(photo->file, cv::IMREAD_COLOR);
+  BookPipeline pipeline(devset::bookCaptureConfig());
+  const DetectionResult spread = pipeline.detect(image, Layout::Spread);
+  ASSERT_EQ(spread.pages.size(), 2u) << spread.message;
+  for (const size_t corner : {size_t{0}, size_t{3}})
+    EXPECT_LT(std::abs(spread.pages[0].corners[corner].x - photo->corners[corner].x), 0.01f * image.cols)
+        << corner << " " << spread.message;
+}
+
 // A paperback page held up against a window, curling into the hand at its
 // foot, moved a pixel left and up: its last rows curl away from the others,
 // so the lines the page's top and bottom were turned to stopped four lines

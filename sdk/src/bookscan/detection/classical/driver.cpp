@@ -178,6 +178,43 @@ static size_t mainPageOfSpread(const DetectionResult& split, const std::string& 
   return right > clearly * left ? 1 : 0;
 }
 
+// The corners of a page's outer side (0 left, 1 right) and of the inner
+// side across from them, top first.
+struct OuterCorners {
+  int o0, o1, i0, i1;
+  explicit OuterCorners(int outer)
+      : o0(outer == 0 ? 0 : 1), o1(outer == 0 ? 3 : 2), i0(outer == 0 ? 1 : 0), i1(outer == 0 ? 2 : 3) {}
+};
+
+// The page with its outer side moved out over the ground by `share` of its
+// width, held within the photo's columns.
+static PageGeometry outerSideMovedOut(const cv::Mat& image, const PageGeometry& page, int outer, float share) {
+  const OuterCorners c(outer);
+  const Quad& q = page.corners;
+  const auto out = [&](int o, int i) {
+    const cv::Point2f& from = q[static_cast<size_t>(o)];
+    const cv::Point2f p = from + (from - q[static_cast<size_t>(i)]) * share;
+    return cv::Point2f(std::clamp(p.x, 0.f, image.cols - 1.f), p.y);
+  };
+  PageGeometry wider = page;
+  wider.corners[static_cast<size_t>(c.o0)] = out(c.o0, c.i0);
+  wider.corners[static_cast<size_t>(c.o1)] = out(c.o1, c.i1);
+  return wider;
+}
+
+// How far in from `before`'s outer side each end of `moved`'s lies, in
+// thirtieths of the page's width (negative out), top end first.
+static std::pair<float, float> outerSideMovedIn(const Quad& before, const Quad& moved, int outer) {
+  const OuterCorners c(outer);
+  const auto in = [&](int o, int i) {
+    const cv::Point2f& a = before[static_cast<size_t>(o)];
+    const cv::Point2f across = before[static_cast<size_t>(i)] - a;
+    const float width = static_cast<float>(cv::norm(across));
+    return width > 0.f ? 30.f * (moved[static_cast<size_t>(o)] - a).dot(across) / (width * width) : -1.f;
+  };
+  return {in(c.o0, c.i0), in(c.o1, c.i1)};
+}
+
 // A page ended at the facing page's gutter, or at the fold beside the
 // frame, is a book's page: the outline traced round its paper may run its
 // outer side down the stacked page edges beyond its top sheet, fine lines
@@ -207,24 +244,10 @@ static void endOuterSideAtTopSheet(const cv::Mat& image, const cv::Mat& print, D
     // one end, beyond it at the other. A side moved in by about as much all
     // along is an aged page's tinted margin's edge (a law book's page on a
     // dark board), not its top sheet's.
-    const int o0 = outer == 0 ? 0 : 1, o1 = outer == 0 ? 3 : 2, i0 = outer == 0 ? 1 : 0, i1 = outer == 0 ? 2 : 3;
-    PageGeometry wider = page;
-    const auto out = [&](int o, int i) {
-      const cv::Point2f p = before[static_cast<size_t>(o)] + (before[static_cast<size_t>(o)] - before[static_cast<size_t>(i)]) * (1.f / 30.f);
-      return cv::Point2f(std::clamp(p.x, 0.f, image.cols - 1.f), p.y);
-    };
-    wider.corners[static_cast<size_t>(o0)] = out(o0, i0);
-    wider.corners[static_cast<size_t>(o1)] = out(o1, i1);
+    PageGeometry wider = outerSideMovedOut(image, page, outer, 1.f / 30.f);
     if (!endPageAtTopSheet(image, wider, outer)) return;
-    // How far in from the side found each end moved, in thirtieths of the
-    // page's width.
-    const auto in = [&](int o, int i) {
-      const cv::Point2f& a = before[static_cast<size_t>(o)];
-      const cv::Point2f across = before[static_cast<size_t>(i)] - a;
-      const float width = static_cast<float>(cv::norm(across));
-      return width > 0.f ? 30.f * (wider.corners[static_cast<size_t>(o)] - a).dot(across) / (width * width) : -1.f;
-    };
-    const float near = std::min(in(o0, i0), in(o1, i1)), far = std::max(in(o0, i0), in(o1, i1));
+    const auto [top, bottom] = outerSideMovedIn(before, wider.corners, outer);
+    const float near = std::min(top, bottom), far = std::max(top, bottom);
     if (near < 0.f || near >= 1.f || far < 1.f) return;
     page.corners = wider.corners;
     page.outputSize = quadSize(page.corners);
@@ -463,6 +486,39 @@ static DetectionResult turnedToPrint(DetectionResult result, const cv::Mat& imag
   return result;
 }
 
+// The paper area of a cookbook spread lying on a pale backdrop joins the
+// backdrop above the book at the outer top corner, and its own paper gives
+// out in the shade of the outer bottom corner, where the stacked page edges
+// fan out beneath the top sheet: the corners fitted to it run the outer
+// side from the backdrop at one end across the top sheet's edge to inside
+// the page at the other. Seen from that side, the stacked edges show beyond
+// it only towards the first end, in too few bands for their edge to be
+// found. Sought again from the side moved out by a sixth of the page, they
+// show down the side, darker and warmer than the page where they fan out
+// wide, lit as the page is where they run narrow: six bands of ten agreeing
+// then give the edge. It is kept only as the side it corrects: crossing the
+// side found, in by a thirtieth of the page or more at one end and out at
+// the other, and giving up no print.
+static bool outerSideAcrossTopSheet(const cv::Mat& image, const cv::Mat& print, PageGeometry& page, int outer) {
+  const Quad before = page.corners;
+  PageGeometry wider = outerSideMovedOut(image, page, outer, 1.f / 6.f);
+  if (!endPageAtTopSheet(image, wider, outer, 6)) return false;
+  const auto [top, bottom] = outerSideMovedIn(before, wider.corners, outer);
+  if (std::max(top, bottom) < 1.f || std::min(top, bottom) >= 0.f) return false;
+  const auto [source, sx, sy] = printScale(image, print);
+  // The end moved out, where the page's top or bottom meets the frame, may
+  // fall a fraction of a pixel beyond it.
+  const OuterCorners ends(outer);
+  for (const int c : {ends.o0, ends.o1}) {
+    cv::Point2f& p = wider.corners[static_cast<size_t>(c)];
+    p = cv::Point2f(std::clamp(p.x, 0.f, image.cols - 1.f), std::clamp(p.y, 0.f, image.rows - 1.f));
+  }
+  if (movedSideCutsPrint(source, sx, sy, before, wider.corners, outer)) return false;
+  page.corners = wider.corners;
+  page.outputSize = quadSize(page.corners);
+  return true;
+}
+
 // The pages a paper area gave, each held to its book's own paper, clear of
 // its print, and turned to its printed lines.
 static DetectionResult paperPagesRefined(DetectionResult result, const cv::Mat& image, const cv::Mat& print,
@@ -554,6 +610,8 @@ static DetectionResult paperPagesRefined(DetectionResult result, const cv::Mat& 
         } else {
           stacked = true;
         }
+      } else if (outerSideAcrossTopSheet(image, print, page, side)) {
+        stacked = true;
       }
     }
     tightened = tightened || !moved.empty();
@@ -573,6 +631,7 @@ static DetectionResult paperPagesRefined(DetectionResult result, const cv::Mat& 
         cleared = true;
       }
       if (outer >= 0) stacked = endPageAtTopSheet(image, page, outer);
+      if (outer >= 0 && !stacked) stacked = outerSideAcrossTopSheet(image, print, page, outer);
     }
     // The two pages of a spread keep their common corners: only a single
     // page's top and bottom move in to the book's rim.

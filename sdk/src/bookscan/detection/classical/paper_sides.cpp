@@ -581,13 +581,15 @@ bool outerBand(const cv::Mat& grey, const Quad& quad, OuterBand& b) {
   return true;
 }
 
-// The side through the bands' cuts (columns from the side) that agree,
-// nearly straight and parallel to the side, on its first and last row in
-// page columns; false where they do not agree or the side would not move.
-bool sideThroughCuts(const std::vector<cv::Point2f>& cuts, const OuterBand& b, int side, double& top, double& bottom) {
-  if (cuts.size() < 7) return false;
+// The side through the bands' cuts (columns from the side) that agree, at
+// least `least` of the ten, nearly straight and parallel to the side, on its
+// first and last row in page columns; false where they do not agree or the
+// side would not move.
+bool sideThroughCuts(const std::vector<cv::Point2f>& cuts, const OuterBand& b, int side, double& top, double& bottom,
+                     size_t least) {
+  if (cuts.size() < least) return false;
   double slope = 0.0, offset = 0.0;
-  if (!agreeingColumnLine(cuts, 7, 0.1, b.W, slope, offset)) return false;
+  if (!agreeingColumnLine(cuts, least, 0.1, b.W, slope, offset)) return false;
   const double first = offset, last = offset + slope * (b.H - 1);
   if (std::min(first, last) < b.k) return false;
   const auto column = [&](double d) { return (side == 0 ? d : b.W - 1 - d) / b.scale; };
@@ -627,7 +629,7 @@ std::vector<double> bandMedians(const cv::Mat& m, const OuterBand& b, cv::Range 
 
 }  // namespace
 
-static bool topSheetEdge(const cv::Mat& grey, const Quad& quad, int side, double& top, double& bottom) {
+static bool topSheetEdge(const cv::Mat& grey, const Quad& quad, int side, double& top, double& bottom, size_t least) {
   OuterBand b;
   if (!outerBand(grey, quad, b)) return false;
   const int reach = b.reach, k = b.k;
@@ -663,7 +665,7 @@ static bool topSheetEdge(const cv::Mat& grey, const Quad& quad, int side, double
       break;
     }
   }
-  return sideThroughCuts(cuts, b, side, top, bottom);
+  return sideThroughCuts(cuts, b, side, top, bottom, least);
 }
 
 // The same edge where the fore-edges below the top sheet are lit nearly as
@@ -678,7 +680,8 @@ static bool topSheetEdge(const cv::Mat& grey, const Quad& quad, int side, double
 // ground is read out to the outermost line only: a book photographed on a
 // white ground under glass shows a stack a few lines narrow, and the white
 // beyond it would pass for the page's paper.
-static bool topSheetEdgeByFineLines(const cv::Mat& grey, const Quad& quad, int side, double& top, double& bottom) {
+static bool topSheetEdgeByFineLines(const cv::Mat& grey, const Quad& quad, int side, double& top, double& bottom,
+                                    size_t least) {
   OuterBand b;
   if (!outerBand(grey, quad, b)) return false;
   const int reach = b.reach, k = b.k;
@@ -711,7 +714,7 @@ static bool topSheetEdgeByFineLines(const cv::Mat& grey, const Quad& quad, int s
       break;
     }
   }
-  return sideThroughCuts(cuts, b, side, top, bottom);
+  return sideThroughCuts(cuts, b, side, top, bottom, least);
 }
 
 // The top or bottom of a page taken from the paper area reaches past the
@@ -861,7 +864,8 @@ bool endAtTheBooksRim(const cv::Mat& image, Quad& quad, int end) {
 // page's own paper outwards the level then steps up, by far more than light
 // falling off across the page changes it within a few columns, and stays up
 // out to the side. The cut is the page's last column before the step.
-static bool topSheetEdgeByLitEdges(const cv::Mat& grey, const Quad& quad, int side, double& top, double& bottom) {
+static bool topSheetEdgeByLitEdges(const cv::Mat& grey, const Quad& quad, int side, double& top, double& bottom,
+                                   size_t least) {
   OuterBand b;
   if (!outerBand(grey, quad, b)) return false;
   const int reach = b.reach, k = b.k;
@@ -891,7 +895,7 @@ static bool topSheetEdgeByLitEdges(const cv::Mat& grey, const Quad& quad, int si
       break;
     }
   }
-  return sideThroughCuts(cuts, b, side, top, bottom);
+  return sideThroughCuts(cuts, b, side, top, bottom, least);
 }
 
 // The same edge where what lies beyond the page is as bright as its paper
@@ -909,7 +913,7 @@ static bool topSheetEdgeByLitEdges(const cv::Mat& grey, const Quad& quad, int si
 // read within the print beside the band (which dulls it: a photo's colour
 // is coarser than its grey, so it cannot say alone which side is paper).
 static bool topSheetEdgeByColour(const cv::Mat& image, const cv::Mat& grey, const Quad& quad, int side, double& top,
-                                 double& bottom) {
+                                 double& bottom, size_t least) {
   OuterBand b;
   if (!outerBand(grey, quad, b)) return false;
   cv::Mat colour, lab;
@@ -981,9 +985,9 @@ static bool topSheetEdgeByColour(const cv::Mat& image, const cv::Mat& grey, cons
     }
     if (best >= 0) cuts.emplace_back(static_cast<float>(best), 0.5f * (rows.start + rows.end));
   }
-  if (cuts.size() < 7) return false;
+  if (cuts.size() < least) return false;
   double slope = 0.0, offset = 0.0;
-  if (!agreeingColumnLine(cuts, 7, 0.1, b.W, slope, offset)) return false;
+  if (!agreeingColumnLine(cuts, least, 0.1, b.W, slope, offset)) return false;
   // A real move at one end at least: the paper area may have leaned the
   // side across the page's edge, which it then meets at the other.
   const double first = std::max(0.0, offset), last = std::max(0.0, offset + slope * (b.H - 1));
@@ -1012,15 +1016,16 @@ static bool topSheetEdgeByColour(const cv::Mat& image, const cv::Mat& grey, cons
   return true;
 }
 
-// Ends a single page kept of a spread at its top sheet's outer edge.
-bool endPageAtTopSheet(const cv::Mat& image, PageGeometry& page, int side) {
+// Ends a single page kept of a spread at its top sheet's outer edge, where
+// `least` of the ten bands it is sought in agree on it.
+bool endPageAtTopSheet(const cv::Mat& image, PageGeometry& page, int side, size_t least) {
   cv::Mat grey;
   cv::cvtColor(image, grey, cv::COLOR_BGR2GRAY);
   double top = 0.0, bottom = 0.0;
-  if (!topSheetEdge(grey, page.corners, side, top, bottom) &&
-      !topSheetEdgeByFineLines(grey, page.corners, side, top, bottom) &&
-      !topSheetEdgeByLitEdges(grey, page.corners, side, top, bottom) &&
-      !topSheetEdgeByColour(image, grey, page.corners, side, top, bottom))
+  if (!topSheetEdge(grey, page.corners, side, top, bottom, least) &&
+      !topSheetEdgeByFineLines(grey, page.corners, side, top, bottom, least) &&
+      !topSheetEdgeByLitEdges(grey, page.corners, side, top, bottom, least) &&
+      !topSheetEdgeByColour(image, grey, page.corners, side, top, bottom, least))
     return false;
   const cv::Size size = quadSize(page.corners);
   std::vector<cv::Point2f> ends = {{static_cast<float>(top), 0.f},
