@@ -1460,6 +1460,34 @@ TEST(ClassicalFlattening, AnOuterSideAcrossTheTopSheetsEdgeEndsAtIt) {
         << corner << " " << spread.message;
 }
 
+// Two more spreads of the same cookbook, the left page kept: on one the
+// outer side ran from the stacked edges at the top (61 px beyond the top
+// sheet's edge) to 77 px inside the page at the foot, on the other from 34
+// px beyond to 63 px inside, leaning against the edge by 0.12 and 0.09.
+// Seen from beyond the stack, no one search finds the edge in six bands:
+// the fine lines of the narrow stack show it down the upper half, the
+// stack's colour where it fans out near the foot. Counted together they
+// give it, and the side runs as the marked edge runs.
+TEST(ClassicalFlattening, AnOuterSideAcrossTheTopSheetsEdgeEndsAtItWhereTheSearchesFindItTogether) {
+  const std::string real = std::string(LEAFWRIGHT_SOURCE_DIR) + "/sdk/tests/data/real/";
+  for (const auto& [set, name] : {std::pair<const char*, const char*>{"openbook", "soviet_cookbook_270.jpg"},
+                                  {"openbook_hard", "soviet_cookbook_84.jpg"}}) {
+    SCOPED_TRACE(name);
+    const std::optional<devset::Photo> photo = devset::photo(real + set, name);
+    ASSERT_TRUE(photo);
+    const cv::Mat image = cv::imread(photo->file, cv::IMREAD_COLOR);
+    const DetectionResult found = detectInLayout(image, true);
+    const int kept = devset::capturedPage(found, image.size());
+    ASSERT_GE(kept, 0) << found.message;
+    const auto& q = found.pages[static_cast<size_t>(kept)].corners;
+    const auto& m = photo->corners;
+    for (const size_t corner : {size_t{0}, size_t{3}})
+      EXPECT_LT(std::abs(q[corner].x - m[corner].x), 0.025f * image.cols) << corner << " " << found.message;
+    const float lean = (q[3].x - q[0].x) / (q[3].y - q[0].y), marked = (m[3].x - m[0].x) / (m[3].y - m[0].y);
+    EXPECT_LT(std::abs(lean - marked), 0.04f) << found.message;
+  }
+}
+
 // A paperback page held up against a window, curling into the hand at its
 // foot, moved a pixel left and up: its last rows curl away from the others,
 // so the lines the page's top and bottom were turned to stopped four lines
@@ -1791,13 +1819,14 @@ TEST(ClassicalFlattening, TheWholeRowFieldIsWeighedBeforeItIsKept) {
     const char* photo;
     std::vector<const char*> named;
     double maxKept;  // the kept page's whole-row bow at its saved size
+    bool fromAbove = false;  // seen with the camera tilted away from the top edge
   } cases[] = {
       {"openbook_hard", "booksnap_giovanni_82.jpg", {"whole-row straightening rows="}, 0.7},
       {"openbook_hard", "booksnap_guns_of_august_86.jpg", {"whole-row straightening rows=", "; rows levelled again: "}, 0.6},
       {"openbook", "euler_rechenkunst_4.jpg", {"whole-row straightening retained geometry: whole-row field leaves the rows no straighter"}, 0.7},
       // A field that runs rows together is refused for that, not for a bow
-      // read over fewer rows.
-      {"openbook_hard", "soviet_cookbook_84.jpg", {"whole-row straightening retained geometry: whole-row field loses rows: 17 long rows -> "}, 0.5},
+      // read over fewer rows (a cookbook page seen from above).
+      {"openbook_hard", "soviet_cookbook_84.jpg", {"whole-row straightening retained geometry: whole-row field loses rows: "}, 0.5, true},
   };
   BookPipeline pipeline(devset::automaticCaptureConfig());
   for (const auto& c : cases) {
@@ -1805,7 +1834,10 @@ TEST(ClassicalFlattening, TheWholeRowFieldIsWeighedBeforeItIsKept) {
     const std::vector<devset::Photo> set = devset::photos(real + c.set);
     const auto photo = std::find_if(set.begin(), set.end(), [&](const devset::Photo& p) { return p.name == c.photo; });
     ASSERT_NE(photo, set.end());
-    const devset::Row row = devset::run(*photo, pipeline);
+    const devset::Photo taken =
+        c.fromAbove ? devset::narrowedAlong(*photo, devset::NearEdge::Top, 0.08, testing::TempDir()) : *photo;
+    ASSERT_FALSE(taken.file.empty());
+    const devset::Row row = devset::run(taken, pipeline);
     ASSERT_TRUE(row.page) << row.message;
     for (const char* named : c.named)
       EXPECT_NE(row.geometryNote.find(named), std::string::npos) << named << " in " << row.geometryNote;

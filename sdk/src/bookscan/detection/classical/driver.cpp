@@ -496,13 +496,21 @@ static DetectionResult turnedToPrint(DetectionResult result, const cv::Mat& imag
 // found. Sought again from the side moved out by a sixth of the page, they
 // show down the side, darker and warmer than the page where they fan out
 // wide, lit as the page is where they run narrow: six bands of ten agreeing
-// then give the edge. It is kept only as the side it corrects: crossing the
-// side found, in by a thirtieth of the page or more at one end and out at
-// the other, and giving up no print.
+// then give the edge. Where no one search finds six, the fine lines down the
+// upper half and the colour near the foot (another spread of the cookbook),
+// the six are counted over all the searches together; the edge found so may
+// lean against the side by as much as it crosses it (61 px out at the top
+// and 77 px in at the foot of a page 1100 px high is 0.125), where one
+// search's may lean by 0.1. It is kept only as the side it corrects:
+// crossing the side found, in by a thirtieth of the page or more at one end
+// and out at the other, and giving up no print.
 static bool outerSideAcrossTopSheet(const cv::Mat& image, const cv::Mat& print, PageGeometry& page, int outer) {
+  constexpr double kCrossingLean = 0.15;
   const Quad before = page.corners;
   PageGeometry wider = outerSideMovedOut(image, page, outer, 1.f / 6.f);
-  if (!endPageAtTopSheet(image, wider, outer, 6)) return false;
+  if (!endPageAtTopSheet(image, wider, outer, 6) &&
+      !endPageAtTopSheetByAnySearch(image, wider, outer, 6, kCrossingLean))
+    return false;
   const auto [top, bottom] = outerSideMovedIn(before, wider.corners, outer);
   if (std::max(top, bottom) < 1.f || std::min(top, bottom) >= 0.f) return false;
   const auto [source, sx, sy] = printScale(image, print);

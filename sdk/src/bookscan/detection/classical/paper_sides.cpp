@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <set>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -586,16 +587,30 @@ bool outerBand(const cv::Mat& grey, const Quad& quad, OuterBand& b) {
 // first and last row in page columns; false where they do not agree or the
 // side would not move.
 bool sideThroughCuts(const std::vector<cv::Point2f>& cuts, const OuterBand& b, int side, double& top, double& bottom,
-                     size_t least) {
+                     size_t least, double lean = 0.1) {
   if (cuts.size() < least) return false;
   double slope = 0.0, offset = 0.0;
-  if (!agreeingColumnLine(cuts, least, 0.1, b.W, slope, offset)) return false;
+  if (!agreeingColumnLine(cuts, least, lean, b.W, slope, offset)) return false;
+  // Cuts pooled from several searches may stand several to a band: each band
+// is counted once.
+  std::set<float> bands;
+  for (const cv::Point2f& q : cuts)
+    if (std::abs(q.x - (offset + slope * q.y)) <= 0.015 * b.W) bands.insert(q.y);
+  if (bands.size() < least) return false;
   const double first = offset, last = offset + slope * (b.H - 1);
   if (std::min(first, last) < b.k) return false;
   const auto column = [&](double d) { return (side == 0 ? d : b.W - 1 - d) / b.scale; };
   top = column(first);
   bottom = column(last);
   return true;
+}
+
+// Where the searches' cuts are pooled, a search gives them up instead of
+// its own side.
+bool pooled(const std::vector<cv::Point2f>& cuts, std::vector<cv::Point2f>* pool) {
+  if (pool == nullptr) return true;
+  pool->insert(pool->end(), cuts.begin(), cuts.end());
+  return false;
 }
 
 // The paper under the print of the outer band's view: glyphs closed over by
@@ -629,7 +644,8 @@ std::vector<double> bandMedians(const cv::Mat& m, const OuterBand& b, cv::Range 
 
 }  // namespace
 
-static bool topSheetEdge(const cv::Mat& grey, const Quad& quad, int side, double& top, double& bottom, size_t least) {
+static bool topSheetEdge(const cv::Mat& grey, const Quad& quad, int side, double& top, double& bottom, size_t least,
+                         std::vector<cv::Point2f>* pool = nullptr) {
   OuterBand b;
   if (!outerBand(grey, quad, b)) return false;
   const int reach = b.reach, k = b.k;
@@ -665,7 +681,7 @@ static bool topSheetEdge(const cv::Mat& grey, const Quad& quad, int side, double
       break;
     }
   }
-  return sideThroughCuts(cuts, b, side, top, bottom, least);
+  return pooled(cuts, pool) && sideThroughCuts(cuts, b, side, top, bottom, least);
 }
 
 // The same edge where the fore-edges below the top sheet are lit nearly as
@@ -681,7 +697,7 @@ static bool topSheetEdge(const cv::Mat& grey, const Quad& quad, int side, double
 // white ground under glass shows a stack a few lines narrow, and the white
 // beyond it would pass for the page's paper.
 static bool topSheetEdgeByFineLines(const cv::Mat& grey, const Quad& quad, int side, double& top, double& bottom,
-                                    size_t least) {
+                                    size_t least, std::vector<cv::Point2f>* pool = nullptr) {
   OuterBand b;
   if (!outerBand(grey, quad, b)) return false;
   const int reach = b.reach, k = b.k;
@@ -714,7 +730,7 @@ static bool topSheetEdgeByFineLines(const cv::Mat& grey, const Quad& quad, int s
       break;
     }
   }
-  return sideThroughCuts(cuts, b, side, top, bottom, least);
+  return pooled(cuts, pool) && sideThroughCuts(cuts, b, side, top, bottom, least);
 }
 
 // The top or bottom of a page taken from the paper area reaches past the
@@ -865,7 +881,7 @@ bool endAtTheBooksRim(const cv::Mat& image, Quad& quad, int end) {
 // falling off across the page changes it within a few columns, and stays up
 // out to the side. The cut is the page's last column before the step.
 static bool topSheetEdgeByLitEdges(const cv::Mat& grey, const Quad& quad, int side, double& top, double& bottom,
-                                   size_t least) {
+                                   size_t least, std::vector<cv::Point2f>* pool = nullptr) {
   OuterBand b;
   if (!outerBand(grey, quad, b)) return false;
   const int reach = b.reach, k = b.k;
@@ -895,7 +911,7 @@ static bool topSheetEdgeByLitEdges(const cv::Mat& grey, const Quad& quad, int si
       break;
     }
   }
-  return sideThroughCuts(cuts, b, side, top, bottom, least);
+  return pooled(cuts, pool) && sideThroughCuts(cuts, b, side, top, bottom, least);
 }
 
 // The same edge where what lies beyond the page is as bright as its paper
@@ -913,7 +929,7 @@ static bool topSheetEdgeByLitEdges(const cv::Mat& grey, const Quad& quad, int si
 // read within the print beside the band (which dulls it: a photo's colour
 // is coarser than its grey, so it cannot say alone which side is paper).
 static bool topSheetEdgeByColour(const cv::Mat& image, const cv::Mat& grey, const Quad& quad, int side, double& top,
-                                 double& bottom, size_t least) {
+                                 double& bottom, size_t least, std::vector<cv::Point2f>* pool = nullptr) {
   OuterBand b;
   if (!outerBand(grey, quad, b)) return false;
   cv::Mat colour, lab;
@@ -985,7 +1001,7 @@ static bool topSheetEdgeByColour(const cv::Mat& image, const cv::Mat& grey, cons
     }
     if (best >= 0) cuts.emplace_back(static_cast<float>(best), 0.5f * (rows.start + rows.end));
   }
-  if (cuts.size() < least) return false;
+  if (!pooled(cuts, pool) || cuts.size() < least) return false;
   double slope = 0.0, offset = 0.0;
   if (!agreeingColumnLine(cuts, least, 0.1, b.W, slope, offset)) return false;
   // A real move at one end at least: the paper area may have leaned the
@@ -1016,6 +1032,18 @@ static bool topSheetEdgeByColour(const cv::Mat& image, const cv::Mat& grey, cons
   return true;
 }
 
+// Moves the page's `side` to run from `top` to `bottom`, in columns of the
+// rectified page.
+static void endPageAt(PageGeometry& page, int side, double top, double bottom) {
+  const cv::Size size = quadSize(page.corners);
+  std::vector<cv::Point2f> ends = {{static_cast<float>(top), 0.f},
+                                   {static_cast<float>(bottom), static_cast<float>(size.height - 1)}};
+  cv::perspectiveTransform(ends, ends, quadHomography(page.corners).inv());
+  page.corners[side == 0 ? 0 : 1] = ends[0];
+  page.corners[side == 0 ? 3 : 2] = ends[1];
+  page.outputSize = quadSize(page.corners);
+}
+
 // Ends a single page kept of a spread at its top sheet's outer edge, where
 // `least` of the ten bands it is sought in agree on it.
 bool endPageAtTopSheet(const cv::Mat& image, PageGeometry& page, int side, size_t least) {
@@ -1027,13 +1055,28 @@ bool endPageAtTopSheet(const cv::Mat& image, PageGeometry& page, int side, size_
       !topSheetEdgeByLitEdges(grey, page.corners, side, top, bottom, least) &&
       !topSheetEdgeByColour(image, grey, page.corners, side, top, bottom, least))
     return false;
-  const cv::Size size = quadSize(page.corners);
-  std::vector<cv::Point2f> ends = {{static_cast<float>(top), 0.f},
-                                   {static_cast<float>(bottom), static_cast<float>(size.height - 1)}};
-  cv::perspectiveTransform(ends, ends, quadHomography(page.corners).inv());
-  page.corners[side == 0 ? 0 : 1] = ends[0];
-  page.corners[side == 0 ? 3 : 2] = ends[1];
-  page.outputSize = quadSize(page.corners);
+  endPageAt(page, side, top, bottom);
+  return true;
+}
+
+// The same edge where no one search finds it in enough bands: the stack
+// below the top sheet can show as fine lines where it runs narrow and only
+// by its colour where it fans out wide, so each search finds the edge down
+// part of the side. The bands of all four together, each counted once, give
+// it where `least` of them lie on one line.
+bool endPageAtTopSheetByAnySearch(const cv::Mat& image, PageGeometry& page, int side, size_t least, double lean) {
+  cv::Mat grey;
+  cv::cvtColor(image, grey, cv::COLOR_BGR2GRAY);
+  OuterBand b;
+  if (!outerBand(grey, page.corners, b)) return false;
+  std::vector<cv::Point2f> pool;
+  double top = 0.0, bottom = 0.0;
+  topSheetEdge(grey, page.corners, side, top, bottom, least, &pool);
+  topSheetEdgeByFineLines(grey, page.corners, side, top, bottom, least, &pool);
+  topSheetEdgeByLitEdges(grey, page.corners, side, top, bottom, least, &pool);
+  topSheetEdgeByColour(image, grey, page.corners, side, top, bottom, least, &pool);
+  if (!sideThroughCuts(pool, b, side, top, bottom, least, lean)) return false;
+  endPageAt(page, side, top, bottom);
   return true;
 }
 
