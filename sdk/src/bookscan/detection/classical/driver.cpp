@@ -508,9 +508,7 @@ static bool outerSideAcrossTopSheet(const cv::Mat& image, const cv::Mat& print, 
   constexpr double kCrossingLean = 0.15;
   const Quad before = page.corners;
   PageGeometry wider = outerSideMovedOut(image, page, outer, 1.f / 6.f);
-  if (!endPageAtTopSheet(image, wider, outer, 6) &&
-      !endPageAtTopSheetByAnySearch(image, wider, outer, 6, kCrossingLean))
-    return false;
+  if (!endPageAtTopSheet(image, wider, outer, 6, kCrossingLean)) return false;
   const auto [top, bottom] = outerSideMovedIn(before, wider.corners, outer);
   if (std::max(top, bottom) < 1.f || std::min(top, bottom) >= 0.f) return false;
   const auto [source, sx, sy] = printScale(image, print);

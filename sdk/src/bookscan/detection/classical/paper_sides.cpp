@@ -591,8 +591,8 @@ bool sideThroughCuts(const std::vector<cv::Point2f>& cuts, const OuterBand& b, i
   if (cuts.size() < least) return false;
   double slope = 0.0, offset = 0.0;
   if (!agreeingColumnLine(cuts, least, lean, b.W, slope, offset)) return false;
-  // Cuts pooled from several searches may stand several to a band: each band
-// is counted once.
+  // Cuts pooled from several searches may stand several to a band: each
+  // band is counted once.
   std::set<float> bands;
   for (const cv::Point2f& q : cuts)
     if (std::abs(q.x - (offset + slope * q.y)) <= 0.015 * b.W) bands.insert(q.y);
@@ -605,12 +605,9 @@ bool sideThroughCuts(const std::vector<cv::Point2f>& cuts, const OuterBand& b, i
   return true;
 }
 
-// Where the searches' cuts are pooled, a search gives them up instead of
-// its own side.
-bool pooled(const std::vector<cv::Point2f>& cuts, std::vector<cv::Point2f>* pool) {
-  if (pool == nullptr) return true;
-  pool->insert(pool->end(), cuts.begin(), cuts.end());
-  return false;
+// Where the searches' cuts are pooled, a search adds its own to them.
+void pooled(const std::vector<cv::Point2f>& cuts, std::vector<cv::Point2f>* pool) {
+  if (pool != nullptr) pool->insert(pool->end(), cuts.begin(), cuts.end());
 }
 
 // The paper under the print of the outer band's view: glyphs closed over by
@@ -681,7 +678,8 @@ static bool topSheetEdge(const cv::Mat& grey, const Quad& quad, int side, double
       break;
     }
   }
-  return pooled(cuts, pool) && sideThroughCuts(cuts, b, side, top, bottom, least);
+  pooled(cuts, pool);
+  return sideThroughCuts(cuts, b, side, top, bottom, least);
 }
 
 // The same edge where the fore-edges below the top sheet are lit nearly as
@@ -730,7 +728,8 @@ static bool topSheetEdgeByFineLines(const cv::Mat& grey, const Quad& quad, int s
       break;
     }
   }
-  return pooled(cuts, pool) && sideThroughCuts(cuts, b, side, top, bottom, least);
+  pooled(cuts, pool);
+  return sideThroughCuts(cuts, b, side, top, bottom, least);
 }
 
 // The top or bottom of a page taken from the paper area reaches past the
@@ -911,7 +910,8 @@ static bool topSheetEdgeByLitEdges(const cv::Mat& grey, const Quad& quad, int si
       break;
     }
   }
-  return pooled(cuts, pool) && sideThroughCuts(cuts, b, side, top, bottom, least);
+  pooled(cuts, pool);
+  return sideThroughCuts(cuts, b, side, top, bottom, least);
 }
 
 // The same edge where what lies beyond the page is as bright as its paper
@@ -1001,7 +1001,8 @@ static bool topSheetEdgeByColour(const cv::Mat& image, const cv::Mat& grey, cons
     }
     if (best >= 0) cuts.emplace_back(static_cast<float>(best), 0.5f * (rows.start + rows.end));
   }
-  if (!pooled(cuts, pool) || cuts.size() < least) return false;
+  pooled(cuts, pool);
+  if (cuts.size() < least) return false;
   double slope = 0.0, offset = 0.0;
   if (!agreeingColumnLine(cuts, least, 0.1, b.W, slope, offset)) return false;
   // A real move at one end at least: the paper area may have leaned the
@@ -1045,37 +1046,27 @@ static void endPageAt(PageGeometry& page, int side, double top, double bottom) {
 }
 
 // Ends a single page kept of a spread at its top sheet's outer edge, where
-// `least` of the ten bands it is sought in agree on it.
-bool endPageAtTopSheet(const cv::Mat& image, PageGeometry& page, int side, size_t least) {
+// `least` of the ten bands it is sought in agree on it. With `poolLean`, where
+// no one search finds it so, the bands of all four together, each counted
+// once, may give it: the stack below the top sheet can show as fine lines
+// where it runs narrow and only by its colour where it fans out wide, so
+// each search finds the edge down part of the side. That line may lean
+// against the side by up to `poolLean`.
+bool endPageAtTopSheet(const cv::Mat& image, PageGeometry& page, int side, size_t least, double poolLean) {
   cv::Mat grey;
   cv::cvtColor(image, grey, cv::COLOR_BGR2GRAY);
+  std::vector<cv::Point2f> cuts;
+  std::vector<cv::Point2f>* pool = poolLean > 0.0 ? &cuts : nullptr;
   double top = 0.0, bottom = 0.0;
-  if (!topSheetEdge(grey, page.corners, side, top, bottom, least) &&
-      !topSheetEdgeByFineLines(grey, page.corners, side, top, bottom, least) &&
-      !topSheetEdgeByLitEdges(grey, page.corners, side, top, bottom, least) &&
-      !topSheetEdgeByColour(image, grey, page.corners, side, top, bottom, least))
-    return false;
-  endPageAt(page, side, top, bottom);
-  return true;
-}
-
-// The same edge where no one search finds it in enough bands: the stack
-// below the top sheet can show as fine lines where it runs narrow and only
-// by its colour where it fans out wide, so each search finds the edge down
-// part of the side. The bands of all four together, each counted once, give
-// it where `least` of them lie on one line.
-bool endPageAtTopSheetByAnySearch(const cv::Mat& image, PageGeometry& page, int side, size_t least, double lean) {
-  cv::Mat grey;
-  cv::cvtColor(image, grey, cv::COLOR_BGR2GRAY);
-  OuterBand b;
-  if (!outerBand(grey, page.corners, b)) return false;
-  std::vector<cv::Point2f> pool;
-  double top = 0.0, bottom = 0.0;
-  topSheetEdge(grey, page.corners, side, top, bottom, least, &pool);
-  topSheetEdgeByFineLines(grey, page.corners, side, top, bottom, least, &pool);
-  topSheetEdgeByLitEdges(grey, page.corners, side, top, bottom, least, &pool);
-  topSheetEdgeByColour(image, grey, page.corners, side, top, bottom, least, &pool);
-  if (!sideThroughCuts(pool, b, side, top, bottom, least, lean)) return false;
+  if (!topSheetEdge(grey, page.corners, side, top, bottom, least, pool) &&
+      !topSheetEdgeByFineLines(grey, page.corners, side, top, bottom, least, pool) &&
+      !topSheetEdgeByLitEdges(grey, page.corners, side, top, bottom, least, pool) &&
+      !topSheetEdgeByColour(image, grey, page.corners, side, top, bottom, least, pool)) {
+    OuterBand b;
+    if (pool == nullptr || !outerBand(grey, page.corners, b) ||
+        !sideThroughCuts(cuts, b, side, top, bottom, least, poolLean))
+      return false;
+  }
   endPageAt(page, side, top, bottom);
   return true;
 }

@@ -116,10 +116,7 @@ bool endPageAtFoldBesideTheFrame(const cv::Mat& image, DetectionResult& result);
 // Refinement: the paper-area page's sides onto the book's paper. (paper_sides.cpp)
 Quad paperOfTheBook(const cv::Mat& image, const Quad& quad, std::string* note, int gutter = -1, int fold = -1,
                     bool rimOnly = false);
-bool endPageAtTopSheet(const cv::Mat& image, PageGeometry& page, int side, size_t least = 7);
-// The same edge where `least` bands agree on it by any of the searches,
-// the line leaning against the side by up to `lean`.
-bool endPageAtTopSheetByAnySearch(const cv::Mat& image, PageGeometry& page, int side, size_t least, double lean);
+bool endPageAtTopSheet(const cv::Mat& image, PageGeometry& page, int side, size_t least = 7, double poolLean = 0.0);
 bool movedSideCutsPrint(const cv::Mat& image, double sx, double sy, const Quad& page, const Quad& moved, int side,
                         bool rowsCut = true);
 bool outerSideOutToTopSheet(const cv::Mat& image, Quad& quad, int side);
