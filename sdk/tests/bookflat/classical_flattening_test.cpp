@@ -1488,6 +1488,28 @@ TEST(ClassicalFlattening, AnOuterSideAcrossTheTopSheetsEdgeEndsAtItWhereTheSearc
   }
 }
 
+// The first of those spreads ended where its paper area set its top and
+// bottom, then turned to its rows: the top sheet's edge along the top was
+// not taken, because a fleck of dirt on that edge, over the heading, was
+// read as the page's first print there, standing beyond the edge. The
+// foot, turned with the top, left out 25 px of the bottom margin at the
+// gutter. A lone mark on the very edge is no print.
+TEST(ClassicalFlattening, AFleckOnAPagesEdgeDoesNotHoldItsEndOutBeyondTheBooksRim) {
+  const std::optional<devset::Photo> photo =
+      devset::photo(std::string(LEAFWRIGHT_SOURCE_DIR) + "/sdk/tests/data/real/openbook", "soviet_cookbook_270.jpg");
+  ASSERT_TRUE(photo);
+  const cv::Mat image = cv::imread(photo->file, cv::IMREAD_COLOR);
+  const DetectionResult found = detectInLayout(image, true);
+  const int kept = devset::capturedPage(found, image.size());
+  ASSERT_GE(kept, 0) << found.message;
+  EXPECT_NE(found.message.find("The page ends at the book's rim"), std::string::npos) << found.message;
+  const auto& q = found.pages[static_cast<size_t>(kept)].corners;
+  EXPECT_LT(std::abs(q[2].y - photo->corners[2].y), 0.01f * image.rows) << found.message;
+  // The top keeps to the paper: the heading above the right column and
+  // the drawing's top stay on the page.
+  for (const size_t corner : {size_t{0}, size_t{1}}) EXPECT_LT(q[corner].y, 0.06f * image.rows) << corner;
+}
+
 // A paperback page held up against a window, curling into the hand at its
 // foot, moved a pixel left and up: its last rows curl away from the others,
 // so the lines the page's top and bottom were turned to stopped four lines

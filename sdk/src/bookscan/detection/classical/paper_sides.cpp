@@ -771,6 +771,7 @@ bool endAtTheBooksRim(const cv::Mat& image, Quad& quad, int end) {
   const int n = cv::connectedComponentsWithStats(ink, labels, stats, centroids, 8, CV_32S);
   constexpr int kStrips = 12;
   std::vector<int> first(kStrips, H), count(kStrips, 0);
+  std::vector<std::vector<int>> tops(kStrips);
   const int x0 = W / 10, x1 = W - W / 10;
   for (int i = 1; i < n; ++i) {
     const int w = stats.at<int>(i, cv::CC_STAT_WIDTH), h = stats.at<int>(i, cv::CC_STAT_HEIGHT);
@@ -779,7 +780,17 @@ bool endAtTheBooksRim(const cv::Mat& image, Quad& quad, int end) {
     if (cx < x0 || cx >= x1) continue;
     const int s = std::min(kStrips - 1, static_cast<int>((cx - x0) * kStrips / (x1 - x0)));
     const int top = stats.at<int>(i, cv::CC_STAT_TOP);
-    if (top < H / 2) first[s] = std::min(first[s], top), ++count[s];
+    if (top < H / 2) tops[s].push_back(top), ++count[s];
+  }
+  // A lone fleck on the page's very edge (dirt, a nick in the paper) is no
+  // print: taken as its strip's first print, it holds the rim out beyond the
+  // edge it lies on. Print there would come in a row of marks.
+  const int lineWidth = std::max(3, static_cast<int>(std::lround(0.02 * H)));
+  for (int s = 0; s < kStrips; ++s) {
+    std::vector<int>& t = tops[s];
+    std::sort(t.begin(), t.end());
+    const bool fleck = t.size() >= 2 && t[0] < lineWidth && t[1] >= lineWidth;
+    if (!t.empty()) first[s] = t[fleck ? 1 : 0];
   }
   std::vector<cv::Point2f> rims;  // (depth, strip centre): fitted as depth against position
   std::vector<std::pair<double, int>> clear;  // strip centre, first print row, on the page's paper
@@ -795,7 +806,6 @@ bool endAtTheBooksRim(const cv::Mat& image, Quad& quad, int end) {
                                 : image.rows - 1 - std::min(quad[2].y, quad[3].y);
   const bool atFrame = frame <= 0.01 * image.rows;
   constexpr double kLineDip = 6.0;
-  const int lineWidth = std::max(3, static_cast<int>(std::lround(0.02 * H)));
   std::vector<cv::Point2f> lines;
   struct Profile {
     double centre, paper;
