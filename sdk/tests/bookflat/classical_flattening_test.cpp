@@ -1510,6 +1510,22 @@ TEST(ClassicalFlattening, AFleckOnAPagesEdgeDoesNotHoldItsEndOutBeyondTheBooksRi
   for (const size_t corner : {size_t{0}, size_t{1}}) EXPECT_LT(q[corner].y, 0.06f * image.rows) << corner;
 }
 
+// Flecks in a margin beyond a printed frame's thick rule are the page's
+// paper running on past the rule: taken past them, the rule passed for the
+// book's rim, and a woodblock page taken as one page lost its foot below
+// the frame, 60 px of paper with the rule's lower half.
+TEST(ClassicalFlattening, FlecksBeyondAPrintedFramesRuleKeepThePagesFootBelowIt) {
+  const std::optional<devset::Photo> photo =
+      devset::photo(std::string(LEAFWRIGHT_SOURCE_DIR) + "/sdk/tests/data/real/openbook", "ndl_2568591_14.jpg");
+  ASSERT_TRUE(photo);
+  const cv::Mat image = cv::imread(photo->file, cv::IMREAD_COLOR);
+  const DetectionResult found = detectInLayout(image, false);
+  ASSERT_EQ(found.pages.size(), 1u) << found.message;
+  const auto& q = found.pages[0].corners;
+  for (const size_t corner : {size_t{2}, size_t{3}})
+    EXPECT_LT(std::abs(q[corner].y - photo->corners[corner].y), 0.015f * image.rows) << corner << " " << found.message;
+}
+
 // A paperback page held up against a window, curling into the hand at its
 // foot, moved a pixel left and up: its last rows curl away from the others,
 // so the lines the page's top and bottom were turned to stopped four lines

@@ -782,106 +782,119 @@ bool endAtTheBooksRim(const cv::Mat& image, Quad& quad, int end) {
     const int top = stats.at<int>(i, cv::CC_STAT_TOP);
     if (top < H / 2) tops[s].push_back(top), ++count[s];
   }
-  // A lone fleck on the page's very edge (dirt, a nick in the paper) is no
-  // print: taken as its strip's first print, it holds the rim out beyond the
-  // edge it lies on. Print there would come in a row of marks.
   const int lineWidth = std::max(3, static_cast<int>(std::lround(0.02 * H)));
+  bool flecks = false;
   for (int s = 0; s < kStrips; ++s) {
     std::vector<int>& t = tops[s];
     std::sort(t.begin(), t.end());
-    const bool fleck = t.size() >= 2 && t[0] < lineWidth && t[1] >= lineWidth;
-    if (!t.empty()) first[s] = t[fleck ? 1 : 0];
+    if (!t.empty()) first[s] = t[0];
+    flecks = flecks || (t.size() >= 2 && t[0] < lineWidth && t[1] >= lineWidth);
   }
-  std::vector<cv::Point2f> rims;  // (depth, strip centre): fitted as depth against position
-  std::vector<std::pair<double, int>> clear;  // strip centre, first print row, on the page's paper
-  // Where the frame cuts the book off just beyond the page (a cookbook
-  // photographed close), the stacked edges of the sheets below lie between
-  // the page and the frame, lit as brightly as the page: the rim is then
-  // the top sheet's edge, a fine dark line, deep where the page bends into
-  // the gutter's shade and faint at its outer corner. Per strip, that line:
-  // the first row from the print outwards that lies a few levels below the
-  // brightest rows within a line's width on both sides of it (a step into a
-  // shade, or light falling off toward the end, is no line).
-  const double frame = end == 0 ? std::max(quad[0].y, quad[1].y)
-                                : image.rows - 1 - std::min(quad[2].y, quad[3].y);
-  const bool atFrame = frame <= 0.01 * image.rows;
-  constexpr double kLineDip = 6.0;
-  std::vector<cv::Point2f> lines;
-  struct Profile {
-    double centre, paper;
-    std::vector<double> level;
-  };
-  std::vector<Profile> profiles;
-  int onPaper = 0;
-  for (int s = 0; s < kStrips; ++s) {
-    if (count[s] < 3 || first[s] < 6) continue;
-    const int lo = x0 + s * (x1 - x0) / kStrips, hi = x0 + (s + 1) * (x1 - x0) / kStrips;
-    std::vector<double> level(static_cast<size_t>(first[s]));
-    for (int d = 0; d < first[s]; ++d) {
-      std::vector<uchar> row(view.ptr<uchar>(d) + lo, view.ptr<uchar>(d) + hi);
-      std::nth_element(row.begin(), row.begin() + row.size() / 2, row.end());
-      level[static_cast<size_t>(d)] = row[row.size() / 2];
-    }
-    const int span = std::max(3, first[s] / 5);
-    std::vector<double> near(level.end() - span, level.end());
-    std::nth_element(near.begin(), near.begin() + near.size() / 2, near.end());
-    const double paper = near[near.size() / 2];
-    if (paper < page - 30.0) continue;
-    ++onPaper;
-    clear.emplace_back(0.5 * (lo + hi), first[s]);
-    for (int d = first[s] - 1; d >= 0; --d)
-      if (level[static_cast<size_t>(d)] < paper - 40.0) {
-        rims.emplace_back(static_cast<float>(d + 1), static_cast<float>(0.5 * (lo + hi)));
+  // Sought once from every strip's first print, and where that finds no
+  // rim, again past a lone fleck on the page's very edge (dirt, a nick in
+  // the paper): taken as its strip's first print, it holds the top sheet's
+  // edge out beyond the edge it lies on. Only the top sheet's edge at the
+  // frame is sought past one: a fleck in a margin beyond a printed frame's
+  // dark rule is the page's paper running on beyond that rule, and tells it
+  // from the book's rim.
+  const auto attempt = [&](bool pastFlecks) {
+    if (pastFlecks)
+      for (int s = 0; s < kStrips; ++s) {
+        const std::vector<int>& t = tops[s];
+        if (t.size() >= 2 && t[0] < lineWidth && t[1] >= lineWidth) first[s] = t[1];
+      }
+    std::vector<cv::Point2f> rims;  // (depth, strip centre): fitted as depth against position
+    std::vector<std::pair<double, int>> clear;  // strip centre, first print row, on the page's paper
+    // Where the frame cuts the book off just beyond the page (a cookbook
+    // photographed close), the stacked edges of the sheets below lie between
+    // the page and the frame, lit as brightly as the page: the rim is then
+    // the top sheet's edge, a fine dark line, deep where the page bends into
+    // the gutter's shade and faint at its outer corner. Per strip, that line:
+    // the first row from the print outwards that lies a few levels below the
+    // brightest rows within a line's width on both sides of it (a step into a
+    // shade, or light falling off toward the end, is no line).
+    const double frame = end == 0 ? std::max(quad[0].y, quad[1].y)
+                                  : image.rows - 1 - std::min(quad[2].y, quad[3].y);
+    const bool atFrame = frame <= 0.01 * image.rows;
+    constexpr double kLineDip = 6.0;
+    std::vector<cv::Point2f> lines;
+    struct Profile {
+      double centre, paper;
+      std::vector<double> level;
+    };
+    std::vector<Profile> profiles;
+    int onPaper = 0;
+    for (int s = 0; s < kStrips; ++s) {
+      if (count[s] < 3 || first[s] < 6) continue;
+      const int lo = x0 + s * (x1 - x0) / kStrips, hi = x0 + (s + 1) * (x1 - x0) / kStrips;
+      std::vector<double> level(static_cast<size_t>(first[s]));
+      for (int d = 0; d < first[s]; ++d) {
+        std::vector<uchar> row(view.ptr<uchar>(d) + lo, view.ptr<uchar>(d) + hi);
+        std::nth_element(row.begin(), row.begin() + row.size() / 2, row.end());
+        level[static_cast<size_t>(d)] = row[row.size() / 2];
+      }
+      const int span = std::max(3, first[s] / 5);
+      std::vector<double> near(level.end() - span, level.end());
+      std::nth_element(near.begin(), near.begin() + near.size() / 2, near.end());
+      const double paper = near[near.size() / 2];
+      if (paper < page - 30.0) continue;
+      ++onPaper;
+      clear.emplace_back(0.5 * (lo + hi), first[s]);
+      for (int d = first[s] - 1; d >= 0; --d)
+        if (level[static_cast<size_t>(d)] < paper - 40.0) {
+          rims.emplace_back(static_cast<float>(d + 1), static_cast<float>(0.5 * (lo + hi)));
+          break;
+        }
+      if (!atFrame) continue;
+      const auto brightest = [&](int from, int to) {
+        double most = 0.0;
+        for (int b = std::max(0, from); b <= std::min(first[s] - 1, to); ++b)
+          most = std::max(most, level[static_cast<size_t>(b)]);
+        return most;
+      };
+      for (int d = first[s] - 1 - lineWidth; d >= 1; --d) {
+        const double at = level[static_cast<size_t>(d)];
+        if (std::min(brightest(d + 1, d + lineWidth), brightest(d - lineWidth, d - 1)) - at < kLineDip) continue;
+        lines.emplace_back(static_cast<float>(d + 1), static_cast<float>(0.5 * (lo + hi)));
         break;
       }
-    if (!atFrame) continue;
-    const auto brightest = [&](int from, int to) {
-      double most = 0.0;
-      for (int b = std::max(0, from); b <= std::min(first[s] - 1, to); ++b)
-        most = std::max(most, level[static_cast<size_t>(b)]);
-      return most;
-    };
-    for (int d = first[s] - 1 - lineWidth; d >= 1; --d) {
-      const double at = level[static_cast<size_t>(d)];
-      if (std::min(brightest(d + 1, d + lineWidth), brightest(d - lineWidth, d - 1)) - at < kLineDip) continue;
-      lines.emplace_back(static_cast<float>(d + 1), static_cast<float>(0.5 * (lo + hi)));
-      break;
+      profiles.push_back({0.5 * (lo + hi), paper, level});
     }
-    profiles.push_back({0.5 * (lo + hi), paper, level});
-  }
-  double slope = 0.0, offset = 0.0;
-  if (onPaper < 8) return false;
-  if (rims.size() < 6 || 2 * rims.size() < static_cast<size_t>(onPaper) ||
-      !agreeingColumnLine(rims, 6, 0.4, H, slope, offset)) {
-    // The top sheet's edge: one line along two thirds of the strips on
-    // paper, drawn dark enough for a rim by three of them.
-    const size_t most = std::max<size_t>(8, (2 * static_cast<size_t>(onPaper) + 2) / 3);
-    if (!atFrame || lines.size() < most || !agreeingColumnLine(lines, most, 0.4, H, slope, offset)) return false;
-    int dark = 0;
-    for (const Profile& p : profiles) {
-      const int depth = static_cast<int>(std::lround(offset + slope * p.centre));
-      double floor = 255.0;
-      for (int d = std::max(0, depth - lineWidth); d <= std::min(static_cast<int>(p.level.size()) - 1, depth); ++d)
-        floor = std::min(floor, p.level[static_cast<size_t>(d)]);
-      dark += floor < p.paper - 40.0;
+    double slope = 0.0, offset = 0.0;
+    if (onPaper < 8) return false;
+    if (pastFlecks || rims.size() < 6 || 2 * rims.size() < static_cast<size_t>(onPaper) ||
+        !agreeingColumnLine(rims, 6, 0.4, H, slope, offset)) {
+      // The top sheet's edge: one line along two thirds of the strips on
+      // paper, drawn dark enough for a rim by three of them.
+      const size_t most = std::max<size_t>(8, (2 * static_cast<size_t>(onPaper) + 2) / 3);
+      if (!atFrame || lines.size() < most || !agreeingColumnLine(lines, most, 0.4, H, slope, offset)) return false;
+      int dark = 0;
+      for (const Profile& p : profiles) {
+        const int depth = static_cast<int>(std::lround(offset + slope * p.centre));
+        double floor = 255.0;
+        for (int d = std::max(0, depth - lineWidth); d <= std::min(static_cast<int>(p.level.size()) - 1, depth); ++d)
+          floor = std::min(floor, p.level[static_cast<size_t>(d)]);
+        dark += floor < p.paper - 40.0;
+      }
+      if (dark < 3) return false;
     }
-    if (dark < 3) return false;
-  }
-  const auto at = [&](double x) { return offset + slope * x; };
-  // Clear of the page's print by a margin, and a real move, within the
-  // outer band a desk shows in beside a curled page: the far edge of a
-  // picture printed above the page's first lines lies deeper.
-  if (std::max(at(0), at(W - 1)) > 0.15 * H) return false;
-  const double margin = std::max(2.0, 0.005 * H);
-  for (const auto& [x, row] : clear)
-    if (at(x) > row - margin) return false;
-  if (0.5 * (std::max(0.0, at(0)) + std::max(0.0, at(W - 1))) < 0.01 * H) return false;
-  std::vector<cv::Point2f> ends = {{0.f, static_cast<float>(std::max(0.0, at(0)))},
-                                   {static_cast<float>(W - 1), static_cast<float>(std::max(0.0, at(W - 1)))}};
-  cv::perspectiveTransform(ends, ends, M.inv());
-  if (end == 0) quad[0] = ends[0], quad[1] = ends[1];
-  else quad[3] = ends[0], quad[2] = ends[1];
-  return true;
+    const auto at = [&](double x) { return offset + slope * x; };
+    // Clear of the page's print by a margin, and a real move, within the
+    // outer band a desk shows in beside a curled page: the far edge of a
+    // picture printed above the page's first lines lies deeper.
+    if (std::max(at(0), at(W - 1)) > 0.15 * H) return false;
+    const double margin = std::max(2.0, 0.005 * H);
+    for (const auto& [x, row] : clear)
+      if (at(x) > row - margin) return false;
+    if (0.5 * (std::max(0.0, at(0)) + std::max(0.0, at(W - 1))) < 0.01 * H) return false;
+    std::vector<cv::Point2f> ends = {{0.f, static_cast<float>(std::max(0.0, at(0)))},
+                                     {static_cast<float>(W - 1), static_cast<float>(std::max(0.0, at(W - 1)))}};
+    cv::perspectiveTransform(ends, ends, M.inv());
+    if (end == 0) quad[0] = ends[0], quad[1] = ends[1];
+    else quad[3] = ends[0], quad[2] = ends[1];
+    return true;
+  };
+  return attempt(false) || (flecks && attempt(true));
 }
 
 // The same edge where the page is the darker: a page held up or bent into
