@@ -790,6 +790,14 @@ bool endAtTheBooksRim(const cv::Mat& image, Quad& quad, int end) {
     if (!t.empty()) first[s] = t[0];
     flecks = flecks || (t.size() >= 2 && t[0] < lineWidth && t[1] >= lineWidth);
   }
+  // Where the frame cuts the book off just beyond the page (a cookbook
+  // photographed close), the stacked edges of the sheets below lie between
+  // the page and the frame, lit as brightly as the page: the rim is then
+  // the top sheet's edge, a fine dark line, deep where the page bends into
+  // the gutter's shade and faint at its outer corner.
+  const double frame = end == 0 ? std::max(quad[0].y, quad[1].y)
+                                : image.rows - 1 - std::min(quad[2].y, quad[3].y);
+  const bool atFrame = frame <= 0.01 * image.rows;
   // Sought once from every strip's first print, and where that finds no
   // rim, again past a lone fleck on the page's very edge (dirt, a nick in
   // the paper): taken as its strip's first print, it holds the top sheet's
@@ -805,17 +813,10 @@ bool endAtTheBooksRim(const cv::Mat& image, Quad& quad, int end) {
       }
     std::vector<cv::Point2f> rims;  // (depth, strip centre): fitted as depth against position
     std::vector<std::pair<double, int>> clear;  // strip centre, first print row, on the page's paper
-    // Where the frame cuts the book off just beyond the page (a cookbook
-    // photographed close), the stacked edges of the sheets below lie between
-    // the page and the frame, lit as brightly as the page: the rim is then
-    // the top sheet's edge, a fine dark line, deep where the page bends into
-    // the gutter's shade and faint at its outer corner. Per strip, that line:
-    // the first row from the print outwards that lies a few levels below the
-    // brightest rows within a line's width on both sides of it (a step into a
-    // shade, or light falling off toward the end, is no line).
-    const double frame = end == 0 ? std::max(quad[0].y, quad[1].y)
-                                  : image.rows - 1 - std::min(quad[2].y, quad[3].y);
-    const bool atFrame = frame <= 0.01 * image.rows;
+    // Per strip, the top sheet's edge at the frame: the first row from the
+    // print outwards that lies a few levels below the brightest rows within
+    // a line's width on both sides of it (a step into a shade, or light
+    // falling off toward the end, is no line).
     constexpr double kLineDip = 6.0;
     std::vector<cv::Point2f> lines;
     struct Profile {
@@ -894,7 +895,7 @@ bool endAtTheBooksRim(const cv::Mat& image, Quad& quad, int end) {
     else quad[3] = ends[0], quad[2] = ends[1];
     return true;
   };
-  return attempt(false) || (flecks && attempt(true));
+  return attempt(false) || (flecks && atFrame && attempt(true));
 }
 
 // The same edge where the page is the darker: a page held up or bent into
